@@ -1,0 +1,33 @@
+# Helpers that every folder uses, so that each folder's CMakeLists.txt is a short list of files.
+#
+#   vorn_library(<name> SOURCES ... [LIBS ...])      one static library per folder
+#   vorn_tests(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...])
+#                                                   one GoogleTest program per folder, registered with CTest
+#   vorn_benchmark(<name> SOURCES ... [LIBS ...])   a Google Benchmark program; built, never run by CTest
+
+function(vorn_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+function(vorn_tests name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
+    # PRE_TEST: list the tests when CTest runs rather than at build time, so a build never needs a display.
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 30
+        PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT 120)
+endfunction()
+
+function(vorn_benchmark name)
+    if(NOT VORN_BENCHMARKS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,96 @@
+#include "island/support/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "island/support/spawn.h"
+
+using namespace std::chrono_literals;
+
+namespace island {
+namespace {
+
+TEST(ManualClockTest, FiresDueTimersInOrderAndAdvancesTime) {
+    ManualClock clock;
+    const WallTime start = clock.now();
+    std::vector<std::pair<int, Duration>> fired;
+    auto record = [&](int id) {
+        return [&, id] { fired.emplace_back(id, std::chrono::duration_cast<Duration>(clock.now() - start)); };
+    };
+    Timer late = clock.after(300ms, record(3));
+    Timer early = clock.after(100ms, record(1));
+    Timer tie = clock.after(100ms, record(2));  // same due time: runs after the one scheduled first
+
+    clock.advance(99ms);
+    EXPECT_TRUE(fired.empty());
+    clock.advance(250ms);
+    EXPECT_EQ(fired, (std::vector<std::pair<int, Duration>>{{1, 100ms}, {2, 100ms}, {3, 300ms}}));
+    EXPECT_EQ(clock.now() - start, 349ms);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST(ManualClockTest, CancelledOrDestroyedTimersNeverFire) {
+    ManualClock clock;
+    int fired = 0;
+    Timer cancelled = clock.after(10ms, [&] { ++fired; });
+    cancelled.cancel();
+    { Timer dropped = clock.after(10ms, [&] { ++fired; }); }
+    Timer replaced = clock.after(10ms, [&] { ++fired; });
+    replaced = clock.after(20ms, [&] { fired += 10; });
+    clock.advance(1s);
+    EXPECT_EQ(fired, 10);
+}
+
+TEST(ManualClockTest, TimerOutlivingTheClockCancelsSafely) {
+    Timer survivor;
+    {
+        ManualClock clock;
+        survivor = clock.after(10ms, [] {});
+    }
+    survivor.cancel();
+    EXPECT_FALSE(survivor.isActive());
+}
+
+// A coroutine that sleeps in a loop must see each of its own later timers inside one advance.
+TEST(ClockSleepTest, ChainedSleepsRunWithinOneAdvance) {
+    ManualClock clock;
+    std::vector<Duration> wakes;
+    const WallTime start = clock.now();
+    spawn([&]() -> QCoro::Task<> {
+        for (Duration wait : {1000ms, 2000ms, 4000ms}) {
+            co_await clock.sleep(wait);
+            wakes.push_back(std::chrono::duration_cast<Duration>(clock.now() - start));
+        }
+    });
+    clock.advance(6999ms);
+    EXPECT_EQ(wakes, (std::vector<Duration>{1000ms, 3000ms}));
+    clock.advance(1ms);
+    EXPECT_EQ(wakes, (std::vector<Duration>{1000ms, 3000ms, 7000ms}));
+}
+
+TEST(ClockSleepTest, CancellationWakesTheSleeperAtOnceWithFalse) {
+    ManualClock clock;
+    Cancellation cancellation;
+    std::optional<bool> result;
+    spawn([&]() -> QCoro::Task<> { result = co_await clock.sleep(30s, cancellation); });
+    clock.advance(1s);
+    EXPECT_FALSE(result.has_value());
+    cancellation.cancel();
+    drainEvents();
+    EXPECT_EQ(result, false);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST(ClockSleepTest, SleepOnTheSystemClockResumes) {
+    bool woke = false;
+    spawn([&]() -> QCoro::Task<> {
+        co_await systemClock().sleep(0ms);
+        woke = true;
+    });
+    for (int i = 0; i < 1000 && !woke; ++i) drainEvents();
+    EXPECT_TRUE(woke);
+}
+
+}  // namespace
+}  // namespace island

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QCoro/QCoroTask>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace island {
+
+// A value that arrives later, settled at most once: the first `resolve` or `fail` wins and every later
+// attempt returns false. Several parties may race to settle it (a reply, a time-out, a stop); exactly one
+// of them takes effect. Copies share one state.
+//
+// Awaiting coroutines are resumed through the event loop, never from inside `resolve` or `fail`, so a
+// caller that settles a value (for example the socket's receive path) is never re-entered.
+template <typename T = void>
+class Deferred {
+public:
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+    Deferred() : state_(std::make_shared<State>()) {}
+
+    bool resolve(Value value = {}) {
+        if (state_->settled) return false;
+        state_->value.emplace(std::move(value));
+        settle();
+        return true;
+    }
+
+    bool fail(std::exception_ptr error) {
+        if (state_->settled) return false;
+        state_->error = std::move(error);
+        settle();
+        return true;
+    }
+
+    template <typename E>
+    bool fail(E error) {
+        return fail(std::make_exception_ptr(std::move(error)));
+    }
+
+    bool isSettled() const { return state_->settled; }
+
+    class Awaiter {
+    public:
+        explicit Awaiter(const Deferred& deferred) : state_(deferred.state_) {}
+        bool await_ready() const noexcept { return state_->settled; }
+        void await_suspend(std::coroutine_handle<> waiter) { state_->waiters.push_back(waiter); }
+        T await_resume() {
+            if (state_->error) std::rethrow_exception(state_->error);
+            if constexpr (!std::is_void_v<T>) return *state_->value;
+        }
+
+    private:
+        std::shared_ptr<typename Deferred::State> state_;
+    };
+
+    Awaiter operator co_await() const { return Awaiter(*this); }
+
+private:
+    struct State {
+        bool settled = false;
+        std::optional<Value> value;
+        std::exception_ptr error;
+        std::vector<std::coroutine_handle<>> waiters;
+    };
+
+    void settle() {
+        state_->settled = true;
+        auto waiters = std::exchange(state_->waiters, {});
+        for (auto waiter : waiters) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        }
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace island
+
+// Lets QCoro::Task coroutines `co_await` a Deferred directly.
+namespace QCoro::detail {
+template <typename T>
+struct awaiter_type<island::Deferred<T>> {
+    using type = typename island::Deferred<T>::Awaiter;
+};
+}  // namespace QCoro::detail
