@@ -1,0 +1,117 @@
+#include "island/platform/defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "island/platform/file_defaults.h"
+#include "island/support/clock.h"
+
+namespace island {
+namespace {
+
+TEST(Defaults, TypedReadsAnswerNothingForMissingKeysAndOtherTypes) {
+    MemoryDefaults defaults;
+    defaults.setString(keys::placement, "bottom");
+    defaults.setBoolean(keys::drawHints, true);
+    defaults.setNumber(keys::pinches, 3);
+    defaults.setValue(keys::mode, QJsonArray{1, 2});
+
+    EXPECT_EQ(defaults.string(keys::placement), "bottom");
+    EXPECT_EQ(defaults.boolean(keys::drawHints), true);
+    EXPECT_EQ(defaults.number(keys::pinches), 3.0);
+    EXPECT_EQ(defaults.string(keys::mode), std::nullopt);  // an array is not text
+    EXPECT_EQ(defaults.boolean(keys::placement), std::nullopt);
+    EXPECT_EQ(defaults.number("island.nothing"), std::nullopt);
+
+    defaults.remove(keys::placement);
+    EXPECT_EQ(defaults.string(keys::placement), std::nullopt);
+}
+
+TEST(Defaults, DataAndStringMapsRoundTrip) {
+    MemoryDefaults defaults;
+    const QByteArray bytes("[{\"parent\":\"A\"},\"id\"]\0\xff", 22);
+    defaults.setData(keys::sharedIdentities, bytes);
+    EXPECT_EQ(defaults.data(keys::sharedIdentities), bytes);
+
+    defaults.setStringMap(keys::newModels, {{"codex", "gpt-5"}, {"claude_code", "opus"}});
+    auto models = defaults.stringMap(keys::newModels);
+    EXPECT_EQ(models.size(), 2u);
+    EXPECT_EQ(models["codex"], "gpt-5");
+
+    // A value that is not base64, and a dictionary entry that is not text, read as missing.
+    defaults.setString(keys::sharedIdentities, "not base64!");
+    EXPECT_EQ(defaults.data(keys::sharedIdentities), std::nullopt);
+    defaults.setValue(keys::newEfforts, QJsonObject{{"opus", "high"}, {"gpt-5", 3}});
+    EXPECT_EQ(defaults.stringMap(keys::newEfforts), (std::map<QString, QString>{{"opus", "high"}}));
+    EXPECT_TRUE(defaults.stringMap("new.nothing").empty());
+}
+
+class FileDefaultsTest : public ::testing::Test {
+  protected:
+    QTemporaryDir folder;
+    QString path() const { return folder.path() + "/vorn-island/defaults.json"; }
+
+    void writeFile(const QByteArray& text) {
+        QDir().mkpath(folder.path() + "/vorn-island");
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+};
+
+TEST_F(FileDefaultsTest, ReadsTheFileWhenMadeAndSavesWrites) {
+    writeFile(R"({"island.placement": "bottom", "island.pinches": 2})");
+    {
+        FileDefaults defaults(path());
+        EXPECT_EQ(defaults.string(keys::placement), "bottom");
+        defaults.setBoolean(keys::drawHints, false);
+        defaults.remove(keys::pinches);
+        defaults.flush();
+    }
+    FileDefaults again(path());
+    EXPECT_EQ(again.string(keys::placement), "bottom");
+    EXPECT_EQ(again.boolean(keys::drawHints), false);
+    EXPECT_EQ(again.number(keys::pinches), std::nullopt);
+}
+
+TEST_F(FileDefaultsTest, MissingOrBrokenFileReadsAsNoSettings) {
+    FileDefaults missing(path());
+    EXPECT_TRUE(missing.all().isEmpty());
+
+    writeFile("{ this is not json");
+    FileDefaults broken(path());
+    EXPECT_TRUE(broken.all().isEmpty());
+
+    writeFile("[1, 2]");
+    FileDefaults notAnObject(path());
+    EXPECT_TRUE(notAnObject.all().isEmpty());
+}
+
+TEST_F(FileDefaultsTest, RereadsWhenAnotherProgramChangesTheFile) {
+    writeFile(R"({"island.placement": "notch"})");
+    FileDefaults defaults(path());
+    int changes = 0;
+    QEventLoop loop;
+    QObject::connect(&defaults, &Defaults::changed, &loop, [&] {
+        ++changes;
+        loop.quit();
+    });
+
+    writeFile(R"({"island.placement": "bottom"})");
+    // The report comes from the file system (inotify), not from a timer of ours; the guard only ends a
+    // broken test.
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(changes, 1);
+    EXPECT_EQ(defaults.string(keys::placement), "bottom");
+}
+
+}  // namespace
+}  // namespace island

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QThreadPool>
+
+#include "island/platform/defaults.h"
+
+namespace island {
+
+// Settings kept as one JSON object in a file (by default `vorn-island/defaults.json` in the XDG config
+// folder). The file is read once when the object is made; afterwards every write is saved on a worker
+// thread, one save after the other, and a change that another program makes to the file is read back on a
+// worker thread and applied on the main thread. A file that is missing or does not hold a JSON object reads
+// as no settings.
+class FileDefaults final : public Defaults {
+    Q_OBJECT
+  public:
+    explicit FileDefaults(QString path = defaultPath(), QObject* parent = nullptr);
+    ~FileDefaults() override;
+
+    static QString defaultPath();
+    const QString& path() const { return path_; }
+
+    // Blocks until every save started so far has reached the file; for shutdown and tests.
+    void flush();
+
+  protected:
+    void written() override;
+
+  private:
+    void watch();
+    void reread();
+
+    QString path_;
+    QFileSystemWatcher watcher_;
+    QThreadPool saves_;  // one thread: saves land in the order they were made
+    int pendingSaves_ = 0;
+    int readGeneration_ = 0;
+};
+
+}  // namespace island

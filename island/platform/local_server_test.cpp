@@ -1,0 +1,54 @@
+#include "island/platform/local_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace island {
+namespace {
+
+class LocalServerTest : public ::testing::Test {
+  protected:
+    QTemporaryDir home;
+    void SetUp() override { qputenv("VORN_HOME", home.path().toUtf8()); }
+    void TearDown() override { qunsetenv("VORN_HOME"); }
+
+    void write(const QString& name, const QByteArray& text) {
+        QFile file(home.path() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+};
+
+TEST_F(LocalServerTest, ReadsPortAndTrimmedToken) {
+    write("serve-port", "\n\n4711\n9999\n");
+    write("serve-token", "  secret \n");
+    EXPECT_EQ(localServer(), (LocalServer{"ws://127.0.0.1:4711", "secret"}));
+}
+
+TEST_F(LocalServerTest, PortIsUsedExactlyAsFound) {
+    write("serve-port", "4711 \n");
+    write("serve-token", " \n");
+    EXPECT_EQ(localServer(), (LocalServer{"ws://127.0.0.1:4711 ", ""}));
+}
+
+TEST_F(LocalServerTest, NothingWhileAFileIsMissingOrThePortEmpty) {
+    EXPECT_EQ(localServer(), std::nullopt);
+    write("serve-port", "4711");
+    EXPECT_EQ(localServer(), std::nullopt);  // no token yet
+    write("serve-token", "t");
+    EXPECT_TRUE(localServer().has_value());
+    write("serve-port", "\n\n");
+    EXPECT_EQ(localServer(), std::nullopt);
+}
+
+TEST_F(LocalServerTest, VornHomeWinsOverTheHomeFolder) {
+    EXPECT_EQ(vornHome(), home.path());
+    qunsetenv("VORN_HOME");
+    EXPECT_EQ(vornHome(), QDir::homePath() + "/.vorn");
+}
+
+}  // namespace
+}  // namespace island
