@@ -1,0 +1,15 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace cli {
+
+// The tool's one failure type. Its message is the whole text the user sees after "vorn: ", so it is
+// written for people: no error codes, no stack of causes.
+class Error : public std::runtime_error {
+  public:
+    explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace cli

@@ -1,0 +1,85 @@
+#include "cli/support/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+namespace cli {
+namespace {
+
+// A finite double as its shortest decimal digits d1 d2 ... dn and the position of the decimal point:
+// value = 0.d1d2...dn x 10^point.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int point = 0;
+};
+
+Decimal decompose(double value) {
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    Decimal decimal;
+    if (!text.empty() && text.front() == '-') {
+        decimal.negative = true;
+        text.remove_prefix(1);
+    }
+    auto e = text.find('e');
+    for (char c : text.substr(0, e)) {
+        if (c != '.') decimal.digits.push_back(c);
+    }
+    int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+    decimal.point = exponent + 1;
+    return decimal;
+}
+
+std::string sign(const Decimal& d) {
+    return d.negative ? "-" : "";
+}
+
+// Digits laid out around the decimal point with no exponent; whole numbers get ".0".
+std::string fixed(const Decimal& d) {
+    int n = static_cast<int>(d.digits.size());
+    if (d.point >= n)
+        return sign(d) + d.digits + std::string(static_cast<std::size_t>(d.point - n), '0') + ".0";
+    if (d.point > 0) {
+        return sign(d) + d.digits.substr(0, static_cast<std::size_t>(d.point)) + "." +
+               d.digits.substr(static_cast<std::size_t>(d.point));
+    }
+    return sign(d) + "0." + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
+}
+
+// d.ddd followed by "e" and the exponent, without a "+" or leading zeros: 1e16, 1.5e-7.
+std::string exponent_form(const Decimal& d) {
+    std::string text = sign(d) + d.digits.substr(0, 1);
+    if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+    return text + "e" + std::to_string(d.point - 1);
+}
+
+}  // namespace
+
+std::string json_number_text(double value) {
+    if (!std::isfinite(value)) return "null";
+    auto d = decompose(value);
+    if (d.point > -5 && d.point <= 16) return fixed(d);
+    return exponent_form(d);
+}
+
+std::string debug_float_text(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    auto d = decompose(value);
+    double magnitude = std::fabs(value);
+    if (magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < 1e16)) return fixed(d);
+    return exponent_form(d);
+}
+
+std::string plain_float_text(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    return fixed(decompose(value));
+}
+
+}  // namespace cli

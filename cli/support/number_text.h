@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+// Three spellings of a double, all with the fewest digits that read back as the same value.
+
+// JSON: plain decimals for magnitudes from 1e-5 up to below 1e16, a whole number keeping ".0" (210.0),
+// exponent form outside that range (1e16, 1.5e-7); "null" for NaN and the infinities.
+std::string json_number_text(double value);
+
+// Debug text: plain decimals from 1e-4 up to below 1e16 with at least one digit after the point,
+// exponent form outside (1e-5, 1e16); NaN, inf and -inf spelled out.
+std::string debug_float_text(double value);
+
+// Error messages: always plain decimals, never an exponent, a whole number keeping ".0".
+std::string plain_float_text(double value);
+
+}  // namespace cli
