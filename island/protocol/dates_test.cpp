@@ -1,0 +1,116 @@
+#include "island/protocol/dates.h"
+
+#include <gtest/gtest.h>
+
+#include <QThreadPool>
+#include <atomic>
+#include <regex>
+
+namespace island {
+namespace {
+
+using namespace std::chrono;
+
+// 2026-12-15T10:09:06Z
+const WallTime base = sys_days(year(2026) / December / 15) + hours(10) + minutes(9) + seconds(6);
+
+TEST(DatesTest, ParsesInternetDateTimesWithAndWithoutFraction) {
+    struct Case {
+        const char* text;
+        WallTime expected;
+    };
+    for (auto [text, expected] : {
+             Case{"2026-12-15T10:09:06Z", base},
+             Case{"2026-12-15T10:09:06.123Z", base + milliseconds(123)},
+             Case{"2026-12-15T10:09:06.5Z", base + milliseconds(500)},
+             Case{"2026-12-15T10:09:06.123456Z", base + microseconds(123456)},
+             Case{"2026-12-15T11:09:06+01:00", base},
+             Case{"2026-12-15T04:39:06.250-05:30", base + milliseconds(250)},
+             Case{"2024-02-29T00:00:00Z", sys_days(year(2024) / February / 29)},
+         }) {
+        EXPECT_EQ(parseDate(text), expected) << text;
+    }
+}
+
+TEST(DatesTest, RefusesEverythingElse) {
+    for (const char* text : {
+             "2026-12-15",                // a bare date
+             "2026-12-15T10:09:06",       // no zone
+             "2026-12-15T10:09Z",         // no seconds
+             "2026-12-15 10:09:06Z",      // no T
+             "2026-12-15T10:09:06.Z",     // a dot without digits
+             "2026-12-15T10:09:06+0100",  // offset without colon
+             "2026-12-15T10:09:06Zjunk",  //
+             "2026-02-30T10:09:06Z",      // no such day
+             "2025-02-29T10:09:06Z",      // not a leap year
+             "2026-13-01T10:09:06Z",      //
+             "2026-12-15T24:00:00Z",      //
+             "2026-12-15T10:60:00Z",      //
+             "2026-12-15T10:09:60Z",      //
+             "20261215T100906Z",          //
+             "",                          //
+             "yesterday",
+         }) {
+        EXPECT_EQ(parseDate(text), std::nullopt) << text;
+    }
+}
+
+TEST(DatesTest, RepeatedAndConcurrentParsesAgree) {
+    std::atomic<int> wrong = 0;
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    for (int task = 0; task < 8; ++task) {
+        pool.start([&] {
+            for (int i = 0; i < 2000; ++i) {
+                std::string text = "2026-12-15T10:09:06." + std::to_string(100 + i % 700) + "Z";
+                if (parseDate(text) != base + milliseconds(100 + i % 700)) ++wrong;
+                if (parseDate("2026-12-15") != std::nullopt) ++wrong;
+            }
+        });
+    }
+    pool.waitForDone();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(DatesTest, ShortAgeSteps) {
+    struct Case {
+        seconds age;
+        const char* label;
+    };
+    for (auto [age, label] : {
+             Case{seconds(-1), "now"},
+             Case{seconds(-86400), "now"},
+             Case{seconds(0), "now"},
+             Case{seconds(59), "now"},
+             Case{seconds(60), "1m"},
+             Case{seconds(3599), "59m"},
+             Case{seconds(3600), "1h"},
+             Case{seconds(86399), "23h"},
+             Case{seconds(86400), "1d"},
+             Case{days(30), "30d"},
+         }) {
+        EXPECT_EQ(shortAge(base - age, base), label) << age.count();
+    }
+    // Part of a second does not count.
+    EXPECT_EQ(shortAge(base - milliseconds(59999), base), "now");
+    EXPECT_EQ(shortAge(base - milliseconds(60999), base), "1m");
+}
+
+TEST(DatesTest, InternetDateTimeWritesTheLocalOffset) {
+    EXPECT_EQ(internetDateTime(base + milliseconds(900), seconds(0)), "2026-12-15T10:09:06Z");
+    EXPECT_EQ(internetDateTime(base, hours(1)), "2026-12-15T11:09:06+01:00");
+    EXPECT_EQ(internetDateTime(base, -(hours(10) + minutes(30))), "2026-12-14T23:39:06-10:30");
+}
+
+TEST(DatesTest, SentAtIsTheClocksTimeToTheSecond) {
+    ManualClock clock(base + milliseconds(700));
+    JSON sent = sentAt(clock);
+    ASSERT_TRUE(sent.ifString());
+    const std::string& text = *sent.ifString();
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d))")))
+        << text;
+    EXPECT_EQ(parseDate(text), base);
+}
+
+}  // namespace
+}  // namespace island

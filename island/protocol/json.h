@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace island {
+
+// A dynamic JSON value: what call arguments are written in and what a server may send where no fixed type
+// applies (a tool's input, a server's "err"). Every number is a double, as on the wire; an object's key order
+// carries no meaning. Strings are UTF-8.
+//
+//     JSON args = JSON::Object{{"sessionId", id}, {"turns", 1}, {"fast", true}};
+//
+// Equality is structural (numbers as doubles, so 0 == -0; objects regardless of order) and `hashValue`
+// agrees with it. Reading from text: `decode<JSON>(bytes)` (wire/reader.h); writing: `write()`.
+class JSON {
+  public:
+    using Array = std::vector<JSON>;
+    using Object = std::map<std::string, JSON, std::less<>>;
+
+    enum class Kind { null, boolean, number, string, array, object };
+
+    JSON() = default;  // null
+    JSON(std::nullptr_t) {}
+    JSON(bool value) : value_(value) {}
+    // Integers become numbers; there is deliberately no implicit form for other types (a pointer would
+    // otherwise turn into a bool).
+    template <std::integral I>
+    requires(!std::same_as<I, bool>) JSON(I value) : value_(double(value)) {}
+    JSON(double value) : value_(value) {}
+    JSON(std::string value) : value_(std::move(value)) {}
+    JSON(std::string_view value) : value_(std::string(value)) {}
+    JSON(const char* value) : value_(std::string(value)) {}
+    JSON(Array value) : value_(std::move(value)) {}
+    JSON(Object value) : value_(std::move(value)) {}
+
+    Kind kind() const { return Kind(value_.index()); }
+    bool isNull() const { return kind() == Kind::null; }
+
+    // The payload of one case, or null when the value is of another case.
+    const bool* ifBool() const { return std::get_if<bool>(&value_); }
+    const double* ifNumber() const { return std::get_if<double>(&value_); }
+    const std::string* ifString() const { return std::get_if<std::string>(&value_); }
+    const Array* ifArray() const { return std::get_if<Array>(&value_); }
+    const Object* ifObject() const { return std::get_if<Object>(&value_); }
+
+    // Compact JSON text. Integral numbers below 10^15 in magnitude are written without fraction or exponent
+    // (1, never 1.0); every other number as a float. Throws EncodeError for a number that is not finite.
+    std::string write() const;
+
+    // The value as a message for the user: a string as it is, anything else as its compact JSON text;
+    // empty when the value cannot be written.
+    std::string message() const;
+
+    bool operator==(const JSON& other) const;
+
+  private:
+    std::variant<std::nullptr_t, bool, double, std::string, Array, Object> value_;
+};
+
+std::size_t hashValue(const JSON& value);
+
+}  // namespace island
+
+template <>
+struct std::hash<island::JSON> {
+    std::size_t operator()(const island::JSON& value) const { return island::hashValue(value); }
+};

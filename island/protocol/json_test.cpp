@@ -1,0 +1,109 @@
+#include "island/protocol/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "island/protocol/reader.h"
+#include "island/protocol/writer.h"
+
+namespace island {
+namespace {
+
+TEST(JSONTest, NumbersAreWrittenAsIntegersOnlyWhenIntegralAndBelowTenToTheFifteen) {
+    struct Case {
+        double number;
+        const char* text;
+    };
+    for (auto [number, text] : {
+             Case{1, "1"},
+             Case{-1, "-1"},
+             Case{0, "0"},
+             Case{-0.0, "0"},
+             Case{1.5, "1.5"},
+             Case{-2.5, "-2.5"},
+             Case{0.1, "0.1"},
+             Case{999999999999999, "999999999999999"},
+             Case{-999999999999999, "-999999999999999"},
+             Case{1e15, "1e+15"},
+             Case{-1e15, "-1e+15"},
+             Case{1e300, "1e+300"},
+         }) {
+        EXPECT_EQ(JSON(number).write(), text) << number;
+        // What is written reads back to the same number.
+        EXPECT_EQ(decode<JSON>(JSON(number).write()), JSON(number)) << text;
+    }
+}
+
+TEST(JSONTest, ArgumentsWriteIntegersWithoutFraction) {
+    JSON args = JSON::Object{{"turns", 1}, {"ratio", 1.5}};
+    EXPECT_EQ(args.write(), R"({"ratio":1.5,"turns":1})");
+}
+
+TEST(JSONTest, NonFiniteNumbersCannotBeWritten) {
+    for (double number : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(JSON(number).write(), EncodeError);
+        EXPECT_THROW(JSON(JSON::Array{1, number}).write(), EncodeError);
+        EXPECT_EQ(JSON(JSON::Object{{"x", number}}).message(), "");
+    }
+}
+
+TEST(JSONTest, StringsAreEscapedAndInvalidUtf8IsReplaced) {
+    EXPECT_EQ(JSON("a\"b\\c\n\t\x01/é").write(), R"("a\"b\\c\n\t\u0001/é")");
+    EXPECT_EQ(JSON(std::string("ok\xff")).write(), "\"ok\xEF\xBF\xBD\"");
+    // Escaped text reads back to the original.
+    std::string tricky = "line\r\nquote\" back\\ ctl\x1f emoji \xF0\x9F\x98\x80";
+    EXPECT_EQ(decode<JSON>(JSON(tricky).write()), JSON(tricky));
+}
+
+TEST(JSONTest, ReadsEachKindOfValue) {
+    EXPECT_EQ(decode<JSON>("true"), JSON(true));
+    EXPECT_EQ(decode<JSON>("1"), JSON(1));
+    EXPECT_EQ(decode<JSON>("\"1\""), JSON("1"));
+    EXPECT_EQ(decode<JSON>("null"), JSON());
+    EXPECT_EQ(decode<JSON>(R"([1, "a", null])"), JSON(JSON::Array{1, "a", nullptr}));
+    EXPECT_EQ(decode<JSON>("{}"), JSON(JSON::Object{}));
+    EXPECT_EQ(decode<JSON>("-0.25e2"), JSON(-25));
+    EXPECT_EQ(decode<JSON>("18446744073709551615"), JSON(18446744073709551615.0));
+    EXPECT_EQ(decode<JSON>(R"({"a": {"b": [false]}})"),
+              JSON(JSON::Object{{"a", JSON::Object{{"b", JSON::Array{false}}}}}));
+    EXPECT_THROW(decode<JSON>("{"), DecodeError);
+    EXPECT_THROW(decode<JSON>(""), DecodeError);
+    EXPECT_THROW(decode<JSON>("[1] 2"), DecodeError);
+}
+
+TEST(JSONTest, EqualityIsStructural) {
+    EXPECT_EQ(JSON(0), JSON(-0.0));
+    EXPECT_EQ(JSON(3), JSON(3.0));
+    EXPECT_NE(JSON(1), JSON(true));
+    EXPECT_NE(JSON("1"), JSON(1));
+    EXPECT_NE(JSON(), JSON(false));
+    EXPECT_NE(JSON(JSON::Array{1, 2}), JSON(JSON::Array{2, 1}));
+    EXPECT_EQ(decode<JSON>(R"({"a":1,"b":2})"), decode<JSON>(R"({"b":2,"a":1})"));
+    EXPECT_NE(decode<JSON>(R"({"a":1})"), decode<JSON>(R"({"a":1,"b":null})"));
+}
+
+TEST(JSONTest, EqualValuesHashAlike) {
+    EXPECT_EQ(hashValue(JSON(0)), hashValue(JSON(-0.0)));
+    EXPECT_EQ(hashValue(decode<JSON>(R"({"a":[1,{"c":null}],"b":"x"})")),
+              hashValue(decode<JSON>(R"({"b":"x","a":[1.0,{"c":null}]})")));
+    std::unordered_set<JSON> set{JSON(1), JSON("1"),           JSON(true),
+                                 JSON(),  JSON(JSON::Array{}), JSON(JSON::Object{})};
+    EXPECT_EQ(set.size(), 6u);
+    EXPECT_TRUE(set.contains(JSON(1.0)));
+    EXPECT_FALSE(set.contains(JSON(2)));
+}
+
+TEST(JSONTest, MessageIsTheTextItselfOrCompactJson) {
+    EXPECT_EQ(JSON("wrong token").message(), "wrong token");
+    EXPECT_EQ(JSON(3).message(), "3");
+    EXPECT_EQ(JSON().message(), "null");
+    EXPECT_EQ(JSON(JSON::Object{{"code", 5}}).message(), R"({"code":5})");
+    EXPECT_EQ(JSON(JSON::Array{"a", true}).message(), R"(["a",true])");
+}
+
+}  // namespace
+}  // namespace island

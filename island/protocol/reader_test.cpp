@@ -1,0 +1,268 @@
+#include "island/protocol/reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QThreadPool>
+#include <atomic>
+#include <cstring>
+#include <unordered_set>
+
+#include "island/protocol/writer.h"
+
+namespace island {
+namespace {
+
+using ::testing::HasSubstr;
+
+// Small wire types written the way the island's own are, to exercise every rule through real use.
+struct Need {
+    std::string text;
+    std::string at;
+
+    bool operator==(const Need&) const = default;
+    friend std::size_t hashValue(const Need& n) { return hashOf(n.text, n.at); }
+
+    static Need read(const Reader& r) {
+        return {r.required<std::string>("text"), r.required<std::string>("at")};
+    }
+    void write(Writer& w) const {
+        w.field("text", text);
+        w.field("at", at);
+    }
+};
+
+struct Item {
+    std::string id;
+    std::int64_t count = 0;
+    std::optional<std::string> effort;
+    std::optional<bool> fast;
+    std::optional<Need> need;
+    std::vector<std::string> tags;
+
+    bool operator==(const Item&) const = default;
+    friend std::size_t hashValue(const Item& i) {
+        return hashOf(i.id, i.count, i.effort, i.fast, i.need, i.tags);
+    }
+
+    static Item read(const Reader& r) {
+        return {
+            .id = r.required<std::string>("id"),
+            .count = r.required<std::int64_t>("count"),
+            .effort = r.optional<std::string>("effort"),
+            .fast = r.optional<bool>("fast"),
+            .need = r.optional<Need>("need"),
+            .tags = r.required<std::vector<std::string>>("tags"),
+        };
+    }
+    void write(Writer& w) const {
+        w.field("id", id);
+        w.field("count", count);
+        w.field("effort", effort);
+        w.field("fast", fast);
+        w.field("need", need);
+        w.field("tags", tags);
+    }
+};
+
+TEST(ReaderTest, ReadsRequiredAndOptionalFields) {
+    Item item = decode<Item>(R"({"id":"s1","count":3,"effort":"high","fast":false,
+                                 "need":{"text":"approve","at":"2026-12-15T10:09:06Z"},"tags":["a","b"],
+                                 "unknown":{"ignored":[1,2]}})");
+    EXPECT_EQ(item, (Item{"s1", 3, "high", false, Need{"approve", "2026-12-15T10:09:06Z"}, {"a", "b"}}));
+
+    // Missing and null optionals are both absent; whole-valued numbers are integers.
+    EXPECT_EQ(decode<Item>(R"({"id":"s1","count":3.0,"effort":null,"need":null,"tags":[]})"),
+              (Item{"s1", 3, std::nullopt, std::nullopt, std::nullopt, {}}));
+    EXPECT_EQ(decode<Item>(R"({"id":"s1","count":1e3,"tags":[]})").count, 1000);
+}
+
+TEST(ReaderTest, EveryBadFieldFailsTheWholeValueAndSaysWhere) {
+    struct Case {
+        const char* json;
+        const char* where;
+    };
+    for (auto [json, where] : {
+             Case{R"({"count":1,"tags":[]})", "at id: missing"},
+             Case{R"({"id":null,"count":1,"tags":[]})", "at id: null"},
+             Case{R"({"id":7,"count":1,"tags":[]})", "at id: expected a string, found a number"},
+             Case{R"({"id":"s","count":1.5,"tags":[]})", "at count: expected a whole number"},
+             Case{R"({"id":"s","count":"1","tags":[]})", "at count: expected a whole number, found a string"},
+             Case{R"({"id":"s","count":1e19,"tags":[]})", "at count: the number is out of range"},
+             Case{R"({"id":"s","count":1,"effort":5,"tags":[]})", "at effort: expected a string"},
+             Case{R"({"id":"s","count":1,"fast":1,"tags":[]})", "at fast: expected a flag, found a number"},
+             Case{R"({"id":"s","count":1,"fast":"true","tags":[]})", "at fast: expected a flag"},
+             Case{R"({"id":"s","count":1,"need":{"text":"x"},"tags":[]})", "at need.at: missing"},
+             Case{R"({"id":"s","count":1,"need":[],"tags":[]})", "at need: expected an object, found a list"},
+             Case{R"({"id":"s","count":1,"tags":["a",1]})", "at tags[1]: expected a string"},
+             Case{R"({"id":"s","count":1,"tags":{}})", "at tags: expected a list, found an object"},
+             Case{R"({"id":"s","count":1})", "at tags: missing"},
+             Case{R"(["id"])", "data: expected an object, found a list"},
+             Case{R"({"id":"s",)", "data: not valid JSON"},
+         }) {
+        try {
+            decode<Item>(json);
+            ADD_FAILURE() << json << " decoded";
+        } catch (const DecodeError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(where)) << json;
+        }
+    }
+}
+
+TEST(ReaderTest, PathsReachThroughListsOfObjects) {
+    try {
+        decode<std::vector<Item>>(
+            R"([{"id":"a","count":1,"tags":[]},{"id":"b","count":1,"tags":[],"need":{}}])");
+        ADD_FAILURE();
+    } catch (const DecodeError& error) {
+        EXPECT_EQ(error.path(), "[1].need.text");
+        EXPECT_STREQ(error.what(), "Unreadable data at [1].need.text: missing");
+    }
+}
+
+TEST(ReaderTest, LenientElementsNeverSpoilTheirList) {
+    auto needs = decode<std::vector<Lenient<Need>>>(
+        R"([{"text":"a","at":"t"}, {"text":"b"}, 3, null, {"text":"c","at":"u"}])");
+    ASSERT_EQ(needs.size(), 5u);
+    EXPECT_EQ(needs[0].value, (Need{"a", "t"}));
+    EXPECT_FALSE(needs[1].value);
+    EXPECT_FALSE(needs[2].value);
+    EXPECT_FALSE(needs[3].value);
+    EXPECT_EQ(needs[4].value, (Need{"c", "u"}));
+    // The list itself must still be a list.
+    EXPECT_THROW(decode<std::vector<Lenient<Need>>>("{}"), DecodeError);
+}
+
+TEST(ReaderTest, TolerantReadsFallBackOnAnyProblem) {
+    struct Probe {
+        std::optional<std::string> missing, null, wrongType, text;
+        std::optional<Need> brokenNeed;
+        std::optional<std::map<std::string, std::optional<std::string>>> from, badFrom;
+        static Probe read(const Reader& r) {
+            return {r.tolerant<std::string>("missing"),
+                    r.tolerant<std::string>("null"),
+                    r.tolerant<std::string>("number"),
+                    r.tolerant<std::string>("text"),
+                    r.tolerant<Need>("need"),
+                    r.tolerant<std::map<std::string, std::optional<std::string>>>("from"),
+                    r.tolerant<std::map<std::string, std::optional<std::string>>>("badFrom")};
+        }
+    };
+    Probe probe = decode<Probe>(R"({"null":null,"number":4,"text":"t","need":{"text":"only"},
+                                    "from":{"title":"T","sessionId":null},"badFrom":{"title":"T","n":1}})");
+    EXPECT_FALSE(probe.missing);
+    EXPECT_FALSE(probe.null);
+    EXPECT_FALSE(probe.wrongType);
+    EXPECT_EQ(probe.text, "t");
+    EXPECT_FALSE(probe.brokenNeed);
+    ASSERT_TRUE(probe.from);
+    EXPECT_EQ(probe.from->at("title"), "T");
+    EXPECT_EQ(probe.from->at("sessionId"), std::nullopt);
+    EXPECT_FALSE(probe.badFrom);
+}
+
+TEST(ReaderTest, NestedObjectsCanBeInspectedWithoutCopying) {
+    auto cut = [](const char* json) {
+        struct Result {
+            bool cut;
+            static Result read(const Reader& r) {
+                auto structured = r.tolerant<Reader>("structured");
+                return {structured && structured->tolerant<bool>("_cut").value_or(false)};
+            }
+        };
+        return decode<Result>(json).cut;
+    };
+    EXPECT_TRUE(cut(R"({"structured":{"_cut":true}})"));
+    EXPECT_FALSE(cut(R"({"structured":{"_cut":1}})"));
+    EXPECT_FALSE(cut(R"({"structured":[{"_cut":true}]})"));
+    EXPECT_FALSE(cut(R"({})"));
+}
+
+TEST(ReaderTest, ScalarsAndContainersAtTheRoot) {
+    EXPECT_EQ(decode<double>("0.25"), 0.25);
+    EXPECT_EQ(decode<int>("8080"), 8080);
+    EXPECT_THROW(decode<int>("1e10"), DecodeError);
+    EXPECT_THROW(decode<std::int64_t>("18446744073709551615"), DecodeError);
+    EXPECT_EQ(decode<std::int64_t>("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(decode<std::optional<Need>>("null"), std::nullopt);
+    EXPECT_THROW(decode<Need>("null"), DecodeError);
+    auto previews = decode<std::map<std::string, Need>>(R"({"b1":{"text":"hi","at":"t"}})");
+    EXPECT_EQ(previews.at("b1"), (Need{"hi", "t"}));
+}
+
+TEST(ReaderTest, DecodingInsideADecodeLeavesTheOuterMessageIntact) {
+    // A field that itself holds JSON text: the inner parse must not disturb the message being read.
+    struct Outer {
+        JSON inner;
+        std::string after;
+        static Outer read(const Reader& r) {
+            JSON inner = decode<JSON>(r.required<std::string>("text"));
+            return {inner, r.required<std::string>("after")};
+        }
+    };
+    Outer outer = decode<Outer>(R"({"text":"[1,{\"x\":\"y\"}]","after":"still here"})");
+    EXPECT_EQ(outer.inner, JSON(JSON::Array{1, JSON::Object{{"x", "y"}}}));
+    EXPECT_EQ(outer.after, "still here");
+}
+
+TEST(ReaderTest, BytesWithAndWithoutSpareCapacityReadAlike) {
+    const char* json = R"({"id":"s","count":2,"tags":["x"]})";
+    QByteArray padded;
+    padded.reserve(1024);
+    padded.append(json);
+    QByteArray exact = QByteArray::fromRawData(json, qsizetype(std::strlen(json)));
+    EXPECT_EQ(decode<Item>(padded), decode<Item>(exact));
+    EXPECT_EQ(decode<Item>(std::string(json)).tags, std::vector<std::string>{"x"});
+}
+
+TEST(ReaderTest, ThreadsDecodeIndependently) {
+    // Pool threads decode at once, small messages on each thread's reused parser and large ones on their
+    // own; every result must match what its own bytes say.
+    std::string big = R"({"id":"big","count":1,"tags":[)";
+    for (int i = 0; i < 40000; ++i) big += (i ? ",\"" : "\"") + std::string(30, char('a' + i % 26)) + "\"";
+    big += "]}";
+    std::atomic<int> wrong = 0;
+    QThreadPool pool;
+    pool.setMaxThreadCount(6);
+    for (int task = 0; task < 24; ++task) {
+        pool.start([&, task] {
+            for (int i = 0; i < 50; ++i) {
+                std::string id = std::to_string(task * 1000 + i);
+                Item item =
+                    decode<Item>(R"({"id":")" + id + R"(","count":)" + std::to_string(i) + R"(,"tags":[]})");
+                if (item.id != id || item.count != i) ++wrong;
+                if (i % 10 == 0 && decode<Item>(big).tags.size() != 40000) ++wrong;
+            }
+        });
+    }
+    pool.waitForDone();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(WriterTest, WritesRequiredFieldsAndLeavesAbsentOptionalsOut) {
+    Item minimal{"s1", 2, std::nullopt, std::nullopt, std::nullopt, {}};
+    EXPECT_EQ(encode(minimal), R"({"id":"s1","count":2,"tags":[]})");
+    Item full{"s1", 2, "low", false, Need{"a", "b"}, {"x"}};
+    EXPECT_EQ(
+        encode(full),
+        R"({"id":"s1","count":2,"effort":"low","fast":false,"need":{"text":"a","at":"b"},"tags":["x"]})");
+    // What is written reads back equal, and equal values hash alike.
+    for (const Item& item : {minimal, full}) {
+        Item back = decode<Item>(encode(item));
+        EXPECT_EQ(back, item);
+        EXPECT_EQ(hashValue(back), hashValue(item));
+    }
+}
+
+TEST(HashTest, AbsentAndFalseDiffer) {
+    Item absent{"s1", 2, std::nullopt, std::nullopt, std::nullopt, {}};
+    Item withFalse = absent;
+    withFalse.fast = false;
+    EXPECT_NE(absent, withFalse);
+    std::unordered_set<Item, Hash> set{absent, withFalse, absent};
+    EXPECT_EQ(set.size(), 2u);
+    EXPECT_NE(hashOf(std::string("a"), std::string("b")), hashOf(std::string("b"), std::string("a")));
+}
+
+}  // namespace
+}  // namespace island
