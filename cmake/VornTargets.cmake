@@ -4,6 +4,7 @@
 #   vorn_tests(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...])
 #                                                   one GoogleTest program per folder, registered with CTest
 #   vorn_benchmark(<name> SOURCES ... [LIBS ...])   a Google Benchmark program; built, never run by CTest
+#   vorn_fuzzer(<name> SOURCES ... [LIBS ...])      a libFuzzer program, built only with VORN_FUZZERS (clang)
 
 function(vorn_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -30,4 +31,14 @@ function(vorn_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
+
+function(vorn_fuzzer name)
+    if(NOT VORN_FUZZERS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

@@ -30,6 +30,9 @@ TEST(JSONTest, NumbersAreWrittenAsIntegersOnlyWhenIntegralAndBelowTenToTheFiftee
              Case{1e15, "1e+15"},
              Case{-1e15, "-1e+15"},
              Case{1e300, "1e+300"},
+             Case{2.5e19, "2.5e+19"},  // not 25000000000000000000, which reads as an oversized integer
+             Case{123456789012345678.0, "1.2345678901234568e+17"},
+             Case{1e-7, "1e-07"},
          }) {
         EXPECT_EQ(JSON(number).write(), text) << number;
         // What is written reads back to the same number.

@@ -29,8 +29,11 @@ void writeNumber(std::string& out, double value) {
         writeInteger(out, std::int64_t(value));
         return;
     }
+    // The shortest text that reads back to the value. Large magnitudes take the exponent form: the plain
+    // form of 2.5e19 would be a run of digits that readers take for an integer too large to hold.
     char buffer[32];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;  // shortest text that reads back
+    auto format = std::fabs(value) >= 1e15 ? std::chars_format::scientific : std::chars_format::general;
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value, format).ptr;
     out.append(buffer, end);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QCoro/QCoroTask>
+#include <QMetaObject>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -22,7 +22,9 @@ namespace island {
 // caller that settles a value (for example the socket's receive path) is never re-entered.
 template <typename T = void>
 class Deferred {
-public:
+    struct State;  // declared ahead so that Awaiter can name it (clang requires it)
+
+  public:
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
     Deferred() : state_(std::make_shared<State>()) {}
@@ -49,7 +51,7 @@ public:
     bool isSettled() const { return state_->settled; }
 
     class Awaiter {
-    public:
+      public:
         explicit Awaiter(const Deferred& deferred) : state_(deferred.state_) {}
         bool await_ready() const noexcept { return state_->settled; }
         void await_suspend(std::coroutine_handle<> waiter) { state_->waiters.push_back(waiter); }
@@ -58,13 +60,13 @@ public:
             if constexpr (!std::is_void_v<T>) return *state_->value;
         }
 
-    private:
+      private:
         std::shared_ptr<typename Deferred::State> state_;
     };
 
     Awaiter operator co_await() const { return Awaiter(*this); }
 
-private:
+  private:
     struct State {
         bool settled = false;
         std::optional<Value> value;
