@@ -1,0 +1,214 @@
+#include "island/protocol/agent_event.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace island {
+
+namespace {
+
+using Kind = Payload::Kind;
+using KindReader = Kind (*)(const Reader&);
+
+// The payload's "from" object names the session or bot that sent a message. It is read as a whole: one
+// value that is neither text nor null makes it absent.
+using From = std::map<std::string, std::optional<std::string>>;
+
+std::optional<std::string> fromField(const std::optional<From>& from, const std::string& key) {
+    if (!from) return std::nullopt;
+    const auto found = from->find(key);
+    return found == from->end() ? std::nullopt : found->second;
+}
+
+Kind readTurnCompleted(const Reader& r) {
+    const std::string stopReason = r.optional<std::string>("stopReason").value_or("");
+    const std::string status = r.required<std::string>("status");
+    return Payload::TurnCompleted{
+        .failed = status == "error" && !stopReason.starts_with("aborted"),
+        .finalText = r.optional<std::string>("finalText"),
+    };
+}
+
+Kind readUserMessage(const Reader& r) {
+    const std::optional<From> from = r.tolerant<From>("from");
+    return Payload::UserMessage{
+        .text = r.required<std::string>("text"),
+        .fromTitle = fromField(from, "title"),
+        .fromId = fromField(from, "sessionId"),
+        .queued = r.tolerant<bool>("queued").value_or(false),
+        .images = decodeImages(r),
+        .kickoff = r.tolerant<bool>("kickoff").value_or(false),
+        .fromBot = fromField(from, "botId"),
+    };
+}
+
+// Keyed by the payload's "type" text.
+constexpr std::array<std::pair<std::string_view, KindReader>, 21> kindReaders{{
+    {"turn_completed", readTurnCompleted},
+    {"user_message", readUserMessage},
+    {"assistant_text",
+     [](const Reader& r) -> Kind { return Payload::AssistantText{r.required<std::string>("text")}; }},
+    {"tool_call_started",
+     [](const Reader& r) -> Kind {
+         return Payload::ToolStarted{
+             .callId = r.required<std::string>("callId"),
+             .name = r.required<std::string>("name"),
+             .toolType = r.tolerant<std::string>("toolType").value_or("other"),
+             .input = r.tolerant<JSON>("input").value_or(JSON()),
+             .title = r.optional<std::string>("title"),
+         };
+     }},
+    {"tool_call_completed",
+     [](const Reader& r) -> Kind {
+         return Payload::ToolCompleted{r.required<std::string>("callId"), r.required<ToolResult>("result")};
+     }},
+    {"permission_requested", [](const Reader& r) -> Kind { return PermissionRequest::read(r); }},
+    {"questions_asked", [](const Reader& r) -> Kind { return QuestionsRequest::read(r); }},
+    {"permission_decided",
+     [](const Reader& r) -> Kind {
+         return Payload::PermissionDecided{r.required<std::string>("requestId")};
+     }},
+    {"background_tasks_changed",
+     [](const Reader& r) -> Kind {
+         return Payload::BackgroundTasks{r.required<std::vector<BackgroundTask>>("tasks")};
+     }},
+    {"subagent_started",
+     [](const Reader& r) -> Kind {
+         return Payload::SubagentStarted{
+             .agentId = r.tolerant<std::string>("agentId").value_or(""),
+             .label = r.tolerant<std::string>("label"),
+             .description = r.tolerant<std::string>("description"),
+         };
+     }},
+    {"subagent_progress",
+     [](const Reader& r) -> Kind {
+         return Payload::SubagentProgress{
+             .agentId = r.tolerant<std::string>("agentId").value_or(""),
+             .description = r.tolerant<std::string>("description"),
+         };
+     }},
+    {"subagent_completed",
+     [](const Reader& r) -> Kind {
+         return Payload::SubagentCompleted{r.tolerant<std::string>("agentId").value_or("")};
+     }},
+    {"merge_card", [](const Reader& r) -> Kind { return MergeCard::read(r); }},
+    {"issue_card", [](const Reader& r) -> Kind { return IssueCard::read(r); }},
+    {"issue_approved",
+     [](const Reader& r) -> Kind {
+         return Payload::IssueApproved{r.required<std::string>("cardId"), r.required<std::int64_t>("number")};
+     }},
+    {"task_started",
+     [](const Reader& r) -> Kind {
+         return Payload::TaskStarted{r.required<std::string>("taskId"), r.tolerant<std::string>("title")};
+     }},
+    {"learned",
+     [](const Reader& r) -> Kind {
+         return Payload::Learned{r.required<std::string>("commit"), r.required<std::vector<Lesson>>("files")};
+     }},
+    {"learned_undone",
+     [](const Reader& r) -> Kind {
+         return Payload::LearnedUndone{r.required<std::string>("commit"), r.required<std::string>("path")};
+     }},
+    {"reaction",
+     [](const Reader& r) -> Kind {
+         return Payload::Reaction{
+             .messageId = r.required<std::string>("messageId"),
+             .emoji = r.required<std::string>("emoji"),
+             .byUser = r.tolerant<bool>("byUser").value_or(false),
+         };
+     }},
+    {"agent_switched",
+     [](const Reader& r) -> Kind { return Payload::AgentSwitched{r.required<std::string>("to")}; }},
+    {"error", [](const Reader& r) -> Kind { return Payload::Error{r.required<std::string>("message")}; }},
+}};
+
+}  // namespace
+
+ImageRef ImageRef::read(const Reader& r) {
+    return {
+        .path = r.optional<std::string>("path"),
+        .url = r.optional<std::string>("url"),
+        .mimeType = r.optional<std::string>("mimeType"),
+    };
+}
+
+std::vector<ImageRef> decodeImages(const Reader& r) {
+    std::vector<ImageRef> images;
+    if (auto elements = r.tolerant<std::vector<Lenient<ImageRef>>>("images")) {
+        for (auto& element : *elements) {
+            if (element.value) images.push_back(std::move(*element.value));
+        }
+    }
+    return images;
+}
+
+ToolResult ToolResult::read(const Reader& r) {
+    // The server marks a structured result it shortened with "_cut": true; anything else is not a cut.
+    const std::optional<Reader> structured = r.tolerant<Reader>("structured");
+    return {
+        .text = r.required<std::string>("text"),
+        .isError = r.optional<bool>("isError").value_or(false),
+        .images = decodeImages(r),
+        .cut = structured && structured->tolerant<bool>("_cut").value_or(false),
+    };
+}
+
+Lesson Lesson::read(const Reader& r) {
+    return {
+        .path = r.required<std::string>("path"),
+        .kind = r.required<std::string>("kind"),
+        .change = r.required<std::string>("change"),
+        .summary = r.required<std::string>("summary"),
+    };
+}
+
+BackgroundTask BackgroundTask::read(const Reader& r) {
+    return {
+        .taskId = r.required<std::string>("taskId"),
+        .taskType = r.optional<std::string>("taskType"),
+        .description = r.optional<std::string>("description"),
+    };
+}
+
+Payload Payload::read(const Reader& r) {
+    std::string type = r.tolerant<std::string>("type").value_or("unknown");
+    const auto found = std::find_if(kindReaders.begin(), kindReaders.end(),
+                                    [&](const auto& entry) { return entry.first == type; });
+    if (found != kindReaders.end()) {
+        try {
+            return {found->second(r)};
+        } catch (const DecodeError&) {
+            // A malformed kind is kept as its type text rather than losing the event.
+        }
+    }
+    return {Other{std::move(type)}};
+}
+
+bool Payload::isTransient() const {
+    const Other* other = as<Other>();
+    if (!other) return false;
+    const std::string& t = other->type;
+    return t == "delta" || t == "usage_update" || t == "model_request_started" || t == "repo_changed";
+}
+
+AgentEvent AgentEvent::read(const Reader& r) {
+    return {
+        .id = r.required<std::string>("id"),
+        .sessionId = r.required<std::string>("sessionId"),
+        .ts = r.optional<std::string>("ts"),
+        .harness = r.optional<std::string>("harness"),
+        .subagent = r.optional<JSON>("subagent"),
+        .payload = r.required<Payload>("payload"),
+    };
+}
+
+Snapshot Snapshot::read(const Reader& r) {
+    return {
+        .events = r.required<std::vector<AgentEvent>>("events"),
+        .olderBefore = r.optional<std::int64_t>("olderBefore"),
+    };
+}
+
+}  // namespace island

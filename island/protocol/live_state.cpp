@@ -1,0 +1,30 @@
+#include "island/protocol/live_state.h"
+
+namespace island {
+
+Sharing::Machine Sharing::Machine::read(const Reader& r) {
+    return {
+        .id = r.required<std::string>("id"),
+        .name = r.required<std::string>("name"),
+    };
+}
+
+Sharing Sharing::read(const Reader& r) {
+    return {
+        .on = r.required<bool>("on"),
+        .machines = r.required<std::vector<Machine>>("machines"),
+    };
+}
+
+LiveState LiveState::read(const Reader& r) {
+    return {
+        .asks = r.required<std::vector<AgentEvent>>("asks"),
+        .tasks = r.required<std::vector<AgentEvent>>("tasks"),
+        .queued = r.optional<std::vector<QueueChanged>>("queued"),
+        .serving = r.optional<std::vector<ServingEvent>>("serving"),
+        .boat = r.optional<std::vector<BoatAlert>>("boat"),
+        .stalls = r.optional<std::vector<Lenient<BotStalls>>>("stalls"),
+    };
+}
+
+}  // namespace island

@@ -1,0 +1,44 @@
+#include "island/protocol/pick_types.h"
+
+#include <gtest/gtest.h>
+
+#include "island/protocol/wire_test_support.h"
+
+namespace island {
+namespace {
+
+using testing::tryDecode;
+
+TEST(PickTypesTest, ProjectReadsAndWritesBack) {
+    const auto project =
+        tryDecode<Project>(R"({"path":"/w/app","name":"app","lastSelected":"","remote":null})");
+    ASSERT_TRUE(project);
+    EXPECT_EQ(*project, (Project{"/w/app", "app", "", std::nullopt, std::nullopt}));
+    EXPECT_EQ(encode(*project), R"({"path":"/w/app","name":"app","lastSelected":""})");
+
+    const Project full{"/w/app", "app", "2026-12-15T10:09:06.123Z", "git@x:o/app.git", "work"};
+    EXPECT_EQ(tryDecode<Project>(encode(full)), full);
+    EXPECT_FALSE(tryDecode<Project>(R"({"path":"/w/app","name":"app"})"));
+    EXPECT_FALSE(
+        tryDecode<std::vector<Project>>(R"([{"path":"/a","name":"a","lastSelected":""},{"path":"/b"}])"));
+}
+
+TEST(PickTypesTest, ModelsAndAvailability) {
+    const auto models = tryDecode<std::vector<Model>>(R"([
+        {"id":"opus","label":"Opus","efforts":["low","high"],"defaultEffort":"high","supportsFast":true},
+        {"id":"mini","label":"Mini","efforts":[],"supportsFast":false,"secondary":true}])");
+    ASSERT_TRUE(models);
+    EXPECT_EQ(models->at(0), (Model{"opus", "Opus", {"low", "high"}, "high", true, std::nullopt}));
+    EXPECT_EQ(models->at(1).secondary, true);
+    EXPECT_FALSE(tryDecode<Model>(R"({"id":"m","label":"M","efforts":[]})")) << "supportsFast is required";
+
+    EXPECT_EQ(tryDecode<AgentAvailability>(
+                  R"({"harness":"pi","available":false,"label":"pi","reason":"Not installed"})"),
+              (AgentAvailability{"pi", false, "pi", "Not installed"}));
+    const auto progress = tryDecode<CloneProgress>(R"({"slug":"o-r","line":"Receiving objects: 40%"})");
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->line, "Receiving objects: 40%");
+}
+
+}  // namespace
+}  // namespace island
