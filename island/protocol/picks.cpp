@@ -1,5 +1,6 @@
 #include "island/protocol/picks.h"
 
+#include <QJsonObject>
 #include <algorithm>
 
 namespace island {
@@ -101,14 +102,14 @@ std::string Picks::stanceFor(const std::string& harness, const std::string& stan
 }
 
 std::map<std::string, std::string> Prefs::map(const std::string& key, const DefaultsLookup& lookup) {
-    const std::optional<JSON> stored = lookup("new." + key);
-    const JSON::Object* entries = stored ? stored->ifObject() : nullptr;
-    if (!entries) return {};
+    const std::optional<QJsonValue> stored = lookup(QString::fromStdString("new." + key));
+    if (!stored || !stored->isObject()) return {};
     std::map<std::string, std::string> result;
-    for (const auto& [name, value] : *entries) {
-        const std::string* text = value.ifString();
-        if (!text) return {};
-        result.emplace(name, *text);
+    const QJsonObject entries = stored->toObject();
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        // One value that is not text spoils the whole dictionary: it was not written by the island.
+        if (!entry.value().isString()) return {};
+        result.emplace(entry.key().toStdString(), entry.value().toString().toStdString());
     }
     return result;
 }

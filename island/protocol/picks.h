@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QJsonValue>
+#include <QString>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "island/protocol/json.h"
 #include "island/protocol/pick_types.h"
 
 namespace island {
@@ -47,9 +48,9 @@ struct Picks {
     static std::string stanceFor(const std::string& harness, const std::string& stance);
 };
 
-// Reads one setting of the user defaults: its value, or nothing when it is not set. The platform's
-// defaults store provides it; tests pass a table.
-using DefaultsLookup = std::function<std::optional<JSON>(const std::string& key)>;
+// Reads one setting of the user defaults: its value, or nothing when it is not set. In the app this is
+// `Defaults::value`; tests pass a table.
+using DefaultsLookup = std::function<std::optional<QJsonValue>(const QString& key)>;
 
 // The picks remembered in the user defaults.
 struct Prefs {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
+
 namespace island {
 namespace {
 
@@ -98,14 +100,14 @@ TEST(PicksTest, OfferedStancesKeepMenuOrder) {
 }
 
 TEST(PrefsTest, MapReadsOnlyWholeTextDictionaries) {
-    const std::map<std::string, JSON> defaults{
-        {"new.models", JSON::Object{{"claude_code", "opus"}, {"codex", "gpt-b"}}},
-        {"new.efforts", JSON::Object{{"opus", "high"}, {"gpt-b", 3}}},
-        {"new.broken", JSON("opus")},
+    const QJsonObject defaults{
+        {"new.models", QJsonObject{{"claude_code", "opus"}, {"codex", "gpt-b"}}},
+        {"new.efforts", QJsonObject{{"opus", "high"}, {"gpt-b", 3}}},
+        {"new.broken", "opus"},
     };
-    const DefaultsLookup lookup = [&](const std::string& key) -> std::optional<JSON> {
-        const auto found = defaults.find(key);
-        return found == defaults.end() ? std::nullopt : std::optional(found->second);
+    const DefaultsLookup lookup = [&](const QString& key) -> std::optional<QJsonValue> {
+        if (!defaults.contains(key)) return std::nullopt;
+        return defaults.value(key);
     };
     using Map = std::map<std::string, std::string>;
     EXPECT_EQ(Prefs::map("models", lookup), (Map{{"claude_code", "opus"}, {"codex", "gpt-b"}}));
