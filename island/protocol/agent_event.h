@@ -21,8 +21,8 @@ struct ImageRef {
     std::optional<std::string> mimeType;
 
     bool operator==(const ImageRef&) const = default;
-    static ImageRef read(const Reader& r);
     friend std::size_t hashValue(const ImageRef& i) { return hashOf(i.path, i.url, i.mimeType); }
+    static ImageRef read(const Reader& r);
 };
 
 // The result of one tool call. `cut` tells that the server shortened the structured result.
@@ -44,8 +44,8 @@ struct Lesson {
     std::string summary;
 
     bool operator==(const Lesson&) const = default;
-    static Lesson read(const Reader& r);
     friend std::size_t hashValue(const Lesson& l) { return hashOf(l.path, l.kind, l.change, l.summary); }
+    static Lesson read(const Reader& r);
 };
 
 // One running background task of a session.
@@ -55,10 +55,10 @@ struct BackgroundTask {
     std::optional<std::string> description;
 
     bool operator==(const BackgroundTask&) const = default;
-    static BackgroundTask read(const Reader& r);
     friend std::size_t hashValue(const BackgroundTask& b) {
         return hashOf(b.taskId, b.taskType, b.description);
     }
+    static BackgroundTask read(const Reader& r);
 };
 
 // What an agent event carries: one kind chosen by the payload's "type". Kinds that carry one record

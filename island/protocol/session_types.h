@@ -17,8 +17,8 @@ struct Need {
     std::string at;
 
     bool operator==(const Need&) const = default;
-    static Need read(const Reader& r);
     friend std::size_t hashValue(const Need& n) { return hashOf(n.text, n.at); }
+    static Need read(const Reader& r);
     void write(Writer& w) const;
 };
 
@@ -50,13 +50,13 @@ struct SessionItem {
     std::optional<std::string> forkFrom;
 
     bool operator==(const SessionItem&) const = default;
-    static SessionItem read(const Reader& r);
     friend std::size_t hashValue(const SessionItem& s) {
         return hashOf(s.sessionId, s.harness, s.cwd, s.projectPath, s.title, s.model, s.effort,
                       s.permissionMode, s.fast, s.status, s.modified, s.archived, s.branch, s.worktreeName,
                       s.worktreeRemoved, s.hidden, s.pinned, s.aside, s.parentSessionId, s.created, s.need,
                       s.adoptedBy, s.routineRun, s.forkFrom);
     }
+    static SessionItem read(const Reader& r);
     void write(Writer& w) const;
 };
 
@@ -67,8 +67,8 @@ struct Queued {
     std::vector<std::string> attachmentPaths;
 
     bool operator==(const Queued&) const = default;
-    static Queued read(const Reader& r);
     friend std::size_t hashValue(const Queued& q) { return hashOf(q.id, q.text, q.attachmentPaths); }
+    static Queued read(const Reader& r);
 };
 
 // Payload of `queue_changed`: one session's queue as it now stands.
