@@ -1,0 +1,294 @@
+#include "island/connection/connection.h"
+
+#include <QNetworkInformation>
+#include <QStringEncoder>
+#include <algorithm>
+
+#include "island/connection/socket_failure.h"
+#include "island/protocol/vorn_error.h"
+
+namespace island {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The text of a failure as waiting calls and the link's problem show it.
+std::string describe(const std::exception& error) {
+    if (const auto* vorn = dynamic_cast<const VornError*>(&error)) return vorn->message;
+    return error.what();
+}
+
+// Text frames arrive as UTF-16; the wire readers want UTF-8 with spare bytes past the end so a large reply
+// is parsed in place rather than copied once more.
+QByteArray utf8ForReading(const QString& text) {
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray bytes(encoder.requiredSpace(text.size()) + qsizetype(jsonPadding), Qt::Uninitialized);
+    char* end = encoder.appendToBuffer(bytes.data(), text);
+    bytes.truncate(end - bytes.constData());
+    return bytes;
+}
+
+// The description of a socket that ended: its close reason when it gave one.
+std::string closedDescription(const QWebSocket& socket) {
+    if (!socket.closeReason().isEmpty()) return socket.closeReason().toStdString();
+    if (socket.error() != QAbstractSocket::UnknownSocketError) return socket.errorString().toStdString();
+    return "The server closed the connection";
+}
+
+}  // namespace
+
+std::optional<QUrl> socketURL(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos) return std::nullopt;
+    std::string address = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    if (startsWith(address, "http://")) {
+        address = "ws://" + address.substr(7);
+    } else if (startsWith(address, "https://")) {
+        address = "wss://" + address.substr(8);
+    } else if (!startsWith(address, "ws://") && !startsWith(address, "wss://")) {
+        address = "ws://" + address;
+    }
+    QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    return url;
+}
+
+Connection::Problem Connection::Problem::of(const std::exception& error) {
+    if (const auto* vorn = dynamic_cast<const VornError*>(&error)) {
+        const std::string& message = vorn->message;
+        if (message == "wrong token") return auth();
+        if (message.find("serve protocol") != std::string::npos) {
+            return message.find("update the Vorn app") != std::string::npos ? serverNewer() : serverOlder();
+        }
+        return other(message);
+    }
+    if (const auto* socket = dynamic_cast<const SocketFailure*>(&error)) {
+        // The network watcher is only consulted when the app loaded one; without it only the socket's
+        // own kind of error says the machine is off the network.
+        const auto* network = QNetworkInformation::instance();
+        if (socket->code() == QAbstractSocket::NetworkError ||
+            (network && network->reachability() == QNetworkInformation::Reachability::Disconnected)) {
+            return offline();
+        }
+    }
+    return unreachable(error.what());
+}
+
+Connection::Connection(QUuid serverId, std::string url, std::string token, Clock& clock, QObject* parent)
+    : QObject(parent), serverId_(serverId), url_(std::move(url)), token_(std::move(token)), clock_(clock) {}
+
+Connection::~Connection() {
+    ++generation_;
+    cancelSocket();
+    drop("Disconnected");
+}
+
+void Connection::connect() {
+    const int generation = ++generation_;
+    cancelSocket();
+    drop("Reconnecting");
+    stopped_ = false;
+    if (refresh_) {
+        if (std::optional<Address> address = refresh_()) {
+            url_ = std::move(address->url);
+            token_ = std::move(address->token);
+        }
+    }
+    const std::optional<QUrl> address = socketURL(url_);
+    if (!address) {
+        stopped_ = true;
+        report(State::failed(Problem::badAddress()));
+        return;
+    }
+    open(*address, generation);
+}
+
+void Connection::stop() {
+    ++generation_;
+    cancelSocket();
+    drop("Disconnected");
+}
+
+void Connection::open(const QUrl& address, int generation) {
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingMessageSize(largestMessage);
+    socket->setMaxAllowedIncomingFrameSize(largestMessage);
+    // One path for everything the socket says, in the order it says it; each callback carries the
+    // generation of this connect and is ignored once another connect or stop came.
+    QObject::connect(socket, &QWebSocket::connected, this, [this, generation] { sendHandshake(generation); });
+    QObject::connect(socket, &QWebSocket::textMessageReceived, this,
+                     [this, generation](const QString& text) { receive(generation, utf8ForReading(text)); });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
+                     [this, generation](const QByteArray& bytes) { receive(generation, bytes); });
+    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                     [this, generation, socket](QAbstractSocket::SocketError code) {
+                         fail(generation, SocketFailure(code, socket->errorString().toStdString()));
+                     });
+    QObject::connect(socket, &QWebSocket::disconnected, this, [this, generation, socket] {
+        fail(generation, SocketFailure(QAbstractSocket::RemoteHostClosedError, closedDescription(*socket)));
+    });
+    socket_ = socket;
+
+    report(State::connecting(attempt_));
+    if (generation != generation_) return;  // the observer opened or stopped the link meanwhile
+    socket->open(address);
+    watchdog_ = clock_.after(connectWatchdog, [this, generation] {
+        if (generation == generation_ && !connected_) {
+            fail(generation,
+                 SocketFailure(QAbstractSocket::SocketTimeoutError, "The server did not answer in time"),
+                 /*broken=*/false);
+        }
+    });
+}
+
+// Forgets the current socket, with every timer of its generation. A socket that still works is told the
+// island is going away; a broken one is simply let go.
+void Connection::cancelSocket(bool broken) {
+    watchdog_.cancel();
+    ping_.cancel();
+    reconnect_.cancel();
+    greeted_ = false;
+    QWebSocket* socket = socket_;
+    socket_ = nullptr;
+    if (!socket) return;
+    socket->disconnect(this);
+    if (!broken && socket->state() == QAbstractSocket::ConnectedState) {
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+    } else if (socket->state() != QAbstractSocket::UnconnectedState) {
+        socket->abort();
+    }
+    socket->deleteLater();
+}
+
+void Connection::sendHandshake(int generation) {
+    if (generation != generation_ || !socket_) return;
+    JSON::Object handshake{{"v", 1}, {"token", token_}};
+    if (client_) handshake.emplace("client", *client_);
+    if (via_) handshake.emplace("via", *via_);
+    const std::string text = JSON(std::move(handshake)).write();
+    socket_->sendTextMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void Connection::receive(int generation, QByteArray bytes) {
+    if (generation != generation_) return;
+    if (!greeted_) {
+        greeted_ = true;
+        answerHandshake(generation, bytes);
+    } else {
+        deliver(bytes);
+    }
+}
+
+void Connection::answerHandshake(int generation, const QByteArray& bytes) {
+    try {
+        const Head head = decode<Head>(bytes);
+        if (head.err) throw VornError(head.err->message());
+    } catch (const std::exception& error) {
+        fail(generation, error, /*broken=*/false);
+        return;
+    }
+    try {
+        welcome_ = decode<Welcome>(bytes);
+    } catch (const std::exception&) {
+        welcome_.reset();
+    }
+    watchdog_.cancel();
+    connected_ = true;
+    retry_ = firstRetry;
+    attempt_ = 0;
+    report(State::connected());
+    if (generation == generation_) schedulePing(generation);
+}
+
+void Connection::deliver(const QByteArray& bytes) {
+    Head head;
+    try {
+        head = decode<Head>(bytes);
+    } catch (const std::exception&) {
+        return;  // a frame the link cannot place is dropped; the link stays up
+    }
+    if (head.id) {
+        // A reply, even when it also names an event. Nobody waits for it when it came too late or its id was
+        // never issued.
+        const auto pending = waiting_.find(int(*head.id));
+        if (pending == waiting_.end() || *head.id != pending->first) return;
+        Deferred<QByteArray> reply = pending->second.reply;
+        waiting_.erase(pending);
+        reply.resolve(bytes);
+    } else if (head.event) {
+        auto onEvent = onEvent_;
+        onEvent(*head.event, bytes);
+    }
+}
+
+void Connection::fail(int generation, const std::exception& error, bool broken) {
+    if (generation != generation_ || !socket_) return;
+    cancelSocket(broken);
+    drop(describe(error));
+    Problem problem = Problem::of(error);
+    if (!problem.retries()) {
+        stopped_ = true;
+        report(State::failed(std::move(problem)));
+        return;
+    }
+    const Duration delay = retry_;
+    retry_ = std::min(2 * retry_, longestRetry);
+    ++attempt_;
+    report(State::waiting(std::move(problem), clock_.now() + delay));
+    if (generation != generation_) return;
+    reconnect_ = clock_.after(delay, [this, generation] {
+        if (generation == generation_) connect();
+    });
+}
+
+void Connection::schedulePing(int generation) {
+    ping_ = clock_.after(pingInterval, [this, generation] {
+        if (generation != generation_ || !socket_) return;
+        socket_->ping();
+        schedulePing(generation);
+    });
+}
+
+QCoro::Task<QByteArray> Connection::callRaw(std::string cmd, JSON::Object args, Duration timeout) {
+    if (!connected_ || !socket_) throw VornError("Not connected");
+    const int id = nextId_++;
+    const std::string text = encode(Call{id, cmd, std::move(args)});
+    Deferred<QByteArray> reply;
+    Pending& pending = waiting_[id];
+    pending.reply = reply;
+    pending.timeout = clock_.after(timeout, [this, id, cmd] {
+        settle(id, std::make_exception_ptr(VornError("The server took too long to answer " + cmd)));
+    });
+    if (socket_->sendTextMessage(QString::fromUtf8(text.data(), qsizetype(text.size()))) < 0) {
+        settle(id, std::make_exception_ptr(VornError(socket_->errorString().toStdString())));
+    }
+    co_return co_await reply;
+}
+
+// Fails one waiting call, when it still waits; whichever of reply, send failure, time-out and drop comes
+// first takes it out of `waiting_`, and the others find nothing.
+void Connection::settle(int id, std::exception_ptr error) {
+    const auto pending = waiting_.find(id);
+    if (pending == waiting_.end()) return;
+    Deferred<QByteArray> reply = pending->second.reply;
+    waiting_.erase(pending);
+    reply.fail(std::move(error));
+}
+
+void Connection::drop(const std::string& reason) {
+    connected_ = false;
+    auto calls = std::exchange(waiting_, {});
+    for (auto& [id, pending] : calls) pending.reply.fail(VornError(reason));
+}
+
+void Connection::report(const State& state) {
+    auto onState = onState_;
+    onState(state);
+}
+
+}  // namespace island
