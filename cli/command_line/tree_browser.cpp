@@ -1,0 +1,133 @@
+#include "cli/command_line/tree_parts.h"
+
+namespace cli::tree {
+namespace {
+
+constexpr const char* browser_after_help =
+    "Verbs:\n"
+    "  open <url> | back | forward | reload | close\n"
+    "  tab [new [url] | <id> | close [id]]\n"
+    "  snapshot [-i] [-c] [-s <selector>]\n"
+    "  click|dblclick|focus|hover|check|uncheck|scrollintoview <target>\n"
+    "  type|fill <target> <text> | select <target> <value> | press <key>\n"
+    "  scroll <up|down|left|right> [pixels]\n"
+    "  get <text|html|value|title|url|count|box> [target] | get attr <target> <name>\n"
+    "  is <visible|enabled|checked> <target>\n"
+    "  find <role|text|label|placeholder|alt|title|testid|first|last|nth> <value> <verb> [arg]\n"
+    "  wait [<selector> | <ms>] [--url ..] [--text ..] [--load ..]\n"
+    "  screenshot [path] [--full] | eval <js> | console | errors\n"
+    "  set viewport <w> <h> | set device <name> | zoom <percent|reset>\n"
+    "  record start | record stop [name]\n"
+    "screenshot and record lay the page out at 1440×900, or the last set viewport/device.";
+
+std::vector<ArgDef> media_args(const char* file_help, const char* name_help, const char* session_help) {
+    return {
+        positional("file", "FILE").set_required().set_kind(ValueKind::path).with_help(file_help),
+        positional("name", "NAME").with_help(name_help),
+        option("session").with_help(session_help),
+    };
+}
+
+std::vector<ArgDef> port_arg() {
+    return {positional("port", "PORT").set_required().set_kind(ValueKind::port)};
+}
+
+}  // namespace
+
+CommandDef browser_command() {
+    CommandDef browser =
+        command("browser", "Drive this session's browser: open pages, read them, click and type");
+    browser.add_args({
+        positional("words", "VERB")
+            .set_required()
+            .set_multiple()
+            .negative_numbers()
+            .with_help("A verb and its words; the list is below"),
+        option("session").with_help(
+            "The session whose browser to drive. Defaults to the session running this command"),
+        flag("json").with_help("Answer as JSON rather than text"),
+        flag("interactive").set_short('i').with_help("snapshot: interactive elements only"),
+        flag("compact").set_short('c').with_help("snapshot: interactive elements and headings only"),
+        option("selector").set_short('s').with_help("snapshot: only inside this selector"),
+        option("name").with_help("find role: the accessible name"),
+        flag("exact").with_help("find: match the whole string, not a part of it"),
+        option("url").with_help("wait: for the URL to contain this"),
+        option("text").with_help("wait: for this text to be on the page"),
+        option("load").with_help("wait: for the page to finish loading"),
+        flag("full").with_help("screenshot: the whole document rather than the viewport"),
+    });
+    browser.after_help = browser_after_help;
+    return browser;
+}
+
+CommandDef video_command() {
+    CommandDef video = command("video", "Put a video where this session's chat plays it");
+    video.group();
+    video.add(
+        command("add",
+                "File a video on this machine for the chat, converting it to MP4 if it needs it, and print "
+                "the path to put in your reply")
+            .add_args(media_args(
+                "The video. It must be on this machine: copy one made elsewhere here first",
+                "What to call it, since the file travels by its name. Defaults to the file's own",
+                "The session whose chat it plays in. Defaults to the session running this command")));
+    return video;
+}
+
+CommandDef image_command() {
+    CommandDef image = command("image", "Put a screenshot where this session's chat shows it");
+    image.group();
+    image.add(
+        command("add",
+                "File a PNG or JPEG on this machine for the chat, and print the path to put in your reply")
+            .add_args(
+                media_args("The screenshot. It must be on this machine: copy one made elsewhere here first",
+                           "What to call it. Defaults to the file's own name",
+                           "The session whose chat shows it. Defaults to the session running this "
+                           "command")));
+    return image;
+}
+
+CommandDef share_command() {
+    CommandDef share = command(
+        "share",
+        "Publish one of this session's dev servers as a public link, list the live ones, or stop one");
+    share.after_help = "Anyone with a link can open it. Only the session's own dev servers can be shared.";
+    // Not a group: `vorn share <port>` is the older spelling of `share start`, so the subcommand is optional,
+    // and once `share`'s own arguments are matched a later word is the port, never a subcommand.
+    share.help_when_bare = true;
+    share.args_block_subcommands = true;
+    share.add_args({
+        positional("port", "PORT")
+            .set_kind(ValueKind::port)
+            .set_hidden()
+            .with_help("`vorn share <port>`, the spelling before `share start`"),
+        option("session").set_global().with_help(
+            "The session whose dev servers these are. Defaults to the session running this command"),
+    });
+    share.add(command("start", "Publish a dev server and print its public link").add_args(port_arg()));
+    share.add(command("stop", "Take a link down").add_args(port_arg()));
+    share.add(command("ls", "List live links: this project's, or every one with --all").add_args(ls_args()));
+    return share;
+}
+
+CommandDef upload_command() {
+    CommandDef upload =
+        command("upload",
+                "Upload screenshots or recordings for a Vorn pull request and print a markdown line "
+                "for each. For Vorn contributors only. Signs in with `gh auth token` or GITHUB_TOKEN");
+    upload.hidden = true;
+    upload.help_when_bare = true;
+    upload.add_args({
+        positional("files", "FILE")
+            .set_required()
+            .set_multiple()
+            .set_kind(ValueKind::path)
+            .with_help("Files to upload: png, jpg, gif or webp up to 20 MB, or mp4, webm or mov up to 100 "
+                       "MB. Prints "
+                       "one markdown line per file, ready for a PR body"),
+    });
+    return upload;
+}
+
+}  // namespace cli::tree

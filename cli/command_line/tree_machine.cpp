@@ -1,0 +1,205 @@
+#include "cli/command_line/tree_parts.h"
+
+namespace cli::tree {
+namespace {
+
+// The maker's web domain, named in `login`'s about.
+constexpr const char* web_domain = "vorn.dev";
+
+constexpr const char* machine_add_examples =
+    "vorn machine add vps deploy@203.0.113.10\n"
+    "vorn machine add vps ssh -p 2222 deploy@203.0.113.10\n"
+    "vorn machine add vps my-ssh-alias\n"
+    "cat ~/.vorn/serve-token | vorn machine add here ws://127.0.0.1:7417\n"
+    "vorn machine add --token-file token mac wss://studio.tunnel.example.net";
+
+constexpr const char* server_start_about =
+    "Run the server in the background, surviving logout and reboot. On a Mac, only where the Vorn app is not "
+    "installed";
+constexpr const char* status_about = "Show whether the server is running, and its tunnel address";
+constexpr const char* stop_about = "Stop the server and remove it from the background";
+constexpr const char* tunnel_about =
+    "Keep a public address in front of the server, the same one across restarts, or take it down";
+
+std::vector<ArgDef> named() {
+    return {positional("name", "NAME").set_required().with_help("The machine's name")};
+}
+
+std::vector<ArgDef> state_arg() {
+    return {positional("state", "STATE").set_required().set_kind(ValueKind::on_off)};
+}
+
+CommandDef assistant_command() {
+    CommandDef assistant = command(
+        "assistant",
+        "Connect Grok, Claude or ChatGPT to this server over MCP, list the ones connected, or sign one out");
+    assistant.group();
+    assistant.hidden = true;
+    assistant.add(
+        command("add",
+                "Print the MCP URL to add as a custom connector, and a one-time code its sign-in asks for. "
+                "Turns on the public address if it is off")
+            .add_args({flag("read_only")
+                           .with_help("Let it list and read sessions, never start, message or stop them")}));
+    assistant.add(command("ls", "List the assistants signed in to this server"));
+    assistant.add(command("revoke", "Sign an assistant out, by the id `ls` shows")
+                      .add_args({positional("id", "ID").set_required()}));
+    return assistant;
+}
+
+}  // namespace
+
+std::vector<ArgDef> install_args() {
+    return {
+        option("tools").set_value_name("TOOL").alias("install").set_multiple().delimiter(',').with_help(
+            "Install these without asking, which is how a run with no terminal installs anything: git, "
+            "gh, claude_code, codex, pi, fx, grok, opencode, and on Linux browser and ffmpeg"),
+    };
+}
+
+std::vector<ArgDef> run_args() {
+    return {positional("args", "ARGS").rest().with_help("Passed to vorn-serve, such as --port")};
+}
+
+CommandDef machine_command() {
+    CommandDef machine =
+        command("machine", "The machines this one reaches: add, list, rename, connect, remove");
+    machine.group();
+    machine.add(
+        command("add",
+                "Add a machine this one can reach. It connects before it is saved, and its name must be one "
+                "no other machine has")
+            .add_args({
+                option("token_file")
+                    .set_kind(ValueKind::path)
+                    .with_help("For a ws:// address, a file holding the machine's token. Without it the "
+                               "token is read from stdin. There is no flag taking the token itself: one "
+                               "typed there lands in shell history and in `ps`"),
+                positional("name", "NAME")
+                    .set_required()
+                    .with_help("What to call it, as `--machine` names it"),
+                positional("address", "ADDRESS")
+                    .set_required()
+                    .rest()
+                    .with_help("The line you log in with (`user@host`, `ssh -p 2222 user@host`, an alias "
+                               "from ~/.ssh/config), or a ws:// or wss:// address — a Mac's is its Remote "
+                               "access address"),
+            })
+            .with_after_help(machine_add_examples));
+    machine.add(command("ls", "List the machines this one reaches and whether each answers")
+                    .add_args({flag("json").with_help("One JSON array, for reading with a program")}));
+    machine.add(
+        command("rm", "Take a machine off the list, and its token with it. Its agents keep running there")
+            .add_args(named()));
+    machine.add(command("rename", "Rename a machine. An empty name puts back its host")
+                    .add_args({
+                        positional("name", "NAME").set_required().with_help("The machine's name"),
+                        positional("new_name", "NEW_NAME").set_required(),
+                    }));
+    machine.add(
+        command("connect",
+                "Connect to a machine, or try again now on one that failed. Waits for the attempt and says "
+                "how it went")
+            .add_args(named()));
+    machine.add(
+        command("disconnect",
+                "Stop connecting to a machine. It stays on the list with its token, and its agents keep "
+                "running there")
+            .add_args(named()));
+    machine.add(
+        command("share",
+                "Let whoever holds this machine's token — your phone, another Mac — reach every machine on "
+                "its list through it, with no pairing of their own. Off until turned on")
+            .add_args(state_arg()));
+    return machine;
+}
+
+CommandDef server_command() {
+    CommandDef server =
+        command("server", "This machine's Vorn server: install, start, stop, run in the foreground");
+    server.group();
+    server.add(
+        command("install",
+                "Install what this machine is missing to run Vorn, then start the server in the background")
+            .add_args(install_args()));
+    server.add(command("start", server_start_about));
+    server.add(
+        command("run", "Run the server in this terminal. On a Mac, only where the Vorn app is not installed")
+            .add_args(run_args()));
+    server.add(command("stop", stop_about));
+    server.add(command("status", status_about));
+    server.add(command("tunnel", tunnel_about).add_args(state_arg()));
+    server.add(command("pair", "Show a QR code the Vorn iPhone app scans to add this server"));
+    server.add(assistant_command());
+    return server;
+}
+
+CommandDef login_command() {
+    return command("login", std::string("Link this machine's Vorn server to an org at ") + web_domain);
+}
+
+CommandDef logout_command() {
+    return command("logout", "Unlink this machine's Vorn server from its org");
+}
+
+CommandDef update_command() {
+    return command("update", "Upgrade this binary to the newest release")
+        .add_args({
+            flag("force").with_help("Install the newest release even when it is the one already running. "
+                                    "Reinstalls a damaged binary; "
+                                    "`VORN_VERSION=<tag>` downgrades"),
+            option("channel")
+                .set_kind(ValueKind::channel)
+                .with_help(
+                    "Which releases to take: `beta` also takes stable ones. Defaults to the channel this "
+                    "binary came from, so a beta install stays on beta"),
+        });
+}
+
+CommandDef skill_command() {
+    CommandDef skill = command("skill", "Manage the skill that documents this CLI");
+    skill.group();
+    skill.add(command(
+        "install",
+        "Write the skill to ~/.claude/skills/vorn/, ~/.codex/skills/vorn/ and ~/.agents/skills/vorn/, "
+        "where Claude Code, Codex and pi find it"));
+    return skill;
+}
+
+CommandDef completion_command() {
+    return command("completion",
+                   "Print a completion script for a shell: bash, zsh, fish, elvish or powershell")
+        .add_args({positional("shell", "SHELL").set_required().set_kind(ValueKind::shell)});
+}
+
+CommandDef setup_command() {
+    return command("setup").add_args(install_args()).set_hidden();
+}
+
+CommandDef serve_command() {
+    return command("serve").add_args(run_args()).set_hidden();
+}
+
+CommandDef service_command() {
+    CommandDef service = command("service");
+    service.group();
+    service.hidden = true;
+    service.add(command("start", "Run the server in the background, surviving logout and reboot"));
+    service.add(command("status", status_about));
+    service.add(command("uninstall", stop_about));
+    service.add(command("tunnel", tunnel_about).add_args(state_arg()));
+    return service;
+}
+
+CommandDef tunnel_command() {
+    // Built once per process: an absent --port parses exactly as `--port 7417`.
+    static const std::string default_port = "7417";
+    return command("tunnel")
+        .add_args({option("port")
+                       .set_kind(ValueKind::port)
+                       .default_to(default_port)
+                       .with_help("The port vorn-serve listens on")})
+        .set_hidden();
+}
+
+}  // namespace cli::tree
