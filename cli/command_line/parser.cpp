@@ -7,7 +7,7 @@
 #include "cli/command_line/cli_error.h"
 #include "cli/command_line/help.h"
 #include "cli/command_line/suggest.h"
-#include "cli/command_line/utf8.h"
+#include "cli/support/utf8.h"
 
 namespace cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "cli/command_line/utf8.h"
+#include "cli/support/utf8.h"
 
 namespace cli {
 namespace {
