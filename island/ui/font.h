@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QFont>
+#include <QPaintDevice>
+#include <QString>
+
+namespace island::ui {
+
+// A font as views ask for it: the system face at a size in points, a weight and a design. Points are the
+// layer's logical pixels; drawing at a device scale multiplies them.
+class Font {
+  public:
+    enum class Weight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
+    enum class Design { standard, monospaced };
+
+    Font() = default;
+    static Font system(double size, Weight weight = Weight::regular, Design design = Design::standard) {
+        Font font;
+        font.size_ = size;
+        font.weight_ = weight;
+        font.design_ = design;
+        return font;
+    }
+
+    double size() const { return size_; }
+    Weight weight() const { return weight_; }
+    Design design() const { return design_; }
+    bool isItalic() const { return italic_; }
+    bool hasMonospacedDigits() const { return monospacedDigits_; }
+
+    Font weight(Weight weight) const {
+        return with([&](Font& f) { f.weight_ = weight; });
+    }
+    Font bold() const { return weight(Weight::bold); }
+    Font italic() const {
+        return with([](Font& f) { f.italic_ = true; });
+    }
+    Font monospaced() const {
+        return with([](Font& f) { f.design_ = Design::monospaced; });
+    }
+    // Digits of equal width, so counters do not jitter.
+    Font monospacedDigit() const {
+        return with([](Font& f) { f.monospacedDigits_ = true; });
+    }
+
+    // The Qt font at exactly size() pixels, for use with textDevice(). Cached per distinct font.
+    const QFont& qfont() const;
+
+    // The faces behind the system and monospaced designs. The defaults are DejaVu Sans and DejaVu Sans Mono,
+    // whose digits are already of equal width and whose metrics are the same on every machine.
+    static void setFamilies(const QString& sans, const QString& mono);
+
+    friend bool operator==(const Font&, const Font&) = default;
+
+  private:
+    template <class F>
+    Font with(F change) const {
+        Font copy = *this;
+        change(copy);
+        return copy;
+    }
+
+    double size_ = 13;
+    Weight weight_ = Weight::regular;
+    Design design_ = Design::standard;
+    bool italic_ = false;
+    bool monospacedDigits_ = false;
+};
+
+QFont::Weight qtWeight(Font::Weight weight);
+const QString& monospacedFamily();
+
+// A paint device of 72 dots per inch: fonts and text layouts made for it measure in points, whatever device
+// they are later drawn on.
+QPaintDevice* textDevice();
+
+}  // namespace island::ui

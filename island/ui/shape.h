@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QPainterPath>
+#include <concepts>
+#include <memory>
+#include <vector>
+
+#include "island/ui/color.h"
+
+namespace island::ui {
+
+class View;
+
+enum class Corners { circular, continuous };
+enum class Cap { butt, round, square };
+enum class Join { miter, round, bevel };
+
+struct StrokeStyle {
+    double width = 1;
+    Cap cap = Cap::butt;
+    Join join = Join::miter;
+    double miterLimit = 10;
+    std::vector<double> dash{};  // on, off, ... lengths in points
+    double dashPhase = 0;
+    friend bool operator==(const StrokeStyle&, const StrokeStyle&) = default;
+};
+
+struct FillStyle {
+    bool evenOdd = false;
+    bool antialiased = true;
+};
+
+// Anything that can outline itself in a rectangle (origin top left, y down).
+template <class T>
+concept ShapeLike = requires(const T& shape, const QRectF& rect) {
+    { shape.path(rect) } -> std::convertible_to<QPainterPath>;
+};
+
+// A shape as a value: any ShapeLike, possibly inset. Fill, stroke and strokeBorder turn it into a view.
+class Shape {
+  public:
+    Shape();  // a rectangle
+    template <ShapeLike T>
+    requires(!std::same_as<std::decay_t<T>, Shape>)
+        Shape(T shape)  // NOLINT(google-explicit-constructor): shapes read as shapes
+        : impl_(std::make_shared<Model<T>>(std::move(shape))) {}
+
+    QPainterPath path(const QRectF& rect) const;
+    // The same shape drawn in a rectangle inset by `amount` on every side.
+    Shape inset(double amount) const;
+    double insetAmount() const { return inset_; }
+    bool isRectangle() const { return impl_->isRectangle() && inset_ == 0; }
+
+    View fill(Style style = ForegroundStyle{}, FillStyle options = {}) const;
+    View stroke(Style style, StrokeStyle stroke = {}) const;
+    View stroke(Style style, double width) const;
+    View stroke(double width = 1) const;
+    // A stroke kept inside the shape's edge (the shape inset by half the width).
+    View strokeBorder(Style style, StrokeStyle stroke = {}) const;
+    View strokeBorder(Style style, double width) const;
+
+  private:
+    struct Concept {
+        virtual ~Concept() = default;
+        virtual QPainterPath path(const QRectF& rect) const = 0;
+        virtual bool isRectangle() const { return false; }
+    };
+    template <class T>
+    struct Model final : Concept {
+        explicit Model(T s) : shape(std::move(s)) {}
+        QPainterPath path(const QRectF& rect) const override { return shape.path(rect); }
+        bool isRectangle() const override {
+            if constexpr (requires { T::rectangle; }) return T::rectangle;
+            return false;
+        }
+        T shape;
+    };
+
+    std::shared_ptr<const Concept> impl_;
+    double inset_ = 0;
+};
+
+// Built-in shapes. Each is ShapeLike; the helpers below let them be filled and stroked directly.
+template <class Derived>
+struct ShapeMethods {
+    Shape inset(double amount) const { return Shape(self()).inset(amount); }
+    View fill(Style style = ForegroundStyle{}, FillStyle options = {}) const;
+    View stroke(Style style, StrokeStyle stroke = {}) const;
+    View stroke(Style style, double width) const;
+    View strokeBorder(Style style, StrokeStyle stroke = {}) const;
+    View strokeBorder(Style style, double width) const;
+
+  private:
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
+};
+
+struct Rectangle : ShapeMethods<Rectangle> {
+    static constexpr bool rectangle = true;
+    QPainterPath path(const QRectF& rect) const;
+};
+
+struct RoundedRectangle : ShapeMethods<RoundedRectangle> {
+    double radius = 0;
+    Corners corners = Corners::circular;
+    RoundedRectangle(double r, Corners style = Corners::circular) : radius(r), corners(style) {}
+    QPainterPath path(const QRectF& rect) const;
+};
+
+// Half circles at the ends of the shorter side.
+struct Capsule : ShapeMethods<Capsule> {
+    QPainterPath path(const QRectF& rect) const;
+};
+
+// The largest circle centred in the rectangle.
+struct Circle : ShapeMethods<Circle> {
+    QPainterPath path(const QRectF& rect) const;
+};
+
+struct Ellipse : ShapeMethods<Ellipse> {
+    QPainterPath path(const QRectF& rect) const;
+};
+
+// A fixed path, drawn as given in the rectangle's coordinates (offset to its origin).
+struct PathShape : ShapeMethods<PathShape> {
+    QPainterPath shape;
+    explicit PathShape(QPainterPath p) : shape(std::move(p)) {}
+    QPainterPath path(const QRectF& rect) const { return shape.translated(rect.topLeft()); }
+};
+
+// A rounded rectangle whose corners blend into the sides with continuous curvature (a squircle-like curve).
+void addContinuousRoundedRect(QPainterPath& path, const QRectF& rect, double radius);
+
+}  // namespace island::ui

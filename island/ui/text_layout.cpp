@@ -1,0 +1,283 @@
+#include "island/ui/text_layout.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QTextOption>
+#include <cmath>
+#include <unordered_map>
+
+namespace island::ui {
+namespace {
+
+const QChar ellipsis(0x2026);
+
+struct Key {
+    AttributedText text;
+    size_t textHash;
+    Font font;
+    double width;
+    int maxLines;
+    TruncationMode truncation;
+    TextAlignment alignment;
+    ColorScheme scheme;
+
+    bool operator==(const Key& other) const {
+        return textHash == other.textHash && width == other.width && maxLines == other.maxLines &&
+               truncation == other.truncation && alignment == other.alignment && scheme == other.scheme &&
+               font == other.font && text == other.text;
+    }
+};
+
+struct KeyHash {
+    size_t operator()(const Key& key) const {
+        size_t h = key.textHash;
+        auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<double>()(key.width));
+        mix(std::hash<double>()(key.font.size()));
+        mix(size_t(key.font.weight()) << 8 | size_t(key.font.design()) << 4 | size_t(key.font.isItalic()));
+        mix(size_t(key.maxLines) << 8 | size_t(key.truncation) << 4 | size_t(key.alignment) << 2 |
+            size_t(key.scheme));
+        return h;
+    }
+};
+
+constexpr size_t cacheLimit = 4096;
+
+std::unordered_map<Key, std::shared_ptr<const TextLayout>, KeyHash>& cache() {
+    static std::unordered_map<Key, std::shared_ptr<const TextLayout>, KeyHash> map;
+    return map;
+}
+
+// Line feeds become line separators, which QTextLayout breaks at.
+QString layoutString(QString text) {
+    text.replace(QChar('\n'), QChar::LineSeparator);
+    return text;
+}
+
+QList<QTextLayout::FormatRange> formats(const AttributedText& text, const Font& base, ColorScheme scheme) {
+    QList<QTextLayout::FormatRange> ranges;
+    int start = 0;
+    for (const auto& run : text.runs) {
+        int length = int(run.text.size());
+        bool styled =
+            run.weight || run.italic || run.monospaced || run.strikethrough || run.underline || run.color;
+        if (styled && length > 0) {
+            QTextCharFormat format;
+            if (run.weight) format.setFontWeight(qtWeight(*run.weight));
+            if (run.italic) format.setFontItalic(true);
+            if (run.monospaced) format.setFontFamilies(QStringList{monospacedFamily()});
+            if (run.strikethrough) format.setFontStrikeOut(true);
+            if (run.underline) format.setFontUnderline(true);
+            if (run.color) format.setForeground(run.color->resolve(scheme));
+            if (run.monospaced) format.setFontPointSize(base.size());
+            ranges.push_back({start, length, format});
+        }
+        start += length;
+    }
+    return ranges;
+}
+
+struct Lines {
+    int count = 0;
+    double width = 0;
+    double height = 0;
+    double firstBaseline = 0;
+    double lastBaseline = 0;
+    int lastLineStart = 0;  // where the line at the limit starts
+    bool overflowed = false;
+};
+
+// Wraps `layout` at `width`, creating at most `maxLines` lines (0: all).
+Lines wrap(QTextLayout& layout, double width, int maxLines) {
+    QTextOption option;
+    option.setWrapMode(std::isinf(width) ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    Lines lines;
+    layout.beginLayout();
+    double y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        if (maxLines > 0 && lines.count == maxLines) {
+            lines.overflowed = true;
+            // A line made only to learn there is more text; drop it by giving it no room.
+            line.setLineWidth(0);
+            line.setPosition({0, -1e6});
+            break;
+        }
+        line.setLeadingIncluded(true);
+        line.setLineWidth(std::isinf(width) ? 1e7 : width);
+        line.setPosition({0, y});
+        if (lines.count == 0) lines.firstBaseline = y + line.ascent();
+        lines.lastBaseline = y + line.ascent();
+        lines.lastLineStart = line.textStart();
+        y += line.height();
+        lines.width = std::max(lines.width, line.naturalTextWidth());
+        ++lines.count;
+    }
+    layout.endLayout();
+    lines.height = y;
+    return lines;
+}
+
+std::unique_ptr<QTextLayout> makeLayout(const QString& text, const TextRequest& request,
+                                        const QList<QTextLayout::FormatRange>& ranges) {
+    auto layout = std::make_unique<QTextLayout>(layoutString(text), request.font.qfont(), textDevice());
+    if (!ranges.isEmpty()) layout->setFormats(ranges);
+    layout->setCacheEnabled(true);
+    return layout;
+}
+
+// Cuts the formats at `length` and gives the appended ellipsis the style of the last run.
+QList<QTextLayout::FormatRange> cutFormats(QList<QTextLayout::FormatRange> ranges, int length) {
+    QList<QTextLayout::FormatRange> kept;
+    for (auto range : ranges) {
+        if (range.start >= length) continue;
+        range.length = std::min(range.length, length - range.start);
+        if (range.start + range.length == length) range.length += 1;  // the ellipsis
+        kept.push_back(range);
+    }
+    return kept;
+}
+
+}  // namespace
+
+QString AttributedText::string() const {
+    if (runs.size() == 1) return runs.front().text;
+    QString all;
+    for (const auto& run : runs) all += run.text;
+    return all;
+}
+
+bool AttributedText::isPlain() const {
+    for (const auto& run : runs) {
+        if (run.weight || run.italic || run.monospaced || run.strikethrough || run.underline || run.color)
+            return false;
+    }
+    return true;
+}
+
+size_t hashText(const AttributedText& text) {
+    size_t h = 1469598103934665603ULL;
+    for (const auto& run : text.runs) {
+        h = h * 1099511628211ULL ^ qHash(run.text);
+        h = h * 1099511628211ULL ^
+            (size_t(run.weight.value_or(Font::Weight::regular)) << 6 | size_t(run.italic) << 1 |
+             size_t(run.monospaced) << 2 | size_t(run.strikethrough) << 3 | size_t(run.underline) << 4 |
+             size_t(run.color.has_value()) << 5);
+    }
+    return h;
+}
+
+void TextLayout::draw(QPainter& painter, QPointF origin) const {
+    if (layout) layout->draw(&painter, origin);
+}
+
+std::shared_ptr<const TextLayout> layoutText(const TextRequest& request) {
+    Key key{*request.text,    request.textHash,   request.font,      request.width,
+            request.maxLines, request.truncation, request.alignment, request.scheme};
+    auto& map = cache();
+    if (auto found = map.find(key); found != map.end()) return found->second;
+
+    auto result = std::make_shared<TextLayout>();
+    QString text = request.text->string();
+    auto ranges = formats(*request.text, request.font, request.scheme);
+    auto layout = makeLayout(text, request, ranges);
+    Lines lines = wrap(*layout, request.width, request.maxLines);
+    // One line too wide for an unwrapped width, or more lines than allowed: truncate.
+    bool needsCut =
+        lines.overflowed || (std::isinf(request.width) ? false : lines.width > request.width + 0.01);
+    if (request.maxLines == 1 && !std::isinf(request.width)) {
+        Lines single = wrap(*layout, infinity, 0);
+        needsCut = single.count > 1 || single.width > request.width + 0.01;
+        if (!needsCut) lines = single;
+    }
+    if (needsCut && request.width > 0 && !std::isinf(request.width)) {
+        result->truncated = true;
+        int limit = std::max(
+            1, request.maxLines > 0 ? std::min(request.maxLines, std::max(lines.count, 1)) : lines.count);
+        QString shown;
+        QList<QTextLayout::FormatRange> shownRanges;
+        if (limit == 1 && request.truncation != TruncationMode::tail) {
+            QString flat = text;
+            flat.replace(QChar('\n'), QChar(' '));
+            QFontMetricsF metrics(request.font.qfont(), textDevice());
+            shown = metrics.elidedText(
+                flat, request.truncation == TruncationMode::head ? Qt::ElideLeft : Qt::ElideMiddle,
+                request.width);
+        } else {
+            // Keep the lines above the last one; cut the last one where the ellipsis still fits.
+            int start = lines.lastLineStart;
+            QString rest = text.mid(start);
+            rest.replace(QChar('\n'), QChar(' '));
+            int cut = int(rest.size());
+            for (int attempt = 0; attempt < 64 && cut > 0; ++attempt) {
+                QString candidate = text.left(start) + rest.left(cut);
+                while (candidate.size() > start && candidate.back().isSpace()) candidate.chop(1);
+                candidate += ellipsis;
+                auto trial = makeLayout(candidate, request, cutFormats(ranges, int(candidate.size()) - 1));
+                Lines trialLines = wrap(*trial, request.width, 0);
+                if (trialLines.count <= limit && trialLines.width <= request.width + 0.01) {
+                    shown = candidate;
+                    break;
+                }
+                // Jump close to the fitting length on the first miss, then step back a character at a time.
+                if (attempt == 0 && trialLines.count <= limit) {
+                    QFontMetricsF metrics(request.font.qfont(), textDevice());
+                    double over = trialLines.width - request.width;
+                    int guess = int(over / std::max(1.0, metrics.averageCharWidth()));
+                    cut = std::max(0, cut - std::max(1, guess));
+                } else if (attempt == 0) {
+                    QTextLayout probe(layoutString(rest), request.font.qfont(), textDevice());
+                    probe.beginLayout();
+                    QTextLine line = probe.createLine();
+                    line.setLineWidth(1e7);
+                    probe.endLayout();
+                    double room =
+                        request.width -
+                        QFontMetricsF(request.font.qfont(), textDevice()).horizontalAdvance(ellipsis);
+                    cut = std::min(cut - 1, std::max(0, line.xToCursor(std::max(0.0, room),
+                                                                       QTextLine::CursorBetweenCharacters)));
+                } else {
+                    --cut;
+                }
+            }
+            if (shown.isEmpty()) shown = text.left(start) + ellipsis;
+            shownRanges = cutFormats(ranges, int(shown.size()) - 1);
+        }
+        layout = makeLayout(shown, request, shownRanges);
+        lines = wrap(*layout, request.width, 0);
+        result->shown = shown;
+    } else {
+        result->shown = text;
+    }
+
+    double width = std::ceil(lines.width - 0.001);
+    if (!std::isinf(request.width)) width = std::min(width, std::max(request.width, 0.0));
+    // Alignment of lines within the text's own width.
+    if (request.alignment != TextAlignment::leading) {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QTextLine line = layout->lineAt(i);
+            double room = width - line.naturalTextWidth();
+            line.setPosition(
+                {request.alignment == TextAlignment::center ? room / 2 : room, line.position().y()});
+        }
+    }
+    result->size = QSizeF(width, std::ceil(lines.height - 0.001));
+    result->firstBaseline = lines.firstBaseline;
+    result->lastBaseline = lines.lastBaseline;
+    result->layout = std::move(layout);
+
+    if (map.size() >= cacheLimit) map.clear();
+    std::shared_ptr<const TextLayout> shared = result;
+    map.emplace(std::move(key), shared);
+    return shared;
+}
+
+void clearTextLayouts() {
+    cache().clear();
+}
+
+}  // namespace island::ui

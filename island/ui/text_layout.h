@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+#include <QTextLayout>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "island/ui/color.h"
+#include "island/ui/font.h"
+
+class QPainter;
+
+namespace island::ui {
+
+// One run of styled text; unset fields inherit from the text's font and foreground.
+struct TextRun {
+    QString text;
+    std::optional<Font::Weight> weight{};
+    bool italic = false;
+    bool monospaced = false;
+    bool strikethrough = false;
+    bool underline = false;
+    std::optional<Color> color{};
+    QString link{};
+
+    friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+
+// Text made of styled runs, as inline Markdown renders it.
+struct AttributedText {
+    std::vector<TextRun> runs;
+
+    AttributedText() = default;
+    explicit AttributedText(QString plain) {
+        TextRun run;
+        run.text = std::move(plain);
+        runs.push_back(std::move(run));
+    }
+    QString string() const;
+    bool isPlain() const;
+    friend bool operator==(const AttributedText&, const AttributedText&) = default;
+};
+
+enum class TruncationMode { head, middle, tail };
+enum class TextAlignment { leading, center, trailing };
+
+struct TextRequest {
+    const AttributedText* text = nullptr;
+    size_t textHash = 0;
+    Font font;
+    double width = infinity;  // the width to wrap at; infinity keeps each paragraph on one line
+    int maxLines = 0;         // 0: as many as the text needs
+    TruncationMode truncation = TruncationMode::tail;
+    TextAlignment alignment = TextAlignment::leading;
+    ColorScheme scheme = ColorScheme::dark;
+};
+
+// Text wrapped, limited and truncated for one width, ready to draw. Laid out in points against textDevice().
+class TextLayout {
+  public:
+    QSizeF size;
+    double firstBaseline = 0;
+    double lastBaseline = 0;
+    QString shown;  // the text as drawn, after truncation
+    bool truncated = false;
+
+    void draw(QPainter& painter, QPointF origin) const;
+
+    std::unique_ptr<QTextLayout> layout;
+};
+
+size_t hashText(const AttributedText& text);
+// Lays the text out, reusing a recent layout of the same request.
+std::shared_ptr<const TextLayout> layoutText(const TextRequest& request);
+// Forgets every cached layout (after the font families change).
+void clearTextLayouts();
+
+}  // namespace island::ui

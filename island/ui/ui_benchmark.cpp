@@ -1,0 +1,171 @@
+// A frame of the island card, about 300 nodes (a header, rows of text, symbols and shapes), rebuilt, laid
+// out and drawn into a 568 × 680 image at 2x, beside the same frame drawn with direct QPainter calls.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "island/ui/symbols.h"
+#include "island/ui/tree.h"
+
+namespace island::ui {
+namespace {
+
+constexpr QSizeF frameSize(568, 680);
+constexpr double scale = 2;
+constexpr int rowCount = 13;
+
+struct RowData {
+    QString title;
+    QString detail;
+    QString age;
+    bool busy;
+};
+
+std::vector<RowData> rows() {
+    std::vector<RowData> data;
+    for (int i = 0; i < rowCount; ++i) {
+        data.push_back({QString("Refactor the session store, part %1").arg(i + 1),
+                        QString("Edited store.cpp, connection.cpp and %1 more files").arg(i % 7),
+                        QString("%1m").arg(i * 3 % 59), i % 3 == 0});
+    }
+    return data;
+}
+
+View row(const RowData& data) {
+    return HStack({.spacing = 8},
+                  {If(data.busy, Circle().fill(Color::orange()).frame(8, 8),
+                      Circle().fill(Color::green()).frame(8, 8)),
+                   VStack({.alignment = HorizontalAlignment::leading, .spacing = 2},
+                          {Text(data.title).font(Font::system(13, Font::Weight::semibold)).lineLimit(1),
+                           Text(data.detail)
+                               .font(Font::system(11))
+                               .foregroundStyle(Color::white().opacity(0.55))
+                               .lineLimit(1)}),
+                   Spacer(0),
+                   Text(data.age)
+                       .font(Font::system(11).monospacedDigit())
+                       .foregroundStyle(Color::white().opacity(0.4)),
+                   Image::systemName("chevron.right")
+                       .font(Font::system(11))
+                       .foregroundStyle(Color::white().opacity(0.3))})
+        .padding(Edges::horizontal, 10)
+        .padding(Edges::vertical, 5)
+        .background(RoundedRectangle(8, Corners::continuous).fill(Color::white().opacity(0.06)))
+        .help(data.title);
+}
+
+View card(const std::vector<RowData>& data) {
+    std::vector<View> list;
+    for (size_t i = 0; i < data.size(); ++i) list.push_back(row(data[i]).id(int(i)));
+    return VStack(
+               {.alignment = HorizontalAlignment::leading, .spacing = 4},
+               {HStack({Image::systemName("sparkles"),
+                        Text("Island").font(Font::system(15, Font::Weight::bold)), Spacer(),
+                        Capsule()
+                            .fill(Color::white().opacity(0.12))
+                            .frame(60, 20)
+                            .overlay(Text("3 busy").font(Font::system(11)))}),
+                Rectangle().fill(Color::white().opacity(0.15)).frame({.height = 1}), Group(std::move(list))})
+        .padding(16)
+        .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top})
+        .background(RoundedRectangle(20, Corners::continuous).fill(Color::black()))
+        .overlay(
+            RoundedRectangle(20, Corners::continuous).inset(0.25).stroke(Color::white().opacity(0.12), 0.5));
+}
+
+void BM_ViewLayer(benchmark::State& state) {
+    auto data = rows();
+    QImage image(QSize(int(frameSize.width() * scale), int(frameSize.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    Tree tree;
+    for (auto _ : state) {
+        tree.update(card(data), frameSize);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        tree.draw(painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void drawRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QBrush& brush) {
+    QPainterPath path;
+    addContinuousRoundedRect(path, rect, radius);
+    painter.fillPath(path, brush);
+}
+
+// The same frame by hand: fixed coordinates, QPainter::drawText with elision done by the font metrics.
+void BM_DirectPainter(benchmark::State& state) {
+    auto data = rows();
+    QImage image(QSize(int(frameSize.width() * scale), int(frameSize.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    QFont title = Font::system(13, Font::Weight::semibold).qfont();
+    QFont small = Font::system(11).qfont();
+    QFont header = Font::system(15, Font::Weight::bold).qfont();
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        QRectF bounds(QPointF(0, 0), frameSize);
+        drawRoundedRect(painter, bounds, 20, Qt::black);
+        QPainterPath outline;
+        addContinuousRoundedRect(outline, bounds.adjusted(0.25, 0.25, -0.25, -0.25), 20);
+        painter.strokePath(outline, QPen(QColor(255, 255, 255, 31), 0.5));
+        drawSymbol(painter, "sparkles", QRectF(16, 16, 16, 16), Qt::white);
+        painter.setFont(header);
+        painter.setPen(Qt::white);
+        painter.drawText(QPointF(40, 30), "Island");
+        painter.fillPath(
+            [] {
+                QPainterPath p;
+                p.addRoundedRect(QRectF(492, 16, 60, 20), 10, 10);
+                return p;
+            }(),
+            QColor(255, 255, 255, 31));
+        painter.setFont(small);
+        painter.drawText(QRectF(492, 16, 60, 20), Qt::AlignCenter, "3 busy");
+        painter.fillRect(QRectF(16, 44, 536, 1), QColor(255, 255, 255, 38));
+        double y = 49;
+        for (const auto& r : data) {
+            QRectF rowRect(16, y, 536, 41);
+            drawRoundedRect(painter, rowRect, 8, QColor(255, 255, 255, 15));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(r.busy ? QColor(255, 159, 10) : QColor(48, 209, 88));
+            painter.drawEllipse(QRectF(26, y + 16.5, 8, 8));
+            QFontMetricsF titleMetrics(title);
+            painter.setFont(title);
+            painter.setPen(Qt::white);
+            painter.drawText(QPointF(42, y + 17), titleMetrics.elidedText(r.title, Qt::ElideRight, 440));
+            QFontMetricsF smallMetrics(small);
+            painter.setFont(small);
+            painter.setPen(QColor(255, 255, 255, 140));
+            painter.drawText(QPointF(42, y + 33), smallMetrics.elidedText(r.detail, Qt::ElideRight, 440));
+            painter.setPen(QColor(255, 255, 255, 102));
+            painter.drawText(QPointF(500, y + 25), r.age);
+            drawSymbol(painter, "chevron.right", QRectF(528, y + 13, 14, 14), QColor(255, 255, 255, 77));
+            y += 45;
+        }
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+BENCHMARK(BM_DirectPainter)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ViewLayer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace island::ui
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
