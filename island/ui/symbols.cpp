@@ -3,9 +3,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QPolygonF>
 #include <QTransform>
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -20,6 +22,9 @@ namespace {
 // Path operations flatten curves to a fixed tolerance in path units; doing them on a grid this many times
 // finer keeps the flattened curves smooth at any size a symbol is drawn.
 constexpr qreal kPrecision = 64;
+// How far, in grid units, a drawn outline may stray from the true one: a tenth of a pixel at 5 pixels a
+// unit, well past any size the island draws a symbol at.
+constexpr qreal kTolerance = 0.02;
 
 // Text of a point size p sets its symbols in a square of p times this.
 constexpr qreal kSideForPointSize = 1.25;
@@ -53,6 +58,56 @@ QPainterPath ink(const QPainterPath& lines, const QPainterPath& solids, qreal wi
     return outline(up.map(lines), width * kPrecision).united(up.map(solids));
 }
 
+qreal distanceToSegment(QPointF point, QPointF start, QPointF end) {
+    const QPointF along = end - start;
+    const qreal squaredLength = QPointF::dotProduct(along, along);
+    const qreal t = squaredLength > 0
+                        ? std::clamp(QPointF::dotProduct(point - start, along) / squaredLength, 0.0, 1.0)
+                        : 0.0;
+    const QPointF off = point - (start + t * along);
+    return std::hypot(off.x(), off.y());
+}
+
+// Douglas-Peucker: keeps, between two kept points, the one farthest from the line joining them while it
+// is farther than `tolerance`.
+void keepCorners(const QPolygonF& points, qsizetype first, qsizetype last, qreal tolerance,
+                 std::vector<bool>& kept) {
+    qreal farthest = tolerance;
+    qsizetype corner = -1;
+    for (qsizetype i = first + 1; i < last; ++i) {
+        const qreal distance = distanceToSegment(points[i], points[first], points[last]);
+        if (distance > farthest) {
+            farthest = distance;
+            corner = i;
+        }
+    }
+    if (corner < 0) return;
+    kept[corner] = true;
+    keepCorners(points, first, corner, tolerance, kept);
+    keepCorners(points, corner, last, tolerance, kept);
+}
+
+// The outline as polygons with only the points needed to stay within `tolerance` of it. Filling a few
+// dozen straight edges is several times cheaper than the thousands that path operations leave behind, or
+// than flattening curves again on every draw.
+QPainterPath polygonal(const QPainterPath& path, qreal tolerance) {
+    QPainterPath result;
+    result.setFillRule(path.fillRule());
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+        if (polygon.size() < 3) continue;
+        std::vector<bool> kept(polygon.size(), false);
+        kept.front() = kept.back() = true;
+        keepCorners(polygon, 0, polygon.size() - 1, tolerance, kept);
+        QPolygonF corners;
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            if (kept[i]) corners << polygon[i];
+        }
+        result.addPolygon(corners);
+        result.closeSubpath();
+    }
+    return result;
+}
+
 InkedSymbol inkSketch(const SymbolSketch& sketch, QFont::Weight weight) {
     const qreal width = lineWidth(weight);
     QPainterPath body = ink(sketch.lines, sketch.solids, width);
@@ -62,7 +117,8 @@ InkedSymbol inkSketch(const SymbolSketch& sketch, QFont::Weight weight) {
         body = body.subtracted(mark);
     }
     static const QTransform down = QTransform::fromScale(1 / kPrecision, 1 / kPrecision);
-    return {down.map(body), down.map(mark)};
+    return {down.map(polygonal(body, kTolerance * kPrecision)),
+            down.map(polygonal(mark, kTolerance * kPrecision))};
 }
 
 const NamedSketch* findSketch(std::string_view name) {
