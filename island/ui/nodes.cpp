@@ -188,8 +188,12 @@ double SymbolNode::firstBaseline(Element&, QSizeF size) const {
 
 void SymbolNode::draw(Element& self, Renderer& renderer) const {
     const Environment& env = *self.environment;
-    drawSymbol(renderer.painter, name, self.frame,
-               SymbolStyle{env.foregroundColor(), qtWeight(env.font.weight())});
+    SymbolStyle style{env.foregroundColor(), qtWeight(env.font.weight())};
+    if (palette) {
+        style.color = palette->primary.resolve(env.colorScheme);
+        style.secondary = palette->secondary.resolve(env.colorScheme);
+    }
+    drawSymbol(renderer.painter, name, self.frame, style);
 }
 
 // ---- Shapes, colours, spacers, canvases ----------------------------------------------------------------

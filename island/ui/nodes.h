@@ -6,6 +6,7 @@
 #include <QSvgRenderer>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "island/ui/node.h"
 
@@ -44,8 +45,14 @@ struct ImageNode final : Node {
 };
 
 struct SymbolNode final : Node {
+    struct Palette {
+        Color primary;
+        Color secondary;
+    };
+
     std::string name;
     bool resizable = false;
+    std::optional<Palette> palette;  // else the foreground colour
 
     NodeKind kind() const override { return NodeKind::symbol; }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "island/ui/tree.h"
+#include "island/ui/view.h"
+
 namespace island::ui {
 namespace {
 
@@ -228,6 +231,25 @@ TEST(SymbolsTest, LeavesThePainterAsItFoundIt) {
     EXPECT_EQ(painter.transform(), QTransform::fromTranslate(3, 4));
     EXPECT_EQ(painter.brush().color(), QColor(Qt::green));
     EXPECT_FALSE(painter.testRenderHint(QPainter::Antialiasing));
+}
+
+TEST(SymbolsTest, PaletteImageDrawsTheMarkAndItsSurroundInTheirOwnColours) {
+    const View tile = Image::systemName("xmark.circle.fill")
+                          .palette(Color::white(), Color::black().opacity(0.7))
+                          .resizable()
+                          .frame(48, 48);
+    const QImage image = render(tile, {48, 48}, 1);
+    EXPECT_EQ(image.pixelColor(24, 24), QColor(Qt::white));
+    const QColor disc = image.pixelColor(24, 8);
+    EXPECT_EQ(disc.rgb(), QColor(Qt::black).rgb());
+    EXPECT_NEAR(disc.alphaF(), 0.7, 0.01);
+
+    // Without a palette the mark is cut out and the disc takes the foreground colour.
+    const QImage plain = render(
+        Image::systemName("xmark.circle.fill").resizable().frame(48, 48).foregroundStyle(Color::white()),
+        {48, 48}, 1);
+    EXPECT_EQ(plain.pixelColor(24, 24).alpha(), 0);
+    EXPECT_EQ(plain.pixelColor(24, 8), QColor(Qt::white));
 }
 
 }  // namespace

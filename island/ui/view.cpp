@@ -371,6 +371,13 @@ Image Image::templateRendering() const {
     return Image(std::shared_ptr<const Node>(copy));
 }
 
+Image Image::palette(Color primary, Color secondary) const {
+    if (node()->kind() != NodeKind::symbol) return *this;
+    auto copy = std::make_shared<SymbolNode>(static_cast<const SymbolNode&>(*node()));
+    copy->palette = SymbolNode::Palette{primary, secondary};
+    return Image(std::shared_ptr<const Node>(copy));
+}
+
 View Canvas(std::function<void(CanvasContext&)> draw) {
     auto node = makeNode<CanvasNode>();
     node->paint = std::move(draw);

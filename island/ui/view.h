@@ -182,6 +182,9 @@ class Image : public View {
     Image resizable() const;
     // Template images draw only their shape, in the foreground style.
     Image templateRendering() const;
+    // A symbol in two colours: its inner mark in `primary` and the shape around the mark in `secondary`
+    // (a white cross on a dark disc). Symbols without a mark draw in `primary`; bitmaps ignore it.
+    Image palette(Color primary, Color secondary) const;
 
   private:
     explicit Image(std::shared_ptr<const Node> node) : View(std::move(node)) {}

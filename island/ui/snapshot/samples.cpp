@@ -61,23 +61,33 @@ View symbolSheet() {
                              .foregroundStyle(Color::secondary()));
     }
 
-    return VStack({.alignment = HorizontalAlignment::leading, .spacing = 16},
-                  {section("Symbols", VStack({.spacing = 4}, std::move(rows))),
-                   section("Weights", HStack({.spacing = 14}, std::move(weights))),
-                   section("Beside text", HStack({.spacing = 14}, std::move(beside))),
-                   section(
-                       "Colours",
-                       HStack({.spacing = 14},
-                              {Image::systemName("exclamationmark.circle.fill").foregroundStyle(Color::red()),
-                               Image::systemName("arrow.up.circle.fill")
-                                   .font(Font::system(22))
-                                   .foregroundStyle(Color::white()),
-                               Image::systemName("xmark.circle.fill")
-                                   .font(Font::system(20))
-                                   .foregroundStyle(Color::white(1, 0.6)),
-                               Image::systemName("camera.viewfinder")
-                                   .font(Font::system(20))
-                                   .foregroundStyle(Color::blue())}))})
+    return VStack(
+               {.alignment = HorizontalAlignment::leading, .spacing = 16},
+               {section("Symbols", VStack({.spacing = 4}, std::move(rows))),
+                section("Weights", HStack({.spacing = 14}, std::move(weights))),
+                section("Beside text", HStack({.spacing = 14}, std::move(beside))),
+                section(
+                    "Colours",
+                    HStack(
+                        {.spacing = 14},
+                        {Image::systemName("exclamationmark.circle.fill").foregroundStyle(Color::red()),
+                         Image::systemName("arrow.up.circle.fill")
+                             .font(Font::system(22))
+                             .foregroundStyle(Color::white()),
+                         Image::systemName("xmark.circle.fill")
+                             .font(Font::system(20))
+                             .foregroundStyle(Color::white(1, 0.6)),
+                         Image::systemName("camera.viewfinder")
+                             .font(Font::system(20))
+                             .foregroundStyle(Color::blue()),
+                         // Two colours over a picture: the cross stays white where a cut-out would
+                         // show the picture through.
+                         Image::systemName("xmark.circle.fill")
+                             .palette(Color::white(), Color::black().opacity(0.7))
+                             .font(Font::system(20))
+                             .padding(6)
+                             .background(RoundedRectangle(6).fill(LinearGradient::colors(
+                                 {Color::orange(), Color::pink()}, UnitPoint::top, UnitPoint::bottom)))}))})
         .padding(20);
 }
 
@@ -318,8 +328,10 @@ constexpr std::array kSamples{
            {520, 300},
            shapes},
     Sample{"stacks", "stack alignments, spacers, layered stacks and aligned frames", {420, 560}, stacks},
-    Sample{
-        "symbols", "every named symbol, the weights, sizes beside text and colours", {880, 440}, symbolSheet},
+    Sample{"symbols",
+           "every named symbol, the weights, sizes beside text, colours and two-colour drawing",
+           {880, 440},
+           symbolSheet},
     Sample{"text", "sizes, weights, styles, wrapping, line limits and truncation", {420, 480}, text},
 };
 
