@@ -1,0 +1,123 @@
+#include "island/store/store.h"
+
+#include <algorithm>
+
+#include "island/platform/defaults.h"
+#include "island/platform/keychain.h"
+#include "island/platform/reachability.h"
+#include "island/store/store_internal.h"
+
+namespace island {
+
+WorkStatus WorkStatus::read(const Reader& r) {
+    return {.branch = r.optional<std::string>("branch"), .dirty = r.optional<std::int64_t>("dirty")};
+}
+
+std::optional<std::string> sessionBranch(const std::optional<std::string>& branch,
+                                         const std::optional<std::string>& worktreeName, bool worktreeRemoved,
+                                         const std::optional<std::string>& observed) {
+    if (worktreeRemoved) return branch;
+    if (observed && !observed->empty()) return observed;
+    if (branch) return branch;
+    if (worktreeName) return "worktree-" + *worktreeName;
+    return std::nullopt;
+}
+
+std::optional<PrMark> pickMark(const std::vector<PrMark>& marks) {
+    std::optional<PrMark> candidate;
+    for (const auto& mark : marks) {
+        if (!candidate) {
+            candidate = mark;
+            continue;
+        }
+        if (mark.state != "OPEN") continue;
+        if (candidate->state != "OPEN" || (candidate->isDraft && !mark.isDraft)) candidate = mark;
+    }
+    return candidate;
+}
+
+Store::Store(Server local, Read read, Services services, QObject* parent)
+    : QObject(parent),
+      clock_(services.clock),
+      keychain_(services.keychain),
+      defaults_(services.defaults),
+      reachability_(services.reachability) {
+    identities_ = savedIdentities();
+    servers_ = {local};
+    home_ = local.id;
+    start(local, std::move(read), "island");
+    watchNetwork();
+}
+
+Store::~Store() {
+    *alive_ = false;
+    for (auto& [id, link] : connections_) link->stop();
+}
+
+void Store::notify(Field field) {
+    emit fieldChanged(field);
+    emit changed();
+}
+
+void Store::wrote(Field field) {
+    // The island keeps no list cache, so writes of the index, projects, bots and previews have no side
+    // effect of their own.
+    if (field == Field::asks) asksChanged();
+    if (field == Field::boatAlerts) boatChanged();
+}
+
+void Store::clearLastError() {
+    assign<std::optional<std::string>>(lastError_, std::nullopt, Field::lastError);
+}
+
+void Store::setUnsent(const SessionKey& key, std::optional<AgentPick> pick) {
+    edit(unsent_, Field::unsent, [&](auto& unsent) {
+        if (!pick) return unsent.erase(key) > 0;
+        auto [at, added] = unsent.try_emplace(key, *pick);
+        if (added) return true;
+        if (at->second == *pick) return false;
+        at->second = *pick;
+        return true;
+    });
+}
+
+std::optional<Bot> Store::bot(const SessionKey& key) const {
+    auto item = items_.find(key);
+    if (item == items_.end()) return std::nullopt;
+    auto list = bots_.find(key.server);
+    if (list == bots_.end()) return std::nullopt;
+    for (const auto& bot : list->second) {
+        if (samePath(bot.path, item->second.projectPath)) return bot;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<Connection> Store::connection(const QUuid& id) const {
+    auto found = connections_.find(id);
+    return found == connections_.end() ? nullptr : found->second;
+}
+
+std::optional<std::string> Store::machine(const QUuid& id) const {
+    if (home_ && id == *home_) return std::nullopt;
+    return name(id);
+}
+
+std::string Store::name(const QUuid& id) const {
+    auto found = std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == id; });
+    return found == servers_.end() ? "Server" : found->name;
+}
+
+std::vector<Server> Store::live() const {
+    std::vector<Server> result;
+    std::copy_if(servers_.begin(), servers_.end(), std::back_inserter(result),
+                 [](const Server& s) { return s.on; });
+    return result;
+}
+
+QCoro::Task<> Store::sleep(Duration delay) {
+    auto alive = alive_;
+    co_await clock_.sleep(delay);
+    if (!*alive) throw store_detail::StoreGone{};
+}
+
+}  // namespace island

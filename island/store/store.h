@@ -1,0 +1,381 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QUuid>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "island/connection/connection.h"
+#include "island/protocol/agent_event.h"
+#include "island/protocol/boat_alert.h"
+#include "island/protocol/bot_types.h"
+#include "island/protocol/keys.h"
+#include "island/protocol/live_state.h"
+#include "island/protocol/pick_types.h"
+#include "island/protocol/pull_request_types.h"
+#include "island/protocol/server.h"
+#include "island/protocol/session_types.h"
+#include "island/store/transcript.h"
+#include "island/support/clock.h"
+
+namespace island {
+
+class Defaults;
+class Keychain;
+class Reachability;
+
+struct UuidHash {
+    std::size_t operator()(const QUuid& id) const noexcept { return qHash(id); }
+};
+template <typename V>
+using ServerMap = std::unordered_map<QUuid, V, UuidHash>;
+using ServerSet = std::unordered_set<QUuid, UuidHash>;
+template <typename V>
+using SessionMap = std::unordered_map<SessionKey, V>;
+using SessionSet = std::unordered_set<SessionKey>;
+template <typename V>
+using ProjectMap = std::unordered_map<ProjectKey, V>;
+
+// The reply of `work_status`: the branch a server observes in a session's folder.
+struct WorkStatus {
+    std::optional<std::string> branch;
+    std::optional<std::int64_t> dirty;
+
+    bool operator==(const WorkStatus&) const = default;
+    static WorkStatus read(const Reader& r);
+};
+
+// The branch a session works on: the recorded branch once its worktree is removed, else the branch the
+// server observes in its folder, else its recorded branch, else "worktree-" and its worktree's name.
+std::optional<std::string> sessionBranch(const std::optional<std::string>& branch,
+                                         const std::optional<std::string>& worktreeName, bool worktreeRemoved,
+                                         const std::optional<std::string>& observed);
+
+// The one mark to show for a branch with several pull requests: the first open one that is not a draft,
+// else the first open one, else the first.
+std::optional<PrMark> pickMark(const std::vector<PrMark>& marks);
+
+// The island's one observable picture of every server it knows: links and their health, each server's
+// session index, open transcripts, pending asks, queues, projects, pull-request marks, bots and boats,
+// and the texts of failed loads and actions. Views read it and are drawn again on `changed`; the Composer
+// acts through its operations.
+//
+// Everything lives on the main thread. Observed fields follow one rule: a write that leaves a field as it
+// was notifies nobody, a write that changes it emits `fieldChanged` and `changed`; `transcripts` and `asks`
+// notify on every write. Every write of `asks` calls `asksChanged`, every write of `boatAlerts` calls
+// `boatChanged`, whether or not the value changed.
+//
+// Server calls suspend the operation that makes them; whatever changed meanwhile is looked at again
+// after the call. A Store may be destroyed with operations still suspended: they end quietly at their
+// next resumption.
+class Store : public QObject {
+    Q_OBJECT
+  public:
+    // The local server's current address and token, read anew before every connect.
+    using Read = std::function<std::optional<Connection::Address>()>;
+
+    // The platform services the Store works with; each must outlive it.
+    struct Services {
+        Clock& clock;
+        Keychain& keychain;
+        Defaults& defaults;
+        Reachability& reachability;
+    };
+
+    // The observed fields, for observers that care which one changed.
+    enum class Field {
+        servers,
+        serverState,
+        items,
+        transcripts,
+        asks,
+        queued,
+        sends,
+        boatAlerts,
+        projects,
+        marks,
+        unsent,
+        switches,
+        cloneProgress,
+        draftsRevision,
+        routinesRevision,
+        lastError,
+        online,
+        loadErrors,
+        transcriptErrors,
+        serverRead,
+        olderErrors,
+        tasks,
+        serving,
+        stallCards,
+        bots,
+        listed,
+        botsRead,
+        awaitingShares,
+        lost,
+        covered,
+        previews,
+        olderLoading,
+    };
+
+    // Makes the store for the local server, starts its link with the client name "island" and connects
+    // it, and begins watching the network.
+    Store(Server local, Read read, Services services, QObject* parent = nullptr);
+    ~Store() override;
+
+    // ---- Observed state ----
+    const std::vector<Server>& servers() const { return servers_; }
+    const ServerMap<Connection::State>& serverState() const { return serverState_; }
+    const SessionMap<SessionItem>& items() const { return items_; }
+    const SessionMap<Transcript>& transcripts() const { return transcripts_; }
+    const SessionMap<std::vector<AgentEvent>>& asks() const { return asks_; }
+    const SessionMap<std::vector<Queued>>& queued() const { return queued_; }
+    const SessionMap<int>& sends() const { return sends_; }
+    const std::vector<BoatAlert>& boatAlerts() const { return boatAlerts_; }
+    const ServerMap<std::vector<Project>>& projects() const { return projects_; }
+    const ProjectMap<std::map<std::string, PrMark>>& marks() const { return marks_; }
+    const SessionMap<AgentPick>& unsent() const { return unsent_; }
+    const ServerMap<std::map<std::string, std::string>>& cloneProgress() const { return cloneProgress_; }
+    int draftsRevision() const { return draftsRevision_; }
+    int routinesRevision() const { return routinesRevision_; }
+    const std::optional<std::string>& lastError() const { return lastError_; }
+    bool online() const { return online_; }
+    const ServerMap<std::string>& loadErrors() const { return loadErrors_; }
+    const SessionMap<std::string>& transcriptErrors() const { return transcriptErrors_; }
+    const SessionSet& serverRead() const { return serverRead_; }
+    const SessionMap<std::string>& olderErrors() const { return olderErrors_; }
+    const SessionMap<std::vector<BackgroundTask>>& tasks() const { return tasks_; }
+    const SessionMap<std::vector<std::int64_t>>& serving() const { return serving_; }
+    const ServerMap<std::map<std::string, BotStalls>>& stallCards() const { return stallCards_; }
+    const ServerMap<std::vector<Bot>>& bots() const { return bots_; }
+    const ServerSet& listed() const { return listed_; }
+    const ServerSet& botsRead() const { return botsRead_; }
+    const ServerSet& awaitingShares() const { return awaitingShares_; }
+    const ServerSet& lost() const { return lost_; }
+    const ServerSet& covered() const { return covered_; }
+    const SessionMap<BotPreview>& previews() const { return previews_; }
+    const SessionSet& olderLoading() const { return olderLoading_; }
+    const std::optional<QUuid>& home() const { return home_; }
+
+    // ---- Callbacks, installed once by the Composer ----
+    std::function<void()> asksChanged = [] {};
+    std::function<void()> linksMayHaveMoved = [] {};
+    std::function<void()> boatChanged = [] {};
+    std::function<void(QUuid)> onConnected = [](QUuid) {};
+
+    // ---- Lookups ----
+    // The bot whose folder is the session's project, when there is one: the session is a bot chat.
+    std::optional<Bot> bot(const SessionKey& key) const;
+    std::shared_ptr<Connection> connection(const QUuid& id) const;
+    // The label of the machine a session runs on: nothing for the home server, "Server" for an unknown id.
+    std::optional<std::string> machine(const QUuid& id) const;
+    std::string name(const QUuid& id) const;
+    std::vector<Server> live() const;
+    // The pull-request mark of the session's branch, if its project has one.
+    std::optional<PrMark> prMark(const SessionKey& key, const SessionItem& item) const;
+    // The keys of a bot's chats on a server, oldest first.
+    std::vector<SessionKey> botChat(const QUuid& server, const Bot& bot) const;
+
+    // ---- Links ----
+    // Makes the followed servers those of `links` (besides the home server): forgets the others, renames
+    // known ones, and starts a new link where the address or token changed.
+    struct Link {
+        Server server;
+        std::string url;
+        std::string token;
+    };
+    void follow(const std::vector<Link>& links);
+    // Gives links that are down a fresh count and reconnects them (all that are not connected when `now`).
+    void resume(bool now);
+
+    // ---- Index ----
+    // Records a session that a send created or changed.
+    void created(const QUuid& server, const SessionItem& item);
+    // Sets or clears the agent picked for a session that its listed item does not show yet.
+    void setUnsent(const SessionKey& key, std::optional<AgentPick> pick);
+
+    // ---- Transcripts ----
+    QCoro::Task<> load(SessionKey key);
+    QCoro::Task<> retryLoad(SessionKey key);
+    QCoro::Task<> loadOlder(SessionKey key);
+    void dropTranscripts(std::optional<SessionKey> keeping);
+
+    // ---- Actions; a failure leaves its text in `lastError` ----
+    QCoro::Task<std::optional<SessionKey>> send(SessionKey key, std::string prompt,
+                                                std::vector<std::string> attachments,
+                                                std::optional<std::string> harness = {},
+                                                std::optional<std::string> model = {},
+                                                std::optional<std::string> effort = {},
+                                                std::optional<std::string> stance = {},
+                                                std::optional<bool> fast = {});
+    QCoro::Task<> respond(SessionKey key, std::string requestId, std::string optionId);
+    QCoro::Task<> answer(SessionKey key, std::string requestId, std::map<std::string, std::string> answers);
+    QCoro::Task<bool> mergeTask(QUuid server, std::string taskId, std::string cwd, std::int64_t number,
+                                std::string branch, std::string method);
+    void clearLastError();
+
+    // ---- Marks ----
+    // Fetches the marks of projects that have an open pull request and were not fetched for 30 s; the
+    // shell calls it every 30 s while the island is shown.
+    QCoro::Task<> pollMarks();
+
+    // ---- Server events ----
+    // Applies one event frame that the server `server` pushed; a payload that does not read is ignored.
+    void handle(const QUuid& server, const std::string& name, const QByteArray& frame);
+
+  signals:
+    // Some observed field changed; the view host schedules a redraw.
+    void changed();
+    void fieldChanged(Store::Field field);
+
+  private:
+    friend class StoreProbe;  // tests look at the bookkeeping
+
+    // ---- Observation ----
+    void notify(Field field);
+    void wrote(Field field);
+    template <typename T>
+    void assign(T& slot, T value, Field field);
+    // Changes a field in place; `change` answers whether anything changed.
+    template <typename T, typename F>
+    void edit(T& slot, Field field, F&& change);
+
+    // ---- Links ----
+    // The address and token a link last connected with, kept so that a read that answers nothing keeps
+    // them (and so that a token from the keychain can stand in before the first connect).
+    struct LastAddress {
+        std::string url;
+        std::string token;
+    };
+    void start(const Server& server, Read read, std::optional<std::string> client);
+    QCoro::Task<> connectWithKeychainToken(Server server, std::shared_ptr<Connection> link,
+                                           std::shared_ptr<LastAddress> last);
+    void track(const QUuid& id, const Connection::State& state);
+    void watchNetwork();
+    void drop(const QUuid& id);
+    void forget(const QUuid& id);
+    void saveIdentities();
+    std::unordered_map<Via, std::string> savedIdentities() const;
+    QCoro::Task<> connected(QUuid id);
+    QCoro::Task<> loadShared(QUuid id);
+    void reshare();
+    void share(const QUuid& parent, const std::vector<Sharing::Machine>& machines);
+
+    // ---- Index ----
+    QCoro::Task<> loadIndex(QUuid server);
+    QCoro::Task<> loadProjects(QUuid server);
+    void store(const SessionKey& key, const SessionItem& item);
+    std::set<std::string> repos(const QUuid& server) const;
+    SessionItem merged(const SessionKey& key, SessionItem item);
+    void dropStalePick(const SessionKey& key, const SessionItem& item);
+    void forget(const SessionKey& key);
+
+    // ---- Transcripts ----
+    QCoro::Task<> reload(SessionKey key);
+    JSON::Object readAs(const SessionKey& key) const;
+
+    // ---- Sending ----
+    QCoro::Task<std::optional<SessionKey>> accepted(std::shared_ptr<Connection> link, SessionKey key,
+                                                    SessionKey target, SendOutcome outcome);
+
+    // ---- Asks ----
+    QCoro::Task<> reply(SessionKey key, std::string requestId, std::string cmd, JSON::Object args);
+    void retire(const SessionKey& key, const std::string& requestId);
+
+    // ---- Marks ----
+    QCoro::Task<> loadMarks(QUuid server, bool force, std::optional<std::set<std::string>> only);
+
+    // ---- Events ----
+    void apply(const SessionKey& key, const AgentEvent& event);
+    void notice(const SessionKey& key);
+    void strand(const SessionKey& key);
+    void liveState(const QUuid& server, const LiveState& state);
+    void sessionStatus(const QUuid& server, const StatusEvent& event);
+    void sessionItem(const QUuid& server, const SessionItem& item, bool created);
+
+    // ---- Bots ----
+    QCoro::Task<> loadBots(QUuid server);
+    QCoro::Task<> loadPreviews(QUuid server);
+
+    // ---- Calls ----
+    // One server call, its reply read as T off the main thread. Throws what the link or the reading throws;
+    // when the Store is gone by the time either finishes, ends the calling operation quietly.
+    template <typename T>
+    QCoro::Task<T> call(std::shared_ptr<Connection> link, std::string cmd, JSON::Object args,
+                        Duration timeout = std::chrono::seconds(60));
+    // Starts a detached task on the main thread that ends quietly when the Store is gone.
+    template <typename F>
+    void later(F start);
+    // Waits on the Store's clock; ends the calling operation quietly when the Store is gone meanwhile.
+    QCoro::Task<> sleep(Duration delay);
+
+    Clock& clock_;
+    Keychain& keychain_;
+    Defaults& defaults_;
+    Reachability& reachability_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    // Observed fields.
+    std::vector<Server> servers_;
+    ServerMap<Connection::State> serverState_;
+    SessionMap<SessionItem> items_;
+    SessionMap<Transcript> transcripts_;
+    SessionMap<std::vector<AgentEvent>> asks_;
+    SessionMap<std::vector<Queued>> queued_;
+    SessionMap<int> sends_;
+    std::vector<BoatAlert> boatAlerts_;
+    ServerMap<std::vector<Project>> projects_;
+    ProjectMap<std::map<std::string, PrMark>> marks_;
+    SessionMap<AgentPick> unsent_;
+    SessionMap<SessionKey> switches_;
+    ServerMap<std::map<std::string, std::string>> cloneProgress_;
+    int draftsRevision_ = 0;
+    int routinesRevision_ = 0;
+    std::optional<std::string> lastError_;
+    bool online_ = true;
+    ServerMap<std::string> loadErrors_;
+    SessionMap<std::string> transcriptErrors_;
+    SessionSet serverRead_;
+    SessionMap<std::string> olderErrors_;
+    SessionMap<std::vector<BackgroundTask>> tasks_;
+    SessionMap<std::vector<std::int64_t>> serving_;
+    ServerMap<std::map<std::string, BotStalls>> stallCards_;
+    ServerMap<std::vector<Bot>> bots_;
+    ServerSet listed_;
+    ServerSet botsRead_;
+    ServerSet awaitingShares_;
+    ServerSet lost_;
+    ServerSet covered_;
+    SessionMap<BotPreview> previews_;
+    SessionSet olderLoading_;
+
+    // Bookkeeping.
+    std::optional<QUuid> home_;
+    ServerSet reading_;
+    SessionSet deleted_;
+    SessionMap<StatusEvent> statuses_;
+    SessionMap<int> statusHeard_;
+    ServerMap<std::shared_ptr<Connection>> connections_;
+    ServerMap<std::vector<Sharing::Machine>> shared_;
+    std::unordered_map<Via, std::string> identities_;
+    bool resharing_ = false;
+    ProjectMap<WallTime> marksAt_;
+    std::unordered_set<ProjectKey> marking_;
+    int drops_ = 0;
+    std::optional<SessionKey> kept_;
+    ServerMap<WallTime> downSince_;
+    SessionSet waiting_;
+};
+
+}  // namespace island

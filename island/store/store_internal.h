@@ -1,0 +1,86 @@
+#pragma once
+
+// What the Store's own source files share: the observation helpers and the way its operations call a
+// server, wait and start tasks. Not for use outside island/store.
+
+#include <exception>
+#include <string>
+
+#include "island/connection/decode_reply.h"
+#include "island/store/store.h"
+#include "island/support/spawn.h"
+
+namespace island {
+
+namespace store_detail {
+
+// Thrown into a suspended operation that resumes after its Store was destroyed. It is not a
+// std::exception, so the operations' own error handling (which records failures as texts) lets it pass,
+// and the detached task that started the operation ends quietly.
+struct StoreGone {};
+
+// The user-facing text of a failure: a VornError's message, a reading error's description.
+inline std::string describe(const std::exception& error) {
+    return error.what();
+}
+
+// Sets `map[key]` to `value`; answers whether that changed anything.
+template <typename Map, typename Key, typename Value>
+bool put(Map& map, const Key& key, Value&& value) {
+    auto [at, added] = map.try_emplace(key, std::forward<Value>(value));
+    if (added) return true;
+    if (at->second == value) return false;
+    at->second = std::forward<Value>(value);
+    return true;
+}
+
+}  // namespace store_detail
+
+template <typename T>
+void Store::assign(T& slot, T value, Field field) {
+    const bool differs = !(slot == value);
+    if (differs) slot = std::move(value);
+    if (differs || field == Field::transcripts || field == Field::asks) notify(field);
+    wrote(field);
+}
+
+template <typename T, typename F>
+void Store::edit(T& slot, Field field, F&& change) {
+    const bool changed = change(slot);
+    if (changed || field == Field::transcripts || field == Field::asks) notify(field);
+    wrote(field);
+}
+
+template <typename T>
+QCoro::Task<T> Store::call(std::shared_ptr<Connection> link, std::string cmd, JSON::Object args,
+                           Duration timeout) {
+    auto alive = alive_;
+    QByteArray bytes;
+    try {
+        bytes = co_await link->callRaw(std::move(cmd), std::move(args), timeout);
+    } catch (...) {
+        if (!*alive) throw store_detail::StoreGone{};
+        throw;
+    }
+    if (!*alive) throw store_detail::StoreGone{};
+    try {
+        T value = co_await decodeReply<T>(std::move(bytes));
+        if (!*alive) throw store_detail::StoreGone{};
+        co_return value;
+    } catch (const store_detail::StoreGone&) {
+        throw;
+    } catch (...) {
+        if (!*alive) throw store_detail::StoreGone{};
+        throw;
+    }
+}
+
+template <typename F>
+void Store::later(F start) {
+    spawn([alive = alive_, start = std::move(start)]() mutable -> QCoro::Task<> {
+        if (!*alive) co_return;
+        co_await start();
+    });
+}
+
+}  // namespace island

@@ -1,0 +1,363 @@
+// Server links: starting one per server, tracking their health, reconnecting when the network returns,
+// dropping and forgetting servers, following the desktop app's links, and the loads after a handshake.
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThreadPool>
+#include <algorithm>
+
+#include "island/platform/defaults.h"
+#include "island/platform/folders.h"
+#include "island/platform/keychain.h"
+#include "island/platform/reachability.h"
+#include "island/store/store_internal.h"
+
+namespace island {
+
+namespace {
+
+constexpr Duration lostAfter = std::chrono::seconds(10);
+
+bool isConnected(const Connection::State& state) {
+    return state.kind == Connection::State::Kind::connected;
+}
+bool isFailed(const Connection::State& state) {
+    return state.kind == Connection::State::Kind::failed;
+}
+
+// The folder under the cache root that holds a server's cache files.
+QString cacheFolderOf(const QUuid& id) {
+    return cacheFolder() + "/vorn/" + QString::fromStdString(uuidText(id));
+}
+
+}  // namespace
+
+void Store::start(const Server& server, Read read, std::optional<std::string> client) {
+    const auto first = read ? read() : std::nullopt;
+    auto last = std::make_shared<LastAddress>(LastAddress{server.url, first ? first->token : std::string()});
+    auto link = std::make_shared<Connection>(server.id, server.url, last->token, clock_);
+    link->setRefresh([read, last]() -> std::optional<Connection::Address> {
+        if (read) {
+            if (auto now = read()) {
+                *last = {now->url, now->token};
+                return now;
+            }
+        }
+        return Connection::Address{last->url, last->token};
+    });
+    link->setClient(std::move(client));
+    link->setVia(server.via ? std::optional(server.via->machine) : std::nullopt);
+
+    const QUuid id = server.id;
+    link->setOnState([this, alive = std::weak_ptr(alive_), id](const Connection::State& state) {
+        if (auto live = alive.lock(); !live || !*live) return;
+        edit(serverState_, Field::serverState, [&](auto& states) {
+            auto [at, added] = states.try_emplace(id, state);
+            if (added) return true;
+            if (at->second == state) return false;
+            at->second = state;
+            return true;
+        });
+        track(id, state);
+        if (isConnected(state)) later([this, id] { return connected(id); });
+    });
+    link->setOnEvent(
+        [this, alive = std::weak_ptr(alive_), id](const std::string& name, const QByteArray& frame) {
+            if (auto live = alive.lock(); !live || !*live) return;
+            handle(id, name, frame);
+        });
+
+    connections_[id] = link;
+    if (!server.via)
+        edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.insert(id).second; });
+
+    if (first) {
+        if (!link->connected() && !link->stopped()) link->connect();
+    } else {
+        // The keyring answers on a worker thread, so the first connect waits for it.
+        later([this, server, link, last] { return connectWithKeychainToken(server, link, last); });
+    }
+}
+
+QCoro::Task<> Store::connectWithKeychainToken(Server server, std::shared_ptr<Connection> link,
+                                              std::shared_ptr<LastAddress> last) {
+    auto alive = alive_;
+    const QUuid account = server.via ? server.via->parent : server.id;
+    auto token = co_await keychain_.get(QString::fromStdString(uuidText(account)));
+    if (!*alive) co_return;
+    auto current = connections_.find(server.id);
+    if (current == connections_.end() || current->second != link) co_return;  // replaced meanwhile
+    last->token = token ? token->toStdString() : std::string();
+    if (!link->connected() && !link->stopped()) link->connect();
+}
+
+void Store::track(const QUuid& id, const Connection::State& state) {
+    if (isFailed(state)) {
+        edit(lost_, Field::lost, [&](auto& set) { return set.insert(id).second; });
+        reshare();
+        return;
+    }
+    if (isConnected(state)) {
+        downSince_.erase(id);
+        edit(lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
+        reshare();
+        return;
+    }
+    if (downSince_.contains(id)) return;  // already counting down
+    const WallTime since = clock_.now();
+    downSince_[id] = since;
+    later([this, id, since]() -> QCoro::Task<> {
+        co_await sleep(lostAfter);
+        auto down = downSince_.find(id);
+        if (down == downSince_.end() || down->second != since) co_return;
+        edit(lost_, Field::lost, [&](auto& set) { return set.insert(id).second; });
+        reshare();
+    });
+}
+
+void Store::watchNetwork() {
+    connect(&reachability_, &Reachability::updated, this, [this](bool ok) {
+        later([this, ok]() -> QCoro::Task<> {
+            if (ok && !online_) resume(true);
+            assign(online_, ok, Field::online);
+            co_return;
+        });
+    });
+}
+
+void Store::resume(bool now) {
+    const auto states = serverState_;
+    for (const auto& [id, state] : states) {
+        if (isConnected(state) || isFailed(state)) continue;
+        edit(lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
+        downSince_.erase(id);
+        track(id, state);
+    }
+    const auto links = connections_;
+    for (const auto& [id, link] : links) {
+        if (link->connected()) continue;
+        if (now || !link->stopped()) link->connect();
+    }
+}
+
+void Store::drop(const QUuid& id) {
+    const auto known = servers_;
+    for (const auto& server : known) {
+        if (!server.via || server.via->parent != id) continue;
+        drop(server.id);
+        edit(servers_, Field::servers, [&](auto& list) {
+            return std::erase_if(list, [&](const Server& s) { return s.id == server.id; }) > 0;
+        });
+    }
+    if (auto link = connections_.find(id); link != connections_.end()) {
+        auto stopped = link->second;
+        connections_.erase(link);
+        stopped->stop();
+    }
+    edit(serverState_, Field::serverState, [&](auto& states) { return states.erase(id) > 0; });
+
+    auto eachKey = [&](const auto& table, auto&& removeOne) {
+        std::vector<SessionKey> keys;
+        for (const auto& [key, value] : table) {
+            if (key.server == id) keys.push_back(key);
+        }
+        for (const auto& key : keys) removeOne(key);
+    };
+    eachKey(items_, [&](const SessionKey& key) {
+        edit(items_, Field::items, [&](auto& items) { return items.erase(key) > 0; });
+    });
+    eachKey(asks_, [&](const SessionKey& key) {
+        edit(asks_, Field::asks, [&](auto& asks) { return asks.erase(key) > 0; });
+    });
+    edit(marks_, Field::marks, [&](auto& marks) {
+        return std::erase_if(marks, [&](const auto& e) { return e.first.server == id; }) > 0;
+    });
+    std::erase_if(marksAt_, [&](const auto& entry) { return entry.first.server == id; });
+    auto ofServer = [&](const auto& entry) { return entry.first.server == id; };
+    edit(tasks_, Field::tasks, [&](auto& tasks) { return std::erase_if(tasks, ofServer) > 0; });
+    edit(serving_, Field::serving, [&](auto& serving) { return std::erase_if(serving, ofServer) > 0; });
+    edit(queued_, Field::queued, [&](auto& queued) { return std::erase_if(queued, ofServer) > 0; });
+    edit(projects_, Field::projects, [&](auto& projects) { return projects.erase(id) > 0; });
+    edit(bots_, Field::bots, [&](auto& bots) { return bots.erase(id) > 0; });
+    edit(loadErrors_, Field::loadErrors, [&](auto& errors) { return errors.erase(id) > 0; });
+    edit(listed_, Field::listed, [&](auto& set) { return set.erase(id) > 0; });
+    edit(botsRead_, Field::botsRead, [&](auto& set) { return set.erase(id) > 0; });
+    edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
+    edit(lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
+    downSince_.erase(id);
+}
+
+void Store::forget(const QUuid& id) {
+    ServerSet gone{id};
+    for (const auto& server : servers_) {
+        if (server.via && server.via->parent == id) gone.insert(server.id);
+    }
+    drop(id);
+    shared_.erase(id);
+    std::vector<SessionKey> closing;
+    for (const auto& [key, transcript] : transcripts_) {
+        if (gone.contains(key.server)) closing.push_back(key);
+    }
+    for (const auto& key : closing) {
+        edit(transcripts_, Field::transcripts, [&](auto& transcripts) { return transcripts.erase(key) > 0; });
+    }
+    edit(serverRead_, Field::serverRead, [&](auto& read) {
+        return std::erase_if(read, [&](const SessionKey& k) { return gone.contains(k.server); }) > 0;
+    });
+    edit(servers_, Field::servers,
+         [&](auto& list) { return std::erase_if(list, [&](const Server& s) { return s.id == id; }) > 0; });
+
+    // The island writes no cache files, but a folder left by an older version goes with its server.
+    QStringList folders;
+    for (const auto& server : gone) folders << cacheFolderOf(server);
+    QThreadPool::globalInstance()->start([folders] {
+        for (const auto& folder : folders) QDir(folder).removeRecursively();
+    });
+}
+
+void Store::follow(const std::vector<Link>& links) {
+    const auto known = servers_;
+    for (const auto& server : known) {
+        if (home_ && server.id == *home_) continue;
+        const bool linked =
+            std::any_of(links.begin(), links.end(), [&](const Link& l) { return l.server.id == server.id; });
+        if (!linked) forget(server.id);
+    }
+    for (const auto& [server, url, token] : links) {
+        edit(servers_, Field::servers, [&](auto& list) {
+            auto held =
+                std::find_if(list.begin(), list.end(), [&](const Server& s) { return s.id == server.id; });
+            if (held == list.end()) {
+                list.push_back(server);
+                return true;
+            }
+            if (held->name == server.name) return false;
+            held->name = server.name;
+            return true;
+        });
+        if (auto link = connection(server.id)) {
+            if (link->url() == url && link->token() == token) continue;
+            link->stop();
+        }
+        start(
+            server,
+            [url, token] {
+                return std::optional(Connection::Address{url, token});
+            },
+            std::nullopt);
+    }
+}
+
+std::unordered_map<Via, std::string> Store::savedIdentities() const {
+    std::unordered_map<Via, std::string> result;
+    auto bytes = defaults_.data(keys::sharedIdentities);
+    if (!bytes) return result;
+    const auto document = QJsonDocument::fromJson(*bytes);
+    if (!document.isArray()) return result;
+    const auto entries = document.array();
+    if (entries.size() % 2 != 0) return {};
+    for (qsizetype i = 0; i < entries.size(); i += 2) {
+        const auto via = entries[i].toObject();
+        const auto parent = QUuid::fromString(via.value("parent").toString());
+        const auto machine = via.value("machine");
+        const auto identity = entries[i + 1];
+        if (parent.isNull() || !machine.isString() || !identity.isString()) return {};
+        result[Via{parent, machine.toString().toStdString()}] = identity.toString().toStdString();
+    }
+    return result;
+}
+
+void Store::saveIdentities() {
+    QJsonArray entries;
+    for (const auto& [via, identity] : identities_) {
+        entries.append(QJsonObject{{"parent", QString::fromStdString(uuidText(via.parent))},
+                                   {"machine", QString::fromStdString(via.machine)}});
+        entries.append(QString::fromStdString(identity));
+    }
+    defaults_.setData(keys::sharedIdentities, QJsonDocument(entries).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<> Store::connected(QUuid id) {
+    auto server = std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == id; });
+    if (server != servers_.end() && server->via) {
+        auto link = connection(id);
+        if (link && link->welcome() && link->welcome()->identity) {
+            auto& known = identities_[*server->via];
+            if (known != *link->welcome()->identity) {
+                known = *link->welcome()->identity;
+                saveIdentities();
+                reshare();
+            }
+        }
+    }
+    if (server == servers_.end()) co_return;  // removed meanwhile
+    if (home_ && id == *home_) linksMayHaveMoved();
+    onConnected(id);
+
+    later([this, id] { return loadBots(id); });
+    later([this, id] { return loadShared(id); });
+    std::erase_if(statuses_, [&](const auto& entry) { return entry.first.server == id; });
+
+    co_await loadIndex(id);
+    later([this, id] { return loadPreviews(id); });
+
+    SessionSet again;
+    for (auto key = waiting_.begin(); key != waiting_.end();) {
+        if (key->server == id) {
+            again.insert(*key);
+            key = waiting_.erase(key);
+        } else {
+            ++key;
+        }
+    }
+    for (const auto& [key, transcript] : transcripts_) {
+        if (key.server == id) again.insert(key);
+    }
+    for (const auto& [key, error] : transcriptErrors_) {
+        if (key.server == id) again.insert(key);
+    }
+    for (const auto& key : again) co_await reload(key);
+
+    co_await loadProjects(id);
+    co_await loadMarks(id, false, std::nullopt);
+}
+
+QCoro::Task<> Store::loadShared(QUuid id) {
+    // Machines shared through a server become servers of their own only in a store without a home
+    // server; the island's store always has one and reaches other machines through the desktop app's links.
+    if (home_) co_return;
+    auto link = connection(id);
+    if (!link) {
+        edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
+        co_return;
+    }
+    try {
+        if (auto sharing = co_await call<std::optional<Sharing>>(link, "share_machines", {})) {
+            share(id, sharing->machines);
+        }
+    } catch (const std::exception&) {
+    }
+    edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
+}
+
+void Store::share(const QUuid& parent, const std::vector<Sharing::Machine>& machines) {
+    if (home_) return;  // see loadShared
+    auto found =
+        std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == parent; });
+    if (found == servers_.end() || found->via) return;
+    shared_[parent] = machines;
+}
+
+void Store::reshare() {
+    if (resharing_) return;
+    resharing_ = true;
+    later([this]() -> QCoro::Task<> {
+        resharing_ = false;
+        const auto lists = shared_;
+        for (const auto& [parent, machines] : lists) share(parent, machines);
+        co_return;
+    });
+}
+
+}  // namespace island

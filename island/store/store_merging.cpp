@@ -1,0 +1,96 @@
+// Merging a finished task's pull request, then settling the task: archiving the session when the merged
+// branch is its own and removing its worktree when nothing would be lost.
+#include "island/store/store_internal.h"
+
+namespace island {
+
+namespace {
+
+// The reply of `worktree_disposition`.
+struct WorktreeDisposition {
+    bool exists = false;
+    std::int64_t changedFiles = 0;
+    std::int64_t unpushedCommits = 0;
+
+    static WorktreeDisposition read(const Reader& r) {
+        return {r.required<bool>("exists"), r.required<std::int64_t>("changedFiles"),
+                r.required<std::int64_t>("unpushedCommits")};
+    }
+};
+
+}  // namespace
+
+QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string cwd, std::int64_t number,
+                                   std::string branch, std::string method) {
+    JSON::Object args{{"cwd", cwd}, {"number", number}, {"method", method}, {"settle", taskId}};
+    auto link = connection(server);
+    if (!link) {
+        assign(lastError_, std::optional<std::string>("Not connected"), Field::lastError);
+        co_return false;
+    }
+    JSON reply;
+    try {
+        reply = co_await call<JSON>(link, "merge_pr", std::move(args), std::chrono::seconds(120));
+    } catch (const std::exception& error) {
+        assign(lastError_, std::optional(store_detail::describe(error)), Field::lastError);
+        co_return false;
+    }
+    std::set<std::string> project{cwd};
+    co_await loadMarks(server, true, std::move(project));
+    if (reply == JSON(true)) co_return true;  // the server settled the task itself
+
+    auto found = items_.find(SessionKey{server, taskId});
+    if (found == items_.end()) co_return true;
+    const SessionItem entry = found->second;
+    if (entry.archived.value_or(false) || entry.status == "in_progress") co_return true;
+
+    // Every settling step is best effort: its failure leaves the merge done.
+    std::optional<std::string> ownBranch;
+    if (entry.worktreeRemoved.value_or(false)) {
+        ownBranch = sessionBranch(entry.branch, entry.worktreeName, true, std::nullopt);
+    } else {
+        auto now = connection(server);
+        if (!now) co_return true;
+        try {
+            JSON::Object where{{"cwd", entry.cwd}};
+            auto status = co_await call<WorkStatus>(now, "work_status", std::move(where));
+            if (!status.branch) co_return true;
+            ownBranch = sessionBranch(entry.branch, entry.worktreeName, false, status.branch);
+        } catch (const std::exception&) {
+            co_return true;
+        }
+    }
+    if (!ownBranch || *ownBranch != branch) co_return true;  // not this session's pull request
+
+    if (auto now = connection(server)) {
+        try {
+            JSON::Object flags{{"sessionId", taskId}, {"archived", true}};
+            co_await call<JSON>(now, "set_session_flags", std::move(flags));
+        } catch (const std::exception&) {
+        }
+    }
+    if (!entry.worktreeName || entry.worktreeRemoved.value_or(false)) co_return true;
+
+    std::optional<WorktreeDisposition> disposition;
+    if (auto now = connection(server)) {
+        try {
+            JSON::Object session{{"sessionId", taskId}};
+            disposition = co_await call<std::optional<WorktreeDisposition>>(now, "worktree_disposition",
+                                                                            std::move(session));
+        } catch (const std::exception&) {
+        }
+    }
+    if (!disposition) co_return true;
+    if (disposition->exists && (disposition->changedFiles != 0 || disposition->unpushedCommits != 0))
+        co_return true;
+    if (auto now = connection(server)) {
+        try {
+            JSON::Object session{{"sessionId", taskId}};
+            co_await call<JSON>(now, "remove_session_worktree", std::move(session));
+        } catch (const std::exception&) {
+        }
+    }
+    co_return true;
+}
+
+}  // namespace island

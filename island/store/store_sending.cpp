@@ -1,0 +1,178 @@
+// Sending a message to an existing session, switching its agent first when the caller asks for another
+// harness.
+#include <QUuid>
+
+#include "island/protocol/dates.h"
+#include "island/protocol/picks.h"
+#include "island/store/store_internal.h"
+
+namespace island {
+
+using store_detail::put;
+
+namespace {
+
+std::string label(const std::string& harness) {
+    const auto& labels = Picks::agentLabels();
+    auto found = labels.find(harness);
+    return found == labels.end() ? harness : found->second;
+}
+
+// A failure of the send, with the text the user sees.
+struct SendFailed {
+    std::string text;
+};
+
+// The arguments that read a session's index entry, and its last turn. Built outside the coroutines: a
+// braced argument list inside a co_await expression trips GCC 12.
+JSON::Object indexEntry(const SessionKey& key) {
+    return {{"sessionId", key.id}, {"turns", 0}};
+}
+JSON::Object lastTurn(const SessionKey& key) {
+    return {{"sessionId", key.id}, {"turns", 1}};
+}
+
+bool asksUser(const Snapshot& snapshot) {
+    return std::any_of(snapshot.events.begin(), snapshot.events.end(), [](const AgentEvent& event) {
+        return event.payload.as<Payload::UserMessage>() != nullptr;
+    });
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<SessionKey>> Store::send(
+    SessionKey key, std::string prompt, std::vector<std::string> attachments,
+    std::optional<std::string> harness, std::optional<std::string> model, std::optional<std::string> effort,
+    std::optional<std::string> stance, std::optional<bool> fast) {
+    // Every call of this send goes through this link, even when the store replaces it meanwhile.
+    auto link = connection(key.server);
+    if (!link) co_return std::nullopt;
+    try {
+        auto entry = co_await call<std::optional<SessionItem>>(link, "get_session_by_id", indexEntry(key));
+        if (!entry) throw SendFailed{"Session not found"};
+        store(key, *entry);
+
+        const std::string h = harness.value_or(entry->harness);
+        const bool changes = harness && *harness != entry->harness;
+        if (changes && entry->status == "in_progress") {
+            throw SendFailed{"Wait for this turn to finish before switching to " + label(h) + "."};
+        }
+
+        JSON::Object agent;
+        agent["harness"] = h;
+        if (model) {
+            agent["model"] = *model;
+        } else if (changes) {
+            const auto& defaults = Picks::defaultModel();
+            auto found = defaults.find(h);
+            agent["model"] = found == defaults.end() ? std::string() : found->second;
+        } else {
+            agent["model"] = entry->model;
+        }
+        if (effort) {
+            agent["effort"] = *effort;
+        } else if (changes || !entry->effort) {
+            agent["effort"] = nullptr;
+        } else {
+            agent["effort"] = *entry->effort;
+        }
+        agent["fast"] = fast.value_or(entry->fast.value_or(false));
+        const std::string chosenStance = stance.value_or(entry->permissionMode);
+
+        JSON::Array paths(attachments.begin(), attachments.end());
+        auto message = [&](const SessionKey& target, bool isNewSession) {
+            JSON::Object args{
+                {"sessionId", target.id},  {"prompt", prompt},        {"attachmentPaths", paths},
+                {"cwd", entry->cwd},       {"branch", nullptr},       {"useWorktree", false},
+                {"worktreeName", nullptr}, {"baseRef", nullptr},      {"isNewSession", isNewSession},
+                {"device", "island"},      {"sentAt", sentAt(clock_)}};
+            for (const auto& [name, value] : agent) args[name] = value;
+            return args;
+        };
+
+        if (changes && bot(key)) {
+            // A bot chat goes on in a new session of the new harness; `switches` remembers it so that a
+            // repeated send neither starts a second session nor delivers the message twice.
+            agent["permissionMode"] = Picks::stanceFor(h, chosenStance);
+            auto newTarget = [&] {
+                SessionKey target{key.server,
+                                  QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString()};
+                edit(switches_, Field::switches, [&](auto& switches) { return put(switches, key, target); });
+                return target;
+            };
+            auto known = switches_.find(key);
+            SessionKey target = known != switches_.end() ? known->second : newTarget();
+            std::optional<SessionItem> started;
+            try {
+                started =
+                    co_await call<std::optional<SessionItem>>(link, "get_session_by_id", indexEntry(target));
+            } catch (const std::exception&) {
+            }
+            if (started) {
+                created(key.server, *started);
+                auto last =
+                    co_await call<std::optional<Snapshot>>(link, "get_session_by_id", lastTurn(target));
+                if (last && asksUser(*last)) {
+                    edit(switches_, Field::switches, [&](auto& switches) { return switches.erase(key) > 0; });
+                    edit(unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
+                    co_return target;
+                }
+                if (started->status == "in_progress")
+                    throw SendFailed{"The switch is still starting. Try again in a moment."};
+                target = newTarget();
+            }
+            auto outcome = co_await call<SendOutcome>(link, "send_msg", message(target, true));
+            co_return co_await accepted(link, key, target, std::move(outcome));
+        }
+
+        agent["permissionMode"] =
+            (h == "pi" && chosenStance == "plan") ? "plan" : Picks::stanceFor(h, chosenStance);
+        if (changes) {
+            JSON::Object args{{"sessionId", key.id}};
+            for (const auto& [name, value] : agent) args[name] = value;
+            try {
+                co_await call<JSON>(link, "switch_agent", std::move(args));
+            } catch (const std::exception& error) {
+                if (store_detail::describe(error).find("unknown command") != std::string::npos) {
+                    throw SendFailed{"Update this server to switch a task to " + label(h) + "."};
+                }
+                throw;
+            }
+        }
+        auto outcome = co_await call<SendOutcome>(link, "send_msg", message(key, false));
+        co_return co_await accepted(link, key, key, std::move(outcome));
+    } catch (const SendFailed& failure) {
+        assign(lastError_, std::optional(failure.text), Field::lastError);
+    } catch (const std::exception& error) {
+        assign(lastError_, std::optional(store_detail::describe(error)), Field::lastError);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<SessionKey>> Store::accepted(std::shared_ptr<Connection> link, SessionKey key,
+                                                       SessionKey target, SendOutcome outcome) {
+    if (outcome.snapshot) created(key.server, *outcome.snapshot);
+    try {
+        auto entry = co_await call<std::optional<SessionItem>>(link, "get_session_by_id", indexEntry(target));
+        if (entry) store(target, *entry);
+    } catch (const std::exception&) {
+        // The message went out; a failed follow-up read does not fail the send.
+    }
+    edit(unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
+    edit(switches_, Field::switches, [&](auto& switches) { return switches.erase(key) > 0; });
+    if (outcome.queued) {
+        edit(queued_, Field::queued, [&](auto& queued) {
+            auto& list = queued[target];
+            if (std::find(list.begin(), list.end(), *outcome.queued) != list.end()) return false;
+            list.push_back(*outcome.queued);
+            return true;
+        });
+    }
+    edit(sends_, Field::sends, [&](auto& sends) {
+        ++sends[target];
+        return true;
+    });
+    co_return target;
+}
+
+}  // namespace island

@@ -1,0 +1,116 @@
+// Transcripts of open sessions: loading the newest page, waiting for a link, paging back, evicting.
+#include "island/store/store_internal.h"
+
+namespace island {
+
+using store_detail::put;
+
+namespace {
+constexpr int newestTurns = 8;
+constexpr int olderTurns = 16;
+
+bool isUp(const ServerMap<Connection::State>& states, const QUuid& server) {
+    auto state = states.find(server);
+    return state != states.end() && state->second.kind == Connection::State::Kind::connected;
+}
+}  // namespace
+
+JSON::Object Store::readAs(const SessionKey& key) const {
+    if (bot(key)) return {{"bot", true}};
+    if (home_ && key.server == *home_) return {};
+    return {{"lite", true}};
+}
+
+QCoro::Task<> Store::load(SessionKey key) {
+    if (transcripts_.contains(key)) co_return;  // kept current by events
+    // The island keeps no transcript on disk, so there is no saved page to show first.
+    if (isUp(serverState_, key.server)) {
+        co_await reload(key);
+        co_return;
+    }
+    waiting_.insert(key);
+}
+
+QCoro::Task<> Store::retryLoad(SessionKey key) {
+    if (isUp(serverState_, key.server)) {
+        co_await reload(key);
+        co_return;
+    }
+    if (auto link = connection(key.server); link && !link->connected()) link->connect();
+}
+
+QCoro::Task<> Store::loadOlder(SessionKey key) {
+    auto link = connection(key.server);
+    if (!link) co_return;
+    auto transcript = transcripts_.find(key);
+    if (transcript == transcripts_.end() || !transcript->second.olderBefore) co_return;
+    if (olderLoading_.contains(key)) co_return;
+    edit(olderLoading_, Field::olderLoading, [&](auto& set) { return set.insert(key).second; });
+    edit(olderErrors_, Field::olderErrors, [&](auto& errors) { return errors.erase(key) > 0; });
+
+    JSON::Object args{
+        {"sessionId", key.id}, {"before", *transcript->second.olderBefore}, {"turns", olderTurns}};
+    args.merge(readAs(key));
+    try {
+        auto page = co_await call<Snapshot>(link, "get_session_page", std::move(args));
+        if (auto open = transcripts_.find(key); open != transcripts_.end()) {
+            edit(transcripts_, Field::transcripts, [&](auto& transcripts) {
+                transcripts.at(key).prepend(page);
+                return true;
+            });
+        }
+    } catch (const std::exception& error) {
+        edit(olderErrors_, Field::olderErrors,
+             [&](auto& errors) { return put(errors, key, store_detail::describe(error)); });
+    }
+    edit(olderLoading_, Field::olderLoading, [&](auto& set) { return set.erase(key) > 0; });
+}
+
+void Store::dropTranscripts(std::optional<SessionKey> keeping) {
+    edit(transcripts_, Field::transcripts, [&](auto& transcripts) {
+        return std::erase_if(transcripts, [&](const auto& entry) { return entry.first != keeping; }) > 0;
+    });
+    edit(serverRead_, Field::serverRead, [&](auto& read) {
+        return std::erase_if(read, [&](const SessionKey& key) { return key != keeping; }) > 0;
+    });
+    assign(transcriptErrors_, {}, Field::transcriptErrors);
+    assign(olderErrors_, {}, Field::olderErrors);
+    ++drops_;
+    kept_ = keeping;
+}
+
+QCoro::Task<> Store::reload(SessionKey key) {
+    auto link = connection(key.server);
+    if (!link) co_return;
+    std::unordered_set<std::string> before;
+    if (auto open = transcripts_.find(key); open != transcripts_.end()) before = open->second.ids;
+    const int drops = drops_;
+
+    JSON::Object args{{"sessionId", key.id}, {"turns", newestTurns}};
+    args.merge(readAs(key));
+    std::optional<Snapshot> page;
+    try {
+        page = co_await call<std::optional<Snapshot>>(link, "get_session_by_id", std::move(args));
+    } catch (const std::exception& error) {
+        edit(transcriptErrors_, Field::transcriptErrors,
+             [&](auto& errors) { return put(errors, key, store_detail::describe(error)); });
+        co_return;
+    }
+    if (drops_ != drops && kept_ != key) co_return;  // evicted while the read ran
+    if (!page) {
+        edit(transcriptErrors_, Field::transcriptErrors,
+             [&](auto& errors) { return put(errors, key, std::string("Session not found.")); });
+        co_return;
+    }
+    auto held = transcripts_.find(key);
+    auto fresh =
+        held == transcripts_.end() ? Transcript::fromPage(*page) : held->second.merged(*page, before);
+    edit(transcripts_, Field::transcripts, [&](auto& transcripts) {
+        transcripts.insert_or_assign(key, std::move(fresh));
+        return true;
+    });
+    edit(transcriptErrors_, Field::transcriptErrors, [&](auto& errors) { return errors.erase(key) > 0; });
+    edit(serverRead_, Field::serverRead, [&](auto& read) { return read.insert(key).second; });
+}
+
+}  // namespace island
