@@ -72,7 +72,7 @@ inline QJsonObject permission(const QString& requestId) {
             {"options", QJsonArray{QJsonObject{{"id", "allow"}, {"label", "Allow"}, {"behavior", "allow"}}}}};
 }
 
-inline QJsonObject text(const QString& words) {
+inline QJsonObject said(const QString& words) {
     return {{"type", "assistant_text"}, {"text", words}};
 }
 

@@ -1,0 +1,246 @@
+#include "island/store/store_fixture.h"
+
+using namespace std::chrono_literals;
+using namespace island::testing_store;
+using ::testing::ElementsAre;
+
+namespace island {
+namespace {
+
+using StoreEvents = StoreTest;
+
+QJsonObject backgroundTasks(const QJsonArray& tasks) {
+    return {{"type", "background_tasks_changed"}, {"tasks", tasks}};
+}
+QJsonArray oneTask(const QString& id) {
+    QJsonArray tasks;
+    tasks.append(QJsonObject{{"taskId", id}, {"description", "work"}});
+    return tasks;
+}
+QJsonObject queuedMessage(const QString& id, const QString& words) {
+    return {{"id", id}, {"text", words}, {"attachmentPaths", QJsonArray{}}};
+}
+
+TEST_F(StoreEvents, LiveStateReplacesThisServersLiveTables) {
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("a"), item("b")}));
+    startConnected();
+    deliver("agent_event", event("e0", "b", permission("old")));
+    deliver("queue_changed",
+            QJsonObject{{"sessionId", "a"}, {"queued", QJsonArray{queuedMessage("q1", "later")}}});
+    deliver("session_serving", QJsonObject{{"sessionId", "a"}, {"ports", QJsonArray{3000}}});
+    ASSERT_TRUE(store->asks().contains(key("b")));
+    asksCalls = 0;
+
+    QJsonObject state{
+        {"asks", QJsonArray{event("e1", "a", permission("r1")), event("e2", "a", permission("r2"))}},
+        {"tasks",
+         QJsonArray{event("t1", "a", backgroundTasks(oneTask("x"))), event("t2", "b", said("not tasks"))}},
+        {"boat", QJsonArray{QJsonObject{{"server", "m1"}, {"name", "Boat"}}}},
+        {"stalls", QJsonArray{QJsonObject{{"botId", "bot1"}, {"chatId", "c"}, {"rows", QJsonArray{}}},
+                              QJsonValue("junk")}},
+    };
+    deliver("live_state", state);
+
+    // The asks of "b" went, "a" holds both events in order; one call per removal plus one per append.
+    EXPECT_FALSE(store->asks().contains(key("b")));
+    ASSERT_EQ(store->asks().at(key("a")).size(), 2u);
+    EXPECT_EQ(store->asks().at(key("a"))[1].id, "e2");
+    EXPECT_EQ(asksCalls, 3);
+    EXPECT_EQ(store->tasks().at(key("a")).size(), 1u);
+    EXPECT_FALSE(store->tasks().contains(key("b")));
+    EXPECT_EQ(store->boatAlerts().size(), 1u);
+    // No "queued": the queue stays. No "serving": every served port of this server goes.
+    EXPECT_TRUE(store->queued().contains(key("a")));
+    EXPECT_TRUE(store->serving().empty());
+    EXPECT_EQ(store->stallCards().at(homeId).size(), 1u);
+
+    deliver("live_state",
+            QJsonObject{{"asks", QJsonArray{}}, {"tasks", QJsonArray{}}, {"queued", QJsonArray{}}});
+    EXPECT_TRUE(store->queued().empty());
+    EXPECT_FALSE(store->stallCards().contains(homeId));
+    EXPECT_EQ(store->boatAlerts().size(), 1u);  // no "boat": unchanged
+}
+
+TEST_F(StoreEvents, QueueAndServingStoreListsAndRemoveEmptyOnes) {
+    startConnected();
+    deliver("queue_changed",
+            QJsonObject{{"sessionId", "a"}, {"queued", QJsonArray{queuedMessage("q1", "hi")}}});
+    EXPECT_EQ(store->queued().at(key("a")).size(), 1u);
+    deliver("queue_changed", QJsonObject{{"sessionId", "a"}, {"queued", QJsonArray{}}});
+    EXPECT_FALSE(store->queued().contains(key("a")));
+
+    deliver("session_serving", QJsonObject{{"sessionId", "a"}, {"ports", QJsonArray{8080, 8081}}});
+    EXPECT_THAT(store->serving().at(key("a")), ElementsAre(8080, 8081));
+    deliver("session_serving", QJsonObject{{"sessionId", "a"}, {"ports", QJsonArray{}}});
+    EXPECT_FALSE(store->serving().contains(key("a")));
+}
+
+TEST_F(StoreEvents, TurnEndRefreshesMarksSetsStatusAndStrandsAsks) {
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("a", "in_progress"), item("b")}));
+    startConnected();
+    deliver("agent_event", event("e1", "a", permission("r1")));
+    const auto marksBefore = server.calls("pr_marks").size();
+
+    deliver("session_status",
+            QJsonObject{{"sessionId", "a"}, {"status", "completed"}, {"modified", "2026-01-01T11:00:00Z"}});
+    ASSERT_TRUE(until([&] { return server.calls("pr_marks").size() == marksBefore + 1; }));
+    EXPECT_EQ(server.calls("pr_marks").last().args, (QJsonObject{{"cwd", "/work/app"}}));
+    EXPECT_EQ(store->items().at(key("a")).status, "completed");
+    EXPECT_EQ(store->items().at(key("a")).modified, "2026-01-01T11:00:00Z");
+    EXPECT_FALSE(store->asks().contains(key("a")));  // no longer running: its asks are dropped
+
+    // Between two other statuses: no refresh, but the strand test runs; no "modified" keeps the time.
+    settle();
+    const auto marksNow = server.calls("pr_marks").size();
+    deliver("agent_event", event("e2", "b", permission("r2")));
+    deliver("session_status", QJsonObject{{"sessionId", "b"}, {"status", "failed"}});
+    settle();
+    EXPECT_EQ(server.calls("pr_marks").size(), marksNow);
+    EXPECT_EQ(store->items().at(key("b")).status, "failed");
+    EXPECT_EQ(store->items().at(key("b")).modified, "2026-01-01T10:00:00Z");
+    EXPECT_FALSE(store->asks().contains(key("b")));
+
+    // Running never strands, and background tasks keep asks of a finished turn.
+    deliver("agent_event", event("e3", "b", permission("r3")));
+    deliver("session_status", QJsonObject{{"sessionId", "b"}, {"status", "in_progress"}});
+    EXPECT_TRUE(store->asks().contains(key("b")));
+    deliver("agent_event", event("e4", "b", backgroundTasks(oneTask("t"))));
+    deliver("session_status", QJsonObject{{"sessionId", "b"}, {"status", "completed"}});
+    EXPECT_TRUE(store->asks().contains(key("b")));
+    EXPECT_EQ(StoreProbe(*store).statuses().at(key("b")).status, "completed");
+}
+
+TEST_F(StoreEvents, StatusOfAnUnknownSessionRereadsTheIndexOnce) {
+    startConnected();
+    server.on("list_session_index_items", Answer::hold());
+    const auto reads = server.calls("list_session_index_items").size();
+    deliver("session_status", QJsonObject{{"sessionId", "new1"}, {"status", "in_progress"}});
+    deliver("agent_event", event("e1", "new2", said("hello")));
+    ASSERT_TRUE(until([&] { return server.calls("list_session_index_items").size() == reads + 1; }));
+    settle();
+    EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 1);  // one read for the burst
+    EXPECT_TRUE(StoreProbe(*store).reading().contains(homeId));
+
+    server.reply(server.calls("list_session_index_items").last(),
+                 Answer::ok(QJsonArray{item("new1", "in_progress", "2026-01-01T09:00:00Z")}));
+    ASSERT_TRUE(until([&] { return store->items().contains(key("new1")); }));
+    EXPECT_FALSE(StoreProbe(*store).reading().contains(homeId));
+}
+
+TEST_F(StoreEvents, CreatedChangedTitleAndDeleted) {
+    server.on("list_bots",
+              Answer::ok(QJsonArray{QJsonObject{{"id", "b1"}, {"name", "Bot"}, {"path", "/bots/one"}}}));
+    startConnected();
+    const auto botLoads = server.calls("list_bots").size();
+
+    deliver("session_created", item("n1", "in_progress", "2026-01-01T10:00:00Z", "/work/other"));
+    EXPECT_TRUE(store->items().contains(key("n1")));
+    ASSERT_TRUE(
+        until([&] { return server.calls("list_bots").size() == botLoads + 1; }));  // not a bot's folder
+    ASSERT_TRUE(until([&] {
+        return !server.calls("pr_marks").isEmpty() &&
+               server.calls("pr_marks").last().args.value("cwd") == "/work/other";
+    }));
+    settle();
+
+    deliver("session_created", item("n2", "in_progress", "2026-01-01T10:00:00Z", "/bots/one"));
+    settle();
+    EXPECT_EQ(server.calls("list_bots").size(), botLoads + 1);  // a bot chat does not reload the bots
+
+    deliver("session_title", QJsonObject{{"sessionId", "n1"}, {"title", "Renamed"}});
+    EXPECT_EQ(store->items().at(key("n1")).title, "Renamed");
+    deliver("session_title", QJsonObject{{"sessionId", "ghost"}, {"title", "x"}});
+    EXPECT_FALSE(store->items().contains(key("ghost")));
+
+    deliver("agent_event", event("e1", "n1", permission("r1")));
+    asksCalls = 0;
+    deliver("session_deleted", QJsonObject{{"sessionId", "n1"}});
+    EXPECT_FALSE(store->items().contains(key("n1")));
+    EXPECT_FALSE(store->asks().contains(key("n1")));
+    EXPECT_EQ(asksCalls, 1);
+    deliver("session_changed", item("n1"));
+    EXPECT_FALSE(store->items().contains(key("n1")));  // forgotten for good
+}
+
+TEST_F(StoreEvents, BoatAlertsComeFromTheHomeServerOnly) {
+    startConnected();
+    FakeServer other;
+    other.on("list_session_index_items", Answer::ok(QJsonArray{}));
+    const QUuid otherId = QUuid::createUuid();
+    store->follow({{Server{otherId, "Studio", other.address(), true, std::nullopt}, other.address(), "t"}});
+    ASSERT_TRUE(until([&] { return isUp(otherId); }));
+
+    const QJsonObject alerts{{"alerts", QJsonArray{QJsonObject{{"server", "m"}, {"name", "Boat"}}}}};
+    boatCalls = 0;
+    deliver("boat_alerts", alerts, &other);
+    deliver("live_state",
+            QJsonObject{{"asks", QJsonArray{}}, {"tasks", QJsonArray{}}, {"boat", alerts["alerts"]}}, &other);
+    EXPECT_TRUE(store->boatAlerts().empty());
+    EXPECT_EQ(boatCalls, 0);
+
+    deliver("boat_alerts", alerts);
+    EXPECT_EQ(store->boatAlerts().size(), 1u);
+    deliver("boat_alerts", alerts);  // equal: no notice, but the callback runs
+    EXPECT_EQ(boatCalls, 2);
+}
+
+TEST_F(StoreEvents, AgentEventsKeepAsksQueueTasksAndTranscripts) {
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("a", "in_progress")}));
+    server.on("get_session_by_id", Answer::ok(page(QJsonArray{event("p1", "a", said("first"))})));
+    startConnected();
+    finish(store->load(key("a")));
+    ASSERT_TRUE(store->transcripts().contains(key("a")));
+
+    deliver("agent_event", event("e1", "a", permission("r1")));
+    deliver("agent_event", event("e1b", "a", permission("r1")));  // same request: not doubled
+    deliver("agent_event", event("e2", "a", permission("r2")));
+    EXPECT_EQ(store->asks().at(key("a")).size(), 2u);
+    deliver("agent_event",
+            event("e3", "a", QJsonObject{{"type", "permission_decided"}, {"requestId", "r1"}}));
+    ASSERT_EQ(store->asks().at(key("a")).size(), 1u);
+    EXPECT_EQ(store->asks().at(key("a"))[0].id, "e2");
+
+    deliver("queue_changed",
+            QJsonObject{{"sessionId", "a"},
+                        {"queued", QJsonArray{queuedMessage("q1", "go"), queuedMessage("q2", "Go "),
+                                              queuedMessage("q3", "go")}}});
+    deliver("agent_event", event("e4", "a", QJsonObject{{"type", "user_message"}, {"text", "go"}}));
+    ASSERT_EQ(store->queued().at(key("a")).size(), 1u);
+    EXPECT_EQ(store->queued().at(key("a"))[0].id, "q2");
+
+    store->setUnsent(key("a"), AgentPick{"codex", "gpt"});
+    deliver("agent_event", event("e5", "a", QJsonObject{{"type", "agent_switched"}, {"to", "codex"}}));
+    EXPECT_EQ(store->items().at(key("a")).harness, "codex");
+    EXPECT_FALSE(store->unsent().contains(key("a")));
+
+    deliver("agent_event", event("e6", "a", QJsonObject{{"type", "delta"}}));  // transient
+    deliver("agent_event", event("e7", "a", QJsonObject{{"type", "something_new"}}));
+    deliver("agent_event", event("e7", "a", said("repeat of e7")));
+    std::vector<std::string> ids;
+    for (const auto& held : store->transcripts().at(key("a")).events) ids.push_back(held.id);
+    EXPECT_THAT(ids, ElementsAre("p1", "e1", "e1b", "e2", "e3", "e4", "e5", "e7"));
+}
+
+TEST_F(StoreEvents, CountersLinksAndPayloadsThatDoNotRead) {
+    startConnected();
+    deliver("drafts_changed", QJsonValue::Null);
+    deliver("drafts_changed", QJsonValue::Null);
+    EXPECT_EQ(store->draftsRevision(), 2);
+    deliver("host_changed", QJsonValue::Null);
+    EXPECT_EQ(linkCalls, 2);  // once for the link coming up, once for the event
+    deliver("clone_progress", QJsonObject{{"slug", "repo"}, {"line", "50%"}});
+    EXPECT_EQ(store->cloneProgress().at(homeId).at("repo"), "50%");
+
+    notes.clear();
+    deliver("bot_stalls_changed", QJsonObject{{"chatId", "no bot id"}});
+    deliver("session_status", QJsonObject{{"status", "completed"}});
+    deliver("queue_changed", QJsonValue("not an object"));
+    deliver("agent_event", QJsonArray{1, 2});
+    deliver("no_such_event", QJsonObject{});
+    EXPECT_THAT(notes, ElementsAre(Store::Field::routinesRevision, Store::Field::routinesRevision,
+                                   Store::Field::routinesRevision, Store::Field::routinesRevision,
+                                   Store::Field::routinesRevision));
+}
+
+}  // namespace
+}  // namespace island
