@@ -1,0 +1,125 @@
+#include "island/store/store_fixture.h"
+
+using namespace std::chrono_literals;
+using namespace island::testing_store;
+
+namespace island {
+namespace {
+
+using StoreIndex = StoreTest;
+
+TEST_F(StoreIndex, FreshIndexReplacesUnarchivedSessionsOfItsServerOnly) {
+    server.on("list_session_index_items",
+              Answer::ok(QJsonArray{item("keep"), item("gone"), with(item("old"), "archived", true)}));
+    startConnected();
+    ASSERT_EQ(store->items().size(), 3u);
+
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("keep"), item("new"), item("new")}));
+    server.dropConnections();
+    clock.advance(1s);
+    ASSERT_TRUE(until([&] { return store->items().contains(key("new")); }));
+    EXPECT_TRUE(store->items().contains(key("keep")));
+    EXPECT_FALSE(store->items().contains(key("gone")));
+    EXPECT_TRUE(store->items().contains(key("old")));  // archived: not listed again, kept
+
+    server.on("list_session_index_items", Answer::ok(QJsonArray{}));
+    server.dropConnections();
+    clock.advance(2s);
+    ASSERT_TRUE(until([&] { return !store->items().contains(key("keep")); }));
+    EXPECT_EQ(store->items().size(), 1u);
+}
+
+TEST_F(StoreIndex, StatusEventsWinWhenNotOlderComparedAsText) {
+    startConnected();
+    struct Case {
+        const char* name;
+        std::optional<QString> eventModified;
+        QString itemModified;
+        QString expectedStatus;
+    };
+    const std::vector<Case> cases = {
+        {"event an hour later", "2026-01-01T11:00:00Z", "2026-01-01T10:00:00Z", "failed"},
+        {"same time", "2026-01-01T10:00:00Z", "2026-01-01T10:00:00Z", "failed"},
+        {"event an hour earlier", "2026-01-01T09:00:00Z", "2026-01-01T10:00:00Z", "completed"},
+        {"event without a time", std::nullopt, "2026-01-01T10:00:00Z", "completed"},
+        // Text, not time: a later instant written with an offset sorts before.
+        {"compared as text", "2026-01-01T10:30:00+02:00", "2026-01-01T10:00:00Z", "failed"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QString("s%1").arg(n++);
+        QJsonObject status{{"sessionId", id}, {"status", "failed"}};
+        if (c.eventModified) status.insert("modified", *c.eventModified);
+        deliver("session_status", status);
+        settle();  // the notice re-reads the index for the unknown session
+        // A send returns the session's entry: stored through the same merge as an index.
+        server.on("get_session_by_id", Answer::ok(item(id, "completed", c.itemModified)));
+        server.on("send_msg", Answer::ok(QJsonObject{}));
+        ASSERT_TRUE(finish(store->send(key(id.toStdString()), "hi", {})).has_value());
+        EXPECT_EQ(QString::fromStdString(store->items().at(key(id.toStdString())).status), c.expectedStatus);
+    }
+}
+
+TEST_F(StoreIndex, FailedLoadKeepsItemsAndRecordsTheErrorUntilALoadSucceeds) {
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("a")}));
+    startConnected();
+    server.on("list_session_index_items", Answer::err("database is locked"));
+    server.dropConnections();
+    clock.advance(1s);
+    ASSERT_TRUE(until([&] { return store->loadErrors().contains(homeId); }));
+    EXPECT_EQ(store->loadErrors().at(homeId), "database is locked");
+    EXPECT_TRUE(store->items().contains(key("a")));
+
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("a")}));
+    server.dropConnections();
+    clock.advance(2s);
+    ASSERT_TRUE(until([&] { return !store->loadErrors().contains(homeId); }));
+    EXPECT_TRUE(store->listed().contains(homeId));
+}
+
+TEST_F(StoreIndex, ProjectsLoadAndAFailedLoadKeepsTheOldList) {
+    server.on("list_projects",
+              Answer::ok(QJsonArray{QJsonObject{{"path", "/p"}, {"name", "P"}, {"lastSelected", ""}}}));
+    startConnected();
+    ASSERT_EQ(store->projects().at(homeId).size(), 1u);
+    server.on("list_projects", Answer::err("boom"));
+    server.dropConnections();
+    clock.advance(1s);
+    ASSERT_TRUE(until([&] { return server.calls("list_projects").size() == 2; }));
+    settle();
+    EXPECT_EQ(store->projects().at(homeId).size(), 1u);
+    EXPECT_TRUE(store->lastError() == std::nullopt);
+}
+
+TEST_F(StoreIndex, CreatedStoresTheItemAndAsksForItsProjectsMarksOnly) {
+    server.on("list_session_index_items",
+              Answer::ok(QJsonArray{item("a", "completed", "2026-01-01T10:00:00Z", "/one")}));
+    startConnected();
+    const auto marks = server.calls("pr_marks").size();
+    SessionItem fresh;
+    fresh.sessionId = "n";
+    fresh.projectPath = "/two";
+    fresh.status = "in_progress";
+    store->created(homeId, fresh);
+    EXPECT_TRUE(store->items().contains(key("n")));
+    ASSERT_TRUE(until([&] { return server.calls("pr_marks").size() == marks + 1; }));
+    settle();
+    EXPECT_EQ(server.calls("pr_marks").size(), marks + 1);
+    EXPECT_EQ(server.calls("pr_marks").last().args.value("cwd"), "/two");
+}
+
+TEST_F(StoreIndex, EqualIndexNotifiesNobody) {
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("a")}));
+    startConnected();
+    notes.clear();
+    server.dropConnections();
+    clock.advance(1s);
+    ASSERT_TRUE(until([&] { return isUp(homeId); }));
+    settle();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), Store::Field::items), 0);
+    EXPECT_GE(std::count(notes.begin(), notes.end(), Store::Field::serverState), 2);
+}
+
+}  // namespace
+}  // namespace island
