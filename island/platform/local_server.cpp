@@ -29,4 +29,12 @@ std::optional<LocalServer> localServer() {
     return LocalServer{"ws://127.0.0.1:" + lines.first(), tokenText->trimmed()};
 }
 
+void LocalServerSearch::start() {
+    if (!localServer()) {
+        retry_ = clock_.after(interval, [this] { start(); });
+        return;
+    }
+    found_();
+}
+
 }  // namespace island

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+#include "island/support/clock.h"
 
 namespace island {
 
@@ -19,5 +22,20 @@ QString vornHome();
 // blanks and line ends) from the Vorn home folder; nothing while either file is missing or unreadable.
 // Two tiny files, read again before every connect of the local link.
 std::optional<LocalServer> localServer();
+
+// Waits for the desktop app's local server: looks at once, then every 2.0 s without end, silently, and
+// calls `found` once when both files are there. Destroying the search stops it.
+class LocalServerSearch {
+  public:
+    static constexpr Duration interval = std::chrono::milliseconds(2000);
+
+    LocalServerSearch(Clock& clock, std::function<void()> found) : clock_(clock), found_(std::move(found)) {}
+    void start();
+
+  private:
+    Clock& clock_;
+    std::function<void()> found_;
+    Timer retry_;
+};
 
 }  // namespace island

@@ -50,5 +50,33 @@ TEST_F(LocalServerTest, VornHomeWinsOverTheHomeFolder) {
     EXPECT_EQ(vornHome(), QDir::homePath() + "/.vorn");
 }
 
+TEST_F(LocalServerTest, SearchLooksEveryTwoSecondsUntilBothFilesExistThenStops) {
+    ManualClock clock;
+    int found = 0;
+    LocalServerSearch search(clock, [&] { ++found; });
+    search.start();
+    EXPECT_EQ(found, 0);
+    clock.advance(std::chrono::seconds(60));  // keeps looking, without end
+    write("serve-port", "4711");
+    write("serve-token", "t");
+    clock.advance(std::chrono::milliseconds(1999));
+    EXPECT_EQ(found, 0);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(found, 1);
+    clock.advance(std::chrono::seconds(60));
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST_F(LocalServerTest, SearchFindsAServerThatIsAlreadyThereAtOnce) {
+    ManualClock clock;
+    write("serve-port", "4711");
+    write("serve-token", "t");
+    int found = 0;
+    LocalServerSearch search(clock, [&] { ++found; });
+    search.start();
+    EXPECT_EQ(found, 1);
+}
+
 }  // namespace
 }  // namespace island
