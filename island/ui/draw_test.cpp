@@ -176,5 +176,41 @@ TEST(Draw, CanvasDrawsInItsOwnCoordinates) {
     EXPECT_EQ(alphaAt(image, 25, 5), 0);
 }
 
+// A shape of the kind views define for themselves: an outline whose top edge can stay open.
+struct Tab {
+    double radius = 0;
+    bool closed = true;
+    QPainterPath path(const QRectF& rect) const {
+        QPainterPath path;
+        path.moveTo(rect.topLeft());
+        path.lineTo(rect.left(), rect.bottom() - radius);
+        path.quadTo(rect.bottomLeft(), {rect.left() + radius, rect.bottom()});
+        path.lineTo(rect.right() - radius, rect.bottom());
+        path.quadTo(rect.bottomRight(), {rect.right(), rect.bottom() - radius});
+        path.lineTo(rect.topRight());
+        if (closed) path.closeSubpath();
+        return path;
+    }
+};
+
+TEST(Draw, ViewsReadLikeTheirDescriptions) {
+    bool atNotch = true;
+    Shape shape =
+        atNotch ? Shape(Tab{.radius = 20, .closed = true}) : Shape(RoundedRectangle(20, Corners::continuous));
+    Shape outline = atNotch ? Shape(Tab{.radius = 20, .closed = false})
+                            : Shape(RoundedRectangle(20, Corners::continuous).inset(0.25));
+    View card = shape.fill(Color::black())
+                    .opacity(1)
+                    .overlay(outline.stroke(Color::white().opacity(0.5),
+                                            {.width = 2, .cap = Cap::butt, .join = Join::miter}))
+                    .padding(Edges::horizontal, atNotch ? -12 : 0);
+    QImage image = draw(card.frame(100, 60), {100, 60});
+    EXPECT_EQ(QColor(image.pixel(50, 30)), QColor(0, 0, 0));
+    EXPECT_EQ(alphaAt(image, 50, 0), 255);      // the fill reaches the top edge...
+    EXPECT_EQ(qRed(image.pixel(50, 0)), 0);     // ...where the open outline draws no line
+    EXPECT_GT(qRed(image.pixel(50, 59)), 100);  // the bottom edge carries the stroke
+    EXPECT_EQ(alphaAt(image, 0, 30), 255);      // widened by the negative padding past the frame's edge
+}
+
 }  // namespace
 }  // namespace island::ui

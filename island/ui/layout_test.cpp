@@ -135,6 +135,14 @@ std::vector<LayoutCase> cases() {
          },
          {100, 80},
          {{"a", {90, 0, 10, 10}}}},
+        {"fixed width beside flexible height limits",
+         [] {
+             return box(10, 10, "a")
+                 .frame({.width = 30, .maxHeight = infinity, .alignment = Alignment::bottom})
+                 .id("frame");
+         },
+         {100, 50},
+         {{"frame", {35, 0, 30, 50}}, {"a", {45, 40, 10, 10}}}},
         {"fixed size keeps the ideal width over the proposal",
          [] {
              return View(Color::red())

@@ -97,6 +97,8 @@ std::shared_ptr<const TextLayout> TextNode::layout(Element& self, const Proposal
     request.truncation = env.truncation;
     request.alignment = env.textAlignment;
     request.scheme = env.colorScheme;
+    // No width at all: one line is all that can show, and wrapping a long text a character a line is waste.
+    if (request.width <= 0) request.maxLines = 1;
     auto result = layoutText(request);
     // A height too small for every line keeps as many lines as fit (at least one) and truncates the rest.
     if (proposal.height && !std::isinf(*proposal.height) && result->size.height() > *proposal.height + 0.5 &&
@@ -651,8 +653,9 @@ QSizeF FlexibleFrameNode::sizeThatFits(Element& self, const Proposal& proposal) 
     const Frame& f = limits;
     Proposal offered = childProposal(proposal);
     QSizeF child = only(self).sizeThatFits(offered);
-    return {flexLength(child.width(), offered.width, f.minWidth, f.maxWidth),
-            flexLength(child.height(), offered.height, f.minHeight, f.maxHeight)};
+    // A fixed length given beside flexible limits is the frame's own length on that axis.
+    return {f.width ? *f.width : flexLength(child.width(), offered.width, f.minWidth, f.maxWidth),
+            f.height ? *f.height : flexLength(child.height(), offered.height, f.minHeight, f.maxHeight)};
 }
 
 void FlexibleFrameNode::place(Element& self, const QRectF& frame) const {

@@ -36,7 +36,6 @@ struct ImageNode final : Node {
     std::shared_ptr<QSvgRenderer> svg;
     bool resizable = false;
     bool templated = false;
-    mutable std::map<QRgb, QImage> tinted;  // template images per colour, at the image's own size
 
     NodeKind kind() const override { return NodeKind::image; }
     QSizeF natural() const;

@@ -91,6 +91,24 @@ void BM_ViewLayer(benchmark::State& state) {
     }
 }
 
+// The same with every text laid out afresh, as on the first frame after a change of every text.
+void BM_ViewLayerColdText(benchmark::State& state) {
+    auto data = rows();
+    QImage image(QSize(int(frameSize.width() * scale), int(frameSize.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    Tree tree;
+    for (auto _ : state) {
+        clearTextLayouts();
+        tree.update(card(data), frameSize);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        tree.draw(painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 void drawRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QBrush& brush) {
     QPainterPath path;
     addContinuousRoundedRect(path, rect, radius);
@@ -157,6 +175,7 @@ void BM_DirectPainter(benchmark::State& state) {
 
 BENCHMARK(BM_DirectPainter)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ViewLayer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ViewLayerColdText)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace island::ui
