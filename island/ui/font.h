@@ -22,6 +22,19 @@ class Font {
         return font;
     }
 
+    // The named text styles, at the desktop's sizes.
+    static Font largeTitle() { return system(26); }
+    static Font title() { return system(22); }
+    static Font title2() { return system(17); }
+    static Font title3() { return system(15); }
+    static Font headline() { return system(13, Weight::bold); }
+    static Font body() { return system(13); }
+    static Font callout() { return system(12); }
+    static Font subheadline() { return system(11); }
+    static Font footnote() { return system(10); }
+    static Font caption() { return system(10); }
+    static Font caption2() { return system(10); }
+
     double size() const { return size_; }
     Weight weight() const { return weight_; }
     Design design() const { return design_; }

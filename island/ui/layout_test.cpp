@@ -49,6 +49,13 @@ std::vector<LayoutCase> cases() {
          },
          {200, 50},
          {{"a", {0, 20, 20, 10}}, {"s", {20, 25, 150, 0}}, {"b", {170, 20, 30, 10}}}},
+        {"text takes the room it needs before a spacer",
+         [] {
+             return HStack({.spacing = 0},
+                           {Text("A title of some length").id("t"), Spacer(0).id("s"), box(10, 10, "b")});
+         },
+         {200, 20},
+         {{"t", {0, 2, 141, 16}}, {"s", {141, 10, 49, 0}}, {"b", {190, 5, 10, 10}}}},
         {"flexible children share equally after spacing",
          [] {
              return HStack({.spacing = 10}, {View(Color::red()).id("a"), View(Color::blue()).id("b")});

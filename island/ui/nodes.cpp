@@ -312,6 +312,17 @@ double priorityOf(const Element& element) {
     }
     return 0;
 }
+
+bool isSpacer(const Element& element) {
+    const Element* e = &element;
+    while (e->kind() == NodeKind::id || e->kind() == NodeKind::help ||
+           e->kind() == NodeKind::accessibilityLabel || e->kind() == NodeKind::environment ||
+           e->kind() == NodeKind::layoutPriority) {
+        if (e->children.empty()) return false;
+        e = e->children.front();
+    }
+    return e->kind() == NodeKind::spacer;
+}
 }  // namespace
 
 StackNode::Arrangement StackNode::arrange(Element& self, const Proposal& proposal, bool withOffsets) const {
@@ -336,26 +347,34 @@ StackNode::Arrangement StackNode::arrange(Element& self, const Proposal& proposa
         for (size_t i = 0; i < count; ++i) result.sizes[i] = children[i]->sizeThatFits(propose(std::nullopt));
     } else {
         double available = *proposal.along(major) - gaps;
+        // Children are sized in levels: higher layout priority first and, within a priority, spacers after
+        // the views beside them (so text takes the room it needs before a spacer takes the rest); inside a
+        // level, the least flexible first. Each level leaves the later levels their least lengths.
         std::vector<double> least(count), flexibility(count), priority(count);
+        std::vector<bool> spacer(count);
         for (size_t i = 0; i < count; ++i) {
             least[i] = along(children[i]->sizeThatFits(propose(0.0)), major);
             double most = along(children[i]->sizeThatFits(propose(infinity)), major);
             flexibility[i] = most - least[i];
             priority[i] = priorityOf(*children[i]);
+            spacer[i] = isSpacer(*children[i]);
         }
+        auto sameLevel = [&](size_t a, size_t b) {
+            return priority[a] == priority[b] && spacer[a] == spacer[b];
+        };
         std::vector<size_t> order(count);
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             if (priority[a] != priority[b]) return priority[a] > priority[b];
+            if (spacer[a] != spacer[b]) return !spacer[a];
             return flexibility[a] < flexibility[b];
         });
         double remaining = available;
         size_t index = 0;
         while (index < count) {
-            double level = priority[order[index]];
             size_t end = index;
-            while (end < count && priority[order[end]] == level) ++end;
-            double reserved = 0;  // the least lengths of lower priorities
+            while (end < count && sameLevel(order[end], order[index])) ++end;
+            double reserved = 0;
             for (size_t j = end; j < count; ++j) reserved += least[order[j]];
             size_t left = end - index;
             for (size_t j = index; j < end; ++j, --left) {
@@ -817,15 +836,10 @@ void ClipNode::draw(Element& self, Renderer& renderer) const {
     QPainter& painter = renderer.painter;
     if (shape.isRectangle()) {
         // Rectangular clips stay exact and cheap on the painter's own clip.
-        bool hadClip = painter.hasClipping();
-        QRegion savedRegion = hadClip ? painter.clipRegion() : QRegion();
-        QPainterPath savedPath = hadClip ? painter.clipPath() : QPainterPath();
-        painter.setClipRect(self.frame, hadClip ? Qt::IntersectClip : Qt::ReplaceClip);
+        painter.save();
+        painter.setClipRect(self.frame, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         drawChildren(self, renderer);
-        if (hadClip)
-            painter.setClipPath(savedPath);
-        else
-            painter.setClipping(false);
+        painter.restore();
         return;
     }
     QPainterPath path = shape.path(self.frame);

@@ -61,7 +61,7 @@ View card(const std::vector<RowData>& data) {
     for (size_t i = 0; i < data.size(); ++i) list.push_back(row(data[i]).id(int(i)));
     return VStack(
                {.alignment = HorizontalAlignment::leading, .spacing = 4},
-               {HStack({Image::systemName("sparkles"),
+               {HStack({Image::systemName("waveform"),
                         Text("Island").font(Font::system(15, Font::Weight::bold)), Spacer(),
                         Capsule()
                             .fill(Color::white().opacity(0.12))
@@ -134,7 +134,7 @@ void BM_DirectPainter(benchmark::State& state) {
         QPainterPath outline;
         addContinuousRoundedRect(outline, bounds.adjusted(0.25, 0.25, -0.25, -0.25), 20);
         painter.strokePath(outline, QPen(QColor(255, 255, 255, 31), 0.5));
-        drawSymbol(painter, "sparkles", QRectF(16, 16, 16, 16), Qt::white);
+        drawSymbol(painter, "waveform", QRectF(16, 16, 16, 16), Qt::white);
         painter.setFont(header);
         painter.setPen(Qt::white);
         painter.drawText(QPointF(40, 30), "Island");
