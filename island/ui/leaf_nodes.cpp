@@ -1,0 +1,219 @@
+// Leaves: text, images, symbols, shapes, spacers and canvases.
+#include <QPainter>
+#include <cmath>
+
+#include "island/ui/node_helpers.h"
+#include "island/ui/nodes.h"
+#include "island/ui/symbols.h"
+
+namespace island::ui {
+
+// ---- Text ----------------------------------------------------------------------------------------------
+
+std::shared_ptr<const TextLayout> TextNode::layout(Element& self, const Proposal& proposal) const {
+    const Environment& env = *self.environment;
+    TextRequest request;
+    request.text = &text;
+    request.textHash = hash;
+    request.font = env.font;
+    request.width = proposal.width.value_or(infinity);
+    request.maxLines = env.lineLimit.value_or(0);
+    request.truncation = env.truncation;
+    request.alignment = env.textAlignment;
+    request.scheme = env.colorScheme;
+    // No width at all: one line is all that can show, and wrapping a long text a character a line is waste.
+    if (request.width <= 0) request.maxLines = 1;
+    auto result = layoutText(request);
+    // A height too small for every line keeps as many lines as fit (at least one) and truncates the rest.
+    if (proposal.height && !std::isinf(*proposal.height) && result->size.height() > *proposal.height + 0.5 &&
+        result->layout && result->layout->lineCount() > 1) {
+        double lineHeight = result->layout->lineAt(0).height();
+        int fitting = std::max(1, int(std::floor((*proposal.height + 0.5) / lineHeight)));
+        if (request.maxLines == 0 || fitting < request.maxLines) {
+            request.maxLines = fitting;
+            result = layoutText(request);
+        }
+    }
+    return result;
+}
+
+QSizeF TextNode::sizeThatFits(Element& self, const Proposal& proposal) const {
+    return layout(self, proposal)->size;
+}
+
+void TextNode::place(Element& self, const QRectF& frame) const {
+    Node::place(self, frame);
+    self.text = layout(self, Proposal(frame.size()));
+}
+
+double TextNode::firstBaseline(Element& self, QSizeF size) const {
+    return layout(self, Proposal(size))->firstBaseline;
+}
+
+void TextNode::draw(Element& self, Renderer& renderer) const {
+    if (!self.text) return;
+    const Environment& env = *self.environment;
+    QPen pen(brush(env.foreground, self.frame, env.colorScheme, Color::primary()), 1);
+    renderer.painter.setPen(pen);
+    self.text->draw(renderer.painter, self.frame.topLeft());
+}
+
+// ---- Images and symbols --------------------------------------------------------------------------------
+
+QSizeF ImageNode::natural() const {
+    if (svg) return svg->defaultSize();
+    if (image.isNull()) return {0, 0};
+    return image.deviceIndependentSize();
+}
+
+QSizeF ImageNode::sizeThatFits(Element&, const Proposal& proposal) const {
+    QSizeF size = natural();
+    if (!resizable) return size;
+    return clampSize(proposal.orElse(size));
+}
+
+void ImageNode::draw(Element& self, Renderer& renderer) const {
+    QPainter& painter = renderer.painter;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QRectF& frame = self.frame;
+    if (!templated) {
+        if (svg)
+            svg->render(&painter, frame);
+        else if (!image.isNull())
+            painter.drawImage(frame, image);
+        return;
+    }
+    // A template draws its shape in the foreground colour: render the source at device size, keep its alpha.
+    QColor color = self.environment->foregroundColor();
+    QSize pixels = painter.transform().mapRect(frame).toAlignedRect().size();
+    if (pixels.isEmpty()) return;
+    QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter inner(&shape);
+        inner.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (svg)
+            svg->render(&inner, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        else
+            inner.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image);
+        inner.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        inner.fillRect(shape.rect(), color);
+    }
+    painter.drawImage(frame, shape);
+}
+
+QSizeF SymbolNode::sizeThatFits(Element& self, const Proposal& proposal) const {
+    QSizeF size = symbolSize(self.environment->font.size());
+    if (!resizable) return size;
+    return clampSize(proposal.orElse(size));
+}
+
+double SymbolNode::firstBaseline(Element&, QSizeF size) const {
+    return size.height() * 0.85;
+}
+
+void SymbolNode::draw(Element& self, Renderer& renderer) const {
+    const Environment& env = *self.environment;
+    SymbolStyle style{env.foregroundColor(), qtWeight(env.font.weight())};
+    if (palette) {
+        style.color = palette->primary.resolve(env.colorScheme);
+        style.secondary = palette->secondary.resolve(env.colorScheme);
+    }
+    drawSymbol(renderer.painter, name, self.frame, style);
+}
+
+// ---- Shapes, colours, spacers, canvases ----------------------------------------------------------------
+
+QSizeF ShapeNode::sizeThatFits(Element&, const Proposal& proposal) const {
+    return clampSize(proposal.orElse({defaultSize, defaultSize}));
+}
+
+QPainterPath ShapeNode::outline(const QRectF& frame) const {
+    if (mode == Mode::strokeBorder) return shape.inset(strokeStyle.width / 2).path(frame);
+    return shape.path(frame);
+}
+
+namespace {
+Qt::PenCapStyle qtCap(Cap cap) {
+    return cap == Cap::round ? Qt::RoundCap : cap == Cap::square ? Qt::SquareCap : Qt::FlatCap;
+}
+Qt::PenJoinStyle qtJoin(Join join) {
+    return join == Join::round ? Qt::RoundJoin : join == Join::bevel ? Qt::BevelJoin : Qt::MiterJoin;
+}
+}  // namespace
+
+void ShapeNode::draw(Element& self, Renderer& renderer) const {
+    QPainter& painter = renderer.painter;
+    const Environment& env = *self.environment;
+    QBrush fillBrush = brush(style, self.frame, env.colorScheme, env.foreground);
+    if (fillBrush.style() == Qt::SolidPattern && fillBrush.color().alpha() == 0) return;
+    if (mode == Mode::fill) {
+        if (shape.isRectangle()) {
+            painter.fillRect(self.frame, fillBrush);
+            return;
+        }
+        QPainterPath path = outline(self.frame);
+        path.setFillRule(fillStyle.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+        painter.setRenderHint(QPainter::Antialiasing, fillStyle.antialiased);
+        painter.fillPath(path, fillBrush);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        return;
+    }
+    QPen pen(fillBrush, strokeStyle.width, Qt::SolidLine, qtCap(strokeStyle.cap), qtJoin(strokeStyle.join));
+    pen.setMiterLimit(strokeStyle.miterLimit);
+    if (!strokeStyle.dash.empty() && strokeStyle.width > 0) {
+        QList<qreal> pattern;
+        for (double length : strokeStyle.dash) pattern.push_back(length / strokeStyle.width);
+        if (pattern.size() % 2 == 1) pattern.append(pattern);  // an odd list repeats, as in other toolkits
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(strokeStyle.dashPhase / strokeStyle.width);
+    }
+    painter.strokePath(outline(self.frame), pen);
+}
+
+namespace {
+// The axis of the stack a spacer stands in, looking through wrappers that do not change layout.
+std::optional<Axis> enclosingStackAxis(const Element& element) {
+    for (const Element* e = &element; e; e = e->parent) {
+        if (e->stackAxis) return e->stackAxis;
+        if (!e->parent) break;
+        switch (e->parent->kind()) {
+            case NodeKind::id:
+            case NodeKind::help:
+            case NodeKind::accessibilityLabel:
+            case NodeKind::allowsHitTesting:
+            case NodeKind::contentShape:
+            case NodeKind::environment:
+            case NodeKind::layoutPriority:
+                continue;
+            default:
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+QSizeF SpacerNode::sizeThatFits(Element& self, const Proposal& proposal) const {
+    double least = minLength.value_or(8);
+    std::optional<Axis> stackAxis = enclosingStackAxis(self);
+    if (!stackAxis) return clampSize(proposal.orElse({least, least}));
+    Axis axis = *stackAxis;
+    double length = std::max(least, proposal.along(axis).value_or(least));
+    return makeSize(axis, length, 0);
+}
+
+QSizeF CanvasNode::sizeThatFits(Element&, const Proposal& proposal) const {
+    return clampSize(proposal.orElse({defaultSize, defaultSize}));
+}
+
+void CanvasNode::draw(Element& self, Renderer& renderer) const {
+    QPainter& painter = renderer.painter;
+    painter.save();
+    painter.translate(self.frame.topLeft());
+    CanvasContext context{painter, self.frame.size(), *self.environment, self.environment->foregroundColor()};
+    paint(context);
+    painter.restore();
+}
+
+}  // namespace island::ui

@@ -1,0 +1,335 @@
+// Modifiers: padding, frames, fixed sizes and aspect ratios for layout; transforms, opacity, backgrounds
+// and overlays, clips, masks, shadows and environment changes for drawing.
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "island/ui/layer.h"
+#include "island/ui/node_helpers.h"
+#include "island/ui/nodes.h"
+#include "island/ui/tree.h"
+
+namespace island::ui {
+
+// ---- Layout modifiers ----------------------------------------------------------------------------------
+
+QSizeF PaddingNode::sizeThatFits(Element& self, const Proposal& proposal) const {
+    Proposal inner(reduce(proposal.width, insets.horizontal()), reduce(proposal.height, insets.vertical()));
+    QSizeF size = only(self).sizeThatFits(inner);
+    return clampSize({size.width() + insets.horizontal(), size.height() + insets.vertical()});
+}
+
+void PaddingNode::place(Element& self, const QRectF& frame) const {
+    self.frame = frame;
+    self.placed = true;
+    QRectF inner = frame.adjusted(insets.leading, insets.top, -insets.trailing, -insets.bottom);
+    if (inner.width() < 0) inner.setWidth(0);
+    if (inner.height() < 0) inner.setHeight(0);
+    only(self).place(inner);
+}
+
+double PaddingNode::firstBaseline(Element& self, QSizeF size) const {
+    QSizeF inner = clampSize({size.width() - insets.horizontal(), size.height() - insets.vertical()});
+    return insets.top + only(self).firstBaseline(inner);
+}
+
+QSizeF FrameNode::sizeThatFits(Element& self, const Proposal& proposal) const {
+    if (width && height) return {*width, *height};
+    QSizeF child =
+        only(self).sizeThatFits({width ? width : proposal.width, height ? height : proposal.height});
+    return {width.value_or(child.width()), height.value_or(child.height())};
+}
+
+void FrameNode::place(Element& self, const QRectF& frame) const {
+    self.frame = frame;
+    self.placed = true;
+    Element& child = only(self);
+    QSizeF size = child.sizeThatFits({width ? width : frame.width(), height ? height : frame.height()});
+    child.place(QRectF(aligned(frame, size, alignment), size));
+}
+
+double FrameNode::firstBaseline(Element& self, QSizeF size) const {
+    Element& child = only(self);
+    QSizeF inner = child.sizeThatFits({width ? width : size.width(), height ? height : size.height()});
+    return aligned(QRectF(QPointF(0, 0), size), inner, alignment).y() + child.firstBaseline(inner);
+}
+
+namespace {
+// One axis of a flexible frame: the length offered to the content...
+std::optional<double> flexProposal(std::optional<double> proposed, std::optional<double> fixed,
+                                   std::optional<double> least, std::optional<double> ideal,
+                                   std::optional<double> most) {
+    std::optional<double> p = fixed ? fixed : proposed;
+    if (!p) return ideal;
+    double value = *p;
+    if (least) value = std::max(value, *least);
+    if (most) value = std::min(value, *most);
+    return value;
+}
+// ...and the frame's own length, given the content's.
+double flexLength(double child, std::optional<double> offered, std::optional<double> least,
+                  std::optional<double> most) {
+    double result = child;
+    if (least) result = std::max(*least, offered ? std::min(result, *offered) : result);
+    if (most) result = std::min(*most, offered ? std::max(result, *offered) : result);
+    if (least) result = std::max(result, *least);
+    return result;
+}
+}  // namespace
+
+Proposal FlexibleFrameNode::childProposal(const Proposal& proposal) const {
+    const Frame& f = limits;
+    return {flexProposal(proposal.width, f.width, f.minWidth, f.idealWidth, f.maxWidth),
+            flexProposal(proposal.height, f.height, f.minHeight, f.idealHeight, f.maxHeight)};
+}
+
+QSizeF FlexibleFrameNode::sizeThatFits(Element& self, const Proposal& proposal) const {
+    const Frame& f = limits;
+    Proposal offered = childProposal(proposal);
+    QSizeF child = only(self).sizeThatFits(offered);
+    // A fixed length given beside flexible limits is the frame's own length on that axis.
+    return {f.width ? *f.width : flexLength(child.width(), offered.width, f.minWidth, f.maxWidth),
+            f.height ? *f.height : flexLength(child.height(), offered.height, f.minHeight, f.maxHeight)};
+}
+
+void FlexibleFrameNode::place(Element& self, const QRectF& frame) const {
+    self.frame = frame;
+    self.placed = true;
+    Element& child = only(self);
+    QSizeF size = child.sizeThatFits(childProposal(Proposal(frame.size())));
+    child.place(QRectF(aligned(frame, size, limits.alignment), size));
+}
+
+double FlexibleFrameNode::firstBaseline(Element& self, QSizeF size) const {
+    Element& child = only(self);
+    QSizeF inner = child.sizeThatFits(childProposal(Proposal(size)));
+    return aligned(QRectF(QPointF(0, 0), size), inner, limits.alignment).y() + child.firstBaseline(inner);
+}
+
+QSizeF FixedSizeNode::sizeThatFits(Element& self, const Proposal& proposal) const {
+    return only(self).sizeThatFits(childProposal(proposal));
+}
+
+void FixedSizeNode::place(Element& self, const QRectF& frame) const {
+    self.frame = frame;
+    self.placed = true;
+    Element& child = only(self);
+    QSizeF size = child.sizeThatFits(childProposal(Proposal(frame.size())));
+    child.place(QRectF(aligned(frame, size, Alignment::center), size));
+}
+
+Proposal AspectRatioNode::childProposal(Element& self, const Proposal& proposal) const {
+    double r = 1;
+    if (ratio) {
+        r = *ratio;
+    } else {
+        QSizeF ideal = only(self).sizeThatFits({});
+        r = ideal.height() > 0 ? ideal.width() / ideal.height() : 1;
+    }
+    if (r <= 0) r = 1;
+    if (!proposal.width && !proposal.height) return {};
+    double w = proposal.width.value_or(*proposal.height * r);
+    double h = proposal.height.value_or(*proposal.width / r);
+    if (std::isinf(w) && std::isinf(h)) return proposal;
+    bool widthBound = (mode == ContentMode::fit) == (w / r <= h);
+    if (std::isinf(w)) widthBound = mode != ContentMode::fit;
+    if (std::isinf(h)) widthBound = mode == ContentMode::fit;
+    return widthBound ? Proposal(w, w / r) : Proposal(h * r, h);
+}
+
+QSizeF AspectRatioNode::sizeThatFits(Element& self, const Proposal& proposal) const {
+    return only(self).sizeThatFits(childProposal(self, proposal));
+}
+
+void AspectRatioNode::place(Element& self, const QRectF& frame) const {
+    self.frame = frame;
+    self.placed = true;
+    Element& child = only(self);
+    QSizeF size = child.sizeThatFits(childProposal(self, Proposal(frame.size())));
+    child.place(QRectF(aligned(frame, size, Alignment::center), size));
+}
+
+// ---- Drawing modifiers ---------------------------------------------------------------------------------
+
+QTransform TransformNode::transform(const QRectF& frame) const {
+    if (type == Type::offset) return QTransform::fromTranslate(x, y);
+    QPointF pivot = anchor.in(frame);
+    QTransform change;
+    if (type == Type::scale)
+        change.scale(x, y);
+    else
+        change.rotate(x);
+    return QTransform::fromTranslate(-pivot.x(), -pivot.y()) * change *
+           QTransform::fromTranslate(pivot.x(), pivot.y());
+}
+
+void TransformNode::draw(Element& self, Renderer& renderer) const {
+    QPainter& painter = renderer.painter;
+    QTransform saved = painter.transform();
+    painter.setTransform(transform(self.frame) * saved);
+    drawChildren(self, renderer);
+    painter.setTransform(saved);
+}
+
+void OpacityNode::draw(Element& self, Renderer& renderer) const {
+    QPainter& painter = renderer.painter;
+    double saved = renderer.opacity;
+    renderer.opacity = saved * std::clamp(opacity, 0.0, 1.0);
+    if (renderer.opacity <= 0) {
+        renderer.opacity = saved;
+        return;
+    }
+    painter.setOpacity(renderer.opacity);
+    drawChildren(self, renderer);
+    renderer.opacity = saved;
+    painter.setOpacity(saved);
+}
+
+void SecondaryNode::build(Element& self, Tree& tree) const {
+    // The secondary view gets its own identity slot after the base.
+    self.children.push_back(
+        tree.make(content[0], &self, self.environment, Tree::childIdentity(self.identity, 0, content[0])));
+    self.children.push_back(
+        tree.make(content[1], &self, self.environment, Tree::childIdentity(self.identity, 1, content[1])));
+}
+
+QSizeF SecondaryNode::sizeThatFits(Element& self, const Proposal& proposal) const {
+    return self.children[0]->sizeThatFits(proposal);
+}
+
+void SecondaryNode::place(Element& self, const QRectF& frame) const {
+    self.frame = frame;
+    self.placed = true;
+    self.children[0]->place(frame);
+    Element& secondary = *self.children[1];
+    QSizeF size = secondary.sizeThatFits(Proposal(frame.size()));
+    secondary.place(QRectF(aligned(frame, size, alignment), size));
+}
+
+double SecondaryNode::firstBaseline(Element& self, QSizeF size) const {
+    return self.children[0]->firstBaseline(size);
+}
+
+void SecondaryNode::draw(Element& self, Renderer& renderer) const {
+    Element& base = *self.children[0];
+    Element& secondary = *self.children[1];
+    if (!isMask) {
+        Element& first = over ? base : secondary;
+        Element& second = over ? secondary : base;
+        if (first.placed) first.node->draw(first, renderer);
+        if (second.placed) second.node->draw(second, renderer);
+        return;
+    }
+    QRectF bounds = visualBounds(base);
+    withLayer(
+        renderer, bounds, [&](Renderer& inner) { base.node->draw(base, inner); },
+        [&](QImage& layer, const QRect& deviceRect) {
+            QImage maskLayer(layer.size(), QImage::Format_ARGB32_Premultiplied);
+            maskLayer.fill(Qt::transparent);
+            {
+                QPainter painter(&maskLayer);
+                painter.setRenderHints(renderer.painter.renderHints());
+                painter.setTransform(renderer.painter.transform() *
+                                     QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
+                Renderer maskRenderer{painter, renderer.tree, 1};
+                secondary.node->draw(secondary, maskRenderer);
+            }
+            {
+                QPainter painter(&layer);
+                painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                painter.drawImage(0, 0, maskLayer);
+            }
+            QPainter& painter = renderer.painter;
+            QTransform saved = painter.transform();
+            painter.resetTransform();
+            painter.drawImage(deviceRect.topLeft(), layer);
+            painter.setTransform(saved);
+        });
+}
+
+void ClipNode::draw(Element& self, Renderer& renderer) const {
+    QPainter& painter = renderer.painter;
+    if (shape.isRectangle()) {
+        // Rectangular clips stay exact and cheap on the painter's own clip.
+        painter.save();
+        painter.setClipRect(self.frame, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        drawChildren(self, renderer);
+        painter.restore();
+        return;
+    }
+    QPainterPath path = shape.path(self.frame);
+    withLayer(
+        renderer, self.frame, [&](Renderer& inner) { drawChildren(self, inner); },
+        [&](QImage& layer, const QRect& deviceRect) {
+            // Composition only touches what the source covers, so the clip goes in as a whole-layer image.
+            QImage coverage(layer.size(), QImage::Format_ARGB32_Premultiplied);
+            coverage.fill(Qt::transparent);
+            {
+                QPainter mask(&coverage);
+                mask.setRenderHint(QPainter::Antialiasing, antialiased);
+                mask.setTransform(painter.transform() *
+                                  QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
+                mask.fillPath(path, Qt::black);
+            }
+            {
+                QPainter combine(&layer);
+                combine.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                combine.drawImage(0, 0, coverage);
+            }
+            QTransform saved = painter.transform();
+            painter.resetTransform();
+            painter.drawImage(deviceRect.topLeft(), layer);
+            painter.setTransform(saved);
+        });
+}
+
+void ShadowNode::draw(Element& self, Renderer& renderer) const {
+    QPainter& painter = renderer.painter;
+    QColor color = shadow.color.resolve(schemeOf(self));
+    if (color.alpha() == 0) {
+        drawChildren(self, renderer);
+        return;
+    }
+    double margin = shadow.radius * 1.5 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 1;
+    QRectF bounds = visualBounds(self).adjusted(-margin, -margin, margin, margin);
+    withLayer(
+        renderer, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
+        [&](QImage& layer, const QRect& deviceRect) {
+            QTransform transform = painter.transform();
+            double scale = std::sqrt(std::abs(transform.determinant()));
+            QImage alpha = layer.convertToFormat(QImage::Format_Alpha8);
+            blurAlpha(alpha, shadow.radius / 2 * scale);
+            QImage tinted(layer.size(), QImage::Format_ARGB32_Premultiplied);
+            tinted.fill(color);
+            {
+                QPainter tint(&tinted);
+                tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                tint.drawImage(0, 0, alpha);
+            }
+            QPointF shift = transform.map(QPointF(shadow.x, shadow.y)) - transform.map(QPointF(0, 0));
+            painter.resetTransform();
+            painter.drawImage(QPointF(deviceRect.topLeft()) + shift, tinted);
+            painter.drawImage(deviceRect.topLeft(), layer);
+            painter.setTransform(transform);
+        });
+}
+
+void CompositingGroupNode::draw(Element& self, Renderer& renderer) const {
+    QPainter& painter = renderer.painter;
+    withLayer(
+        renderer, visualBounds(self), [&](Renderer& inner) { drawChildren(self, inner); },
+        [&](QImage& layer, const QRect& deviceRect) {
+            QTransform saved = painter.transform();
+            painter.resetTransform();
+            painter.drawImage(deviceRect.topLeft(), layer);
+            painter.setTransform(saved);
+        });
+}
+
+const Environment* EnvironmentNode::childEnvironment(Element& self, Tree& tree) const {
+    Environment env = *self.environment;
+    change(env);
+    return tree.store(std::move(env));
+}
+
+}  // namespace island::ui

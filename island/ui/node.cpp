@@ -1,0 +1,53 @@
+// What every node does unless it says otherwise: wrap one child and pass layout through.
+#include <algorithm>
+
+#include "island/ui/node_helpers.h"
+#include "island/ui/nodes.h"
+#include "island/ui/tree.h"
+
+namespace island::ui {
+
+void Node::build(Element& self, Tree& tree) const {
+    const Environment* env = childEnvironment(self, tree);
+    for (size_t i = 0; i < content.size(); ++i) {
+        self.children.push_back(
+            tree.make(content[i], &self, env, Tree::childIdentity(self.identity, i, content[i])));
+    }
+}
+
+const Environment* Node::childEnvironment(Element& self, Tree&) const {
+    return self.environment;
+}
+
+QSizeF Node::sizeThatFits(Element& self, const Proposal& proposal) const {
+    if (self.children.empty()) return {0, 0};
+    return only(self).sizeThatFits(proposal);
+}
+
+void Node::place(Element& self, const QRectF& frame) const {
+    self.frame = frame;
+    self.placed = true;
+    for (Element* child : self.children) child->place(frame);
+}
+
+double Node::firstBaseline(Element& self, QSizeF size) const {
+    if (self.children.empty()) return size.height();
+    return only(self).firstBaseline(size);
+}
+
+void Node::draw(Element& self, Renderer& renderer) const {
+    drawChildren(self, renderer);
+}
+
+QSizeF Element::sizeThatFits(const Proposal& proposal) {
+    for (int i = 0; i < measuredCount_; ++i) {
+        if (measured_[i].proposal == proposal) return measured_[i].size;
+    }
+    QSizeF size = node->sizeThatFits(*this, proposal);
+    measured_[measuredNext_] = {proposal, size};
+    measuredNext_ = (measuredNext_ + 1) % int(measured_.size());
+    measuredCount_ = std::min(measuredCount_ + 1, int(measured_.size()));
+    return size;
+}
+
+}  // namespace island::ui

@@ -1,0 +1,39 @@
+#pragma once
+
+// Small helpers shared by the node implementations.
+
+#include <algorithm>
+#include <optional>
+
+#include "island/ui/node.h"
+
+namespace island::ui {
+
+// What flexible leaves answer when asked for their ideal size.
+inline constexpr double defaultSize = 10;
+
+inline QSizeF clampSize(QSizeF size) {
+    return {std::max(0.0, size.width()), std::max(0.0, size.height())};
+}
+
+// A proposed length less `by`, never below zero; an absent length stays absent.
+inline std::optional<double> reduce(std::optional<double> value, double by) {
+    if (!value) return value;
+    return std::max(0.0, *value - by);
+}
+
+inline Element& only(Element& self) {
+    return *self.children.front();
+}
+
+inline void drawChildren(Element& self, Renderer& renderer) {
+    for (Element* child : self.children) {
+        if (child->placed) child->node->draw(*child, renderer);
+    }
+}
+
+inline ColorScheme schemeOf(const Element& self) {
+    return self.environment->colorScheme;
+}
+
+}  // namespace island::ui
