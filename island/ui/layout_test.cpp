@@ -239,6 +239,16 @@ TEST(Layout, ListItemsAreIdentifiedByTheirKeys) {
     EXPECT_EQ(inspection.findId(3)->frame(), QRectF(0, 30, 10, 30));
 }
 
+TEST(Layout, AnEnvironmentOnAGroupReachesEachViewAndKeepsThemInTheStack) {
+    Inspection inspection(VStack({.spacing = 0}, {Group({Text("a"), Text("b")}).font(Font::system(20))}),
+                          {100, 100});
+    auto a = inspection.findText("a");
+    auto b = inspection.findText("b");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->font().size(), 20);
+    EXPECT_NEAR(b->frame().top(), a->frame().bottom(), 0.01);
+}
+
 TEST(Layout, FirstTextBaselinesLineUpAcrossFontSizes) {
     View row = HStack({.alignment = VerticalAlignment::firstTextBaseline},
                       {Text("Big").font(Font::system(24)), Text("small").font(Font::system(11)),

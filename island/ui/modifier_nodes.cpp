@@ -327,7 +327,11 @@ void CompositingGroupNode::draw(Element& self, Renderer& renderer) const {
 }
 
 const Environment* EnvironmentNode::childEnvironment(Element& self, Tree& tree) const {
-    Environment env = *self.environment;
+    return derive(*self.environment, tree);
+}
+
+const Environment* EnvironmentNode::derive(const Environment& base, Tree& tree) const {
+    Environment env = base;
     change(env);
     return tree.store(std::move(env));
 }

@@ -269,6 +269,7 @@ struct EnvironmentNode final : Node {
     std::function<void(Environment&)> change;
     NodeKind kind() const override { return NodeKind::environment; }
     const Environment* childEnvironment(Element& self, Tree& tree) const override;
+    const Environment* derive(const Environment& base, Tree& tree) const;
 };
 
 struct IdNode final : Node {

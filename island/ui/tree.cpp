@@ -75,6 +75,20 @@ void Tree::appendChildren(Element& parent, const std::vector<View>& views, const
             case NodeKind::conditional:
                 appendChildren(parent, node.content, environment, identity);
                 break;
+            case NodeKind::environment: {
+                // An environment set on several views at once (a group, a list) applies to each of them, and
+                // they stay children of the container.
+                const View& inner = node.content.front();
+                NodeKind innerKind = inner.node()->kind();
+                if (innerKind == NodeKind::group || innerKind == NodeKind::conditional ||
+                    innerKind == NodeKind::component || innerKind == NodeKind::environment) {
+                    const auto& change = static_cast<const EnvironmentNode&>(node);
+                    appendChildren(parent, node.content, change.derive(*environment, *this), identity);
+                } else {
+                    parent.children.push_back(make(view, &parent, environment, identity));
+                }
+                break;
+            }
             case NodeKind::component: {
                 View body = evaluateComponent(identity, environment, static_cast<const ComponentNode&>(node));
                 appendChildren(parent, {body}, environment, identity);
