@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,6 +59,20 @@ int connect_through_signals(int fd, const sockaddr_un& address, socklen_t length
     return error;
 }
 
+// Requests carry prompts and server tokens, so they go only to a socket served by this user (or by root,
+// who could read them anyway). Another user who could place a socket at the endpoint (VORN_ENDPOINT in a
+// shared folder, say) must not receive them.
+void check_peer(int fd, const std::string& endpoint) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) < 0) fail_connect(endpoint, errno);
+    if (peer.uid != ::geteuid() && peer.uid != 0) {
+        fail_connect(
+            endpoint,
+            fmt::format("the socket is served by another user (uid {}), so nothing was sent", peer.uid));
+    }
+}
+
 FileDescriptor connect_to(const std::string& endpoint) {
     FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket) fail_connect(endpoint, errno);
@@ -68,8 +83,10 @@ FileDescriptor connect_to(const std::string& endpoint) {
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, endpoint.data(), endpoint.size());
     auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + endpoint.size() + 1);
-    if (int error = connect_through_signals(socket.get(), address, length); error != 0)
+    if (int error = connect_through_signals(socket.get(), address, length); error != 0) {
         fail_connect(endpoint, error);
+    }
+    check_peer(socket.get(), endpoint);
     return socket;
 }
 

@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 
 #include "cli/support/error.h"
+#include "cli/support/file_descriptor.h"
 #include "cli/testing/fake_app.h"
 
 namespace cli {
@@ -220,6 +222,44 @@ TEST(Client, ReportsWhyItCouldNotConnect) {
     const std::string too_long = folder_path + "/vorn.sockx";
     EXPECT_EQ(failure(too_long),
               "could not connect to Vorn at " + too_long + ": path must be shorter than SUN_LEN");
+}
+
+TEST(Client, SendsNothingToASocketServedByAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to serve a socket as another user";
+    testing::TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const auto endpoint = folder.file("vorn.sock");
+    int ready[2], received[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(received), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setuid(54321) != 0) ::_exit(3);
+        auto listener = testing::listen_at(endpoint);
+        ssize_t ignored = ::write(ready[1], "r", 1);
+        FileDescriptor client(::accept(listener.get(), nullptr, nullptr));
+        auto request = testing::read_request(client.get());
+        ignored = ::write(received[1], request.data(), request.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(received[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(failure_of([&] {
+                  send_request(endpoint, request::AddServer{.name = "n", .address = "a", .token = "secret"});
+              }),
+              "could not connect to Vorn at " + endpoint +
+                  ": the socket is served by another user (uid 54321), so nothing was sent");
+    std::string leaked;
+    for (ssize_t n; (n = ::read(received[0], &byte, 1)) > 0;) leaked.push_back(byte);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(leaked, "");
+    ::close(ready[0]);
+    ::close(received[0]);
 }
 
 TEST(Client, PermissionDeniedSaysTheAppMayWellBeRunning) {
