@@ -138,12 +138,12 @@ template <Record T>
 void decode_members(const Json::Object& members, T& out) {
     constexpr auto count = std::tuple_size_v<decltype(T::fields())>;
     std::array<bool, count> seen{};
-    for (const auto& [key, value] : members) {
+    for (const auto& member : members) {
         for_each_field<T>([&](auto index, const auto& field) {
-            if (key != field.key) return;
+            if (member.first != field.key) return;
             if (seen[index]) throw DecodeError(duplicate_field_text(field.key));
             seen[index] = true;
-            decode(value, out.*field.member);
+            decode(member.second, out.*field.member);
         });
     }
     for_each_field<T>([&](auto index, const auto& field) {
