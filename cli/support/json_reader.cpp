@@ -233,15 +233,20 @@ Json JsonReader::read_number() {
 std::string JsonReader::read_string_body() {
     std::string out;
     while (true) {
+        // Copy the run of plain bytes up to the next quote, backslash or control byte in one go.
+        auto start = at_;
+        while (at_ < text_.size() && text_[at_] != '"' && text_[at_] != '\\' &&
+               static_cast<unsigned char>(text_[at_]) >= 0x20) {
+            ++at_;
+        }
+        out.append(text_.substr(start, at_ - start));
         if (at_ >= text_.size()) fail_at_next("EOF while parsing a string");
         char c = text_[at_++];
         if (c == '"') return out;
         if (c == '\\') {
             read_escape(out);
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            fail("control character (\\u0000-\\u001F) found while parsing a string", at_);
         } else {
-            out.push_back(c);
+            fail("control character (\\u0000-\\u001F) found while parsing a string", at_);
         }
     }
 }

@@ -35,27 +35,28 @@ Decimal decompose(double value) {
     return decimal;
 }
 
-std::string sign(const Decimal& d) {
-    return d.negative ? "-" : "";
-}
-
 // Digits laid out around the decimal point with no exponent; whole numbers get ".0".
 std::string fixed(const Decimal& d) {
-    int n = static_cast<int>(d.digits.size());
-    if (d.point >= n)
-        return sign(d) + d.digits + std::string(static_cast<std::size_t>(d.point - n), '0') + ".0";
-    if (d.point > 0) {
-        return sign(d) + d.digits.substr(0, static_cast<std::size_t>(d.point)) + "." +
-               d.digits.substr(static_cast<std::size_t>(d.point));
+    std::string text = d.negative ? "-" : "";
+    auto n = static_cast<int>(d.digits.size());
+    if (d.point >= n) {
+        text.append(d.digits).append(static_cast<std::size_t>(d.point - n), '0').append(".0");
+    } else if (d.point > 0) {
+        text.append(d.digits, 0, static_cast<std::size_t>(d.point)).append(".");
+        text.append(d.digits, static_cast<std::size_t>(d.point));
+    } else {
+        text.append("0.").append(static_cast<std::size_t>(-d.point), '0').append(d.digits);
     }
-    return sign(d) + "0." + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
+    return text;
 }
 
 // d.ddd followed by "e" and the exponent, without a "+" or leading zeros: 1e16, 1.5e-7.
 std::string exponent_form(const Decimal& d) {
-    std::string text = sign(d) + d.digits.substr(0, 1);
-    if (d.digits.size() > 1) text += "." + d.digits.substr(1);
-    return text + "e" + std::to_string(d.point - 1);
+    std::string text = d.negative ? "-" : "";
+    text.push_back(d.digits[0]);
+    if (d.digits.size() > 1) text.append(".").append(d.digits, 1);
+    text.append("e").append(std::to_string(d.point - 1));
+    return text;
 }
 
 }  // namespace
