@@ -1,9 +1,11 @@
 #include "island/connection/connection.h"
 
 #include <QNetworkInformation>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
 
+#include "island/connection/routing.h"
 #include "island/connection/socket_failure.h"
 #include "island/protocol/vorn_error.h"
 
@@ -170,8 +172,7 @@ void Connection::sendHandshake(int generation) {
     JSON::Object handshake{{"v", 1}, {"token", token_}};
     if (client_) handshake.emplace("client", *client_);
     if (via_) handshake.emplace("via", *via_);
-    const std::string text = JSON(std::move(handshake)).write();
-    socket_->sendTextMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    sendText(JSON(std::move(handshake)).write());
 }
 
 void Connection::receive(int generation, QByteArray bytes) {
@@ -206,23 +207,19 @@ void Connection::answerHandshake(int generation, const QByteArray& bytes) {
 }
 
 void Connection::deliver(const QByteArray& bytes) {
-    Head head;
-    try {
-        head = decode<Head>(bytes);
-    } catch (const std::exception&) {
-        return;  // a frame the link cannot place is dropped; the link stays up
-    }
-    if (head.id) {
+    const std::optional<Routing> head = readRouting(bytes);
+    if (!head) return;  // a frame the link cannot place is dropped; the link stays up
+    if (head->id) {
         // A reply, even when it also names an event. Nobody waits for it when it came too late or its id was
         // never issued.
-        const auto pending = waiting_.find(int(*head.id));
-        if (pending == waiting_.end() || *head.id != pending->first) return;
+        const auto pending = waiting_.find(int(*head->id));
+        if (pending == waiting_.end() || *head->id != pending->first) return;
         Deferred<QByteArray> reply = pending->second.reply;
         waiting_.erase(pending);
         reply.resolve(bytes);
-    } else if (head.event) {
+    } else if (head->event) {
         auto onEvent = onEvent_;
-        onEvent(*head.event, bytes);
+        onEvent(*head->event, bytes);
     }
 }
 
@@ -257,17 +254,33 @@ void Connection::schedulePing(int generation) {
 QCoro::Task<QByteArray> Connection::callRaw(std::string cmd, JSON::Object args, Duration timeout) {
     if (!connected_ || !socket_) throw VornError("Not connected");
     const int id = nextId_++;
-    const std::string text = encode(Call{id, cmd, std::move(args)});
+    requestText_.clear();
+    ValueWriter<Call>::write(requestText_, Call{id, cmd, std::move(args)});
     Deferred<QByteArray> reply;
     Pending& pending = waiting_[id];
     pending.reply = reply;
     pending.timeout = clock_.after(timeout, [this, id, cmd] {
         settle(id, std::make_exception_ptr(VornError("The server took too long to answer " + cmd)));
     });
-    if (socket_->sendTextMessage(QString::fromUtf8(text.data(), qsizetype(text.size()))) < 0) {
+    if (!sendText(requestText_)) {
         settle(id, std::make_exception_ptr(VornError(socket_->errorString().toStdString())));
     }
     co_return co_await reply;
+}
+
+// Sends one text frame. The text goes through two buffers that live as long as the link, so a large request
+// costs no fresh memory on every call; one that grew past a few megabytes is let go afterwards.
+bool Connection::sendText(std::string_view text) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    requestUtf16_.resize(decoder.requiredSpace(qsizetype(text.size())));
+    QChar* end =
+        decoder.appendToBuffer(requestUtf16_.data(), QByteArrayView(text.data(), qsizetype(text.size())));
+    requestUtf16_.truncate(end - requestUtf16_.constData());
+    const bool sent = socket_->sendTextMessage(requestUtf16_) >= 0;
+    constexpr std::size_t keepUpTo = 4 << 20;
+    if (requestText_.capacity() > keepUpTo) requestText_ = std::string();
+    if (std::size_t(requestUtf16_.capacity()) > keepUpTo) requestUtf16_ = QString();
+    return sent;
 }
 
 // Fails one waiting call, when it still waits; whichever of reply, send failure, time-out and drop comes

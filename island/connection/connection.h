@@ -147,6 +147,7 @@ class Connection : public QObject {
     void open(const QUrl& address, int generation);
     void cancelSocket(bool broken = false);
     void sendHandshake(int generation);
+    bool sendText(std::string_view text);
     void receive(int generation, QByteArray bytes);
     void answerHandshake(int generation, const QByteArray& bytes);
     void deliver(const QByteArray& bytes);
@@ -178,6 +179,8 @@ class Connection : public QObject {
     Duration retry_ = firstRetry;
     int nextId_ = 1;
     std::map<int, Pending> waiting_;
+    std::string requestText_;
+    QString requestUtf16_;
 
     Timer watchdog_;
     Timer ping_;

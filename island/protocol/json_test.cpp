@@ -62,6 +62,21 @@ TEST(JSONTest, StringsAreEscapedAndInvalidUtf8IsReplaced) {
     EXPECT_EQ(decode<JSON>(JSON(tricky).write()), JSON(tricky));
 }
 
+// Long text is scanned in blocks; an escape at any offset, including across a block's edge, must still be
+// written and read back exactly.
+TEST(JSONTest, LongStringsEscapeEveryCharacterWhereverItStands) {
+    for (char special : {'"', '\\', '\n', '\x01', '\x1f', '\t'}) {
+        for (std::size_t at = 0; at <= 35; ++at) {
+            std::string text = std::string(35, 'a') + " caf\xC3\xA9";
+            text.insert(at, 1, special);
+            const std::string written = JSON(text).write();
+            EXPECT_EQ(decode<std::string>(written), text) << int(special) << " at " << at;
+        }
+    }
+    const std::string plain(1 << 16, 'x');
+    EXPECT_EQ(JSON(plain).write(), '"' + plain + '"');
+}
+
 TEST(JSONTest, ReadsEachKindOfValue) {
     EXPECT_EQ(decode<JSON>("true"), JSON(true));
     EXPECT_EQ(decode<JSON>("1"), JSON(1));

@@ -5,6 +5,9 @@
 #include <QString>
 #include <charconv>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace island::text {
 
@@ -39,15 +42,40 @@ void writeNumber(std::string& out, double value) {
 
 namespace {
 
+// How many leading bytes of `text`, in whole blocks of 16, need no escaping: no control byte, quote or
+// backslash. Plain text is passed over a block at a time, so a megabyte argument costs a scan rather than a
+// branch per byte.
+std::size_t plainBlocks(const char* text, std::size_t size) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1f);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
+        const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash));
+        if (_mm_movemask_epi8(_mm_or_si128(control, special)) != 0) break;
+    }
+#else
+    (void)text;
+    (void)size;
+#endif
+    return i;
+}
+
 void writeValidString(std::string& out, std::string_view value) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
     std::size_t start = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(value[i]);
+    std::size_t i = 0;
+    while (i < value.size()) {
+        i += plainBlocks(value.data() + i, value.size() - i);
+        if (i == value.size()) break;
+        unsigned char c = static_cast<unsigned char>(value[i++]);
         if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(value, start, i - start);
-        start = i + 1;
+        out.append(value, start, i - 1 - start);
+        start = i;
         switch (c) {
             case '"':
                 out += "\\\"";
