@@ -1,0 +1,205 @@
+#include "island/connection/image_loader.h"
+
+#include <QCoreApplication>
+#include <QNetworkReply>
+
+#include "island/connection/background.h"
+#include "island/connection/decode_reply.h"
+#include "island/connection/http.h"
+
+namespace island {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kFileScheme = "file://";
+
+// The answer of `read_file`: the file as a data URL.
+struct Body {
+    std::optional<std::string> dataUrl;
+
+    static Body read(const Reader& r) { return {r.optional<std::string>("dataUrl")}; }
+};
+
+std::string withoutFileScheme(std::string text) {
+    if (text.starts_with(kFileScheme)) text.erase(0, kFileScheme.size());
+    return text;
+}
+
+// Every byte but ASCII letters and digits percent-encoded: "/" gives %2F, a blank %20. (QUrl then writes the
+// unreserved ".", "-", "_" and "~" plain again, which any server reads the same.)
+QByteArray encodeAll(const std::string& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    QByteArray encoded;
+    encoded.reserve(qsizetype(text.size()) * 3);
+    for (const unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            encoded.append(char(c));
+        } else {
+            encoded.append('%').append(hex[c >> 4]).append(hex[c & 15]);
+        }
+    }
+    return encoded;
+}
+
+QNetworkRequest plainGet(const QUrl& url) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(0);  // the loader's clock decides when to give up
+    return request;
+}
+
+// The bytes of a data URL's payload: the text after its first comma (or all of it), as standard Base64.
+std::optional<QByteArray> dataUrlBytes(const std::string& dataUrl) {
+    std::string_view payload = dataUrl;
+    if (const std::size_t comma = payload.find(','); comma != std::string_view::npos) {
+        const std::string_view after = payload.substr(comma + 1);
+        payload = after.empty() ? payload.substr(0, comma) : after;
+    }
+    if (payload.empty()) return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray(payload.data(), qsizetype(payload.size())),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return *decoded;
+}
+
+// Images are decoded on a worker: a large screenshot would otherwise stall the event loop.
+QCoro::Task<std::optional<QImage>> decodeImage(QByteArray bytes) {
+    auto decode = [bytes = std::move(bytes)]() -> std::optional<QImage> {
+        QImage image = QImage::fromData(bytes);
+        if (image.isNull()) return std::nullopt;
+        return image;
+    };
+    Deferred<std::optional<QImage>> decoded = onWorkerThread(std::move(decode));
+    co_return co_await decoded;
+}
+
+}  // namespace
+
+ImageLoader::ImageLoader(Clock& clock) : clock_(clock) {}
+
+ImageLoader& ImageLoader::shared() {
+    static auto* loader = new ImageLoader();
+    return *loader;
+}
+
+std::optional<std::string> ImageLoader::key(const ImageRef& ref, const Connection* server) {
+    if (ref.path) {
+        const std::string id = server
+                                   ? server->serverId().toString(QUuid::WithoutBraces).toUpper().toStdString()
+                                   : std::string();
+        return id + "|" + *ref.path;
+    }
+    if (ref.url) return *ref.url;
+    return std::nullopt;
+}
+
+std::optional<QImage> ImageLoader::cached(const ImageRef& ref, const Connection* server) const {
+    const std::optional<std::string> k = key(ref, server);
+    if (!k) return std::nullopt;
+    const auto hit = cache_.find(*k);
+    if (hit == cache_.end()) return std::nullopt;
+    return hit->second;
+}
+
+std::optional<QNetworkRequest> ImageLoader::request(const ImageRef& ref, const Connection* server) {
+    std::string served;
+    if (ref.path) {
+        served = *ref.path;
+    } else if (ref.url) {
+        const QUrl web(QString::fromStdString(*ref.url), QUrl::StrictMode);
+        const QString scheme = web.scheme();
+        if (web.isValid() && (scheme == "http" || scheme == "https" || scheme == "data"))
+            return plainGet(web);
+        served = *ref.url;  // a file URL or some other text: ask the server for it
+    } else {
+        return std::nullopt;
+    }
+    if (!server) return std::nullopt;
+
+    std::optional<QUrl> url = httpURL(server->url());
+    if (!url) return std::nullopt;
+    QString path = url->path();
+    if (path.endsWith('/')) path.chop(1);
+    url->setPath(path + "/file");
+    QByteArray query = "path=" + encodeAll(withoutFileScheme(served));
+    if (server->via()) query += "&via=" + encodeAll(*server->via());
+    url->setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    if (!url->isValid()) return std::nullopt;
+
+    QNetworkRequest request = plainGet(*url);
+    request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(server->token()));
+    return request;
+}
+
+QCoro::Task<std::optional<QImage>> ImageLoader::load(ImageRef ref, QPointer<Connection> server) {
+    const std::optional<std::string> k = key(ref, server.data());
+    if (!k) co_return std::nullopt;
+    if (const auto hit = cache_.find(*k); hit != cache_.end()) co_return hit->second;
+    if (const auto running = loading_.find(*k); running != loading_.end()) {
+        // Someone is fetching this image already: wait for their result.
+        Deferred<std::optional<QImage>> joined = running->second;
+        co_return co_await joined;
+    }
+    Deferred<std::optional<QImage>> result;
+    loading_.emplace(*k, result);
+    std::optional<QImage> image = co_await fetch(ref, server, *k);
+    loading_.erase(*k);
+    result.resolve(image);
+    co_return image;
+}
+
+QCoro::Task<std::optional<QImage>> ImageLoader::fetch(ImageRef ref, QPointer<Connection> server,
+                                                      std::string key) {
+    if (std::optional<QNetworkRequest> get = request(ref, server.data())) {
+        const HttpResult answer = co_await finish(network_.get(*get), clock_);
+        // A data URL has no status to check; an HTTP answer must be 200.
+        if (!answer.failure && answer.status.value_or(200) == 200) {
+            if (std::optional<QImage> image = co_await decodeImage(answer.body)) {
+                cache_.insert_or_assign(key, *image);
+                co_return image;
+            }
+        }
+    }
+    if (std::optional<QByteArray> bytes = co_await readFile(ref, server)) {
+        if (std::optional<QImage> image = co_await decodeImage(*bytes)) {
+            cache_.insert_or_assign(key, *image);
+            co_return image;
+        }
+    }
+    co_return std::nullopt;
+}
+
+// The second way to a server's file: through its link, for absolute paths only.
+QCoro::Task<std::optional<QByteArray>> ImageLoader::readFile(ImageRef ref, QPointer<Connection> server) {
+    if (!server) co_return std::nullopt;
+    const std::optional<std::string> named = ref.path ? ref.path : ref.url;
+    if (!named) co_return std::nullopt;
+    const std::string path = withoutFileScheme(*named);
+    if (!path.starts_with('/')) co_return std::nullopt;
+    try {
+        const std::string cmd = "read_file";
+        JSON::Object args{{"path", path}};
+        QByteArray reply = co_await server->callRaw(cmd, std::move(args), Connection::defaultTimeout);
+        const Body body = co_await decodeReply<Body>(std::move(reply));
+        if (!body.dataUrl) co_return std::nullopt;
+        co_return dataUrlBytes(*body.dataUrl);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> ImageLoader::fetchWithRetries(ImageRef ref, QPointer<Connection> server,
+                                            std::function<void(const QImage&)> loaded,
+                                            std::function<void()> failed) {
+    for (const Duration wait : {Duration(0s), Duration(2s), Duration(5s), Duration(15s)}) {
+        if (wait > Duration::zero()) co_await clock_.sleep(wait);
+        if (std::optional<QImage> image = co_await load(ref, server)) {
+            loaded(*image);
+            co_return;
+        }
+        failed();
+    }
+}
+
+}  // namespace island

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "island/connection/connection.h"
+#include "island/protocol/agent_event.h"
+#include "island/support/clock.h"
+#include "island/support/deferred.h"
+
+namespace island {
+
+// Loads the images that transcripts refer to (`ImageRef`): a file on a server's machine, fetched over that
+// server's HTTP side ("/file") and, failing that, read through its link (`read_file`); or a picture on the
+// web. One image is fetched once at a time however many views want it, and every decoded image stays in
+// memory for the life of the app. Nothing is kept on disk.
+//
+// The island uses one loader (`shared()`); tests make their own with a ManualClock. Main thread only.
+class ImageLoader {
+  public:
+    explicit ImageLoader(Clock& clock = systemClock());
+
+    static ImageLoader& shared();
+
+    // The image, or nothing when it cannot be had now (no key, no server, a refusal, bytes that are no
+    // image...). Nothing is not remembered: the next load tries again.
+    QCoro::Task<std::optional<QImage>> load(ImageRef ref, QPointer<Connection> server);
+
+    // The image already in memory, for a view's first render.
+    std::optional<QImage> cached(const ImageRef& ref, const Connection* server) const;
+
+    // The cache key: the server's id (upper-case UUID text, empty without a server), "|" and the path; else
+    // the URL text; else nothing. Paths are cached per server, URLs once for all servers.
+    static std::optional<std::string> key(const ImageRef& ref, const Connection* server);
+
+    // The GET that fetches the image: a web or data URL as it is, anything else as the server's "/file"
+    // with the path and the link's "via" in the query and the server's token; nothing when neither works.
+    static std::optional<QNetworkRequest> request(const ImageRef& ref, const Connection* server);
+
+    // A view's schedule: up to four loads, after waits of 0, 2, 5 and 15 s. `loaded` gets the image and ends
+    // it; `failed` is called after each attempt that gave nothing.
+    QCoro::Task<> fetchWithRetries(ImageRef ref, QPointer<Connection> server,
+                                   std::function<void(const QImage&)> loaded, std::function<void()> failed);
+
+  private:
+    QCoro::Task<std::optional<QImage>> fetch(ImageRef ref, QPointer<Connection> server, std::string key);
+    QCoro::Task<std::optional<QByteArray>> readFile(ImageRef ref, QPointer<Connection> server);
+
+    Clock& clock_;
+    // Nothing is evicted: an image that changes on the server keeps its first form until the app restarts.
+    std::unordered_map<std::string, QImage> cache_;
+    std::unordered_map<std::string, Deferred<std::optional<QImage>>> loading_;
+    // Its own manager, with no disk cache and no cookies kept beyond the process.
+    QNetworkAccessManager network_;
+};
+
+}  // namespace island

@@ -1,0 +1,246 @@
+#include "island/connection/image_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QJsonObject>
+
+#include "island/support/spawn.h"
+#include "island/testing/fake_server.h"
+#include "island/testing/pump.h"
+
+using namespace std::chrono_literals;
+
+namespace island {
+namespace {
+
+QByteArray png(QColor color) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+ImageRef atPath(std::string path) {
+    return {std::move(path), std::nullopt, std::nullopt};
+}
+ImageRef atUrl(std::string url) {
+    return {std::nullopt, std::move(url), std::nullopt};
+}
+
+class ImageLoaderTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        link->setVia("mac mini");
+        link->connect();
+        ASSERT_TRUE(pumpUntil([&] { return link->connected(); }));
+    }
+
+    // Runs one load to its end.
+    std::optional<QImage> loadNow(const ImageRef& ref, Connection* server) {
+        std::optional<std::optional<QImage>> result;
+        spawn([&, server = QPointer<Connection>(server)]() -> QCoro::Task<> {
+            result = co_await loader.load(ref, server);
+        });
+        EXPECT_TRUE(pumpUntil([&] { return result.has_value(); }));
+        return result.value_or(std::nullopt);
+    }
+
+    int fileRequests() const { return int(server.httpRequests().size()); }
+
+    ManualClock clock;
+    ImageLoader loader{clock};
+    FakeServer server;
+    std::unique_ptr<Connection> link =
+        std::make_unique<Connection>(QUuid::createUuid(), server.address() + "/base/", "secret", clock);
+    const QByteArray red = png(Qt::red);
+};
+
+TEST_F(ImageLoaderTest, KeysArePerServerForPathsAndSharedForUrls) {
+    Connection other(QUuid::createUuid(), server.address(), "secret", clock);
+    const std::string id = link->serverId().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_EQ(ImageLoader::key(atPath("/tmp/a.png"), link.get()), id + "|/tmp/a.png");
+    EXPECT_EQ(ImageLoader::key(atPath("/tmp/a.png"), nullptr), "|/tmp/a.png");
+    EXPECT_NE(ImageLoader::key(atPath("/tmp/a.png"), &other),
+              ImageLoader::key(atPath("/tmp/a.png"), link.get()));
+    EXPECT_EQ(ImageLoader::key(atUrl("https://x.test/a.png"), link.get()), "https://x.test/a.png");
+    EXPECT_EQ(ImageLoader::key(atUrl("https://x.test/a.png"), &other), "https://x.test/a.png");
+    EXPECT_EQ(ImageLoader::key(ImageRef{"/p.png", "https://x.test/a.png", "image/png"}, nullptr), "|/p.png");
+    EXPECT_EQ(ImageLoader::key(ImageRef{}, link.get()), std::nullopt);
+}
+
+TEST_F(ImageLoaderTest, RequestsGoToTheServersFileOrStraightToTheWeb) {
+    struct Case {
+        ImageRef ref;
+        bool withServer;
+        std::optional<QString> url;  // nothing: no request
+        bool authorized;
+    };
+    // Everything but letters and digits is encoded; QUrl writes the unreserved ".", "-", "_" and "~" plain,
+    // which means the same to any server.
+    const QString file = QString::fromStdString(server.httpAddress()) + "/base/file?path=";
+    const Case cases[] = {
+        {atPath("/tmp/a b.png"), true, file + "%2Ftmp%2Fa%20b.png&via=mac%20mini", true},
+        {atUrl("file:///tmp/a.png"), true, file + "%2Ftmp%2Fa.png&via=mac%20mini", true},
+        {atPath("shots/b.png"), true, file + "shots%2Fb.png&via=mac%20mini", true},
+        {ImageRef{"/p.png", "https://x.test/a.png", std::nullopt}, true, file + "%2Fp.png&via=mac%20mini",
+         true},
+        {atUrl("https://x.test/a.png?s=1"), true, "https://x.test/a.png?s=1", false},
+        {atUrl("data:image/png;base64,AAAA"), false, "data:image/png;base64,AAAA", false},
+        {atPath("/tmp/a.png"), false, std::nullopt, false},
+        {ImageRef{}, true, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const auto request = ImageLoader::request(c.ref, c.withServer ? link.get() : nullptr);
+        ASSERT_EQ(request.has_value(), c.url.has_value()) << c.url.value_or("none").toStdString();
+        if (!request) continue;
+        EXPECT_EQ(request->url().toString(QUrl::FullyEncoded).toStdString(), c.url->toStdString());
+        EXPECT_EQ(request->rawHeader("Authorization"), c.authorized ? "Bearer secret" : "");
+    }
+    Connection secure(QUuid::createUuid(), "wss://host.test:9443", "t", clock);
+    EXPECT_EQ(ImageLoader::request(atPath("/a"), &secure)->url().toString(QUrl::FullyEncoded),
+              "https://host.test:9443/file?path=%2Fa");
+}
+
+TEST_F(ImageLoaderTest, FetchesOverHttpOnceAndKeepsTheImage) {
+    server.requireToken("secret");
+    server.onHttp("/base/file", FakeServer::HttpAnswer{200, red, "image/png"});
+    const auto first = loadNow(atPath("/tmp/a.png"), link.get());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(server.httpRequests()[0].query.queryItemValue("path", QUrl::FullyDecoded), "/tmp/a.png");
+    EXPECT_TRUE(loader.cached(atPath("/tmp/a.png"), link.get()));
+
+    EXPECT_TRUE(loadNow(atPath("/tmp/a.png"), link.get()));
+    EXPECT_EQ(fileRequests(), 1);
+    EXPECT_TRUE(server.calls().isEmpty());
+}
+
+TEST_F(ImageLoaderTest, SimultaneousLoadsShareOneFetch) {
+    server.onHttp("/base/file", FakeServer::HttpAnswer{200, red, "image/png"});
+    int images = 0;
+    for (int view = 0; view < 3; ++view) {
+        spawn([&]() -> QCoro::Task<> {
+            if (co_await loader.load(atPath("/tmp/a.png"), link.get())) ++images;
+        });
+    }
+    ASSERT_TRUE(pumpUntil([&] { return images == 3; }));
+    EXPECT_EQ(fileRequests(), 1);
+}
+
+TEST_F(ImageLoaderTest, FallsBackToReadingTheFileThroughTheLink) {
+    server.onHttp("/base/file", FakeServer::HttpAnswer{404, "no"});
+    server.on("read_file", FakeServer::Answer::ok(QJsonObject{
+                               {"dataUrl", QString::fromLatin1("data:image/png;base64," + red.toBase64())}}));
+    ASSERT_TRUE(loadNow(atPath("/tmp/a.png"), link.get()));
+    ASSERT_EQ(server.calls("read_file").size(), 1);
+    EXPECT_EQ(server.calls("read_file")[0].args, (QJsonObject{{"path", "/tmp/a.png"}}));
+
+    // Cached under the same key: the next view needs no request at all.
+    EXPECT_TRUE(loadNow(atPath("/tmp/a.png"), link.get()));
+    EXPECT_EQ(fileRequests(), 1);
+    EXPECT_EQ(server.calls().size(), 1);
+
+    // A file URL is read the same way, as its path.
+    EXPECT_TRUE(loadNow(atUrl("file:///tmp/b.png"), link.get()));
+    EXPECT_EQ(server.calls("read_file")[1].args, (QJsonObject{{"path", "/tmp/b.png"}}));
+}
+
+TEST_F(ImageLoaderTest, ReadFileAnswersThatGiveNoImage) {
+    server.onHttp("/base/file", FakeServer::HttpAnswer{500, "broken"});
+    struct Case {
+        FakeServer::Answer answer;
+        bool image;
+    };
+    const Case cases[] = {
+        {FakeServer::Answer::ok(QJsonObject{{"dataUrl", QString::fromLatin1(red.toBase64())}}),
+         true},  // no comma
+        {FakeServer::Answer::ok(QJsonObject{{"dataUrl", "data:image/png;base64,@@@"}}), false},
+        {FakeServer::Answer::ok(QJsonObject{{"dataUrl", ""}}), false},
+        {FakeServer::Answer::ok(QJsonObject{}), false},
+        {FakeServer::Answer::ok(QJsonObject{{"dataUrl", "data:text/plain;base64,aGk="}}),
+         false},  // not an image
+        {FakeServer::Answer::err("No such file"), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        server.on("read_file", c.answer);
+        const std::string path = "/tmp/" + std::to_string(n++) + ".png";
+        EXPECT_EQ(loadNow(atPath(path), link.get()).has_value(), c.image) << path;
+    }
+}
+
+TEST_F(ImageLoaderTest, RelativePathsAndWebUrlsHaveNoSecondWay) {
+    server.onHttp("/base/file", FakeServer::HttpAnswer{404, "no"});
+    EXPECT_FALSE(loadNow(atPath("shots/a.png"), link.get()));
+    EXPECT_FALSE(loadNow(atPath("/tmp/a.png"), nullptr));  // no server: neither GET nor read_file
+    EXPECT_EQ(fileRequests(), 1);
+    EXPECT_TRUE(server.calls().isEmpty());
+
+    // A failure is not remembered.
+    EXPECT_FALSE(loadNow(atPath("shots/a.png"), link.get()));
+    EXPECT_EQ(fileRequests(), 2);
+}
+
+TEST_F(ImageLoaderTest, DataUrlsLoadWithoutAServer) {
+    const std::string url = "data:image/png;base64," + red.toBase64().toStdString();
+    const auto image = loadNow(atUrl(url), nullptr);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(3, 2));
+    EXPECT_EQ(fileRequests(), 0);
+}
+
+TEST_F(ImageLoaderTest, AnUnansweredFileRequestIsAbandonedAfterSixtySeconds) {
+    server.onHttp("/base/file", FakeServer::HttpAnswer{200, {}, "image/png", /*hold=*/true});
+    server.on("read_file", FakeServer::Answer::ok(
+                               QJsonObject{{"dataUrl", QString::fromLatin1("data:," + red.toBase64())}}));
+    std::optional<std::optional<QImage>> result;
+    spawn([&]() -> QCoro::Task<> { result = co_await loader.load(atPath("/tmp/a.png"), link.get()); });
+    ASSERT_TRUE(pumpUntil([&] { return fileRequests() == 1; }));
+    clock.advance(60s - 1ms);
+    EXPECT_FALSE(result);
+    clock.advance(1ms);
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);  // read through the link instead
+}
+
+TEST_F(ImageLoaderTest, RetriesFourTimesAfterZeroTwoFiveAndFifteenSeconds) {
+    const WallTime start = clock.now();
+    std::vector<Duration> failures;
+    bool loaded = false;
+    spawn([&]() -> QCoro::Task<> {
+        co_await loader.fetchWithRetries(
+            ImageRef{}, link.get(), [&](const QImage&) { loaded = true; },
+            [&] { failures.push_back(std::chrono::duration_cast<Duration>(clock.now() - start)); });
+    });
+    ASSERT_TRUE(pumpUntil([&] { return failures.size() == 1; }));
+    clock.advance(60s);
+    EXPECT_EQ(failures, (std::vector<Duration>{0s, 2s, 7s, 22s}));
+    EXPECT_FALSE(loaded);
+}
+
+TEST_F(ImageLoaderTest, ALaterAttemptStillShowsTheImage) {
+    server.onHttp("/base/file", FakeServer::HttpAnswer{404, "not yet"});
+    int failures = 0;
+    std::optional<QImage> shown;
+    spawn([&]() -> QCoro::Task<> {
+        co_await loader.fetchWithRetries(
+            atPath("rel/a.png"), link.get(), [&](const QImage& image) { shown = image; },
+            [&] { ++failures; });
+    });
+    ASSERT_TRUE(pumpUntil([&] { return failures == 1; }));
+    clock.advance(2s);
+    ASSERT_TRUE(pumpUntil([&] { return failures == 2; }));
+    server.onHttp("/base/file", FakeServer::HttpAnswer{200, red, "image/png"});
+    clock.advance(5s);
+    ASSERT_TRUE(pumpUntil([&] { return shown.has_value(); }));
+    EXPECT_EQ(failures, 2);
+    clock.advance(60s);
+    EXPECT_EQ(fileRequests(), 3);
+}
+
+}  // namespace
+}  // namespace island
