@@ -4,7 +4,7 @@
 
 #include <QThreadPool>
 #include <atomic>
-#include <regex>
+#include <cctype>
 
 namespace island {
 namespace {
@@ -102,12 +102,24 @@ TEST(DatesTest, InternetDateTimeWritesTheLocalOffset) {
     EXPECT_EQ(internetDateTime(base, -(hours(10) + minutes(30))), "2026-12-14T23:39:06-10:30");
 }
 
+// Whether `text` has the shape of `pattern`, where 'd' stands for any digit and '~' for a sign.
+bool hasShape(std::string_view text, std::string_view pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool ok = pattern[i] == 'd'   ? std::isdigit(static_cast<unsigned char>(text[i])) != 0
+                  : pattern[i] == '~' ? text[i] == '+' || text[i] == '-'
+                                      : text[i] == pattern[i];
+        if (!ok) return false;
+    }
+    return true;
+}
+
 TEST(DatesTest, SentAtIsTheClocksTimeToTheSecond) {
     ManualClock clock(base + milliseconds(700));
     JSON sent = sentAt(clock);
     ASSERT_TRUE(sent.ifString());
     const std::string& text = *sent.ifString();
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d))")))
+    EXPECT_TRUE(hasShape(text, "dddd-dd-ddTdd:dd:ddZ") || hasShape(text, "dddd-dd-ddTdd:dd:dd~dd:dd"))
         << text;
     EXPECT_EQ(parseDate(text), base);
 }

@@ -93,12 +93,17 @@ DecodeError::DecodeError(std::string problem) : problem_(std::move(problem)) {
 }
 
 void DecodeError::insideKey(std::string_view key) {
-    path_.insert(0, path_.empty() || path_.front() == '[' ? std::string(key) : std::string(key) + ".");
+    std::string step(key);
+    if (!path_.empty() && path_.front() != '[') step += '.';
+    path_.insert(0, step);
     update();
 }
 
 void DecodeError::insideIndex(std::size_t index) {
-    path_.insert(0, "[" + std::to_string(index) + "]" + (path_.empty() || path_.front() == '[' ? "" : "."));
+    std::string step = '[' + std::to_string(index);
+    step += ']';
+    if (!path_.empty() && path_.front() != '[') step += '.';
+    path_.insert(0, step);
     update();
 }
 
