@@ -31,14 +31,15 @@ namespace {
 constexpr std::size_t targetSize = 64u << 20;
 
 class TranscriptWriter {
-public:
+  public:
     QByteArray page() {
         std::string out;
         out.reserve(targetSize + (1 << 20));
-        out += R"({"id":4711,"ok":{"sessionId":"s-8c41","harness":"claude_code","cwd":"/home/ana/src/atlas",)"
-               R"("projectPath":"/home/ana/src/atlas","title":"Port the uploader to the new queue","model":"opus",)"
-               R"("effort":"high","permissionMode":"default","status":"in_progress",)"
-               R"("modified":"2026-12-15T10:09:06.123Z","branch":"uploader-queue","events":[)";
+        out +=
+            R"({"id":4711,"ok":{"sessionId":"s-8c41","harness":"claude_code","cwd":"/home/ana/src/atlas",)"
+            R"("projectPath":"/home/ana/src/atlas","title":"Port the uploader to the new queue","model":"opus",)"
+            R"("effort":"high","permissionMode":"default","status":"in_progress",)"
+            R"("modified":"2026-12-15T10:09:06.123Z","branch":"uploader-queue","events":[)";
         int turn = 0;
         while (out.size() < targetSize - (512 << 10)) writeTurn(out, turn++);
         out += R"(],"olderBefore":)" + std::to_string(events_) + "}}";
@@ -50,16 +51,17 @@ public:
     }
     int events() const { return events_; }
 
-private:
+  private:
     std::mt19937 random_{42};
 
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
     // Prose with the escapes real text has: line breaks, quotes, backslashes, tabs and non-ASCII.
     std::string prose(int length) {
-        static const char* words[] = {"the",     "queue",  "upload",  "retry",     "handler",  "returns", "café",
-                                      "\\\"ok\\\"", "path\\\\to", "🚀",     "failing", "test",     "because", "é",
-                                      "`make`",  "config", "timeout", "\\tindent", "function", "error"};
+        static const char* words[] = {"the",     "queue",   "upload",     "retry",      "handler",
+                                      "returns", "café",    "\\\"ok\\\"", "path\\\\to", "🚀",
+                                      "failing", "test",    "because",    "é",          "`make`",
+                                      "config",  "timeout", "\\tindent",  "function",   "error"};
         std::string text;
         while (int(text.size()) < length) {
             text += words[between(0, 19)];
@@ -95,7 +97,8 @@ private:
     void writeTurn(std::string& out, int turn) {
         begin(out, "user_message");
         out += R"(,"text":")" + prose(between(80, 1500)) + '"';
-        if (turn % 7 == 0) out += R"(,"images":[{"path":"/tmp/vorn-island/Screenshot 4f2a.png","mimeType":"image/png"}])";
+        if (turn % 7 == 0)
+            out += R"(,"images":[{"path":"/tmp/vorn-island/Screenshot 4f2a.png","mimeType":"image/png"}])";
         if (turn % 11 == 0) out += R"(,"from":{"title":"Planner","sessionId":"s-77","botId":null})";
         end(out);
 
@@ -105,17 +108,21 @@ private:
             begin(out, "tool_call_started");
             switch (call % 3) {
                 case 0:
-                    out += R"(,"callId":")" + id + R"(","name":"Bash","toolType":"execute","title":"Run tests",)"
+                    out += R"(,"callId":")" + id +
+                           R"(","name":"Bash","toolType":"execute","title":"Run tests",)"
                            R"("input":{"command":"make test 2>&1 | tail -n 50","timeout":120000})";
                     break;
                 case 1:
-                    out += R"(,"callId":")" + id + R"(","name":"Read","toolType":"read","input":{"file_path":)"
+                    out += R"(,"callId":")" + id +
+                           R"(","name":"Read","toolType":"read","input":{"file_path":)"
                            R"("/home/ana/src/atlas/src/uploader/queue.cpp","limit":400})";
                     break;
                 default:
-                    out += R"(,"callId":")" + id + R"(","name":"Edit","toolType":"edit","input":{"file_path":)"
+                    out += R"(,"callId":")" + id +
+                           R"(","name":"Edit","toolType":"edit","input":{"file_path":)"
                            R"("/home/ana/src/atlas/src/uploader/queue.cpp","old_string":")" +
-                           code(between(100, 1500)) + R"(","new_string":")" + code(between(100, 1500)) + "\"}";
+                           code(between(100, 1500)) + R"(","new_string":")" + code(between(100, 1500)) +
+                           "\"}";
             }
             end(out);
 
@@ -123,9 +130,10 @@ private:
             out += R"(,"callId":")" + id + R"(","result":{"text":")" + code(between(200, 12000)) + '"';
             if (call % 5 == 4) out += R"(,"isError":true)";
             if (turn % 9 == 0 && call == 0) {
-                out += R"(,"images":[{"path":"/tmp/shot.png","mimeType":"image/png"},{"url":"https://example.com/a.png"}])"
-                       R"(,"structured":{"_cut":true,"content":[{"type":"image","data":")" +
-                       base64(between(40'000, 160'000)) + R"("}]})";
+                out +=
+                    R"(,"images":[{"path":"/tmp/shot.png","mimeType":"image/png"},{"url":"https://example.com/a.png"}])"
+                    R"(,"structured":{"_cut":true,"content":[{"type":"image","data":")" +
+                    base64(between(40'000, 160'000)) + R"("}]})";
             }
             out += '}';
             end(out);
@@ -133,10 +141,12 @@ private:
 
         if (turn % 5 == 0) {
             begin(out, "permission_requested");
-            out += R"(,"requestId":"req-)" + std::to_string(turn) + R"(","toolName":"Bash","displayName":"Shell",)"
-                   R"("title":"Run rm -rf build","input":{"command":"rm -rf build"},"options":[)"
-                   R"({"id":"allow","label":"Allow","behavior":"allow"},{"id":"always","label":"Always allow",)"
-                   R"("behavior":"allow","kind":"always"},{"id":"deny","label":"Deny","behavior":"deny"}])";
+            out +=
+                R"(,"requestId":"req-)" + std::to_string(turn) +
+                R"(","toolName":"Bash","displayName":"Shell",)"
+                R"("title":"Run rm -rf build","input":{"command":"rm -rf build"},"options":[)"
+                R"({"id":"allow","label":"Allow","behavior":"allow"},{"id":"always","label":"Always allow",)"
+                R"("behavior":"allow","kind":"always"},{"id":"deny","label":"Deny","behavior":"deny"}])";
             end(out);
             begin(out, "permission_decided");
             out += R"(,"requestId":"req-)" + std::to_string(turn) + '"';
@@ -147,7 +157,8 @@ private:
             out += R"(,"tasks":[{"taskId":"t-1","taskType":"shell","description":"npm run dev"}])";
             end(out);
             begin(out, "subagent_started");
-            out += R"(,"agentId":"a-)" + std::to_string(turn) + R"(","label":"explorer","description":"Map the uploader")";
+            out += R"(,"agentId":"a-)" + std::to_string(turn) +
+                   R"(","label":"explorer","description":"Map the uploader")";
             end(out);
         }
         for (int delta = between(0, 3); delta > 0; --delta) {
@@ -185,7 +196,9 @@ const Fixture& fixture() {
     return made;
 }
 
-const QByteArray& page() { return fixture().bytes; }
+const QByteArray& page() {
+    return fixture().bytes;
+}
 
 using Page = Reply<std::optional<Snapshot>>;
 
@@ -263,8 +276,10 @@ void reportMemory() {
         auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
         benchmark::DoNotOptimize(json.size());
     });
-    std::printf("peak extra resident memory: typed decode %.1f MiB (%.2fx the message), nlohmann parse %.1f MiB (%.2fx)\n",
-                typed, typed / size, nlohmann, nlohmann / size);
+    std::printf(
+        "peak extra resident memory: typed decode %.1f MiB (%.2fx the message), nlohmann parse %.1f MiB "
+        "(%.2fx)\n",
+        typed, typed / size, nlohmann, nlohmann / size);
 }
 
 }  // namespace

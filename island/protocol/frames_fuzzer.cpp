@@ -6,10 +6,17 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "island/protocol/agent_event.h"
+#include "island/protocol/boat_alert.h"
+#include "island/protocol/bot_types.h"
 #include "island/protocol/dates.h"
 #include "island/protocol/frames.h"
 #include "island/protocol/json.h"
+#include "island/protocol/live_state.h"
+#include "island/protocol/pick_types.h"
+#include "island/protocol/pull_request_types.h"
 #include "island/protocol/reader.h"
+#include "island/protocol/session_types.h"
 
 namespace island {
 namespace {
@@ -21,6 +28,18 @@ void tryRead(std::string_view bytes) {
     } catch (const DecodeError&) {
     } catch (const VornError&) {
     }
+}
+
+// A value the island also writes must read back equal to itself.
+template <typename T>
+void checkWriteBack(std::string_view bytes) {
+    std::optional<T> value;
+    try {
+        value = decode<EventFrame<T>>(bytes).payload;
+    } catch (const DecodeError&) {
+        return;
+    }
+    if (!(decode<T>(encode(*value)) == *value)) std::abort();
 }
 
 void checkJSONRoundTrip(std::string_view bytes) {
@@ -52,6 +71,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tryRead<Reply<JSON>>(bytes);
     tryRead<Reply<std::optional<std::string>>>(bytes);
     tryRead<EventFrame<JSON>>(bytes);
+
+    // Every event payload the store reads, whatever the frame's name says.
+    tryRead<EventFrame<AgentEvent>>(bytes);
+    tryRead<EventFrame<LiveState>>(bytes);
+    tryRead<EventFrame<QueueChanged>>(bytes);
+    tryRead<EventFrame<ServingEvent>>(bytes);
+    tryRead<EventFrame<StatusEvent>>(bytes);
+    tryRead<EventFrame<TitleEvent>>(bytes);
+    tryRead<EventFrame<DeletedEvent>>(bytes);
+    tryRead<EventFrame<BoatAlerts>>(bytes);
+    tryRead<EventFrame<BotStalls>>(bytes);
+    tryRead<EventFrame<CloneProgress>>(bytes);
+    tryRead<EventFrame<Sharing>>(bytes);
+    checkWriteBack<SessionItem>(bytes);
+    checkWriteBack<Bot>(bytes);
+    checkWriteBack<BotPreview>(bytes);
+
+    // The replies that carry the large and nested values.
+    tryRead<Reply<std::optional<Snapshot>>>(bytes);
+    tryRead<Reply<std::optional<SessionItem>>>(bytes);
+    tryRead<Reply<std::vector<SessionItem>>>(bytes);
+    tryRead<Reply<SendOutcome>>(bytes);
+    tryRead<Reply<std::optional<std::vector<PrMark>>>>(bytes);
+    tryRead<Reply<std::optional<std::map<std::string, BotPreview>>>>(bytes);
     checkJSONRoundTrip(bytes);
     (void)parseDate(bytes);
     return 0;
