@@ -33,6 +33,7 @@ struct ToolResult {
     bool cut = false;
 
     bool operator==(const ToolResult&) const = default;
+    friend std::size_t hashValue(const ToolResult& t) { return hashOf(t.text, t.isError, t.images, t.cut); }
     static ToolResult read(const Reader& r);
 };
 

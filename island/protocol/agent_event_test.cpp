@@ -166,6 +166,9 @@ TEST(PayloadTest, OnlyFourOtherTypesAreTransient) {
     EXPECT_FALSE(payloadOf(R"({"type":"assistant_text","text":"delta"})").isTransient());
 }
 
+static_assert(testing::hashable<ImageRef, ToolResult, Lesson, BackgroundTask>,
+              "the records of agent events hash like every wire value");
+
 TEST(AgentEventTest, ReadsItsOwnFieldsStrictly) {
     const auto event = tryDecode<AgentEvent>(
         R"({"id":"e1","sessionId":"s1","ts":"2026-12-15T10:09:06Z","harness":"codex",

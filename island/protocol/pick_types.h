@@ -61,6 +61,8 @@ struct CloneProgress {
     std::string slug;
     std::string line;
 
+    bool operator==(const CloneProgress&) const = default;
+    friend std::size_t hashValue(const CloneProgress& c) { return hashOf(c.slug, c.line); }
     static CloneProgress read(const Reader& r);
 };
 

@@ -23,6 +23,9 @@ TEST(PickTypesTest, ProjectReadsAndWritesBack) {
         tryDecode<std::vector<Project>>(R"([{"path":"/a","name":"a","lastSelected":""},{"path":"/b"}])"));
 }
 
+static_assert(testing::hashable<Project, Model, AgentAvailability, CloneProgress, AgentPick>,
+              "pick values hash like every wire value");
+
 TEST(PickTypesTest, ModelsAndAvailability) {
     const auto models = tryDecode<std::vector<Model>>(R"([
         {"id":"opus","label":"Opus","efforts":["low","high"],"defaultEffort":"high","supportsFast":true},

@@ -77,6 +77,7 @@ struct QueueChanged {
     std::vector<Queued> queued;
 
     bool operator==(const QueueChanged&) const = default;
+    friend std::size_t hashValue(const QueueChanged& q) { return hashOf(q.sessionId, q.queued); }
     static QueueChanged read(const Reader& r);
 };
 
@@ -86,6 +87,7 @@ struct ServingEvent {
     std::vector<std::int64_t> ports;
 
     bool operator==(const ServingEvent&) const = default;
+    friend std::size_t hashValue(const ServingEvent& s) { return hashOf(s.sessionId, s.ports); }
     static ServingEvent read(const Reader& r);
 };
 
@@ -96,6 +98,7 @@ struct StatusEvent {
     std::optional<std::string> modified;
 
     bool operator==(const StatusEvent&) const = default;
+    friend std::size_t hashValue(const StatusEvent& s) { return hashOf(s.sessionId, s.status, s.modified); }
     static StatusEvent read(const Reader& r);
 };
 
@@ -105,6 +108,7 @@ struct TitleEvent {
     std::string title;
 
     bool operator==(const TitleEvent&) const = default;
+    friend std::size_t hashValue(const TitleEvent& t) { return hashOf(t.sessionId, t.title); }
     static TitleEvent read(const Reader& r);
 };
 
@@ -113,6 +117,7 @@ struct DeletedEvent {
     std::string sessionId;
 
     bool operator==(const DeletedEvent&) const = default;
+    friend std::size_t hashValue(const DeletedEvent& d) { return hashOf(d.sessionId); }
     static DeletedEvent read(const Reader& r);
 };
 
@@ -123,6 +128,7 @@ struct SendOutcome {
     std::optional<Queued> queued;
 
     bool operator==(const SendOutcome&) const = default;
+    friend std::size_t hashValue(const SendOutcome& s) { return hashOf(s.snapshot, s.queued); }
     static SendOutcome read(const Reader& r);
 };
 

@@ -112,6 +112,10 @@ TEST(SessionEventsTest, ReadSmallPayloads) {
     EXPECT_FALSE(tryDecode<DeletedEvent>(R"({"sessionId":7})"));
 }
 
+static_assert(testing::hashable<Need, SessionItem, Queued, QueueChanged, ServingEvent, StatusEvent,
+                                TitleEvent, DeletedEvent, SendOutcome, Lenient<SessionItem>>,
+              "session values hash like every wire value");
+
 TEST(SendOutcomeTest, EitherPartMayBeMissing) {
     EXPECT_EQ(tryDecode<SendOutcome>("{}"), SendOutcome{});
     const auto both = tryDecode<SendOutcome>(edited(

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "island/protocol/hashing.h"
 #include "island/protocol/json.h"
 #include "island/protocol/reader.h"
 
@@ -26,6 +27,11 @@ template <typename T, std::same_as<JSON> Value>
 std::optional<T> tryDecode(const Value& value) {
     return tryDecode<T>(value.write());
 }
+
+// Whether every T hashes as wire values do (a `hashValue` found by lookup), so that it can key an unordered
+// container with island::Hash.
+template <typename... T>
+inline constexpr bool hashable = (island::detail::HasHashValue<T> && ...);
 
 // `object` with the given keys set (a JSON value) or removed (nothing), for tables of variations on one
 // valid wire object.
