@@ -45,10 +45,12 @@ TEST(PayloadTest, ReadsEveryKindFromKeysBesideType) {
          {PermissionRequest{"r1", "Bash", {}, {}, {}, {}, {}}}},
         {R"({"type":"questions_asked","requestId":"r2","questions":[]})", {QuestionsRequest{"r2", {}}}},
         {R"({"type":"permission_decided","requestId":"r1"})", {P::PermissionDecided{"r1"}}},
-        {R"({"type":"background_tasks_changed","tasks":[{"taskId":"t1","taskType":"shell"}]})",
-         {P::BackgroundTasks{{BackgroundTask{"t1", "shell", std::nullopt}}}}},
-        {R"({"type":"subagent_started","agentId":"a1","label":"Explore"})",
-         {P::SubagentStarted{"a1", "Explore", std::nullopt}}},
+        {R"({"type":"background_tasks_changed","tasks":[{"taskId":"t1","taskType":"shell"},
+             {"taskId":"t2","description":"npm test"}]})",
+         {P::BackgroundTasks{
+             {BackgroundTask{"t1", "shell", std::nullopt}, BackgroundTask{"t2", std::nullopt, "npm test"}}}}},
+        {R"({"type":"subagent_started","agentId":"a1","label":"Explore","description":"find uses"})",
+         {P::SubagentStarted{"a1", "Explore", "find uses"}}},
         {R"({"type":"subagent_progress","agentId":"a1","description":"reading"})",
          {P::SubagentProgress{"a1", "reading"}}},
         {R"({"type":"subagent_completed","agentId":"a1"})", {P::SubagentCompleted{"a1"}}},
@@ -145,10 +147,13 @@ TEST(PayloadTest, ToolResultCutOnlyForStructuredCutTrue) {
 
 TEST(PayloadTest, ImagesKeepOnlyElementsThatRead) {
     const Payload payload = payloadOf(R"({"type":"user_message","text":"look",
-        "images":[{"path":"/tmp/a.png"},"bare text",{"url":5},{}]})");
+        "images":[{"path":"/tmp/a.png"},"bare text",{"url":5},{},
+                  {"url":"https://x/b.jpg","mimeType":"image/jpeg"}]})");
     ASSERT_TRUE(payload.as<Payload::UserMessage>());
     EXPECT_EQ(payload.as<Payload::UserMessage>()->images,
-              (std::vector<ImageRef>{{"/tmp/a.png", std::nullopt, std::nullopt}, {}}));
+              (std::vector<ImageRef>{{"/tmp/a.png", std::nullopt, std::nullopt},
+                                     {},
+                                     {std::nullopt, "https://x/b.jpg", "image/jpeg"}}));
 
     for (const char* images : {R"("images":null)", R"("images":"a.png")", R"("images":{})"}) {
         const auto result = tryDecode<ToolResult>(std::string(R"({"text":"t",)") + images + "}");
@@ -158,12 +163,16 @@ TEST(PayloadTest, ImagesKeepOnlyElementsThatRead) {
 }
 
 TEST(PayloadTest, OnlyFourOtherTypesAreTransient) {
-    for (const char* type : {"delta", "usage_update", "model_request_started", "repo_changed"}) {
-        EXPECT_TRUE(other(type).isTransient()) << type;
+    for (const std::string type : {"delta", "usage_update", "model_request_started", "repo_changed"}) {
+        const Payload payload = payloadOf(R"({"type":")" + type + R"(","text":"x"})");
+        EXPECT_EQ(payload, other(type));
+        EXPECT_TRUE(payload.isTransient()) << type;
     }
-    EXPECT_FALSE(other("unknown").isTransient());
-    EXPECT_FALSE(other("Delta").isTransient());
-    EXPECT_FALSE(payloadOf(R"({"type":"assistant_text","text":"delta"})").isTransient());
+    for (const char* json :
+         {R"({"text":"x"})", R"({"type":"Delta"})", R"({"type":"delta_v2"})",
+          R"({"type":"assistant_text","text":"delta"})", R"({"type":"error","message":"delta"})"}) {
+        EXPECT_FALSE(payloadOf(json).isTransient()) << json;
+    }
 }
 
 static_assert(testing::hashable<ImageRef, ToolResult, Lesson, BackgroundTask>,
@@ -173,11 +182,9 @@ TEST(AgentEventTest, ReadsItsOwnFieldsStrictly) {
     const auto event = tryDecode<AgentEvent>(
         R"({"id":"e1","sessionId":"s1","ts":"2026-12-15T10:09:06Z","harness":"codex",
             "subagent":{"id":"a"},"payload":{"type":"assistant_text"}})");
-    ASSERT_TRUE(event);
-    EXPECT_EQ(event->id, "e1");
-    EXPECT_EQ(event->ts, "2026-12-15T10:09:06Z");
-    EXPECT_EQ(event->subagent, JSON(JSON::Object{{"id", "a"}}));
-    EXPECT_EQ(event->payload, other("assistant_text")) << "a malformed payload does not fail its event";
+    EXPECT_EQ(event, (AgentEvent{"e1", "s1", "2026-12-15T10:09:06Z", "codex", JSON(JSON::Object{{"id", "a"}}),
+                                 other("assistant_text")}))
+        << "a malformed payload does not fail its event";
 
     struct FailCase {
         const char* name;

@@ -31,6 +31,13 @@ TEST(PermissionRequestTest, ReadsFlatBesideTheType) {
     EXPECT_EQ(read->input, JSON(JSON::Object{{"command", "make"}}));
     EXPECT_EQ(read->options, (std::vector<PermissionOption>{{"o1", "Allow", "allow", std::nullopt},
                                                             {"o2", "Deny", "deny", "reject_once"}}));
+
+    const auto named = tryDecode<PermissionRequest>(edited(
+        request, {{"displayName", "Shell"}, {"title", "Run make"}, {"description", "Builds the app"}}));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->displayName, "Shell");
+    EXPECT_EQ(named->title, "Run make");
+    EXPECT_EQ(named->description, "Builds the app");
 }
 
 TEST(PermissionRequestTest, FailureRules) {

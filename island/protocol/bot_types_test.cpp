@@ -21,12 +21,15 @@ TEST(BotTest, OptionalPartsReadAndWriteBack) {
     EXPECT_EQ(decode<JSON>(encode(*bare)),
               JSON(JSON::Object{{"id", "b1"}, {"name", "Scout"}, {"path", "/w/scout"}}));
 
-    const auto full = tryDecode<Bot>(
-        R"({"id":"b1","name":"Scout","path":"/w","avatar":{"shape":"blob","hue":0.25},"greeting":[]})");
+    const char* fullJSON =
+        R"({"id":"b1","name":"Scout","path":"/w","avatar":{"shape":"blob","hue":0.25},"welcome":"Hi",
+            "greeting":[]})";
+    const auto full = tryDecode<Bot>(fullJSON);
     ASSERT_TRUE(full);
     EXPECT_EQ(full->avatar, (BotAvatar{"blob", 0.25}));
+    EXPECT_EQ(full->welcome, "Hi");
     EXPECT_EQ(full->greeting, std::vector<std::string>{}) << "an empty greeting is kept, not absent";
-    EXPECT_EQ(tryDecode<Bot>(encode(*full)), full);
+    EXPECT_EQ(decode<JSON>(encode(*full)), decode<JSON>(fullJSON));
 
     EXPECT_FALSE(tryDecode<Bot>(R"({"id":"b1","name":"Scout","path":"/w","avatar":{"shape":"blob"}})"));
     EXPECT_FALSE(tryDecode<std::vector<Bot>>(
@@ -45,6 +48,8 @@ TEST(BotPreviewTest, RepliesAreRequired) {
     EXPECT_EQ(tryDecode<BotPreview>(R"({"text":null,"replies":3})"),
               (BotPreview{std::nullopt, 3, std::nullopt}));
     EXPECT_FALSE(tryDecode<BotPreview>(R"({"text":"hi"})"));
+    EXPECT_EQ(tryDecode<BotPreview>(R"({"text":"hi","replies":2,"plain":true})"),
+              (BotPreview{"hi", 2, true}));
     const BotPreview preview{"hi", 2, false};
     EXPECT_EQ(tryDecode<BotPreview>(encode(preview)), preview);
     const auto previews =
@@ -95,8 +100,8 @@ TEST(BotStallsTest, RowsTasksAndJudgedAreTolerant) {
         {"judged holding a number", edited(stalls, {{"judged", JSON::Array{"k1", 3}}}), 2, 2, 0},
         {"rows not an array", edited(stalls, {{"rows", JSON::Object{}}}), 0, 2, 1},
         {"rows null", edited(stalls, {{"rows", JSON()}}), 0, 2, 1},
-        {"a row whose pr is null keeps no mark",
-         edited(stalls, {{"rows", JSON::Array{edited(row, {{"pr", JSON()}})}}}), 1, 2, 1},
+        {"a row whose pr is null", edited(stalls, {{"rows", JSON::Array{edited(row, {{"pr", JSON()}})}}}), 1,
+         2, 1},
         {"a row whose pr lacks a number is dropped",
          edited(stalls, {{"rows", JSON::Array{edited(row, {{"pr", JSON::Object{{"headRefName", "b"}}}})}}}),
          0, 2, 1},
@@ -108,8 +113,25 @@ TEST(BotStallsTest, RowsTasksAndJudgedAreTolerant) {
         EXPECT_EQ(tolerant->tasks, c.tasks) << c.name;
         EXPECT_EQ(tolerant->judged.size(), c.judged) << c.name;
     }
+    EXPECT_EQ(tryDecode<StallRow>(edited(row, {{"pr", JSON()}}))->pr, std::nullopt) << "a null pr is no mark";
     EXPECT_FALSE(tryDecode<BotStalls>(edited(stalls, {{"chatId", std::nullopt}})));
     EXPECT_FALSE(tryDecode<BotStalls>(edited(stalls, {{"botId", 1}})));
+}
+
+TEST(StallRowTest, EveryKeyReads) {
+    const JSON::Object mark{
+        {"number", 42},    {"headRefName", "b"},       {"isDraft", false},
+        {"state", "OPEN"}, {"checksState", "PASSING"},
+    };
+    const auto read = tryDecode<StallRow>(edited(
+        row, {{"need", "review"}, {"pr", mark}, {"machine", "mini"}, {"repo", "o/r"}, {"checking", true}}));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->need, "review");
+    EXPECT_EQ(read->pr, tryDecode<PrMark>(JSON(mark)));
+    EXPECT_EQ(read->machine, "mini");
+    EXPECT_EQ(read->repo, "o/r");
+    EXPECT_TRUE(read->checking);
+    EXPECT_EQ(read->item, tryDecode<SessionItem>(JSON(item)));
 }
 
 TEST(BotStallsTest, EqualityGoesIntoRows) {

@@ -16,8 +16,14 @@ TEST(PickTypesTest, ProjectReadsAndWritesBack) {
     EXPECT_EQ(*project, (Project{"/w/app", "app", "", std::nullopt, std::nullopt}));
     EXPECT_EQ(encode(*project), R"({"path":"/w/app","name":"app","lastSelected":""})");
 
+    const JSON fullJSON = JSON::Object{{"path", "/w/app"},
+                                       {"name", "app"},
+                                       {"lastSelected", "2026-12-15T10:09:06.123Z"},
+                                       {"remote", "git@x:o/app.git"},
+                                       {"space", "work"}};
     const Project full{"/w/app", "app", "2026-12-15T10:09:06.123Z", "git@x:o/app.git", "work"};
-    EXPECT_EQ(tryDecode<Project>(encode(full)), full);
+    EXPECT_EQ(tryDecode<Project>(fullJSON), full);
+    EXPECT_EQ(decode<JSON>(encode(full)), fullJSON);
     EXPECT_FALSE(tryDecode<Project>(R"({"path":"/w/app","name":"app"})"));
     EXPECT_FALSE(
         tryDecode<std::vector<Project>>(R"([{"path":"/a","name":"a","lastSelected":""},{"path":"/b"}])"));

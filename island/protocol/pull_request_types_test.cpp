@@ -60,10 +60,19 @@ TEST(PrMarkTest, WritesAndReadsBackEqual) {
     EXPECT_EQ(decode<JSON>(encode(bare)), JSON(mark)) << "absent optionals are left out";
     EXPECT_EQ(tryDecode<PrMark>(encode(bare)), bare);
 
-    const PrMark full = *tryDecode<PrMark>(
-        edited(mark, {{"url", "https://x/42"},
-                      {"reviewDecision", "APPROVED"},
-                      {"listing", edited(listing, {{"authorAvatar", "https://x/a.png"}})}}));
+    // Every optional key set: each field is read and written under its own key.
+    const JSON fullJSON = edited(mark, {{"url", "https://x/42"},
+                                        {"mergeable", "MERGEABLE"},
+                                        {"mergeStateStatus", "CLEAN"},
+                                        {"reviewDecision", "APPROVED"},
+                                        {"listing", edited(listing, {{"authorAvatar", "https://x/a.png"}})}});
+    const PrMark full = *tryDecode<PrMark>(fullJSON);
+    EXPECT_EQ(full.mergeable, "MERGEABLE");
+    EXPECT_EQ(full.mergeStateStatus, "CLEAN");
+    EXPECT_EQ(full.reviewDecision, "APPROVED");
+    ASSERT_TRUE(full.listing);
+    EXPECT_EQ(full.listing->authorAvatar, "https://x/a.png");
+    EXPECT_EQ(decode<JSON>(encode(full)), fullJSON);
     EXPECT_EQ(tryDecode<PrMark>(encode(full)), full);
 }
 
@@ -84,6 +93,9 @@ TEST(CardTest, MergeAndIssueCards) {
     EXPECT_EQ(merge->repo, std::nullopt);
     EXPECT_FALSE(
         tryDecode<MergeCard>(R"({"taskId":"s","title":"T","projectPath":"/p","branch":"b","number":3})"));
+    EXPECT_EQ(tryDecode<MergeCard>(R"({"taskId":"s","title":"T","projectPath":"/p","branch":"b","number":3,
+                                       "url":"u","machine":"mini","repo":"o/r"})"),
+              (MergeCard{"s", "T", "/p", "b", 3, "u", "mini", "o/r"}));
 
     const auto card = tryDecode<IssueCard>(R"({"repo":"o/r","issues":[
         {"number":7,"title":"Crash","url":"u7","closed":false,"labels":[{"name":"bug","color":"d73a4a"}]},

@@ -18,27 +18,55 @@ const JSON::Object requiredItem{
     {"permissionMode", "auto"}, {"status", "completed"},    {"modified", "2026-12-15T10:09:06Z"},
 };
 
-TEST(SessionItemTest, ReadsEachFieldUnderItsName) {
-    const auto item = tryDecode<SessionItem>(
-        edited(requiredItem, {
-                                 {"effort", "high"},
-                                 {"fast", true},
-                                 {"pinned", false},
-                                 {"worktreeName", "wt"},
-                                 {"need", JSON::Object{{"text", "Approve"}, {"at", "t"}}},
-                                 {"forkFrom", "s0"},
-                                 {"unknownKey", 3},
-                             }));
-    ASSERT_TRUE(item);
-    EXPECT_EQ(item->sessionId, "s1");
-    EXPECT_EQ(item->projectPath, "/w/app");
-    EXPECT_EQ(item->effort, "high");
-    EXPECT_EQ(item->fast, true);
-    EXPECT_EQ(item->pinned, false);
-    EXPECT_EQ(item->worktreeName, "wt");
-    EXPECT_EQ(item->need, (Need{"Approve", "t"}));
-    EXPECT_EQ(item->forkFrom, "s0");
-    EXPECT_EQ(item->archived, std::nullopt);
+// Every key set, so a field read or written under a misspelt key shows.
+const JSON fullItem = edited(requiredItem, {
+                                               {"effort", "high"},
+                                               {"fast", true},
+                                               {"archived", false},
+                                               {"branch", "fix-build"},
+                                               {"worktreeName", "wt"},
+                                               {"worktreeRemoved", true},
+                                               {"hidden", false},
+                                               {"pinned", true},
+                                               {"aside", false},
+                                               {"parentSessionId", "s0"},
+                                               {"created", "2026-12-14T08:00:00Z"},
+                                               {"need", JSON::Object{{"text", "Approve"}, {"at", "t"}}},
+                                               {"adoptedBy", "bot:b1"},
+                                               {"routineRun", "run-7"},
+                                               {"forkFrom", "s-1"},
+                                           });
+
+TEST(SessionItemTest, EveryFieldReadsAndWritesUnderItsOwnKey) {
+    const SessionItem expected{
+        .sessionId = "s1",
+        .harness = "claude_code",
+        .cwd = "/w/app-1",
+        .projectPath = "/w/app",
+        .title = "Fix the build",
+        .model = "opus",
+        .effort = "high",
+        .permissionMode = "auto",
+        .fast = true,
+        .status = "completed",
+        .modified = "2026-12-15T10:09:06Z",
+        .archived = false,
+        .branch = "fix-build",
+        .worktreeName = "wt",
+        .worktreeRemoved = true,
+        .hidden = false,
+        .pinned = true,
+        .aside = false,
+        .parentSessionId = "s0",
+        .created = "2026-12-14T08:00:00Z",
+        .need = Need{"Approve", "t"},
+        .adoptedBy = "bot:b1",
+        .routineRun = "run-7",
+        .forkFrom = "s-1",
+    };
+    const auto item = tryDecode<SessionItem>(edited(*fullItem.ifObject(), {{"unknownKey", 3}}));
+    EXPECT_EQ(item, expected);
+    EXPECT_EQ(decode<JSON>(encode(expected)), fullItem);
 }
 
 TEST(SessionItemTest, FailureRules) {
@@ -62,6 +90,9 @@ TEST(SessionItemTest, FailureRules) {
     for (const Case& c : cases) {
         EXPECT_EQ(tryDecode<SessionItem>(c.json).has_value(), c.reads) << c.name;
     }
+    EXPECT_EQ(tryDecode<SessionItem>(edited(requiredItem, {{"need", JSON()}})),
+              tryDecode<SessionItem>(JSON(requiredItem)))
+        << "a null need reads as a missing one";
 }
 
 TEST(SessionItemTest, WritesPresentFieldsOnlyAndReadsBackEqual) {
@@ -107,6 +138,8 @@ TEST(SessionEventsTest, ReadSmallPayloads) {
     EXPECT_FALSE(tryDecode<ServingEvent>(R"({"sessionId":"s1","ports":[3000.5]})"));
     EXPECT_EQ(tryDecode<StatusEvent>(R"({"sessionId":"s1","status":"in_progress","modified":null})"),
               (StatusEvent{"s1", "in_progress", std::nullopt}));
+    EXPECT_EQ(tryDecode<StatusEvent>(R"({"sessionId":"s1","status":"completed","modified":"t2"})"),
+              (StatusEvent{"s1", "completed", "t2"}));
     EXPECT_EQ(tryDecode<TitleEvent>(R"({"sessionId":"s1","title":"New"})"), (TitleEvent{"s1", "New"}));
     EXPECT_EQ(tryDecode<DeletedEvent>(R"({"sessionId":"s1"})"), (DeletedEvent{"s1"}));
     EXPECT_FALSE(tryDecode<DeletedEvent>(R"({"sessionId":7})"));
