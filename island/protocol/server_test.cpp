@@ -78,20 +78,27 @@ TEST(ServerTest, SamePath) {
 }
 
 TEST(ServerTest, EqualityAndHashCoverEveryField) {
-    const Server base{parent, "Studio", "ws://studio:7000", true, std::nullopt};
-    Server off = base;
-    off.on = false;
-    Server relayed = base;
-    relayed.via = Via{parent, "mini"};
-    Server otherMachine = relayed;
-    otherMachine.via->machine = "mini-2";
-
-    EXPECT_EQ(base, (Server{parent, "Studio", "ws://studio:7000", true, std::nullopt}));
-    EXPECT_EQ(std::hash<Server>{}(base), std::hash<Server>{}(Server(base)));
-    EXPECT_NE(base, off);
-    EXPECT_NE(base, relayed);
-    EXPECT_NE(relayed, otherMachine);
-    EXPECT_EQ((std::unordered_set<Server>{base, off, relayed, otherMachine, base}.size()), 4u);
+    const QUuid other = relayedId(parent, "mini");
+    // The first value changed in one field at a time.
+    const Server variants[] = {
+        {parent, "Studio", "ws://studio:7000", true, std::nullopt},
+        {other, "Studio", "ws://studio:7000", true, std::nullopt},
+        {parent, "Studio 2", "ws://studio:7000", true, std::nullopt},
+        {parent, "Studio", "wss://studio:7000", true, std::nullopt},
+        {parent, "Studio", "ws://studio:7000", false, std::nullopt},
+        {parent, "Studio", "ws://studio:7000", true, Via{parent, "mini"}},
+        {parent, "Studio", "ws://studio:7000", true, Via{other, "mini"}},
+        {parent, "Studio", "ws://studio:7000", true, Via{parent, "mini-2"}},
+    };
+    std::unordered_set<std::size_t> hashes;
+    for (const Server& a : variants) {
+        for (const Server& b : variants) EXPECT_EQ(a == b, &a == &b) << a.name << " " << b.name;
+        EXPECT_EQ(a, Server(a));
+        hashes.insert(std::hash<Server>{}(a));
+    }
+    EXPECT_EQ(hashes.size(), std::size(variants)) << "every field feeds the hash";
+    const std::unordered_set<Server> servers(std::begin(variants), std::end(variants));
+    EXPECT_EQ(servers.size(), std::size(variants));
 }
 
 TEST(ServerTest, KeysOfTheSameIdOnDifferentServersDiffer) {
@@ -99,9 +106,10 @@ TEST(ServerTest, KeysOfTheSameIdOnDifferentServersDiffer) {
     EXPECT_NE((SessionKey{parent, "s1"}), (SessionKey{other, "s1"}));
     EXPECT_EQ((SessionKey{parent, "s1"}), (SessionKey{parent, "s1"}));
     EXPECT_EQ((std::unordered_set<SessionKey>{{parent, "s1"}, {other, "s1"}, {parent, "s1"}}.size()), 2u);
-    EXPECT_EQ(std::hash<ProjectKey>{}(ProjectKey{parent, "/p"}),
-              std::hash<ProjectKey>{}(ProjectKey{parent, "/p"}));
-    EXPECT_NE((ProjectKey{parent, "/p"}), (ProjectKey{parent, "/p/"}));
+    EXPECT_NE((ProjectKey{parent, "/p"}), (ProjectKey{parent, "/p/"})) << "paths compare as exact text";
+    EXPECT_EQ((std::unordered_set<ProjectKey>{{parent, "/p"}, {other, "/p"}, {parent, "/p/"}, {parent, "/p"}}
+                   .size()),
+              3u);
 }
 
 TEST(ServerTest, JsonForm) {
