@@ -21,6 +21,10 @@ const JSON::Object request{
     {"options", JSON::Array{allow, deny}},
 };
 
+static_assert(
+    testing::hashable<PermissionOption, PermissionRequest, QuestionOption, Question, QuestionsRequest>,
+    "asks hash like every wire value");
+
 TEST(PermissionRequestTest, ReadsFlatBesideTheType) {
     const auto read = tryDecode<PermissionRequest>(
         edited(request, {{"displayName", JSON()}, {"input", JSON::Object{{"command", "make"}}}}));

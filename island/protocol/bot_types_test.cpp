@@ -12,6 +12,9 @@ namespace {
 using testing::edited;
 using testing::tryDecode;
 
+static_assert(testing::hashable<BotAvatar, Bot, BotPreview, StallRow, BotStalls>,
+              "bot values hash like every wire value");
+
 TEST(BotTest, OptionalPartsReadAndWriteBack) {
     const auto bare = tryDecode<Bot>(R"({"id":"b1","name":"Scout","path":"/w/scout","welcome":null})");
     ASSERT_TRUE(bare);

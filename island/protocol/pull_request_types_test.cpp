@@ -28,6 +28,9 @@ const JSON::Object mark{
     {"state", "OPEN"}, {"checksState", "RUNNING"},
 };
 
+static_assert(testing::hashable<PrListing, PrMark, MergeCard, IssueCardRow::Label, IssueCardRow, IssueCard>,
+              "pull-request values and cards hash like every wire value");
+
 TEST(PrMarkTest, FailureRules) {
     struct Case {
         const char* name;
