@@ -1,0 +1,143 @@
+// A store facing servers that vanish, answer garbage or flood it: it stays consistent, nothing waits
+// forever, nothing crashes.
+#include "island/store/store_fixture.h"
+
+using namespace std::chrono_literals;
+using namespace island::testing_store;
+
+namespace island {
+namespace {
+
+using StoreReliability = StoreTest;
+
+TEST_F(StoreReliability, ServerGoingAwayMidLoadFailsTheLoadAndTheNextConnectLoadsAgain) {
+    server.on("list_session_index_items", Answer::hold());
+    makeStore();
+    ASSERT_TRUE(until([&] { return server.calls("list_session_index_items").size() == 1; }));
+    server.dropConnections();
+    ASSERT_TRUE(until([&] { return store->loadErrors().contains(homeId); }));
+    EXPECT_FALSE(store->listed().contains(homeId));
+
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("a")}));
+    clock.advance(1s);
+    ASSERT_TRUE(until([&] { return store->listed().contains(homeId); }));
+    EXPECT_TRUE(store->items().contains(key("a")));
+    EXPECT_FALSE(store->loadErrors().contains(homeId));
+}
+
+TEST_F(StoreReliability, UnansweredCallsEndAfterTheirTimeOut) {
+    server.on("list_session_index_items", Answer::hold());
+    makeStore();
+    ASSERT_TRUE(until([&] { return server.calls("list_session_index_items").size() == 1; }));
+    clock.advance(59s);
+    drainEvents();
+    EXPECT_FALSE(store->loadErrors().contains(homeId));
+    clock.advance(1s);
+    ASSERT_TRUE(until([&] { return store->loadErrors().contains(homeId); }));
+    EXPECT_EQ(store->loadErrors().at(homeId), "The server took too long to answer list_session_index_items");
+    // The rest of the loads went on after it.
+    ASSERT_TRUE(until([&] { return !server.calls("list_projects").isEmpty(); }));
+
+    // An action waits no longer than its own time-out either.
+    server.on("merge_pr", Answer::hold());
+    bool done = false;
+    spawn([&]() -> QCoro::Task<> {
+        co_await store->mergeTask(homeId, "t", "/w", 1, "b", "merge");
+        done = true;
+    });
+    ASSERT_TRUE(until([&] { return !server.calls("merge_pr").isEmpty(); }));
+    clock.advance(119s);
+    drainEvents();
+    EXPECT_FALSE(done);
+    clock.advance(1s);
+    ASSERT_TRUE(until([&] { return done; }));
+    EXPECT_EQ(store->lastError(), "The server took too long to answer merge_pr");
+}
+
+TEST_F(StoreReliability, GarbageRepliesAreFailuresNotCrashes) {
+    server.on("list_session_index_items", Answer::ok(QJsonObject{{"not", "a list"}}));
+    server.on("list_projects", Answer::ok("nonsense"));
+    server.on("list_bots", Answer::ok(QJsonArray{QJsonObject{{"id", 5}}}));
+    server.on("pr_marks", Answer::ok(QJsonArray{1, 2, 3}));
+    startConnected();
+    ASSERT_TRUE(store->loadErrors().contains(homeId));
+    EXPECT_TRUE(store->items().empty());
+    EXPECT_FALSE(store->projects().contains(homeId));
+    EXPECT_TRUE(store->botsRead().contains(homeId));
+    EXPECT_FALSE(store->bots().contains(homeId));
+
+    // A reply frame that is not JSON at all is dropped by the link; the call then ends by its time-out.
+    server.on("get_session_by_id", Answer::raw("{{{ not json"));
+    spawn([this]() -> QCoro::Task<> { co_await store->load(key("s")); });
+    ASSERT_TRUE(until([&] { return !server.calls("get_session_by_id").isEmpty(); }));
+    clock.advance(60s);
+    ASSERT_TRUE(until([&] { return store->transcriptErrors().contains(key("s")); }));
+
+    // Frames of no known shape are ignored.
+    server.sendText("not json");
+    server.sendText("[1,2,3]");
+    server.sendText(R"({"event": "session_status"})");
+    server.sendBinary(QByteArray("\x00\xff", 2));
+    deliver("session_created", QJsonObject{{"sessionId", 3}});
+    EXPECT_TRUE(store->items().empty());
+    EXPECT_TRUE(isUp(homeId));
+}
+
+TEST_F(StoreReliability, FloodOfEventsLeavesTheTablesConsistent) {
+    QJsonArray listed;
+    for (int i = 0; i < 50; ++i) listed.append(item(QString("s%1").arg(i), "in_progress"));
+    server.on("list_session_index_items", Answer::ok(listed));
+    startConnected();
+    const auto reads = server.calls("list_session_index_items").size();
+
+    // 50 sessions, 40 asks each; every other ask is decided again; unknown sessions in between.
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 50; ++i) {
+            const QString session = QString("s%1").arg(i);
+            const QString request = QString("r%1").arg(round);
+            server.push("agent_event", event(session + request, session, permission(request)));
+            if (round % 2 == 1) {
+                server.push("agent_event",
+                            event(session + request + "d", session,
+                                  QJsonObject{{"type", "permission_decided"}, {"requestId", request}}));
+            }
+        }
+        server.push("agent_event",
+                    event(QString("u%1").arg(round), QString("unknown%1").arg(round), said("x")));
+    }
+    deliver("drafts_changed", QJsonValue::Null);
+    settle();
+
+    ASSERT_EQ(store->asks().size(), 50u);
+    for (const auto& [key, asks] : store->asks()) {
+        ASSERT_EQ(asks.size(), 20u);  // the undecided half, in order
+        EXPECT_EQ(asks.front().payload.as<PermissionRequest>()->requestId, "r0");
+    }
+    // Unknown sessions during the flood cost few index reads, not one per event.
+    EXPECT_LE(server.calls("list_session_index_items").size(), reads + 5);
+    EXPECT_TRUE(StoreProbe(*store).reading().empty());
+}
+
+TEST_F(StoreReliability, DestroyingTheStoreWithOperationsInFlightEndsThemQuietly) {
+    startConnected();
+    server.on("get_session_by_id", Answer::hold());
+    server.on("merge_pr", Answer::hold());
+    server.on("list_session_index_items", Answer::hold());
+    spawn([this]() -> QCoro::Task<> { co_await store->load(key("s")); });
+    spawn([this]() -> QCoro::Task<> { co_await store->send(key("s"), "x", {}); });
+    spawn([this]() -> QCoro::Task<> { co_await store->mergeTask(homeId, "t", "/w", 1, "b", "merge"); });
+    server.push("session_status", QJsonObject{{"sessionId", "unknown"}, {"status", "completed"}});
+    ASSERT_TRUE(until([&] {
+        return server.calls("get_session_by_id").size() == 2 && server.calls("merge_pr").size() == 1 &&
+               server.calls("list_session_index_items").size() == 2;
+    }));
+    store.reset();
+    // The held calls fail as their links stop; the operations resume and end without touching the store.
+    drainEvents();
+    clock.advance(120s);
+    drainEvents();
+    ASSERT_TRUE(until([&] { return server.openLinks() == 0; }));
+}
+
+}  // namespace
+}  // namespace island
