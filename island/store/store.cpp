@@ -114,10 +114,4 @@ std::vector<Server> Store::live() const {
     return result;
 }
 
-QCoro::Task<> Store::sleep(Duration delay) {
-    auto alive = alive_;
-    co_await clock_.sleep(delay);
-    if (!*alive) throw store_detail::StoreGone{};
-}
-
 }  // namespace island

@@ -317,8 +317,6 @@ class Store : public QObject {
     // Starts a detached task on the main thread that ends quietly when the Store is gone.
     template <typename F>
     void later(F start);
-    // Waits on the Store's clock; ends the calling operation quietly when the Store is gone meanwhile.
-    QCoro::Task<> sleep(Duration delay);
 
     Clock& clock_;
     Keychain& keychain_;
@@ -375,6 +373,7 @@ class Store : public QObject {
     int drops_ = 0;
     std::optional<SessionKey> kept_;
     ServerMap<WallTime> downSince_;
+    ServerMap<Timer> countdowns_;  // the 10 s count of each server that went down
     SessionSet waiting_;
 };
 

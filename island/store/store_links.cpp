@@ -107,10 +107,10 @@ void Store::track(const QUuid& id, const Connection::State& state) {
     if (downSince_.contains(id)) return;  // already counting down
     const WallTime since = clock_.now();
     downSince_[id] = since;
-    later([this, id, since]() -> QCoro::Task<> {
-        co_await sleep(lostAfter);
+    // A count that a later one replaces would have found `downSince` moved on anyway.
+    countdowns_[id] = clock_.after(lostAfter, [this, id, since] {
         auto down = downSince_.find(id);
-        if (down == downSince_.end() || down->second != since) co_return;
+        if (down == downSince_.end() || down->second != since) return;
         edit(lost_, Field::lost, [&](auto& set) { return set.insert(id).second; });
         reshare();
     });
@@ -186,6 +186,7 @@ void Store::drop(const QUuid& id) {
     edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
     edit(lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
     downSince_.erase(id);
+    countdowns_.erase(id);
 }
 
 void Store::forget(const QUuid& id) {
