@@ -1,0 +1,32 @@
+#include <fmt/format.h>
+
+#include "cli/commands/entry.h"
+#include "cli/commands/overloaded.h"
+#include "cli/commands/session_commands.h"
+#include "cli/support/error.h"
+
+namespace cli {
+namespace {
+
+// The top-level names, in the order of CliCommand's alternatives.
+constexpr const char* top_level_names[] = {"session", "issue",  "draft",  "bot",        "browser", "video",
+                                           "image",   "share",  "upload", "machine",    "server",  "login",
+                                           "logout",  "update", "skill",  "completion", "new",     "ls",
+                                           "send",    "setup",  "serve",  "service",    "tunnel"};
+static_assert(std::size(top_level_names) == std::variant_size_v<CliCommand>);
+
+}  // namespace
+
+void dispatch(CliCommand command) {
+    std::visit(
+        overloaded{
+            [](cmd::Session& c) { run_session(std::move(c.sub)); },
+            [](cmd::New& c) { run_session_new(c.args); },
+            [](cmd::Ls& c) { run_session_ls(c.args); },
+            [](cmd::Send& c) { run_session_send(c.args); },
+            [&](auto&) { throw Error(fmt::format("{} is not built yet", top_level_names[command.index()])); },
+        },
+        command);
+}
+
+}  // namespace cli

@@ -1,0 +1,93 @@
+#include "cli/commands/entry.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "cli/app/client.h"
+#include "cli/command_line/cli_error.h"
+#include "cli/command_line/parser.h"
+#include "cli/command_line/tree.h"
+#include "cli/commands/overloaded.h"
+#include "cli/support/error.h"
+
+namespace cli {
+namespace {
+
+ErrorKind error_kind(ConversionError::Kind kind) {
+    switch (kind) {
+        case ConversionError::Kind::missing_subcommand:
+            return ErrorKind::missing_subcommand;
+        case ConversionError::Kind::missing_argument:
+            return ErrorKind::missing_required_argument;
+        case ConversionError::Kind::invalid_subcommand:
+            break;
+    }
+    return ErrorKind::invalid_subcommand;
+}
+
+}  // namespace
+
+std::optional<std::string> machine_refusal(const CliCommand& command) {
+    return std::visit(overloaded{
+                          [](const cmd::Session&) -> std::optional<std::string> { return std::nullopt; },
+                          [](const cmd::Issue&) -> std::optional<std::string> { return std::nullopt; },
+                          [](const cmd::Draft&) -> std::optional<std::string> { return std::nullopt; },
+                          [](const cmd::Browser&) -> std::optional<std::string> { return std::nullopt; },
+                          [](const cmd::Share&) -> std::optional<std::string> { return std::nullopt; },
+                          [](const cmd::New&) -> std::optional<std::string> { return std::nullopt; },
+                          [](const cmd::Ls&) -> std::optional<std::string> { return std::nullopt; },
+                          [](const cmd::Send&) -> std::optional<std::string> { return std::nullopt; },
+                          [](const cmd::Bot& bot) -> std::optional<std::string> {
+                              // Without --bot a routine goes to the calling bot, which lives on this machine.
+                              const auto* routine = std::get_if<cmd::BotRoutine>(&bot.sub);
+                              const auto* add =
+                                  routine ? std::get_if<cmd::RoutineAdd>(&routine->sub) : nullptr;
+                              if (add != nullptr && !add->args.bot) {
+                                  return "routine add with --machine needs --bot: without it the routine "
+                                         "goes to the calling "
+                                         "bot, which is on this machine";
+                              }
+                              return std::nullopt;
+                          },
+                          [](const auto&) -> std::optional<std::string> {
+                              return "--machine takes session, draft, issue, browser, share and bot commands";
+                          },
+                      },
+                      command);
+}
+
+void cli_main(const std::vector<std::string>& args) {
+    const CommandDef root = build_cli();
+    Matches matches = parse_args(root, args);
+    std::optional<CliCommand> command;
+    try {
+        command = command_from_matches(matches);
+    } catch (const ConversionError& error) {
+        throw root_usage_error(error_kind(error.kind), error.message);
+    }
+    if (auto machine = matches.take_one<std::string>("machine")) {
+        if (auto refusal = machine_refusal(*command)) throw Error(*refusal);
+        MACHINE.set(std::move(*machine));
+    }
+    dispatch(std::move(*command));
+}
+
+int cli_entry(int argc, char** argv) {
+    try {
+        cli_main(std::vector<std::string>(argv, argv + argc));
+        std::fflush(stdout);
+        return 0;
+    } catch (const CliError& error) {
+        std::fflush(stdout);
+        error.print();
+        return error.exit_code();
+    } catch (const Error& error) {
+        std::fflush(stdout);
+        const std::string line = fmt::format("vorn: {}\n", error.what());
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        return 1;
+    }
+}
+
+}  // namespace cli

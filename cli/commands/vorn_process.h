@@ -1,0 +1,23 @@
+#pragma once
+
+// Test helper: runs the real `vorn` binary as a user would, and keeps what it printed.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cli::testing {
+
+struct VornRun {
+    int exit_code = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs the built `vorn` with `args` in `working_folder`, its environment the test's own with `set`
+// added and `unset` removed.
+VornRun run_vorn(const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& set = {},
+                 const std::vector<std::string>& unset = {}, const std::string& working_folder = "/");
+
+}  // namespace cli::testing

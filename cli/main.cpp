@@ -1,0 +1,5 @@
+#include "cli/commands/entry.h"
+
+int main(int argc, char** argv) {
+    return cli::cli_entry(argc, argv);
+}
