@@ -15,121 +15,121 @@ namespace cmd {
 
 // session
 struct SessionNew {
-    session::New args;
+    args::session::New args;
     bool operator==(const SessionNew&) const = default;
 };
 struct SessionLs {
-    session::Ls args;
+    args::session::Ls args;
     bool operator==(const SessionLs&) const = default;
 };
 struct SessionSend {
-    session::Send args;
+    args::session::Send args;
     bool operator==(const SessionSend&) const = default;
 };
 struct SessionRename {
-    session::Rename args;
+    args::session::Rename args;
     bool operator==(const SessionRename&) const = default;
 };
 struct SessionModel {
-    session::ModelArgs args;
+    args::session::ModelArgs args;
     bool operator==(const SessionModel&) const = default;
 };
 struct SessionStop {
-    session::SessionArg args;
+    args::session::SessionArg args;
     bool operator==(const SessionStop&) const = default;
 };
 struct SessionSettle {
-    session::Settle args;
+    args::session::Settle args;
     bool operator==(const SessionSettle&) const = default;
 };
 struct SessionUnsettle {
-    session::SessionArg args;
+    args::session::SessionArg args;
     bool operator==(const SessionUnsettle&) const = default;
 };
 struct SessionSetAside {
-    session::SessionArg args;
+    args::session::SessionArg args;
     bool operator==(const SessionSetAside&) const = default;
 };
 struct SessionUnsetAside {
-    session::SessionArg args;
+    args::session::SessionArg args;
     bool operator==(const SessionUnsetAside&) const = default;
 };
 struct SessionDetach {
-    session::SessionArg args;
+    args::session::SessionArg args;
     bool operator==(const SessionDetach&) const = default;
 };
 struct SessionAttach {
-    session::Attach args;
+    args::session::Attach args;
     bool operator==(const SessionAttach&) const = default;
 };
 struct SessionMergeCard {
-    session::SessionArg args;
+    args::session::SessionArg args;
     bool operator==(const SessionMergeCard&) const = default;
 };
 struct SessionIssueCard {
-    session::IssueCardArgs args;
+    args::session::IssueCardArgs args;
     bool operator==(const SessionIssueCard&) const = default;
 };
 struct SessionNeed {
-    session::Need args;
+    args::session::Need args;
     bool operator==(const SessionNeed&) const = default;
 };
 struct SessionReact {
-    session::ReactArgs args;
+    args::session::ReactArgs args;
     bool operator==(const SessionReact&) const = default;
 };
 
 // issue
 struct IssueLink {
-    issue::IssueLinkArgs args;
+    args::issue::IssueLinkArgs args;
     bool operator==(const IssueLink&) const = default;
 };
 struct IssueUnlink {
-    issue::IssueLinkArgs args;
+    args::issue::IssueLinkArgs args;
     bool operator==(const IssueUnlink&) const = default;
 };
 
 // draft
 struct DraftNew {
-    draft::NewDraft args;
+    args::draft::NewDraft args;
     bool operator==(const DraftNew&) const = default;
 };
 struct DraftLs {
-    draft::DraftLs args;
+    args::draft::DraftLs args;
     bool operator==(const DraftLs&) const = default;
 };
 struct DraftRm {
-    draft::DraftRef args;
+    args::draft::DraftRef args;
     bool operator==(const DraftRm&) const = default;
 };
 struct DraftStart {
-    draft::DraftRef args;
+    args::draft::DraftRef args;
     bool operator==(const DraftStart&) const = default;
 };
 
 // bot routine
 struct RoutineAdd {
-    bot::AddArgs args;
+    args::bot::AddArgs args;
     bool operator==(const RoutineAdd&) const = default;
 };
 struct RoutineLs {
-    bot::LsArgs args;
+    args::bot::LsArgs args;
     bool operator==(const RoutineLs&) const = default;
 };
 struct RoutinePause {
-    bot::RoutineArg args;
+    args::bot::RoutineArg args;
     bool operator==(const RoutinePause&) const = default;
 };
 struct RoutineResume {
-    bot::RoutineArg args;
+    args::bot::RoutineArg args;
     bool operator==(const RoutineResume&) const = default;
 };
 struct RoutineRm {
-    bot::RoutineArg args;
+    args::bot::RoutineArg args;
     bool operator==(const RoutineRm&) const = default;
 };
 struct RoutineRun {
-    bot::RoutineArg args;
+    args::bot::RoutineArg args;
     bool operator==(const RoutineRun&) const = default;
 };
 
@@ -142,23 +142,23 @@ namespace cmd {
 
 // bot
 struct BotNew {
-    bot::NewBot args;
+    args::bot::NewBot args;
     bool operator==(const BotNew&) const = default;
 };
 struct BotLs {
-    bot::BotLs args;
+    args::bot::BotLs args;
     bool operator==(const BotLs&) const = default;
 };
 struct BotSend {
-    bot::BotSend args;
+    args::bot::BotSend args;
     bool operator==(const BotSend&) const = default;
 };
 struct BotRename {
-    bot::BotRename args;
+    args::bot::BotRename args;
     bool operator==(const BotRename&) const = default;
 };
 struct BotRm {
-    bot::BotArg args;
+    args::bot::BotArg args;
     bool operator==(const BotRm&) const = default;
 };
 struct BotRoutine {
@@ -168,68 +168,68 @@ struct BotRoutine {
 
 // video, image
 struct VideoAdd {
-    media::VideoAdd args;
+    args::media::VideoAdd args;
     bool operator==(const VideoAdd&) const = default;
 };
 struct ImageAdd {
-    media::ImageAdd args;
+    args::media::ImageAdd args;
     bool operator==(const ImageAdd&) const = default;
 };
 
 // share
 struct ShareStart {
-    share::Start args;
+    args::share::Start args;
     bool operator==(const ShareStart&) const = default;
 };
 struct ShareStop {
-    share::Stop args;
+    args::share::Stop args;
     bool operator==(const ShareStop&) const = default;
 };
 struct ShareLs {
-    session::Ls args;
+    args::session::Ls args;
     bool operator==(const ShareLs&) const = default;
 };
 
 // machine
 struct MachineAdd {
-    machine::Add args;
+    args::machine::Add args;
     bool operator==(const MachineAdd&) const = default;
 };
 struct MachineLs {
-    machine::ServerLs args;
+    args::machine::ServerLs args;
     bool operator==(const MachineLs&) const = default;
 };
 struct MachineRm {
-    machine::Named args;
+    args::machine::Named args;
     bool operator==(const MachineRm&) const = default;
 };
 struct MachineRename {
-    machine::Rename args;
+    args::machine::Rename args;
     bool operator==(const MachineRename&) const = default;
 };
 struct MachineConnect {
-    machine::Named args;
+    args::machine::Named args;
     bool operator==(const MachineConnect&) const = default;
 };
 struct MachineDisconnect {
-    machine::Named args;
+    args::machine::Named args;
     bool operator==(const MachineDisconnect&) const = default;
 };
 struct MachineShare {
-    machine::Share args;
+    args::machine::Share args;
     bool operator==(const MachineShare&) const = default;
 };
 
 // server assistant
 struct AssistantAdd {
-    server::Add args;
+    args::server::Add args;
     bool operator==(const AssistantAdd&) const = default;
 };
 struct AssistantLs {
     bool operator==(const AssistantLs&) const = default;
 };
 struct AssistantRevoke {
-    server::Revoke args;
+    args::server::Revoke args;
     bool operator==(const AssistantRevoke&) const = default;
 };
 
@@ -251,10 +251,10 @@ using MachineSubcommand = std::variant<cmd::MachineAdd, cmd::MachineLs, cmd::Mac
                                        cmd::MachineConnect, cmd::MachineDisconnect, cmd::MachineShare>;
 using AssistantSubcommand = std::variant<cmd::AssistantAdd, cmd::AssistantLs, cmd::AssistantRevoke>;
 
-namespace share {
+namespace args::share {
 
-// `share` takes a port of its own (the older spelling) or one of its subcommands; the handler refuses
-// neither.
+// `share` takes a port of its own (the older spelling) or one of its subcommands. With neither, it parses,
+// and its handler refuses it.
 struct ShareArgs {
     std::optional<std::uint16_t> port{};
     std::optional<std::string> session{};
@@ -262,7 +262,7 @@ struct ShareArgs {
     bool operator==(const ShareArgs&) const = default;
 };
 
-}  // namespace share
+}  // namespace args::share
 
 // What the background server service is asked to do; `server start|status|stop|tunnel` and the hidden
 // `service` group both end here.
@@ -272,14 +272,14 @@ namespace cmd {
 
 // server
 struct ServerInstall {
-    server::Install args;
+    args::server::Install args;
     bool operator==(const ServerInstall&) const = default;
 };
 struct ServerStart {
     bool operator==(const ServerStart&) const = default;
 };
 struct ServerRun {
-    server::Run args;
+    args::server::Run args;
     bool operator==(const ServerRun&) const = default;
 };
 struct ServerStop {
@@ -289,7 +289,7 @@ struct ServerStatus {
     bool operator==(const ServerStatus&) const = default;
 };
 struct ServerTunnel {
-    server::Tunnel args;
+    args::server::Tunnel args;
     bool operator==(const ServerTunnel&) const = default;
 };
 struct ServerPair {
@@ -330,7 +330,7 @@ struct Bot {
     bool operator==(const Bot&) const = default;
 };
 struct Browser {
-    browser::BrowserCommand args;
+    args::browser::BrowserCommand args;
     bool operator==(const Browser&) const = default;
 };
 struct Video {
@@ -342,11 +342,11 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 struct Share {
-    share::ShareArgs args;
+    args::share::ShareArgs args;
     bool operator==(const Share&) const = default;
 };
 struct Upload {
-    upload::Upload args;
+    args::upload::Upload args;
     bool operator==(const Upload&) const = default;
 };
 struct Machine {
@@ -364,7 +364,7 @@ struct Logout {
     bool operator==(const Logout&) const = default;
 };
 struct Update {
-    update::Update args;
+    args::update::Update args;
     bool operator==(const Update&) const = default;
 };
 struct Skill {
@@ -372,27 +372,27 @@ struct Skill {
     bool operator==(const Skill&) const = default;
 };
 struct Completion {
-    completion::Completion args;
+    args::completion::Completion args;
     bool operator==(const Completion&) const = default;
 };
 struct New {
-    session::New args;
+    args::session::New args;
     bool operator==(const New&) const = default;
 };
 struct Ls {
-    session::Ls args;
+    args::session::Ls args;
     bool operator==(const Ls&) const = default;
 };
 struct Send {
-    session::Send args;
+    args::session::Send args;
     bool operator==(const Send&) const = default;
 };
 struct Setup {
-    server::Install args;
+    args::server::Install args;
     bool operator==(const Setup&) const = default;
 };
 struct Serve {
-    server::Run args;
+    args::server::Run args;
     bool operator==(const Serve&) const = default;
 };
 struct Service {
@@ -400,7 +400,7 @@ struct Service {
     bool operator==(const Service&) const = default;
 };
 struct Tunnel {
-    legacy::Tunnel args;
+    args::legacy::Tunnel args;
     bool operator==(const Tunnel&) const = default;
 };
 

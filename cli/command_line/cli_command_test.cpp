@@ -25,8 +25,8 @@ TEST_P(CommandValues, ParseIntoTheirRecords) {
     EXPECT_EQ(parse_command(c.words), c.expected);
 }
 
-session::New new_record(std::string prompt) {
-    session::New args;
+args::session::New new_record(std::string prompt) {
+    args::session::New args;
     args.prompt = std::move(prompt);
     return args;
 }

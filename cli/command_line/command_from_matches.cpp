@@ -58,9 +58,9 @@ class Reader {
 
 // Records shared by several commands have one reader each.
 
-session::New read_new(Matches& m) {
+args::session::New read_new(Matches& m) {
     Reader r(m);
-    session::New args;
+    args::session::New args;
     args.prompt = r.text("prompt");
     args.project = r.optional_path("project");
     args.no_worktree = r.flag("no_worktree");
@@ -75,24 +75,24 @@ session::New read_new(Matches& m) {
     return args;
 }
 
-session::Ls read_ls(Matches& m) {
+args::session::Ls read_ls(Matches& m) {
     Reader r(m);
-    session::Ls args;
+    args::session::Ls args;
     args.all = r.flag("all");
     args.json = r.flag("json");
     args.project = r.optional_path("project");
     return args;
 }
 
-session::Send read_send(Matches& m) {
+args::session::Send read_send(Matches& m) {
     Reader r(m);
-    session::Send args;
+    args::session::Send args;
     args.session_id = r.text("session_id");
     args.prompt = r.text("prompt");
     return args;
 }
 
-session::SessionArg read_session_arg(Matches& m) {
+args::session::SessionArg read_session_arg(Matches& m) {
     return {Reader(m).text("session_id")};
 }
 
@@ -103,13 +103,13 @@ SessionSubcommand read_session(Matches& m) {
     if (name == "ls") return cmd::SessionLs{read_ls(sub)};
     if (name == "send") return cmd::SessionSend{read_send(sub)};
     if (name == "rename") {
-        session::Rename args;
+        args::session::Rename args;
         args.session_id = r.text("session_id");
         args.title = r.text("title");
         return cmd::SessionRename{args};
     }
     if (name == "model") {
-        session::ModelArgs args;
+        args::session::ModelArgs args;
         args.session_id = r.text("session_id");
         args.model = r.optional_text("model");
         args.effort = r.optional_text("effort");
@@ -117,7 +117,7 @@ SessionSubcommand read_session(Matches& m) {
     }
     if (name == "stop") return cmd::SessionStop{read_session_arg(sub)};
     if (name == "settle") {
-        session::Settle args;
+        args::session::Settle args;
         args.session_id = r.text("session_id");
         args.delete_worktree = r.flag("delete_worktree");
         return cmd::SessionSettle{args};
@@ -127,20 +127,20 @@ SessionSubcommand read_session(Matches& m) {
     if (name == "unset-aside") return cmd::SessionUnsetAside{read_session_arg(sub)};
     if (name == "detach") return cmd::SessionDetach{read_session_arg(sub)};
     if (name == "attach") {
-        session::Attach args;
+        args::session::Attach args;
         args.session_id = r.text("session_id");
         args.bot = r.text("bot");
         return cmd::SessionAttach{args};
     }
     if (name == "merge-card") return cmd::SessionMergeCard{read_session_arg(sub)};
     if (name == "issue-card") {
-        session::IssueCardArgs args;
+        args::session::IssueCardArgs args;
         args.repo = r.text("repo");
         args.numbers = r.list<std::uint64_t>("numbers");
         return cmd::SessionIssueCard{args};
     }
     if (name == "need") {
-        session::Need args;
+        args::session::Need args;
         args.session_id = r.text("session_id");
         args.need = r.optional_text("need");
         return cmd::SessionNeed{args};
@@ -149,9 +149,9 @@ SessionSubcommand read_session(Matches& m) {
     throw invalid_subcommand(name);
 }
 
-issue::IssueLinkArgs read_issue_link(Matches& m) {
+args::issue::IssueLinkArgs read_issue_link(Matches& m) {
     Reader r(m);
-    issue::IssueLinkArgs args;
+    args::issue::IssueLinkArgs args;
     args.session_and_issues = r.list<std::string>("session_and_issues");
     args.session = r.optional_text("session");
     args.title = r.optional_text("title");
@@ -166,7 +166,7 @@ IssueSubcommand read_issue(Matches& m) {
     throw invalid_subcommand(name);
 }
 
-draft::DraftRef read_draft_ref(Matches& m) {
+args::draft::DraftRef read_draft_ref(Matches& m) {
     return {Reader(m).text("id")};
 }
 
@@ -174,7 +174,7 @@ DraftSubcommand read_draft(Matches& m) {
     auto [name, sub] = require_subcommand(m);
     Reader r(sub);
     if (name == "new") {
-        draft::NewDraft args;
+        args::draft::NewDraft args;
         args.prompt = r.text("prompt");
         args.project = r.optional_path("project");
         args.model = r.optional_text("model");
@@ -185,7 +185,7 @@ DraftSubcommand read_draft(Matches& m) {
         return cmd::DraftNew{args};
     }
     if (name == "ls") {
-        draft::DraftLs args;
+        args::draft::DraftLs args;
         args.all = r.flag("all");
         args.json = r.flag("json");
         args.project = r.optional_path("project");
@@ -196,7 +196,7 @@ DraftSubcommand read_draft(Matches& m) {
     throw invalid_subcommand(name);
 }
 
-bot::RoutineArg read_routine_arg(Matches& m) {
+args::bot::RoutineArg read_routine_arg(Matches& m) {
     return {Reader(m).text("routine")};
 }
 
@@ -204,7 +204,7 @@ RoutineSubcommand read_routine(Matches& m) {
     auto [name, sub] = require_subcommand(m);
     Reader r(sub);
     if (name == "add") {
-        bot::AddArgs args;
+        args::bot::AddArgs args;
         args.name = r.text("name");
         args.prompt = r.text("prompt");
         args.every = r.optional_text("every");
@@ -215,7 +215,7 @@ RoutineSubcommand read_routine(Matches& m) {
         return cmd::RoutineAdd{args};
     }
     if (name == "ls") {
-        bot::LsArgs args;
+        args::bot::LsArgs args;
         args.bot = r.optional_text("bot");
         args.json = r.flag("json");
         return cmd::RoutineLs{args};
@@ -231,7 +231,7 @@ BotSubcommand read_bot(Matches& m) {
     auto [name, sub] = require_subcommand(m);
     Reader r(sub);
     if (name == "new") {
-        bot::NewBot args;
+        args::bot::NewBot args;
         args.name = r.text("name");
         args.shape = r.optional_text("shape");
         args.colour = r.optional_text("colour");
@@ -239,14 +239,14 @@ BotSubcommand read_bot(Matches& m) {
     }
     if (name == "ls") return cmd::BotLs{{r.flag("json")}};
     if (name == "send") {
-        bot::BotSend args;
+        args::bot::BotSend args;
         args.bot = r.text("bot");
         args.prompt = r.text("prompt");
         args.ask = r.flag("ask");
         return cmd::BotSend{args};
     }
     if (name == "rename") {
-        bot::BotRename args;
+        args::bot::BotRename args;
         args.bot = r.text("bot");
         args.name = r.text("name");
         return cmd::BotRename{args};
@@ -256,9 +256,9 @@ BotSubcommand read_bot(Matches& m) {
     throw invalid_subcommand(name);
 }
 
-browser::BrowserCommand read_browser(Matches& m) {
+args::browser::BrowserCommand read_browser(Matches& m) {
     Reader r(m);
-    browser::BrowserCommand args;
+    args::browser::BrowserCommand args;
     args.words = r.list<std::string>("words");
     args.session = r.optional_text("session");
     args.json = r.flag("json");
@@ -284,9 +284,9 @@ Media read_media(Matches& m) {
     return args;
 }
 
-share::ShareArgs read_share(Matches& m) {
+args::share::ShareArgs read_share(Matches& m) {
     Reader r(m);
-    share::ShareArgs args;
+    args::share::ShareArgs args;
     args.port = r.optional<std::uint16_t>("port");
     args.session = r.optional_text("session");
     if (auto sub = m.take_subcommand()) {
@@ -305,7 +305,7 @@ share::ShareArgs read_share(Matches& m) {
     return args;
 }
 
-machine::Named read_named(Matches& m) {
+args::machine::Named read_named(Matches& m) {
     return {Reader(m).text("name")};
 }
 
@@ -313,7 +313,7 @@ MachineSubcommand read_machine(Matches& m) {
     auto [name, sub] = require_subcommand(m);
     Reader r(sub);
     if (name == "add") {
-        machine::Add args;
+        args::machine::Add args;
         args.token_file = r.optional_path("token_file");
         args.name = r.text("name");
         args.address = r.list<std::string>("address");
@@ -322,7 +322,7 @@ MachineSubcommand read_machine(Matches& m) {
     if (name == "ls") return cmd::MachineLs{{r.flag("json")}};
     if (name == "rm") return cmd::MachineRm{read_named(sub)};
     if (name == "rename") {
-        machine::Rename args;
+        args::machine::Rename args;
         args.name = r.text("name");
         args.new_name = r.text("new_name");
         return cmd::MachineRename{args};
@@ -333,13 +333,13 @@ MachineSubcommand read_machine(Matches& m) {
     throw invalid_subcommand(name);
 }
 
-server::Install read_install(Matches& m) {
+args::server::Install read_install(Matches& m) {
     return {Reader(m).list<std::string>("tools")};
 }
-server::Run read_run(Matches& m) {
+args::server::Run read_run(Matches& m) {
     return {Reader(m).list<std::string>("args")};
 }
-server::Tunnel read_tunnel_state(Matches& m) {
+args::server::Tunnel read_tunnel_state(Matches& m) {
     return {Reader(m).required<OnOff>("state")};
 }
 
@@ -388,12 +388,12 @@ CliCommand command_from_matches(Matches& matches) {
     if (name == "browser") return cmd::Browser{read_browser(sub)};
     if (name == "video") {
         auto [leaf, leaf_matches] = require_subcommand(sub);
-        if (leaf == "add") return cmd::Video{cmd::VideoAdd{read_media<media::VideoAdd>(leaf_matches)}};
+        if (leaf == "add") return cmd::Video{cmd::VideoAdd{read_media<args::media::VideoAdd>(leaf_matches)}};
         throw invalid_subcommand(leaf);
     }
     if (name == "image") {
         auto [leaf, leaf_matches] = require_subcommand(sub);
-        if (leaf == "add") return cmd::Image{cmd::ImageAdd{read_media<media::ImageAdd>(leaf_matches)}};
+        if (leaf == "add") return cmd::Image{cmd::ImageAdd{read_media<args::media::ImageAdd>(leaf_matches)}};
         throw invalid_subcommand(leaf);
     }
     if (name == "share") return cmd::Share{read_share(sub)};

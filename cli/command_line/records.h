@@ -1,7 +1,7 @@
 #pragma once
 
-// The typed argument records of every leaf command, one namespace per command group. Field names are
-// the argument ids; fields are in declaration order.
+// The typed argument records of every leaf command, in `cli::args`, one namespace per command group. Field
+// names are the argument ids; fields are in declaration order.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +14,8 @@
 namespace cli {
 
 using Path = std::filesystem::path;
+
+namespace args {
 
 namespace session {
 
@@ -340,5 +342,7 @@ struct Tunnel {
 };
 
 }  // namespace legacy
+
+}  // namespace args
 
 }  // namespace cli

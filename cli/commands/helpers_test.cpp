@@ -50,7 +50,7 @@ TEST(Replies, TheExpectedKindPassesAndEveryOtherFails) {
 }
 
 CliCommand routine_add(std::optional<std::string> bot) {
-    bot::AddArgs args;
+    args::bot::AddArgs args;
     args.name = "n";
     args.prompt = "p";
     args.bot = std::move(bot);

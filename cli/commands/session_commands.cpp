@@ -58,7 +58,7 @@ void session_action(RequestKind request, std::string_view action) {
     report_action(action, ask_app<response::Session>(Request{std::move(request)}).session);
 }
 
-void run_model(const session::ModelArgs& args) {
+void run_model(const args::session::ModelArgs& args) {
     const auto reply =
         ask_app<response::Model>(Request{request::SetModel{args.session_id, args.model, args.effort}});
     const std::string effort = reply.effort ? fmt::format(" at {} effort", *reply.effort) : std::string();
@@ -72,14 +72,14 @@ void run_model(const session::ModelArgs& args) {
     }
 }
 
-void run_merge_card(const session::SessionArg& args) {
+void run_merge_card(const args::session::SessionArg& args) {
     const std::string chat =
         calling_session("run this from inside a Vorn session: the card goes in its chat.");
     const auto reply = ask_app<response::MergeCard>(Request{request::MergeCard{chat, args.session_id}});
     say("Posted a merge card for #{} \"{}\": {}\n", reply.number, reply.title, reply.url);
 }
 
-void run_issue_card(const session::IssueCardArgs& args) {
+void run_issue_card(const args::session::IssueCardArgs& args) {
     const std::string chat =
         calling_session("run this from inside a Vorn session: the card goes in its chat.");
     const auto reply = ask_app<response::IssueCard>(
@@ -88,14 +88,14 @@ void run_issue_card(const session::IssueCardArgs& args) {
     for (const auto& issue : reply.issues) say("  {}\n", issue);
 }
 
-void run_react(const session::ReactArgs& args) {
+void run_react(const args::session::ReactArgs& args) {
     const std::string chat =
         calling_session("run this from inside a bot's chat: the reaction goes on its user's message.");
     const auto reply = ask_app<response::Reacted>(Request{request::React{chat, args.emoji}});
     say("Reacted {} to the user's message. End your turn without writing anything.\n", reply.emoji);
 }
 
-void run_need(const session::Need& args) {
+void run_need(const args::session::Need& args) {
     const std::string need = args.need.value_or("");
     const std::string_view action =
         trim_unicode_whitespace(need).empty() ? "Cleared the need line on" : "Set the need line on";
@@ -112,7 +112,7 @@ std::string session_row(const SessionSummary& session) {
     return row + machine_suffix(session);
 }
 
-void run_session_new(const session::New& args) {
+void run_session_new(const args::session::New& args) {
     request::CreateSession request;
     request.prompt = args.prompt;
     request.project_path = resolve_project(args.project);
@@ -151,7 +151,7 @@ void run_session_new(const session::New& args) {
     if (created.warning) say("{}\n", *created.warning);
 }
 
-void run_session_ls(const session::Ls& args) {
+void run_session_ls(const args::session::Ls& args) {
     request::ListSessions request;
     request.all = args.all;
     request.project_path = resolve_project(args.project);
@@ -170,7 +170,7 @@ void run_session_ls(const session::Ls& args) {
     std::fwrite(rows.data(), 1, rows.size(), stdout);
 }
 
-void run_session_send(const session::Send& args) {
+void run_session_send(const args::session::Send& args) {
     const auto sent = ask_app<response::Sent>(
         Request{request::SendMessage{args.session_id, args.prompt, session_from_env()}});
     if (sent.queued) {

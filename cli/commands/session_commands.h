@@ -11,9 +11,9 @@ namespace cli {
 // result (ids, rows and JSON on standard output; confirmations and notes on standard error) and throws
 // `Error` with the text to show when something fails.
 void run_session(SessionSubcommand command);
-void run_session_new(const session::New& args);
-void run_session_ls(const session::Ls& args);
-void run_session_send(const session::Send& args);
+void run_session_new(const args::session::New& args);
+void run_session_ls(const args::session::Ls& args);
+void run_session_send(const args::session::Send& args);
 
 // One line of `session ls`: id, status, title, branch, and who spawned it, whether hidden, where.
 std::string session_row(const SessionSummary& session);
