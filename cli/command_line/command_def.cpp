@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <utility>
 
 namespace cli {
@@ -49,17 +50,17 @@ CommandDef command(std::string name, std::string about) {
     return def;
 }
 
-CommandDef& CommandDef::add_args(const std::vector<ArgDef>& more) {
-    args.insert(args.end(), more.begin(), more.end());
+CommandDef& CommandDef::add_args(std::vector<ArgDef> more) & {
+    args.insert(args.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     return *this;
 }
 
-CommandDef& CommandDef::add(CommandDef subcommand) {
+CommandDef& CommandDef::add(CommandDef subcommand) & {
     subcommands.push_back(std::move(subcommand));
     return *this;
 }
 
-CommandDef& CommandDef::group() {
+CommandDef& CommandDef::group() & {
     subcommand_required = true;
     help_when_bare = true;
     return *this;

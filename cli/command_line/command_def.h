@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line/value_parsers.h"
@@ -33,67 +34,67 @@ struct ArgDef {
     bool is_positional() const { return long_name.empty() && short_name == 0; }
     bool takes_value() const { return !is_flag; }
 
-    // Fluent setters, so an argument set reads as a table.
-    ArgDef& set_required() {
+    // Fluent setters for a new argument, so an argument set reads as a table.
+    ArgDef&& set_required() && {
         required = true;
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& set_hidden() {
+    ArgDef&& set_hidden() && {
         hidden = true;
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& set_global() {
+    ArgDef&& set_global() && {
         global = true;
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& set_multiple() {
+    ArgDef&& set_multiple() && {
         multiple = true;
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& set_kind(ValueKind k) {
+    ArgDef&& set_kind(ValueKind k) && {
         kind = k;
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& set_short(char c) {
+    ArgDef&& set_short(char c) && {
         short_name = c;
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& set_long(std::string name) {
+    ArgDef&& set_long(std::string name) && {
         long_name = std::move(name);
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& set_value_name(std::string name) {
+    ArgDef&& set_value_name(std::string name) && {
         value_name = std::move(name);
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& alias(std::string name) {
+    ArgDef&& alias(std::string name) && {
         hidden_aliases.push_back(std::move(name));
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& conflicts(std::string other) {
+    ArgDef&& conflicts(std::string other) && {
         conflicts_with.push_back(std::move(other));
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& negative_numbers() {
+    ArgDef&& negative_numbers() && {
         allow_negative_numbers = true;
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& rest() {
+    ArgDef&& rest() && {
         takes_rest = true;
         multiple = true;
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& delimiter(char c) {
+    ArgDef&& delimiter(char c) && {
         value_delimiter = c;
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& default_to(std::string value) {
+    ArgDef&& default_to(std::string value) && {
         default_value = std::move(value);
-        return *this;
+        return std::move(*this);
     }
-    ArgDef& with_help(std::string text) {
+    ArgDef&& with_help(std::string text) && {
         help = std::move(text);
-        return *this;
+        return std::move(*this);
     }
 
     bool operator==(const ArgDef&) const = default;
@@ -105,6 +106,15 @@ ArgDef positional(std::string id, std::string value_name);
 ArgDef option(std::string id);
 // `--<id in kebab case>`, no value.
 ArgDef flag(std::string id);
+
+// An argument set in declaration order, built by moving each argument in (an initializer list would copy).
+template <class... Args>
+std::vector<ArgDef> arg_set(Args&&... args) {
+    std::vector<ArgDef> set;
+    set.reserve(sizeof...(args));
+    (set.push_back(std::forward<Args>(args)), ...);
+    return set;
+}
 
 // One node of the command tree.
 struct CommandDef {
@@ -120,16 +130,19 @@ struct CommandDef {
     std::vector<ArgDef> args;
     std::vector<CommandDef> subcommands;
 
-    CommandDef& add_args(const std::vector<ArgDef>& more);
-    CommandDef& add(CommandDef subcommand);
-    CommandDef& group();  // requires a subcommand, and bare prints its help
-    CommandDef& set_hidden() {
+    // Builders. On a temporary they move it along, so that building the tree copies no subtree.
+    CommandDef& add_args(std::vector<ArgDef> more) &;
+    CommandDef&& add_args(std::vector<ArgDef> more) && { return std::move(add_args(std::move(more))); }
+    CommandDef& add(CommandDef subcommand) &;
+    CommandDef&& add(CommandDef subcommand) && { return std::move(add(std::move(subcommand))); }
+    CommandDef& group() &;  // requires a subcommand, and bare prints its help
+    CommandDef&& set_hidden() && {
         hidden = true;
-        return *this;
+        return std::move(*this);
     }
-    CommandDef& with_after_help(std::string text) {
+    CommandDef&& with_after_help(std::string text) && {
         after_help = std::move(text);
-        return *this;
+        return std::move(*this);
     }
 
     const CommandDef* find_subcommand(std::string_view word) const;

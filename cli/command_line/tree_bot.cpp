@@ -12,7 +12,7 @@ ArgDef base_ref(const char* help) {
 }
 
 std::vector<ArgDef> issue_link_args() {
-    return {
+    return arg_set(
         positional("session_and_issues", "ISSUE")
             .set_required()
             .set_multiple()
@@ -20,20 +20,21 @@ std::vector<ArgDef> issue_link_args() {
         option("session").with_help("The session to tag, as printed by `vorn session ls`. Defaults to the "
                                     "session running this command"),
         option("title").with_help("The issue's title, so the tag reads as more than an identifier"),
-        option("url").with_help("The issue's web address, so the tag becomes a link"),
-    };
+        option("url").with_help("The issue's web address, so the tag becomes a link"));
 }
 
 std::vector<ArgDef> draft_ref() {
-    return {positional("id", "ID").set_required().with_help("The draft, as printed by `vorn draft ls`")};
+    return arg_set(
+        positional("id", "ID").set_required().with_help("The draft, as printed by `vorn draft ls`"));
 }
 
 std::vector<ArgDef> bot_arg() {
-    return {positional("bot", "BOT").set_required().with_help("The bot's name or id")};
+    return arg_set(positional("bot", "BOT").set_required().with_help("The bot's name or id"));
 }
 
 std::vector<ArgDef> routine_arg() {
-    return {positional("routine", "ROUTINE").set_required().with_help("The routine's id, or its name")};
+    return arg_set(
+        positional("routine", "ROUTINE").set_required().with_help("The routine's id, or its name"));
 }
 
 CommandDef routine_command() {
@@ -44,7 +45,7 @@ CommandDef routine_command() {
         command("add",
                 "Make a routine: a prompt Vorn sends this bot on a schedule. The user sees it under Routines "
                 "in the bot's More tab and can turn it off or delete it")
-            .add_args({
+            .add_args(arg_set(
                 positional("name", "NAME")
                     .set_required()
                     .with_help("A short name the user will recognise, like \"PR watch\""),
@@ -60,14 +61,11 @@ CommandDef routine_command() {
                     "A shell command run in the bot's folder first. You are woken only when its output "
                     "differs from the last run, so print only what matters, and nothing that changes every "
                     "time (no timestamps)"),
-                option("bot").with_help("The bot's name or id. The calling bot's own without it"),
-            }));
-    routine.add(
-        command("ls", "List this bot's routines, with next run and last result")
-            .add_args({
-                option("bot").with_help("The bot's name or id. The calling bot's own without it, else all"),
-                flag("json").with_help(json_help),
-            }));
+                option("bot").with_help("The bot's name or id. The calling bot's own without it"))));
+    routine.add(command("ls", "List this bot's routines, with next run and last result")
+                    .add_args(arg_set(option("bot").with_help(
+                                          "The bot's name or id. The calling bot's own without it, else all"),
+                                      flag("json").with_help(json_help))));
     routine.add(command("pause", "Stop a routine running until it is resumed").add_args(routine_arg()));
     routine.add(command("resume", "Start a paused routine again, counting from now").add_args(routine_arg()));
     routine.add(command("rm", "Delete a routine").add_args(routine_arg()));
@@ -92,7 +90,7 @@ CommandDef draft_command() {
     draft.group();
     draft.add(
         command("new", "Save a task for the user to start later. Nothing runs until it starts")
-            .add_args({
+            .add_args(arg_set(
                 positional("prompt", "PROMPT")
                     .set_required()
                     .with_help("The task. Write it for someone who has not read your conversation"),
@@ -107,17 +105,14 @@ CommandDef draft_command() {
                 flag("fast").with_help("Run at the agent's faster tier once started"),
                 base_ref(
                     "Base its worktree on existing work once started: a session id, a branch, or any git "
-                    "ref. Committed work only"),
-            }));
+                    "ref. Committed work only"))));
     draft.add(command("ls", "List saved drafts")
-                  .add_args({
-                      flag("all").set_hidden().with_help(
-                          "Every project, which is the default now; kept so older scripts run"),
-                      flag("json").with_help(json_help),
-                      option("project")
-                          .set_kind(ValueKind::path)
-                          .with_help("Only this repo's drafts. Defaults to every draft"),
-                  }));
+                  .add_args(arg_set(flag("all").set_hidden().with_help(
+                                        "Every project, which is the default now; kept so older scripts run"),
+                                    flag("json").with_help(json_help),
+                                    option("project")
+                                        .set_kind(ValueKind::path)
+                                        .with_help("Only this repo's drafts. Defaults to every draft"))));
     draft.add(command("rm", "Delete a draft").add_args(draft_ref()));
     draft.add(command("start", "Start a draft as a session. It leaves the draft list").add_args(draft_ref()));
     return draft;
@@ -128,35 +123,31 @@ CommandDef draft_command() {
 void add_bot_commands(CommandDef& bot) {
     bot.add(
         command("new", "Make a bot: one long-lived chat with instructions and memory of its own")
-            .add_args({
+            .add_args(arg_set(
                 positional("name", "NAME").set_required(),
                 option("shape").with_help(
                     "Its face: round, organic, boxy, capsule, nub, cloud, hexagon, sun or "
                     "triangle. Picked at random without it"),
                 option("colour").alias("color").with_help(
                     "Its colour: red, orange, amber, green, teal, blue, purple, pink, or a hue in degrees. "
-                    "Picked at random without it"),
-            }));
+                    "Picked at random without it"))));
     bot.add(command("ls", "List bots: each one's chat, role, whether it is working, and its open tasks")
-                .add_args({flag("json").with_help(tree::json_help)}));
+                .add_args(arg_set(flag("json").with_help(tree::json_help))));
     bot.add(
         command("send", "Message a bot. It lands in the bot's chat; with --ask its answer comes back to you")
-            .add_args({
-                positional("bot", "BOT")
-                    .set_required()
-                    .with_help("The bot's name or id, as `vorn bot ls` prints them"),
-                positional("prompt", "PROMPT")
-                    .set_required()
-                    .with_help("The message. Write it for someone who cannot see your conversation"),
-                flag("ask").with_help(
-                    "Wants an answer: Vorn passes the bot's reply back to your chat when its "
-                    "turn ends. Without it nothing comes back on its own"),
-            }));
+            .add_args(
+                arg_set(positional("bot", "BOT")
+                            .set_required()
+                            .with_help("The bot's name or id, as `vorn bot ls` prints them"),
+                        positional("prompt", "PROMPT")
+                            .set_required()
+                            .with_help("The message. Write it for someone who cannot see your conversation"),
+                        flag("ask").with_help(
+                            "Wants an answer: Vorn passes the bot's reply back to your chat when its "
+                            "turn ends. Without it nothing comes back on its own"))));
     bot.add(command("rename", "Rename a bot")
-                .add_args({
-                    positional("bot", "BOT").set_required().with_help("The bot's name or id"),
-                    positional("name", "NAME").set_required(),
-                }));
+                .add_args(arg_set(positional("bot", "BOT").set_required().with_help("The bot's name or id"),
+                                  positional("name", "NAME").set_required())));
     bot.add(
         command("rm", "Delete a bot: its chat is settled and its folder deleted").add_args(tree::bot_arg()));
     bot.add(tree::routine_command());

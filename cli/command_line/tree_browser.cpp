@@ -21,15 +21,13 @@ constexpr const char* browser_after_help =
     "screenshot and record lay the page out at 1440×900, or the last set viewport/device.";
 
 std::vector<ArgDef> media_args(const char* file_help, const char* name_help, const char* session_help) {
-    return {
-        positional("file", "FILE").set_required().set_kind(ValueKind::path).with_help(file_help),
-        positional("name", "NAME").with_help(name_help),
-        option("session").with_help(session_help),
-    };
+    return arg_set(positional("file", "FILE").set_required().set_kind(ValueKind::path).with_help(file_help),
+                   positional("name", "NAME").with_help(name_help),
+                   option("session").with_help(session_help));
 }
 
 std::vector<ArgDef> port_arg() {
-    return {positional("port", "PORT").set_required().set_kind(ValueKind::port)};
+    return arg_set(positional("port", "PORT").set_required().set_kind(ValueKind::port));
 }
 
 }  // namespace
@@ -37,25 +35,24 @@ std::vector<ArgDef> port_arg() {
 CommandDef browser_command() {
     CommandDef browser =
         command("browser", "Drive this session's browser: open pages, read them, click and type");
-    browser.add_args({
-        positional("words", "VERB")
-            .set_required()
-            .set_multiple()
-            .negative_numbers()
-            .with_help("A verb and its words; the list is below"),
-        option("session").with_help(
-            "The session whose browser to drive. Defaults to the session running this command"),
-        flag("json").with_help("Answer as JSON rather than text"),
-        flag("interactive").set_short('i').with_help("snapshot: interactive elements only"),
-        flag("compact").set_short('c').with_help("snapshot: interactive elements and headings only"),
-        option("selector").set_short('s').with_help("snapshot: only inside this selector"),
-        option("name").with_help("find role: the accessible name"),
-        flag("exact").with_help("find: match the whole string, not a part of it"),
-        option("url").with_help("wait: for the URL to contain this"),
-        option("text").with_help("wait: for this text to be on the page"),
-        option("load").with_help("wait: for the page to finish loading"),
-        flag("full").with_help("screenshot: the whole document rather than the viewport"),
-    });
+    browser.add_args(
+        arg_set(positional("words", "VERB")
+                    .set_required()
+                    .set_multiple()
+                    .negative_numbers()
+                    .with_help("A verb and its words; the list is below"),
+                option("session").with_help(
+                    "The session whose browser to drive. Defaults to the session running this command"),
+                flag("json").with_help("Answer as JSON rather than text"),
+                flag("interactive").set_short('i').with_help("snapshot: interactive elements only"),
+                flag("compact").set_short('c').with_help("snapshot: interactive elements and headings only"),
+                option("selector").set_short('s').with_help("snapshot: only inside this selector"),
+                option("name").with_help("find role: the accessible name"),
+                flag("exact").with_help("find: match the whole string, not a part of it"),
+                option("url").with_help("wait: for the URL to contain this"),
+                option("text").with_help("wait: for this text to be on the page"),
+                option("load").with_help("wait: for the page to finish loading"),
+                flag("full").with_help("screenshot: the whole document rather than the viewport")));
     browser.after_help = browser_after_help;
     return browser;
 }
@@ -97,14 +94,13 @@ CommandDef share_command() {
     // and once `share`'s own arguments are matched a later word is the port, never a subcommand.
     share.help_when_bare = true;
     share.args_block_subcommands = true;
-    share.add_args({
+    share.add_args(arg_set(
         positional("port", "PORT")
             .set_kind(ValueKind::port)
             .set_hidden()
             .with_help("`vorn share <port>`, the spelling before `share start`"),
         option("session").set_global().with_help(
-            "The session whose dev servers these are. Defaults to the session running this command"),
-    });
+            "The session whose dev servers these are. Defaults to the session running this command")));
     share.add(command("start", "Publish a dev server and print its public link").add_args(port_arg()));
     share.add(command("stop", "Take a link down").add_args(port_arg()));
     share.add(command("ls", "List live links: this project's, or every one with --all").add_args(ls_args()));
@@ -118,15 +114,14 @@ CommandDef upload_command() {
                 "for each. For Vorn contributors only. Signs in with `gh auth token` or GITHUB_TOKEN");
     upload.hidden = true;
     upload.help_when_bare = true;
-    upload.add_args({
+    upload.add_args(arg_set(
         positional("files", "FILE")
             .set_required()
             .set_multiple()
             .set_kind(ValueKind::path)
             .with_help("Files to upload: png, jpg, gif or webp up to 20 MB, or mp4, webm or mov up to 100 "
                        "MB. Prints "
-                       "one markdown line per file, ready for a PR body"),
-    });
+                       "one markdown line per file, ready for a PR body")));
     return upload;
 }
 

@@ -22,11 +22,11 @@ constexpr const char* tunnel_about =
     "Keep a public address in front of the server, the same one across restarts, or take it down";
 
 std::vector<ArgDef> named() {
-    return {positional("name", "NAME").set_required().with_help("The machine's name")};
+    return arg_set(positional("name", "NAME").set_required().with_help("The machine's name"));
 }
 
 std::vector<ArgDef> state_arg() {
-    return {positional("state", "STATE").set_required().set_kind(ValueKind::on_off)};
+    return arg_set(positional("state", "STATE").set_required().set_kind(ValueKind::on_off));
 }
 
 CommandDef assistant_command() {
@@ -39,26 +39,26 @@ CommandDef assistant_command() {
         command("add",
                 "Print the MCP URL to add as a custom connector, and a one-time code its sign-in asks for. "
                 "Turns on the public address if it is off")
-            .add_args({flag("read_only")
-                           .with_help("Let it list and read sessions, never start, message or stop them")}));
+            .add_args(
+                arg_set(flag("read_only")
+                            .with_help("Let it list and read sessions, never start, message or stop them"))));
     assistant.add(command("ls", "List the assistants signed in to this server"));
     assistant.add(command("revoke", "Sign an assistant out, by the id `ls` shows")
-                      .add_args({positional("id", "ID").set_required()}));
+                      .add_args(arg_set(positional("id", "ID").set_required())));
     return assistant;
 }
 
 }  // namespace
 
 std::vector<ArgDef> install_args() {
-    return {
+    return arg_set(
         option("tools").set_value_name("TOOL").alias("install").set_multiple().delimiter(',').with_help(
             "Install these without asking, which is how a run with no terminal installs anything: git, "
-            "gh, claude_code, codex, pi, fx, grok, opencode, and on Linux browser and ffmpeg"),
-    };
+            "gh, claude_code, codex, pi, fx, grok, opencode, and on Linux browser and ffmpeg"));
 }
 
 std::vector<ArgDef> run_args() {
-    return {positional("args", "ARGS").rest().with_help("Passed to vorn-serve, such as --port")};
+    return arg_set(positional("args", "ARGS").rest().with_help("Passed to vorn-serve, such as --port"));
 }
 
 CommandDef machine_command() {
@@ -69,7 +69,7 @@ CommandDef machine_command() {
         command("add",
                 "Add a machine this one can reach. It connects before it is saved, and its name must be one "
                 "no other machine has")
-            .add_args({
+            .add_args(arg_set(
                 option("token_file")
                     .set_kind(ValueKind::path)
                     .with_help("For a ws:// address, a file holding the machine's token. Without it the "
@@ -83,19 +83,17 @@ CommandDef machine_command() {
                     .rest()
                     .with_help("The line you log in with (`user@host`, `ssh -p 2222 user@host`, an alias "
                                "from ~/.ssh/config), or a ws:// or wss:// address — a Mac's is its Remote "
-                               "access address"),
-            })
+                               "access address")))
             .with_after_help(machine_add_examples));
     machine.add(command("ls", "List the machines this one reaches and whether each answers")
-                    .add_args({flag("json").with_help("One JSON array, for reading with a program")}));
+                    .add_args(arg_set(flag("json").with_help("One JSON array, for reading with a program"))));
     machine.add(
         command("rm", "Take a machine off the list, and its token with it. Its agents keep running there")
             .add_args(named()));
-    machine.add(command("rename", "Rename a machine. An empty name puts back its host")
-                    .add_args({
-                        positional("name", "NAME").set_required().with_help("The machine's name"),
-                        positional("new_name", "NEW_NAME").set_required(),
-                    }));
+    machine.add(
+        command("rename", "Rename a machine. An empty name puts back its host")
+            .add_args(arg_set(positional("name", "NAME").set_required().with_help("The machine's name"),
+                              positional("new_name", "NEW_NAME").set_required())));
     machine.add(
         command("connect",
                 "Connect to a machine, or try again now on one that failed. Waits for the attempt and says "
@@ -144,7 +142,7 @@ CommandDef logout_command() {
 
 CommandDef update_command() {
     return command("update", "Upgrade this binary to the newest release")
-        .add_args({
+        .add_args(arg_set(
             flag("force").with_help("Install the newest release even when it is the one already running. "
                                     "Reinstalls a damaged binary; "
                                     "`VORN_VERSION=<tag>` downgrades"),
@@ -152,8 +150,7 @@ CommandDef update_command() {
                 .set_kind(ValueKind::channel)
                 .with_help(
                     "Which releases to take: `beta` also takes stable ones. Defaults to the channel this "
-                    "binary came from, so a beta install stays on beta"),
-        });
+                    "binary came from, so a beta install stays on beta")));
 }
 
 CommandDef skill_command() {
@@ -169,7 +166,7 @@ CommandDef skill_command() {
 CommandDef completion_command() {
     return command("completion",
                    "Print a completion script for a shell: bash, zsh, fish, elvish or powershell")
-        .add_args({positional("shell", "SHELL").set_required().set_kind(ValueKind::shell)});
+        .add_args(arg_set(positional("shell", "SHELL").set_required().set_kind(ValueKind::shell)));
 }
 
 CommandDef setup_command() {
@@ -195,10 +192,10 @@ CommandDef tunnel_command() {
     // Built once per process: an absent --port parses exactly as `--port 7417`.
     static const std::string default_port = "7417";
     return command("tunnel")
-        .add_args({option("port")
-                       .set_kind(ValueKind::port)
-                       .default_to(default_port)
-                       .with_help("The port vorn-serve listens on")})
+        .add_args(arg_set(option("port")
+                              .set_kind(ValueKind::port)
+                              .default_to(default_port)
+                              .with_help("The port vorn-serve listens on")))
         .set_hidden();
 }
 

@@ -11,13 +11,13 @@ ArgDef session_id(const char* help = session_help) {
 }
 
 std::vector<ArgDef> session_arg() {
-    return {session_id()};
+    return arg_set(session_id());
 }
 
 }  // namespace
 
 std::vector<ArgDef> new_args() {
-    return {
+    return arg_set(
         positional("prompt", "PROMPT")
             .set_required()
             .with_help(
@@ -57,31 +57,27 @@ std::vector<ArgDef> new_args() {
                                "when the agent is the same"),
         flag("hidden").with_help("Keep the session out of the sidebar. It shows only in the calling "
                                  "session's crew, where the user can "
-                                 "still open it or show it in the sidebar. Needs a calling session"),
-    };
+                                 "still open it or show it in the sidebar. Needs a calling session"));
 }
 
 std::vector<ArgDef> ls_args() {
-    return {
+    return arg_set(
         flag("all").with_help("Every project, not just this one"),
         flag("json").with_help("One JSON array, for reading with a program"),
         option("project")
             .set_kind(ValueKind::path)
             .with_help(
                 "Repo to list. Defaults to the calling session's project, or the git repo of the current "
-                "directory"),
-    };
+                "directory"));
 }
 
 std::vector<ArgDef> send_args() {
-    return {
-        positional("session_id", "SESSION_ID")
-            .set_required()
-            .with_help("The session to send to, as printed by `vorn session ls`"),
-        positional("prompt", "PROMPT")
-            .set_required()
-            .with_help("The message. Write it for someone who cannot see your conversation"),
-    };
+    return arg_set(positional("session_id", "SESSION_ID")
+                       .set_required()
+                       .with_help("The session to send to, as printed by `vorn session ls`"),
+                   positional("prompt", "PROMPT")
+                       .set_required()
+                       .with_help("The message. Write it for someone who cannot see your conversation"));
 }
 
 CommandDef session_command() {
@@ -91,34 +87,33 @@ CommandDef session_command() {
     session.add(command("ls", "List sessions").add_args(ls_args()));
     session.add(command("send", "Send a message into a session that already exists").add_args(send_args()));
     session.add(command("rename", "Rename a session. Its title stays yours: no generated one replaces it")
-                    .add_args({session_id(), positional("title", "TITLE").set_required()}));
+                    .add_args(arg_set(session_id(), positional("title", "TITLE").set_required())));
     session.add(
         command(
             "model",
             "Switch a session's model or effort, like its composer's model picker. Takes effect from its "
             "next "
             "turn, without stopping one that is running. Without a model or --effort, prints what it runs on")
-            .add_args({
+            .add_args(arg_set(
                 session_id(),
                 positional("model", "MODEL")
                     .with_help(
                         "A model alias, like fable, opus or sonnet on claude_code. Another agent's model "
                         "moves the session to that agent. Without it the model stays and only --effort "
                         "moves"),
-                option("effort").with_help("low, medium, high, xhigh, max or ultra, where the model has it. "
-                                           "Without it the session keeps "
-                                           "its level if the new model has it, else takes the model's own"),
-            }));
+                option("effort").with_help(
+                    "low, medium, high, xhigh, max or ultra, where the model has it. "
+                    "Without it the session keeps "
+                    "its level if the new model has it, else takes the model's own"))));
     session.add(
         command("stop", "Stop the turn a session is running, like its Stop button").add_args(session_arg()));
     session.add(
         command("settle", "Settle a finished session: it stops, and leaves the active list")
-            .add_args({
+            .add_args(arg_set(
                 session_id(),
                 flag("delete_worktree")
                     .with_help("Delete its worktree and branch too, whatever they hold — uncommitted and "
-                               "unpushed work included. Without it the worktree stays"),
-            }));
+                               "unpushed work included. Without it the worktree stays"))));
     session.add(
         command("unsettle", "Bring a settled session back to the active list").add_args(session_arg()));
     session.add(command("set-aside", "Sink a session to the bottom of the sidebar: started, not wanted now")
@@ -135,10 +130,9 @@ CommandDef session_command() {
                 "Hand a task to a bot, like the sidebar's Attach to bot: it leaves the sidebar for the bot's "
                 "Tasks, the bot is told where it stands, and its reports go to the bot after every turn. "
                 "Detach undoes it")
-            .add_args({
-                session_id(task_help),
-                option("bot").set_required().with_help("The bot, by name or id, as `vorn bot ls` prints it"),
-            }));
+            .add_args(
+                arg_set(session_id(task_help), option("bot").set_required().with_help(
+                                                   "The bot, by name or id, as `vorn bot ls` prints it"))));
     session.add(
         command("merge-card",
                 "Post a card in this session's chat for a task's open pull request, so the user can merge it "
@@ -148,39 +142,37 @@ CommandDef session_command() {
         command("issue-card",
                 "Post a card in this session's chat showing GitHub issues, one or several. The user opens "
                 "each in Vorn, or presses Work on it, which tells you to start on that issue")
-            .add_args({
-                positional("repo", "REPO").set_required().with_help("The repository, as owner/name"),
-                positional("numbers", "NUMBERS")
-                    .set_required()
-                    .set_multiple()
-                    .set_kind(ValueKind::issue_number)
-                    .with_help("Issue numbers, in the order to list them: 12 15 #18"),
-            }));
+            .add_args(
+                arg_set(positional("repo", "REPO").set_required().with_help("The repository, as owner/name"),
+                        positional("numbers", "NUMBERS")
+                            .set_required()
+                            .set_multiple()
+                            .set_kind(ValueKind::issue_number)
+                            .with_help("Issue numbers, in the order to list them: 12 15 #18"))));
     session.add(
         command("need",
                 "Say in one line what a stalled task needs from the user, for the \"Waiting on you\" card in "
                 "this bot's chat. Cleared when the task moves; no text clears it now")
-            .add_args({
-                session_id(task_help),
-                positional("need", "NEED")
-                    .with_help("What it needs, imperative and short: \"Pick: keep or drop the rename "
-                               "button\""),
-            }));
+            .add_args(
+                arg_set(session_id(task_help),
+                        positional("need", "NEED")
+                            .with_help("What it needs, imperative and short: \"Pick: keep or drop the rename "
+                                       "button\""))));
     session.add(
-        command("react",
-                "React to the user's newest message in this bot's chat instead of replying: 👍 got it, 👀 "
-                "looking into it, ✅ done, 🎉 celebrate, ❤️ thanks, 😂 funny, 😢 sorry to hear. End "
-                "the "
-                "turn "
-                "with no text after it")
-            .add_args({
+        command(
+            "react",
+            "React to the user's newest message in this bot's chat instead of replying: 👍 got it, 👀 "
+            "looking into it, ✅ done, 🎉 celebrate, ❤️ thanks, 😂 funny, 😢 sorry to hear. End "
+            "the "
+            "turn "
+            "with no text after it")
+            .add_args(arg_set(
                 positional("emoji", "EMOJI")
                     .set_required()
                     .with_help(
                         "👀 ✅ 🎉 👍 👎 ❤️ 😂 😢, or its word: seen, done, celebrate, like, "
                         "dislike, "
-                        "love, laugh, sad"),
-            }));
+                        "love, laugh, sad"))));
     return session;
 }
 
