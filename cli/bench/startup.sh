@@ -33,9 +33,17 @@ server=$("$fake" --socket "$folder/vorn.sock" "${exchanges[@]}")
 # Outside any git repository, so that `session ls` asks git and finds none, as in a plain folder.
 cd "$folder"
 VORN_ENDPOINT="$folder/vorn.sock" hyperfine --shell=none --warmup "$warmup" --runs "$runs" \
-    --export-markdown "$folder/startup.md" \
+    --export-markdown "$folder/startup.md" --export-json "$folder/startup.json" \
     /bin/true \
     "$vorn --version" \
     "$vorn session ls --project /tmp" \
     "$vorn session ls"
 cat "$folder/startup.md"
+# The goal is stated on medians: `vorn --version` within 3x of /bin/true.
+python3 - "$folder/startup.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+base = results[0]["median"]
+for result in results:
+    print(f"median {result['median'] * 1000:7.2f} ms  {result['median'] / base:5.2f}x  {result['command']}")
+PY
