@@ -36,17 +36,20 @@ std::optional<PrMark> pickMark(const std::vector<PrMark>& marks) {
     return candidate;
 }
 
-Store::Store(Server local, Read read, Services services, QObject* parent)
+Store::Store(Services services, QObject* parent)
     : QObject(parent),
       clock_(services.clock),
       keychain_(services.keychain),
       defaults_(services.defaults),
       reachability_(services.reachability) {
     identities_ = savedIdentities();
+    watchNetwork();
+}
+
+Store::Store(Server local, Read read, Services services, QObject* parent) : Store(services, parent) {
     servers_ = {local};
     home_ = local.id;
     start(local, std::move(read), "island");
-    watchNetwork();
 }
 
 Store::~Store() {
@@ -87,7 +90,7 @@ std::optional<Bot> Store::bot(const SessionKey& key) const {
     auto list = bots_.find(key.server);
     if (list == bots_.end()) return std::nullopt;
     for (const auto& bot : list->second) {
-        if (samePath(bot.path, item->second.projectPath)) return bot;
+        if (store_detail::isBotFolder(bot, item->second)) return bot;
     }
     return std::nullopt;
 }

@@ -242,6 +242,11 @@ class Store : public QObject {
   private:
     friend class StoreProbe;  // tests look at the bookkeeping
 
+    // A store with no home server: its servers come from `follow`, and the machines those servers share
+    // become servers of their own, reached through them. The island always has a home server; its tests
+    // make this one.
+    Store(Services services, QObject* parent);
+
     // ---- Observation ----
     void notify(Field field);
     void wrote(Field field);
@@ -268,9 +273,17 @@ class Store : public QObject {
     void saveIdentities();
     std::unordered_map<Via, std::string> savedIdentities() const;
     QCoro::Task<> connected(QUuid id);
+
+    // ---- Relayed machines ----
+    // Machine identity (derived from a token) -> the direct server that the token belongs to.
+    using Twins = std::unordered_map<std::string, QUuid>;
     QCoro::Task<> loadShared(QUuid id);
     void reshare();
-    void share(const QUuid& parent, const std::vector<Sharing::Machine>& machines);
+    QCoro::Task<> share(QUuid parent, std::vector<Sharing::Machine> machines);
+    QCoro::Task<Twins> directTwins();
+    bool twinUp(const Via& via, const Twins& twins) const;
+    bool holdBack(const Via& via, const Twins& twins) const;
+    bool isDirect(const QUuid& id) const;
 
     // ---- Index ----
     QCoro::Task<> loadIndex(QUuid server);

@@ -58,7 +58,7 @@ std::vector<SessionKey> Store::botChat(const QUuid& server, const Bot& bot) cons
     std::vector<std::pair<std::string, SessionKey>> chats;
     for (const auto& [key, item] : items_) {
         if (key.server != server || item.archived.value_or(false) || item.routineRun) continue;
-        if (!samePath(item.cwd, bot.path)) continue;
+        if (!store_detail::isBotFolder(bot, item)) continue;
         chats.emplace_back(item.created.value_or(item.modified), key);
     }
     std::stable_sort(chats.begin(), chats.end(),

@@ -72,5 +72,34 @@ TEST_F(StoreBots, EmptyNullAndFailedListsAndChatsOfAnotherServer) {
     EXPECT_TRUE(store->botChat(QUuid::createUuid(), bot).empty());
 }
 
+// One rule tells a bot chat from other sessions, wherever it is asked: the session's project is the bot's
+// folder, wherever in it the session works.
+TEST_F(StoreBots, ABotChatIsASessionWhoseProjectIsTheBotsFolder) {
+    const QString at = "2026-01-01T10:00:00Z";
+    server.on("list_bots",
+              Answer::ok(QJsonArray{QJsonObject{{"id", "b"}, {"name", "B"}, {"path", "/bots/b/"}}}));
+    server.on(
+        "list_session_index_items",
+        Answer::ok(QJsonArray{with(item("chat", "completed", at, "/bots/b"), "cwd", "/bots/b/.worktrees/x"),
+                              with(item("visitor", "completed", at, "/work/app"), "cwd", "/bots/b")}));
+    startConnected();
+    ASSERT_TRUE(store->bots().contains(homeId));
+    ASSERT_TRUE(store->items().contains(key("visitor")));
+
+    EXPECT_EQ(store->bot(key("chat"))->id, "b");
+    EXPECT_FALSE(store->bot(key("visitor")));
+    EXPECT_EQ(store->botChat(homeId, store->bots().at(homeId)[0]), std::vector<SessionKey>{key("chat")});
+
+    // A new chat of a known bot does not read the bots again; a new session of another project does, even
+    // when it runs in the bot's folder.
+    const auto reads = server.calls("list_bots").size();
+    deliver("session_created",
+            with(item("chat2", "in_progress", at, "/bots/b"), "cwd", "/bots/b/.worktrees/y"));
+    settle();
+    EXPECT_EQ(server.calls("list_bots").size(), reads);
+    deliver("session_created", with(item("visitor2", "in_progress", at, "/work/app"), "cwd", "/bots/b"));
+    ASSERT_TRUE(until([&] { return server.calls("list_bots").size() == reads + 1; }));
+}
+
 }  // namespace
 }  // namespace island

@@ -88,7 +88,9 @@ void Store::handle(const QUuid& server, const std::string& name, const QByteArra
     } else if (name == "routines_changed") {
         assign(routinesRevision_, routinesRevision_ + 1, Field::routinesRevision);
     } else if (name == "machines_shared") {
-        if (auto sharing = payloadOf<Sharing>(frame)) share(server, sharing->machines);
+        if (auto sharing = payloadOf<Sharing>(frame))
+            later(
+                [this, server, machines = std::move(sharing->machines)] { return share(server, machines); });
     } else if (name == "session_created" || name == "session_changed") {
         if (auto item = payloadOf<SessionItem>(frame)) sessionItem(server, *item, name == "session_created");
     }
@@ -183,11 +185,8 @@ void Store::sessionItem(const QUuid& server, const SessionItem& item, bool creat
         return loadMarks(server, false, std::set<std::string>{path});
     });
     if (!created) return;
-    auto known = bots_.find(server);
-    const bool botFolder =
-        known != bots_.end() && std::any_of(known->second.begin(), known->second.end(),
-                                            [&](const Bot& bot) { return bot.path == item.cwd; });
-    if (!botFolder) later([this, server] { return loadBots(server); });
+    // A new session outside every known bot's folder may be the first chat of a bot not loaded yet.
+    if (!bot(key)) later([this, server] { return loadBots(server); });
 }
 
 void Store::apply(const SessionKey& key, const AgentEvent& event) {

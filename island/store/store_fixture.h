@@ -25,6 +25,10 @@ namespace island {
 class StoreProbe {
   public:
     explicit StoreProbe(Store& store) : store_(store) {}
+    // A store without a home server, the only kind that takes on machines its servers share.
+    static std::unique_ptr<Store> withoutHome(Store::Services services) {
+        return std::unique_ptr<Store>(new Store(services, nullptr));
+    }
     const SessionMap<StatusEvent>& statuses() const { return store_.statuses_; }
     const SessionSet& deleted() const { return store_.deleted_; }
     const SessionSet& waiting() const { return store_.waiting_; }
@@ -33,6 +37,8 @@ class StoreProbe {
     const ServerSet& reading() const { return store_.reading_; }
     const std::unordered_map<Via, std::string>& identities() const { return store_.identities_; }
     const SessionMap<SessionKey>& switches() const { return store_.switches_; }
+    const ServerMap<std::vector<Sharing::Machine>>& shared() const { return store_.shared_; }
+    void reshare() { store_.reshare(); }
 
   private:
     Store& store_;

@@ -24,6 +24,12 @@ inline std::string describe(const std::exception& error) {
     return error.what();
 }
 
+// Whether a session is a chat of `bot`: its project is the bot's folder. The one rule for telling bot chats
+// from other sessions, whichever way round the question is asked.
+inline bool isBotFolder(const Bot& bot, const SessionItem& item) {
+    return samePath(bot.path, item.projectPath);
+}
+
 // Sets `map[key]` to `value`; answers whether that changed anything.
 template <typename Map, typename Key, typename Value>
 bool put(Map& map, const Key& key, Value&& value) {

@@ -280,19 +280,29 @@ void Store::saveIdentities() {
 }
 
 QCoro::Task<> Store::connected(QUuid id) {
-    auto server = std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == id; });
-    if (server != servers_.end() && server->via) {
+    auto known = [&] {
+        return std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == id; });
+    };
+    if (auto server = known(); server != servers_.end() && server->via) {
+        const Via via = *server->via;
         auto link = connection(id);
         if (link && link->welcome() && link->welcome()->identity) {
-            auto& known = identities_[*server->via];
-            if (known != *link->welcome()->identity) {
-                known = *link->welcome()->identity;
+            const auto& identity = *link->welcome()->identity;
+            if (auto held = identities_.find(via); held == identities_.end() || held->second != identity) {
+                identities_[via] = identity;
                 saveIdentities();
                 reshare();
             }
+            // A machine that is also reached directly, over a link that is up, needs no relayed path.
+            const auto twins = co_await directTwins();
+            if (twinUp(via, twins)) {
+                forget(id);
+                reshare();
+                co_return;
+            }
         }
     }
-    if (server == servers_.end()) co_return;  // removed meanwhile
+    if (known() == servers_.end()) co_return;  // removed meanwhile
     if (home_ && id == *home_) linksMayHaveMoved();
     onConnected(id);
 
@@ -322,43 +332,6 @@ QCoro::Task<> Store::connected(QUuid id) {
 
     co_await loadProjects(id);
     co_await loadMarks(id, false, std::nullopt);
-}
-
-QCoro::Task<> Store::loadShared(QUuid id) {
-    // Machines shared through a server become servers of their own only in a store without a home
-    // server; the island's store always has one and reaches other machines through the desktop app's links.
-    if (home_) co_return;
-    auto link = connection(id);
-    if (!link) {
-        edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
-        co_return;
-    }
-    try {
-        if (auto sharing = co_await call<std::optional<Sharing>>(link, "share_machines", {})) {
-            share(id, sharing->machines);
-        }
-    } catch (const std::exception&) {
-    }
-    edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
-}
-
-void Store::share(const QUuid& parent, const std::vector<Sharing::Machine>& machines) {
-    if (home_) return;  // see loadShared
-    auto found =
-        std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == parent; });
-    if (found == servers_.end() || found->via) return;
-    shared_[parent] = machines;
-}
-
-void Store::reshare() {
-    if (resharing_) return;
-    resharing_ = true;
-    later([this]() -> QCoro::Task<> {
-        resharing_ = false;
-        const auto lists = shared_;
-        for (const auto& [parent, machines] : lists) share(parent, machines);
-        co_return;
-    });
 }
 
 }  // namespace island
