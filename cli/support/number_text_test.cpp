@@ -10,7 +10,8 @@ namespace {
 TEST(NumberText, SpellsDoublesWithTheFewestDigitsThatReadBack) {
     struct Case {
         double value;
-        std::string_view json, debug, plain;
+        std::string_view json, debug;
+        std::string plain;
     };
     const Case cases[] = {
         {0.0, "0.0", "0.0", "0.0"},
