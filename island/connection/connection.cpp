@@ -1,8 +1,6 @@
 #include "island/connection/connection.h"
 
 #include <QNetworkInformation>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <algorithm>
 
 #include "island/connection/routing.h"
@@ -23,23 +21,6 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 std::string describe(const std::exception& error) {
     if (const auto* vorn = dynamic_cast<const VornError*>(&error)) return vorn->message;
     return error.what();
-}
-
-// Text frames arrive as UTF-16; the wire readers want UTF-8 with spare bytes past the end so a large reply
-// is parsed in place rather than copied once more.
-QByteArray utf8ForReading(const QString& text) {
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    QByteArray bytes(encoder.requiredSpace(text.size()) + qsizetype(jsonPadding), Qt::Uninitialized);
-    char* end = encoder.appendToBuffer(bytes.data(), text);
-    bytes.truncate(end - bytes.constData());
-    return bytes;
-}
-
-// The description of a socket that ended: its close reason when it gave one.
-std::string closedDescription(const QWebSocket& socket) {
-    if (!socket.closeReason().isEmpty()) return socket.closeReason().toStdString();
-    if (socket.error() != QAbstractSocket::UnknownSocketError) return socket.errorString().toStdString();
-    return "The server closed the connection";
 }
 
 }  // namespace
@@ -117,23 +98,16 @@ void Connection::stop() {
 }
 
 void Connection::open(const QUrl& address, int generation) {
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setMaxAllowedIncomingMessageSize(largestMessage);
-    socket->setMaxAllowedIncomingFrameSize(largestMessage);
+    auto* socket = new WebSocket(largestMessage, this);
     // One path for everything the socket says, in the order it says it; each callback carries the
     // generation of this connect and is ignored once another connect or stop came.
-    QObject::connect(socket, &QWebSocket::connected, this, [this, generation] { sendHandshake(generation); });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, this,
-                     [this, generation](const QString& text) { receive(generation, utf8ForReading(text)); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
+    QObject::connect(socket, &WebSocket::connected, this, [this, generation] { sendHandshake(generation); });
+    QObject::connect(socket, &WebSocket::messageReceived, this,
                      [this, generation](const QByteArray& bytes) { receive(generation, bytes); });
-    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-                     [this, generation, socket](QAbstractSocket::SocketError code) {
-                         fail(generation, SocketFailure(code, socket->errorString().toStdString()));
+    QObject::connect(socket, &WebSocket::failed, this,
+                     [this, generation](QAbstractSocket::SocketError code, const QString& description) {
+                         fail(generation, SocketFailure(code, description.toStdString()));
                      });
-    QObject::connect(socket, &QWebSocket::disconnected, this, [this, generation, socket] {
-        fail(generation, SocketFailure(QAbstractSocket::RemoteHostClosedError, closedDescription(*socket)));
-    });
     socket_ = socket;
 
     report(State::connecting(attempt_));
@@ -155,14 +129,14 @@ void Connection::cancelSocket(bool broken) {
     ping_.cancel();
     reconnect_.cancel();
     greeted_ = false;
-    QWebSocket* socket = socket_;
+    WebSocket* socket = socket_;
     socket_ = nullptr;
     if (!socket) return;
     socket->disconnect(this);
-    if (!broken && socket->state() == QAbstractSocket::ConnectedState) {
-        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
-    } else if (socket->state() != QAbstractSocket::UnconnectedState) {
+    if (broken) {
         socket->abort();
+    } else {
+        socket->close(websocket::goingAway);
     }
     socket->deleteLater();
 }
@@ -268,18 +242,12 @@ QCoro::Task<QByteArray> Connection::callRaw(std::string cmd, JSON::Object args, 
     co_return co_await reply;
 }
 
-// Sends one text frame. The text goes through two buffers that live as long as the link, so a large request
-// costs no fresh memory on every call; one that grew past a few megabytes is let go afterwards.
+// Sends one text frame. Requests are written into one buffer that lives as long as the link, so a large
+// request costs no fresh memory on every call; one that grew past a few megabytes is let go afterwards.
 bool Connection::sendText(std::string_view text) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    requestUtf16_.resize(decoder.requiredSpace(qsizetype(text.size())));
-    QChar* end =
-        decoder.appendToBuffer(requestUtf16_.data(), QByteArrayView(text.data(), qsizetype(text.size())));
-    requestUtf16_.truncate(end - requestUtf16_.constData());
-    const bool sent = socket_->sendTextMessage(requestUtf16_) >= 0;
+    const bool sent = socket_->sendText(text);
     constexpr std::size_t keepUpTo = 4 << 20;
     if (requestText_.capacity() > keepUpTo) requestText_ = std::string();
-    if (std::size_t(requestUtf16_.capacity()) > keepUpTo) requestUtf16_ = QString();
     return sent;
 }
 

@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QUrl>
 #include <QUuid>
-#include <QWebSocket>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "island/connection/web_socket.h"
 #include "island/protocol/frames.h"
 #include "island/protocol/json.h"
 #include "island/support/clock.h"
@@ -170,7 +170,7 @@ class Connection : public QObject {
                                                                              const QByteArray&) {};
     std::function<void(const State&)> onState_ = [](const State&) {};
 
-    QPointer<QWebSocket> socket_;
+    QPointer<WebSocket> socket_;
     bool greeted_ = false;  // the current socket's first frame has been read
     bool connected_ = false;
     bool stopped_ = false;
@@ -180,7 +180,6 @@ class Connection : public QObject {
     int nextId_ = 1;
     std::map<int, Pending> waiting_;
     std::string requestText_;
-    QString requestUtf16_;
 
     Timer watchdog_;
     Timer ping_;

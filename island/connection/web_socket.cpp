@@ -1,0 +1,212 @@
+#include "island/connection/web_socket.h"
+
+#include <QRandomGenerator>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <utility>
+
+namespace island {
+
+namespace {
+
+using websocket::Opcode;
+
+// More than any server's answer to the upgrade needs; a peer that sends more is not a WebSocket server.
+constexpr qint64 longestAnswerHead = 64 * 1024;
+
+}  // namespace
+
+WebSocket::WebSocket(qint64 largestMessage, QObject* parent)
+    : QObject(parent), largestMessage_(largestMessage), reader_(largestMessage) {}
+
+WebSocket::~WebSocket() {
+    if (socket_) socket_->disconnect(this);
+}
+
+void WebSocket::open(const QUrl& url) {
+    url_ = url;
+    stage_ = Stage::connecting;
+    QAbstractSocket* socket = nullptr;
+    if (url.scheme() == QLatin1String("wss")) {
+        auto* secure = new QSslSocket(this);
+        connect(secure, &QSslSocket::encrypted, this, &WebSocket::sendUpgrade);
+        socket = secure;
+    } else if (url.scheme() == QLatin1String("ws")) {
+        socket = new QTcpSocket(this);
+        connect(socket, &QAbstractSocket::connected, this, &WebSocket::sendUpgrade);
+    } else {
+        // Reported from the event loop, like every other failure, so the caller never hears of it before
+        // `open` returns.
+        QMetaObject::invokeMethod(
+            this, [this] { end(QAbstractSocket::UnsupportedSocketOperationError, "Not a WebSocket address"); },
+            Qt::QueuedConnection);
+        return;
+    }
+    socket_ = socket;
+    connect(socket, &QAbstractSocket::readyRead, this, &WebSocket::read);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &WebSocket::socketFailed);
+    connect(socket, &QAbstractSocket::disconnected, this,
+            [this] { socketFailed(QAbstractSocket::RemoteHostClosedError); });
+    if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
+        secure->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    } else {
+        socket->connectToHost(url.host(), quint16(url.port(80)));
+    }
+}
+
+bool WebSocket::sendText(std::string_view utf8) {
+    if (stage_ != Stage::open || !socket_) return false;
+    QByteArray frame;
+    frame.reserve(qsizetype(utf8.size()) + 14);
+    websocket::appendClientFrame(frame, Opcode::text, QByteArrayView(utf8.data(), qsizetype(utf8.size())),
+                                 QRandomGenerator::global()->generate());
+    const bool taken = socket_->write(frame) == frame.size();
+    flushNow();
+    return taken;
+}
+
+void WebSocket::ping() {
+    if (stage_ == Stage::open) sendControl(Opcode::ping, {});
+}
+
+void WebSocket::close(quint16 code) {
+    const bool wasOpen = stage_ == Stage::open;
+    stage_ = Stage::ended;
+    if (!socket_) return;
+    socket_->disconnect(this);
+    if (!wasOpen) {
+        socket_->abort();
+        return;
+    }
+    char payload[2];
+    qToBigEndian(code, payload);
+    sendControl(Opcode::close, QByteArrayView(payload, 2));
+    // Out now, before the socket may be deleted; the server then sees the close frame and the end of TCP.
+    socket_->flush();
+    socket_->disconnectFromHost();
+}
+
+void WebSocket::abort() {
+    stage_ = Stage::ended;
+    if (!socket_) return;
+    socket_->disconnect(this);
+    socket_->abort();
+}
+
+QString WebSocket::errorString() const { return socket_ ? socket_->errorString() : QString(); }
+
+void WebSocket::sendUpgrade() {
+    if (stage_ != Stage::connecting || !socket_) return;
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    key_ = websocket::newKey();
+    stage_ = Stage::upgrading;
+    socket_->write(websocket::upgradeRequest(url_, key_));
+}
+
+void WebSocket::read() {
+    QPointer<WebSocket> alive(this);
+    if (stage_ == Stage::upgrading) readUpgradeAnswer();
+    // Frames may have come in the same packet as the answer.
+    if (alive && stage_ == Stage::open) readFrames();
+}
+
+void WebSocket::readUpgradeAnswer() {
+    while (socket_->canReadLine()) {
+        const QByteArray line = socket_->readLine(longestAnswerHead);
+        if (line == "\r\n" || line == "\n") {
+            if (std::optional<QString> refusal = websocket::upgradeRefusal(answerHead_, key_)) {
+                end(QAbstractSocket::ConnectionRefusedError, *refusal);
+                return;
+            }
+            answerHead_.clear();
+            stage_ = Stage::open;
+            emit connected();
+            return;
+        }
+        answerHead_ += line;
+        if (answerHead_.size() > longestAnswerHead) break;
+    }
+    if (answerHead_.size() + socket_->bytesAvailable() > longestAnswerHead) {
+        end(QAbstractSocket::ConnectionRefusedError, "The server did not answer as a WebSocket server");
+    }
+}
+
+void WebSocket::readFrames() {
+    QPointer<WebSocket> alive(this);
+    while (alive && stage_ == Stage::open && socket_) {
+        std::optional<websocket::FrameReader::Event> event = reader_.next(*socket_);
+        if (!event) return;
+        using Kind = websocket::FrameReader::Event::Kind;
+        switch (event->kind) {
+            case Kind::message:
+                emit messageReceived(event->bytes);
+                break;
+            case Kind::ping:
+                sendControl(Opcode::pong, event->bytes);
+                break;
+            case Kind::pong:
+                break;
+            case Kind::close: {
+                // Answer the goodbye with the server's own code, as the protocol asks.
+                char payload[2];
+                qToBigEndian(event->code, payload);
+                sendControl(Opcode::close, QByteArrayView(payload, event->code == 1005 ? 0 : 2));
+                end(QAbstractSocket::RemoteHostClosedError,
+                    event->reason.isEmpty() ? QStringLiteral("The server closed the connection") : event->reason);
+                return;
+            }
+            case Kind::failure: {
+                char payload[2];
+                qToBigEndian(event->code, payload);
+                sendControl(Opcode::close, QByteArrayView(payload, 2));
+                end(QAbstractSocket::UnknownSocketError, event->reason);
+                return;
+            }
+        }
+    }
+}
+
+// Writes what the socket holds right away instead of on the event loop's next turn, which is most of what a
+// small call's round trip costs. A failure the write runs into is reported from the event loop, so the
+// sender never hears of it before its send returns.
+void WebSocket::flushNow() {
+    const bool wasFlushing = std::exchange(flushing_, true);
+    socket_->flush();
+    flushing_ = wasFlushing;
+}
+
+void WebSocket::sendControl(Opcode opcode, QByteArrayView payload) {
+    QByteArray frame;
+    websocket::appendClientFrame(frame, opcode, payload, QRandomGenerator::global()->generate());
+    socket_->write(frame);
+}
+
+void WebSocket::socketFailed(QAbstractSocket::SocketError code) {
+    if (stage_ == Stage::ended || !socket_) return;
+    if (flushing_) {
+        QMetaObject::invokeMethod(this, [this, code] { socketFailed(code); }, Qt::QueuedConnection);
+        return;
+    }
+    // What arrived before the end is still handed on, in order.
+    QPointer<WebSocket> alive(this);
+    if (stage_ == Stage::open) readFrames();
+    if (!alive || stage_ == Stage::ended) return;
+    const QString description = socket_->error() != QAbstractSocket::UnknownSocketError
+                                    ? socket_->errorString()
+                                    : QStringLiteral("The server closed the connection");
+    end(code, description);
+}
+
+void WebSocket::end(QAbstractSocket::SocketError code, const QString& description) {
+    if (stage_ == Stage::ended) return;
+    stage_ = Stage::ended;
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->flush();  // a close frame of ours, when there is one
+        socket_->disconnectFromHost();
+    }
+    emit failed(code, description);
+}
+
+}  // namespace island

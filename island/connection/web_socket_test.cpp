@@ -1,0 +1,277 @@
+#include "island/connection/web_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <memory>
+
+#include "island/support/clock.h"
+#include "island/testing/pump.h"
+#include "island/testing/web_socket_wire.h"
+
+namespace island {
+namespace {
+
+// A server that the test scripts byte by byte: it takes one connection, records what the client sends and
+// writes what the test gives it, so answers no real server would give can be tried.
+class ScriptedServer {
+  public:
+    ScriptedServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            socket_ = server_.nextPendingConnection();
+            QObject::connect(socket_, &QTcpSocket::readyRead, [this] { received_ += socket_->readAll(); });
+            QObject::connect(socket_, &QTcpSocket::disconnected, [this] { ended_ = true; });
+        });
+    }
+
+    QUrl url(const QString& pathAndQuery = "/") const {
+        return QUrl(QString("ws://127.0.0.1:%1%2").arg(server_.serverPort()).arg(pathAndQuery));
+    }
+
+    // Waits for the upgrade request and answers it: as a server that switches protocols, unless the test
+    // gives another answer. `after` goes out in the same write.
+    QByteArray answerUpgrade(std::optional<QByteArray> answer = std::nullopt, const QByteArray& after = {}) {
+        if (!pumpUntil([&] { return received_.contains("\r\n\r\n"); })) return {};
+        const qsizetype end = received_.indexOf("\r\n\r\n") + 4;
+        const QByteArray request = received_.left(end);
+        received_.remove(0, end);
+        if (!answer) {
+            const qsizetype keyAt = request.indexOf("Sec-WebSocket-Key: ") + 19;
+            const QByteArray key = request.mid(keyAt, request.indexOf("\r\n", keyAt) - keyAt);
+            const QByteArray accept =
+                QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+                    .toBase64();
+            answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Accept: " +
+                     accept + "\r\n\r\n";
+        }
+        socket_->write(*answer + after);
+        return request;
+    }
+
+    void write(const QByteArray& bytes) { socket_->write(bytes); }
+    // Ends TCP after what was written, without a close frame.
+    void hangUp() { socket_->disconnectFromHost(); }
+
+    // The next frame the client sent, waiting for it to arrive.
+    std::optional<ClientFrame> nextFrame() {
+        std::optional<ClientFrame> frame;
+        pumpUntil([&] { return (frame = takeClientFrame(received_)).has_value(); });
+        return frame;
+    }
+    bool ended() { return pumpUntil([&] { return ended_; }); }
+    quint16 port() const { return server_.serverPort(); }
+
+  private:
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    QByteArray received_;
+    bool ended_ = false;
+};
+
+QByteArray closePayload(quint16 code, const QByteArray& reason = {}) {
+    char wide[2];
+    qToBigEndian(code, wide);
+    return QByteArray(wide, 2) + reason;
+}
+
+// Everything one socket reported, in order.
+struct Reports {
+    explicit Reports(WebSocket& socket) {
+        QObject::connect(&socket, &WebSocket::connected, [this] { log.push_back("connected"); });
+        QObject::connect(&socket, &WebSocket::messageReceived,
+                         [this](const QByteArray& bytes) { log.push_back("message " + bytes.toStdString()); });
+        QObject::connect(&socket, &WebSocket::failed,
+                         [this](QAbstractSocket::SocketError code, const QString& description) {
+                             log.push_back("failed " + std::to_string(int(code)) + " " + description.toStdString());
+                         });
+    }
+    bool has(std::size_t count) {
+        return pumpUntil([&] { return log.size() >= count; });
+    }
+    std::vector<std::string> log;
+};
+
+std::string failedWith(QAbstractSocket::SocketError code, const std::string& description) {
+    return "failed " + std::to_string(int(code)) + " " + description;
+}
+
+TEST(WebSocketTest, UpgradesThenCarriesTextBothWays) {
+    ScriptedServer server;
+    WebSocket socket(1 << 20);
+    Reports reports(socket);
+    socket.open(server.url("/serve?via=m%201"));
+    // The first message may arrive in the same packet as the answer to the upgrade.
+    const QByteArray request = server.answerUpgrade(std::nullopt, serverFrame(0x81, R"({"hello":1})"));
+    EXPECT_TRUE(request.startsWith("GET /serve?via=m%201 HTTP/1.1\r\n")) << request.constData();
+    ASSERT_TRUE(reports.has(2));
+    EXPECT_EQ(reports.log, (std::vector<std::string>{"connected", R"(message {"hello":1})"}));
+    EXPECT_TRUE(socket.isOpen());
+
+    ASSERT_TRUE(socket.sendText(R"({"id":1,"cmd":"x"})"));
+    const auto frame = server.nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->masked);
+    EXPECT_EQ(frame->opcode, 0x1);
+    EXPECT_EQ(frame->payload, R"({"id":1,"cmd":"x"})");
+
+    server.write(serverFrame(0x82, "binary"));
+    ASSERT_TRUE(reports.has(3));
+    EXPECT_EQ(reports.log.back(), "message binary");
+}
+
+TEST(WebSocketTest, PingsGoOutAndTheServersPingsAreAnswered) {
+    ScriptedServer server;
+    WebSocket socket(1 << 20);
+    Reports reports(socket);
+    socket.open(server.url());
+    server.answerUpgrade();
+    ASSERT_TRUE(reports.has(1));
+
+    socket.ping();
+    auto frame = server.nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->opcode, 0x9);
+
+    server.write(serverFrame(0x89, "are you there"));
+    frame = server.nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->opcode, 0xA);
+    EXPECT_EQ(frame->payload, "are you there");
+    EXPECT_EQ(reports.log, std::vector<std::string>{"connected"});
+}
+
+TEST(WebSocketTest, UpgradeAnswersOtherThanASwitchFail) {
+    struct Case {
+        QByteArray answer;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n",
+         failedWith(QAbstractSocket::ConnectionRefusedError,
+                    "The server refused the WebSocket connection (401 Unauthorized)")},
+        {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Accept: c29tZXRoaW5nIGVsc2U=\r\n\r\n",
+         failedWith(QAbstractSocket::ConnectionRefusedError,
+                    "The server's answer to the WebSocket upgrade is not valid")},
+        {"HTTP/1.1 200 OK\r\n" + QByteArray(70000, 'x'),
+         failedWith(QAbstractSocket::ConnectionRefusedError, "The server did not answer as a WebSocket server")},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server;
+        WebSocket socket(1 << 20);
+        Reports reports(socket);
+        socket.open(server.url());
+        server.answerUpgrade(c.answer);
+        ASSERT_TRUE(reports.has(1));
+        EXPECT_EQ(reports.log, std::vector<std::string>{c.report});
+        EXPECT_FALSE(socket.isOpen());
+        EXPECT_TRUE(server.ended());
+    }
+}
+
+TEST(WebSocketTest, ServersCloseIsAnsweredWithItsCodeAndReported) {
+    struct Case {
+        QByteArray payload;
+        QByteArray answered;
+        std::string report;
+    };
+    const Case cases[] = {
+        {closePayload(4000, "going down"), closePayload(4000),
+         failedWith(QAbstractSocket::RemoteHostClosedError, "going down")},
+        {{}, {}, failedWith(QAbstractSocket::RemoteHostClosedError, "The server closed the connection")},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server;
+        WebSocket socket(1 << 20);
+        Reports reports(socket);
+        socket.open(server.url());
+        server.answerUpgrade(std::nullopt, serverFrame(0x81, "last") + serverFrame(0x88, c.payload));
+        ASSERT_TRUE(reports.has(3));
+        EXPECT_EQ(reports.log, (std::vector<std::string>{"connected", "message last", c.report}));
+        const auto frame = server.nextFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->opcode, 0x8);
+        EXPECT_EQ(frame->payload, c.answered);
+        EXPECT_TRUE(server.ended());
+    }
+}
+
+TEST(WebSocketTest, BrokenFramesCloseWithTheirCode) {
+    ScriptedServer server;
+    WebSocket socket(1024);
+    Reports reports(socket);
+    socket.open(server.url());
+    server.answerUpgrade(std::nullopt, serverFrame(0x82, QByteArray(1025, 'x')));
+    ASSERT_TRUE(reports.has(2));
+    EXPECT_EQ(reports.log[1],
+              failedWith(QAbstractSocket::UnknownSocketError, "The server sent a message larger than 1024 bytes"));
+    const auto frame = server.nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->opcode, 0x8);
+    EXPECT_EQ(frame->payload, closePayload(1009));
+}
+
+TEST(WebSocketTest, ClosingSaysGoodbyeAndReportsNothingMore) {
+    ScriptedServer server;
+    WebSocket socket(1 << 20);
+    Reports reports(socket);
+    socket.open(server.url());
+    server.answerUpgrade();
+    ASSERT_TRUE(reports.has(1));
+    socket.close(1001);
+    EXPECT_FALSE(socket.isOpen());
+    EXPECT_FALSE(socket.sendText("too late"));
+    const auto frame = server.nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->opcode, 0x8);
+    EXPECT_EQ(frame->payload, closePayload(1001));
+    EXPECT_TRUE(server.ended());
+    drainEvents();
+    EXPECT_EQ(reports.log, std::vector<std::string>{"connected"});
+}
+
+TEST(WebSocketTest, LostConnectionFailsAfterWhatCameBeforeIt) {
+    ScriptedServer server;
+    WebSocket socket(1 << 20);
+    Reports reports(socket);
+    socket.open(server.url());
+    server.answerUpgrade(std::nullopt, serverFrame(0x81, "one") + serverFrame(0x81, "two"));
+    server.hangUp();
+    ASSERT_TRUE(reports.has(4));
+    EXPECT_EQ(reports.log[1], "message one");
+    EXPECT_EQ(reports.log[2], "message two");
+    EXPECT_TRUE(reports.log[3].starts_with(failedWith(QAbstractSocket::RemoteHostClosedError, "")))
+        << reports.log[3];
+}
+
+TEST(WebSocketTest, UnreachableOrUnusableAddressesFailFromTheEventLoop) {
+    quint16 closedPort;
+    {
+        ScriptedServer gone;
+        closedPort = gone.port();
+    }
+    struct Case {
+        QUrl url;
+        QAbstractSocket::SocketError code;
+    };
+    const Case cases[] = {
+        {QUrl(QString("ws://127.0.0.1:%1/").arg(closedPort)), QAbstractSocket::ConnectionRefusedError},
+        {QUrl("http://127.0.0.1/"), QAbstractSocket::UnsupportedSocketOperationError},
+    };
+    for (const Case& c : cases) {
+        WebSocket socket(1 << 20);
+        Reports reports(socket);
+        socket.open(c.url);
+        EXPECT_TRUE(reports.log.empty());  // never before `open` returns
+        ASSERT_TRUE(reports.has(1));
+        EXPECT_TRUE(reports.log[0].starts_with(failedWith(c.code, ""))) << reports.log[0];
+    }
+}
+
+}  // namespace
+}  // namespace island
