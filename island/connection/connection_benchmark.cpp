@@ -1,7 +1,8 @@
 // Sequential round trips over loopback: `Connection::callRaw` against the fake server, side by side with a
 // bare QWebSocket sending the same text to the same server, which echoes it. Both run on one event loop
-// with the server, so the difference is what the link adds: the request's JSON, the reply's head, the
-// table of waiting calls and the resumption of the caller.
+// with the server, so the difference is what the link adds (the request's JSON, the reply's head, the
+// table of waiting calls, the resumption of the caller) less what its own framing saves over QWebSocket's
+// (no trip through UTF-16 either way, masking eight bytes at a time).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
