@@ -1,10 +1,12 @@
 #include "island/support/clock.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QAbstractEventDispatcher>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 #include "island/support/deferred.h"
 
@@ -41,18 +43,64 @@ QCoro::Task<bool> Clock::sleep(Duration delay, Cancellation cancellation) {
 
 WallTime SystemClock::now() const { return std::chrono::system_clock::now(); }
 
+// Pending actions by due time on the monotonic clock (ties in the order they were scheduled), and the Qt
+// timer that wakes the loop for the first of them. Shared so a Timer that outlives the clock cancels safely.
+struct SystemClock::Queue {
+    using Key = std::pair<std::chrono::steady_clock::time_point, long>;
+    std::map<Key, std::weak_ptr<Timer::State>> pending;
+    long sequence = 0;
+    QPointer<QTimer> wake;
+
+    // Sets the Qt timer for the earliest action. A cancelled earliest action is not worth a re-arm: the timer
+    // then wakes early, finds nothing due and sets itself again.
+    void arm(const std::shared_ptr<Queue>& self) {
+        if (!wake) {
+            wake = new QTimer(QCoreApplication::instance());
+            wake->setSingleShot(true);
+            wake->setTimerType(Qt::PreciseTimer);
+            QObject::connect(wake, &QTimer::timeout, wake, [weak = std::weak_ptr<Queue>(self)] {
+                if (auto queue = weak.lock()) queue->fireDue(queue);
+            });
+        }
+        if (pending.empty()) {
+            wake->stop();
+            return;
+        }
+        using std::chrono::milliseconds;
+        constexpr auto longest = milliseconds(std::numeric_limits<int>::max());
+        const auto wait = std::chrono::ceil<milliseconds>(pending.begin()->first.first -
+                                                          std::chrono::steady_clock::now());
+        wake->start(std::clamp(wait, milliseconds::zero(), longest));
+    }
+
+    // Runs every action due by now, in order. Actions scheduled meanwhile wait for the next turn of the
+    // loop, even with no delay, so an action that schedules itself again cannot hold the loop.
+    void fireDue(const std::shared_ptr<Queue>& self) {
+        const auto now = std::chrono::steady_clock::now();
+        while (!pending.empty() && pending.begin()->first.first <= now) {
+            std::shared_ptr<Timer::State> state = pending.begin()->second.lock();
+            pending.erase(pending.begin());
+            if (state) fire(state);
+        }
+        arm(self);
+    }
+};
+
+SystemClock::SystemClock() : queue_(std::make_shared<Queue>()) {}
+
+SystemClock::~SystemClock() {
+    if (queue_->wake) delete queue_->wake.data();
+}
+
 Timer SystemClock::after(Duration delay, std::function<void()> action) {
     auto state = makeState(std::move(action));
-    auto* timer = new QTimer(QCoreApplication::instance());
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    std::weak_ptr<Timer::State> weak = state;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, weak] {
-        timer->deleteLater();
-        if (auto state = weak.lock()) fire(state);
-    });
-    state->onCancel = [timer] { timer->deleteLater(); };
-    timer->start(std::max<Duration::rep>(0, delay.count()));
+    const Queue::Key key{std::chrono::steady_clock::now() + std::max(delay, Duration::zero()),
+                         queue_->sequence++};
+    queue_->pending.emplace(key, state);
+    state->onCancel = [weak = std::weak_ptr<Queue>(queue_), key] {
+        if (auto queue = weak.lock()) queue->pending.erase(key);
+    };
+    if (queue_->pending.begin()->first == key) queue_->arm(queue_);
     return Timer(state);
 }
 

@@ -65,11 +65,20 @@ protected:
     static void fire(const std::shared_ptr<Timer::State>& state);
 };
 
-// The real clock: system time and Qt's precise timers.
+// The real clock: system time, and one precise Qt timer set for the earliest of the pending actions. Every
+// call to a server starts a time-out that is nearly always cancelled soon after, so starting and cancelling
+// are a map insertion and erasure rather than a Qt timer's creation and deletion.
 class SystemClock final : public Clock {
 public:
+    SystemClock();
+    ~SystemClock() override;
+
     WallTime now() const override;
     Timer after(Duration delay, std::function<void()> action) override;
+
+private:
+    struct Queue;
+    std::shared_ptr<Queue> queue_;
 };
 
 // The process-wide real clock, for production wiring. Code takes a Clock& so tests can pass another.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "island/support/spawn.h"
+#include "island/testing/pump.h"
 
 using namespace std::chrono_literals;
 
@@ -80,6 +83,60 @@ TEST(ClockSleepTest, CancellationWakesTheSleeperAtOnceWithFalse) {
     drainEvents();
     EXPECT_EQ(result, false);
     EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+// The real clock is tried with delays of a few milliseconds at most; the waits only bound a broken test.
+TEST(SystemClockTest, FiresInDueOrderWithTiesInTheOrderScheduled) {
+    SystemClock clock;
+    std::vector<std::string> fired;
+    auto note = [&](std::string name) { return [&fired, name] { fired.push_back(name); }; };
+    Timer late = clock.after(3ms, note("late"));
+    Timer first = clock.after(0ms, note("first"));
+    Timer second = clock.after(0ms, note("second"));
+    Timer middle = clock.after(1ms, note("middle"));
+    Timer past = clock.after(-5ms, note("past"));  // counts as no delay
+    ASSERT_TRUE(pumpUntil([&] { return fired.size() == 5; }));
+    EXPECT_EQ(fired, (std::vector<std::string>{"first", "second", "past", "middle", "late"}));
+    EXPECT_FALSE(late.isActive());
+}
+
+TEST(SystemClockTest, CancelledTimersNeverFireAndLaterOnesStillDo) {
+    SystemClock clock;
+    std::vector<std::string> fired;
+    Timer earliest = clock.after(0ms, [&] { fired.push_back("earliest"); });
+    Timer kept = clock.after(2ms, [&] { fired.push_back("kept"); });
+    {
+        Timer dropped = clock.after(1ms, [&] { fired.push_back("dropped"); });
+    }
+    earliest.cancel();
+    ASSERT_TRUE(pumpUntil([&] { return !fired.empty(); }));
+    drainEvents();
+    EXPECT_EQ(fired, std::vector<std::string>{"kept"});
+}
+
+TEST(SystemClockTest, ActionsMayScheduleAndCancelOtherTimers) {
+    SystemClock clock;
+    int rounds = 0;
+    Timer next;
+    Timer victim = clock.after(1ms, [&] { rounds = -100; });
+    std::function<void()> again = [&] {
+        victim.cancel();
+        if (++rounds < 5) next = clock.after(0ms, again);
+    };
+    Timer start = clock.after(0ms, again);
+    ASSERT_TRUE(pumpUntil([&] { return rounds == 5; }));
+    drainEvents();
+    EXPECT_EQ(rounds, 5);
+}
+
+TEST(SystemClockTest, TimerOutlivingTheClockCancelsSafely) {
+    Timer orphan;
+    {
+        SystemClock clock;
+        orphan = clock.after(0ms, [] { FAIL() << "the clock is gone"; });
+    }
+    drainEvents();
+    orphan.cancel();
 }
 
 TEST(ClockSleepTest, SleepOnTheSystemClockResumes) {
