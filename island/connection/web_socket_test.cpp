@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QtEndian>
 #include <memory>
@@ -19,17 +26,28 @@ namespace {
 // writes what the test gives it, so answers no real server would give can be tried.
 class ScriptedServer {
   public:
-    ScriptedServer() {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            socket_ = server_.nextPendingConnection();
+    // With a TLS configuration it speaks TLS and its address is a wss one.
+    explicit ScriptedServer(std::optional<QSslConfiguration> tls = std::nullopt) {
+        if (tls) {
+            auto secure = std::make_unique<QSslServer>();
+            secure->setSslConfiguration(*tls);
+            server_ = std::move(secure);
+        } else {
+            server_ = std::make_unique<QTcpServer>();
+        }
+        scheme_ = tls ? "wss" : "ws";
+        server_->listen(QHostAddress::LocalHost);
+        // A TLS server has a connection to hand over only once its handshake is done.
+        QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            if (socket_) return;
+            socket_ = server_->nextPendingConnection();
             QObject::connect(socket_, &QTcpSocket::readyRead, [this] { received_ += socket_->readAll(); });
             QObject::connect(socket_, &QTcpSocket::disconnected, [this] { ended_ = true; });
         });
     }
 
     QUrl url(const QString& pathAndQuery = "/") const {
-        return QUrl(QString("ws://127.0.0.1:%1%2").arg(server_.serverPort()).arg(pathAndQuery));
+        return QUrl(QString("%1://127.0.0.1:%2%3").arg(scheme_).arg(server_->serverPort()).arg(pathAndQuery));
     }
 
     // Waits for the upgrade request and answers it: as a server that switches protocols, unless the test
@@ -64,10 +82,11 @@ class ScriptedServer {
         return frame;
     }
     bool ended() { return pumpUntil([&] { return ended_; }); }
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return server_->serverPort(); }
 
   private:
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    QString scheme_;
     QTcpSocket* socket_ = nullptr;
     QByteArray received_;
     bool ended_ = false;
@@ -95,6 +114,29 @@ struct Reports {
     }
     std::vector<std::string> log;
 };
+
+// A certificate and key for 127.0.0.1 made for one test, which nothing trusts; nothing when openssl is
+// missing.
+std::optional<QSslConfiguration> selfSignedServer(QSslCertificate& certificate) {
+    QTemporaryDir dir;
+    const QString key = dir.filePath("key.pem");
+    const QString cert = dir.filePath("cert.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                              "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                              "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished() || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+        return std::nullopt;
+    }
+    QFile keyFile(key);
+    QFile certFile(cert);
+    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly)) return std::nullopt;
+    certificate = QSslCertificate(certFile.readAll());
+    QSslConfiguration server = QSslConfiguration::defaultConfiguration();
+    server.setLocalCertificate(certificate);
+    server.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    return server;
+}
 
 std::string failedWith(QAbstractSocket::SocketError code, const std::string& description) {
     return "failed " + std::to_string(int(code)) + " " + description;
@@ -247,6 +289,40 @@ TEST(WebSocketTest, LostConnectionFailsAfterWhatCameBeforeIt) {
     EXPECT_EQ(reports.log[2], "message two");
     EXPECT_TRUE(reports.log[3].starts_with(failedWith(QAbstractSocket::RemoteHostClosedError, "")))
         << reports.log[3];
+}
+
+TEST(WebSocketTest, SecureAddressesTrustOnlyCertificatesThatVerify) {
+    QSslCertificate certificate;
+    const std::optional<QSslConfiguration> tls = selfSignedServer(certificate);
+    if (!tls) GTEST_SKIP() << "openssl could not make a certificate";
+    {
+        ScriptedServer server(tls);
+        WebSocket socket(1 << 20);
+        Reports reports(socket);
+        socket.open(server.url());
+        ASSERT_TRUE(reports.has(1));
+        EXPECT_TRUE(reports.log[0].starts_with(failedWith(QAbstractSocket::SslHandshakeFailedError, "")))
+            << reports.log[0];
+    }
+
+    // Once the certificate is trusted, the same server is spoken to over TLS.
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    ScriptedServer server(tls);
+    WebSocket socket(1 << 20);
+    Reports reports(socket);
+    socket.open(server.url());
+    server.answerUpgrade(std::nullopt, serverFrame(0x81, "private"));
+    const bool answered = reports.has(2);
+    QSslConfiguration::setDefaultConfiguration(before);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(reports.log, (std::vector<std::string>{"connected", "message private"}));
+    ASSERT_TRUE(socket.sendText("reply"));
+    const auto frame = server.nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->payload, "reply");
 }
 
 TEST(WebSocketTest, UnreachableOrUnusableAddressesFailFromTheEventLoop) {
