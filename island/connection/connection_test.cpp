@@ -403,6 +403,17 @@ TEST_F(ConnectionTest, SecondConnectSilencesTheFirstSocket) {
     EXPECT_TRUE(link->connected());
 }
 
+TEST_F(ConnectionTest, MessageOfAnUnknownKindFailsWaitingCallsAndTheLinkRetries) {
+    connectNow();
+    auto pending = call(*link, "a");
+    ASSERT_TRUE(pumpUntil([&] { return server.calls().size() == 1; }));
+    server.sendFrame(static_cast<FakePeer::Opcode>(0x3), "?");
+    ASSERT_TRUE(pumpUntil([&] { return pending->done(); }));
+    EXPECT_EQ(pending->error, "Unreadable frame");
+    ASSERT_TRUE(waitForState(State::Kind::waiting));
+    EXPECT_EQ(states.back(), State::waiting(Problem::unreachable("Unreadable frame"), clock.now() + 1s));
+}
+
 TEST_F(ConnectionTest, EventsArriveInOrderAndStrayFramesLeaveTheLinkUp) {
     connectNow();
     server.push("session_changed", QJsonObject{{"id", "s1"}});

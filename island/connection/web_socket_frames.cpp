@@ -190,7 +190,8 @@ std::optional<FrameReader::Event> FrameReader::takeHeader() {
             if (!fin || length > 125) return fail(protocolError, kMalformed);
             break;
         default:
-            return fail(protocolError, kMalformed);
+            // A kind of message the protocol has no name for.
+            return fail(protocolError, QStringLiteral("Unreadable frame"));
     }
 
     if (isControl(opcode)) {

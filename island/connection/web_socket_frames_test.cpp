@@ -160,7 +160,8 @@ TEST(FrameReaderTest, BrokenFramesFailWithTheCodeToCloseWith) {
     const Case cases[] = {
         {"masked by the server", masked, protocolError, malformed},
         {"reserved bit", serverFrame(0xC1, "x"), protocolError, malformed},
-        {"unknown opcode", serverFrame(0x83, "x"), protocolError, malformed},
+        {"unknown opcode", serverFrame(0x83, "x"), protocolError, "Unreadable frame"},
+        {"unknown control opcode", serverFrame(0x8B, "x"), protocolError, "Unreadable frame"},
         {"continuation out of the blue", serverFrame(0x80, "x"), protocolError, malformed},
         {"new message inside another", serverFrame(0x01, "a") + serverFrame(0x81, "b"), protocolError,
          malformed},
