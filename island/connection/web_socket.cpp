@@ -12,6 +12,10 @@ namespace {
 
 using websocket::Opcode;
 
+// Masking keys must be unpredictable from the keys seen before on the wire, so they come from the system's
+// entropy rather than from a seeded generator.
+quint32 newMask() { return QRandomGenerator::system()->generate(); }
+
 // More than any server's answer to the upgrade needs; a peer that sends more is not a WebSocket server.
 constexpr qint64 longestAnswerHead = 64 * 1024;
 
@@ -60,7 +64,7 @@ bool WebSocket::sendText(std::string_view utf8) {
     QByteArray frame;
     frame.reserve(qsizetype(utf8.size()) + 14);
     websocket::appendClientFrame(frame, Opcode::text, QByteArrayView(utf8.data(), qsizetype(utf8.size())),
-                                 QRandomGenerator::global()->generate());
+                                 newMask());
     const bool taken = socket_->write(frame) == frame.size();
     flushNow();
     return taken;
@@ -178,7 +182,7 @@ void WebSocket::flushNow() {
 
 void WebSocket::sendControl(Opcode opcode, QByteArrayView payload) {
     QByteArray frame;
-    websocket::appendClientFrame(frame, opcode, payload, QRandomGenerator::global()->generate());
+    websocket::appendClientFrame(frame, opcode, payload, newMask());
     socket_->write(frame);
 }
 
