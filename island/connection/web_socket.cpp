@@ -25,7 +25,11 @@ WebSocket::WebSocket(qint64 largestMessage, QObject* parent)
     : QObject(parent), largestMessage_(largestMessage), reader_(largestMessage) {}
 
 WebSocket::~WebSocket() {
-    if (socket_) socket_->disconnect(this);
+    if (!socket_) return;
+    // The owner may drop us from inside one of the socket's own signals; the socket goes once that is over.
+    socket_->disconnect(this);
+    socket_->setParent(nullptr);
+    socket_->deleteLater();
 }
 
 void WebSocket::open(const QUrl& url) {
@@ -109,6 +113,21 @@ void WebSocket::sendUpgrade() {
 }
 
 void WebSocket::read() {
+    if (flushing_) {
+        // A TLS socket decrypts what has come in while it flushes and says so at once; that is read from the
+        // event loop instead, so a sender never hears of a message inside its send.
+        if (!readQueued_) {
+            readQueued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    readQueued_ = false;
+                    read();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     QPointer<WebSocket> alive(this);
     if (stage_ == Stage::upgrading) readUpgradeAnswer();
     // Frames may have come in the same packet as the answer.

@@ -69,6 +69,7 @@ class WebSocket : public QObject {
     websocket::FrameReader reader_;
     Stage stage_ = Stage::idle;
     bool flushing_ = false;
+    bool readQueued_ = false;
 };
 
 }  // namespace island

@@ -17,8 +17,15 @@ namespace {
 
 constexpr QByteArrayView kAcceptGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 const QString kMalformed = QStringLiteral("The server sent a malformed WebSocket frame");
+const QString kNotUtf8 = QStringLiteral("The server sent text that is not UTF-8");
 
 bool isControl(Opcode opcode) { return quint8(opcode) >= 0x8; }
+
+// The codes a close frame may carry: the protocol's own that an endpoint may send (1005, 1006 and 1015 only
+// describe a closure and never travel), and those left to libraries and applications.
+bool isSendableCloseCode(quint16 code) {
+    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+}
 
 QByteArray acceptFor(QByteArrayView key) {
     QCryptographicHash sha1(QCryptographicHash::Sha1);
@@ -227,17 +234,25 @@ std::optional<FrameReader::Event> FrameReader::finishFrame() {
         case Opcode::pong:
             return Event{Event::Kind::pong, std::exchange(control_, {}), 0, {}};
         case Opcode::close: {
+            if (control_.isEmpty()) {
+                stage_ = Stage::ended;
+                return Event{Event::Kind::close, {}, 1005, {}};
+            }
             if (control_.size() == 1) return fail(protocolError, kMalformed);
+            const quint16 code = qFromBigEndian<quint16>(control_.constData());
+            if (!isSendableCloseCode(code)) return fail(protocolError, kMalformed);
+            const QByteArray reason = control_.mid(2);
+            if (!simdjson::validate_utf8(reason.constData(), std::size_t(reason.size()))) {
+                return fail(notUtf8, kNotUtf8);
+            }
             stage_ = Stage::ended;
-            if (control_.isEmpty()) return Event{Event::Kind::close, {}, 1005, {}};
-            return Event{Event::Kind::close, {}, qFromBigEndian<quint16>(control_.constData()),
-                         QString::fromUtf8(control_.mid(2))};
+            return Event{Event::Kind::close, {}, code, QString::fromUtf8(reason)};
         }
         default:
             if (!fin_) return std::nullopt;
             inMessage_ = false;
             if (messageIsText_ && !simdjson::validate_utf8(message_.constData(), std::size_t(message_.size()))) {
-                return fail(notUtf8, QStringLiteral("The server sent text that is not UTF-8"));
+                return fail(notUtf8, kNotUtf8);
             }
             return Event{Event::Kind::message, std::exchange(message_, {}), 0, {}};
     }

@@ -133,6 +133,8 @@ TEST(FrameReaderTest, CloseCarriesTheServersCodeAndReasonAndEndsReading) {
         {closePayload(1000, "bye"), 1000, "bye"},
         {closePayload(4001, "gr\xc3\xbc\xc3\x9f"), 4001, QString::fromUtf8("gr\xc3\xbc\xc3\x9f")},
         {{}, 1005, {}},  // no code given
+        {closePayload(1012), 1012, {}},
+        {closePayload(3000), 3000, {}},
     };
     for (const Case& c : cases) {
         Pipe pipe;
@@ -174,6 +176,8 @@ TEST(FrameReaderTest, BrokenFramesFailWithTheCodeToCloseWith) {
          tooBig, "The server sent a message larger than 1024 bytes"},
         {"text that is not UTF-8", finalFrame(Opcode::text, "caf\xe9"), notUtf8,
          "The server sent text that is not UTF-8"},
+        {"close reason that is not UTF-8", finalFrame(Opcode::close, closePayload(1000, "caf\xe9")), notUtf8,
+         "The server sent text that is not UTF-8"},
     };
     for (const Case& c : cases) {
         Pipe pipe;
@@ -184,6 +188,17 @@ TEST(FrameReaderTest, BrokenFramesFailWithTheCodeToCloseWith) {
         EXPECT_EQ(events[0].kind, Kind::failure) << c.what;
         EXPECT_EQ(events[0].code, c.code) << c.what;
         EXPECT_EQ(events[0].reason, c.reason) << c.what;
+    }
+
+    // Codes that only describe a closure, and codes nobody may use, never travel in a close frame.
+    for (const quint16 code : {999, 1004, 1005, 1006, 1015, 2999, 5000}) {
+        Pipe pipe;
+        pipe.feed(finalFrame(Opcode::close, closePayload(code)));
+        FrameReader reader(1024);
+        const auto events = readAll(reader, pipe);
+        ASSERT_EQ(events.size(), 1u) << code;
+        EXPECT_EQ(events[0].kind, Kind::failure) << code;
+        EXPECT_EQ(events[0].code, protocolError) << code;
     }
 
     // The limit is inclusive, and binary messages may hold any bytes.

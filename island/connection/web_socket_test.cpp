@@ -74,6 +74,11 @@ class ScriptedServer {
     void write(const QByteArray& bytes) { socket_->write(bytes); }
     // Ends TCP after what was written, without a close frame.
     void hangUp() { socket_->disconnectFromHost(); }
+    // Ends TCP at once with a reset.
+    void reset() {
+        socket_->abort();
+        ended_ = true;
+    }
 
     // The next frame the client sent, waiting for it to arrive.
     std::optional<ClientFrame> nextFrame() {
@@ -137,6 +142,20 @@ std::optional<QSslConfiguration> selfSignedServer(QSslCertificate& certificate) 
     server.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
     return server;
 }
+
+// Makes `certificate` trusted by sockets made while it lives, as a certificate authority would be.
+class Trusting {
+  public:
+    explicit Trusting(const QSslCertificate& certificate) : before_(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = before_;
+        trusting.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~Trusting() { QSslConfiguration::setDefaultConfiguration(before_); }
+
+  private:
+    QSslConfiguration before_;
+};
 
 std::string failedWith(QAbstractSocket::SocketError code, const std::string& description) {
     return "failed " + std::to_string(int(code)) + " " + description;
@@ -306,23 +325,85 @@ TEST(WebSocketTest, SecureAddressesTrustOnlyCertificatesThatVerify) {
     }
 
     // Once the certificate is trusted, the same server is spoken to over TLS.
-    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = before;
-    trusting.addCaCertificate(certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
+    Trusting trusting(certificate);
     ScriptedServer server(tls);
     WebSocket socket(1 << 20);
     Reports reports(socket);
     socket.open(server.url());
     server.answerUpgrade(std::nullopt, serverFrame(0x81, "private"));
-    const bool answered = reports.has(2);
-    QSslConfiguration::setDefaultConfiguration(before);
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(reports.has(2));
     EXPECT_EQ(reports.log, (std::vector<std::string>{"connected", "message private"}));
     ASSERT_TRUE(socket.sendText("reply"));
     const auto frame = server.nextFrame();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->payload, "reply");
+}
+
+TEST(WebSocketTest, SendingFromInsideAReportNeverReentersIt) {
+    // Over TLS a flush also decrypts what has come in, which must not reach the sender inside its send.
+    QSslCertificate certificate;
+    std::vector<std::optional<QSslConfiguration>> kinds{std::nullopt};
+    if (std::optional<QSslConfiguration> tls = selfSignedServer(certificate)) kinds.push_back(tls);
+    for (const std::optional<QSslConfiguration>& tls : kinds) {
+        std::optional<Trusting> trusting;
+        if (tls) trusting.emplace(certificate);
+        ScriptedServer server(tls);
+        WebSocket socket(1 << 20);
+        int depth = 0;
+        int deepest = 0;
+        int messages = 0;
+        bool ended = false;
+        bool endedInside = false;
+        QObject::connect(&socket, &WebSocket::messageReceived, [&](const QByteArray&) {
+            deepest = std::max(deepest, ++depth);
+            ++messages;
+            socket.sendText("ack");
+            --depth;
+        });
+        QObject::connect(&socket, &WebSocket::failed, [&] {
+            endedInside = depth > 0;
+            ended = true;
+        });
+        socket.open(server.url());
+        QByteArray burst;
+        for (char fill = 'a'; fill < 'g'; ++fill) burst += serverFrame(0x81, QByteArray(40000, fill));
+        server.answerUpgrade(std::nullopt, burst + serverFrame(0x88, closePayload(1000)));
+        ASSERT_TRUE(pumpUntil([&] { return ended; })) << (tls ? "wss" : "ws");
+        EXPECT_EQ(messages, 6) << (tls ? "wss" : "ws");
+        EXPECT_EQ(deepest, 1) << (tls ? "wss" : "ws");
+        EXPECT_FALSE(endedInside) << (tls ? "wss" : "ws");
+    }
+}
+
+TEST(WebSocketTest, OwnerMayDeleteTheSocketFromItsOwnReports) {
+    for (const bool onMessage : {true, false}) {
+        ScriptedServer server;
+        QPointer<WebSocket> socket = new WebSocket(1 << 20);
+        int messages = 0;
+        auto drop = [&] {
+            ++messages;
+            delete socket.data();
+        };
+        if (onMessage) {
+            QObject::connect(socket, &WebSocket::messageReceived, drop);
+        } else {
+            QObject::connect(socket, &WebSocket::failed, drop);
+        }
+        bool connected = false;
+        QObject::connect(socket, &WebSocket::connected, [&] { connected = true; });
+        socket->open(server.url());
+        if (onMessage) {
+            server.answerUpgrade(std::nullopt, serverFrame(0x81, "one") + serverFrame(0x81, "two"));
+        } else {
+            server.answerUpgrade();
+            ASSERT_TRUE(pumpUntil([&] { return connected; }));
+            server.reset();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return socket.isNull(); })) << onMessage;
+        drainEvents();
+        EXPECT_EQ(messages, 1) << onMessage;
+        EXPECT_TRUE(server.ended());
+    }
 }
 
 TEST(WebSocketTest, UnreachableOrUnusableAddressesFailFromTheEventLoop) {

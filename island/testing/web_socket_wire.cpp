@@ -40,7 +40,7 @@ std::optional<ClientFrame> takeClientFrame(QByteArray& bytes) {
     }
     const qsizetype keyAt = offset;
     if (frame.masked) offset += 4;
-    if (quint64(bytes.size() - offset) < length) return std::nullopt;
+    if (bytes.size() < offset || quint64(bytes.size() - offset) < length) return std::nullopt;
     frame.payload = bytes.mid(offset, qsizetype(length));
     if (frame.masked) {
         for (qsizetype i = 0; i < frame.payload.size(); ++i) {
