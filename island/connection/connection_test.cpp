@@ -390,6 +390,9 @@ TEST_F(ConnectionTest, DestroyingTheLinkFailsWaitingCalls) {
     link.reset();
     ASSERT_TRUE(pumpUntil([&] { return pending->done(); }));
     EXPECT_EQ(pending->error, "Disconnected");
+    // The island says it is going away.
+    ASSERT_TRUE(pumpUntil([&] { return !server.closeCodes().isEmpty(); }));
+    EXPECT_EQ(server.closeCodes(), QList<int>{1001});
 }
 
 TEST_F(ConnectionTest, SecondConnectSilencesTheFirstSocket) {
