@@ -14,15 +14,24 @@ using websocket::Opcode;
 
 // Masking keys must be unpredictable from the keys seen before on the wire, so they come from the system's
 // entropy rather than from a seeded generator.
-quint32 newMask() { return QRandomGenerator::system()->generate(); }
+quint32 newMask() {
+    return QRandomGenerator::system()->generate();
+}
+
+// A close frame's payload: the code, or nothing for 1005, which says that no code was given.
+QByteArray closePayload(quint16 code) {
+    if (code == 1005) return {};
+    char payload[2];
+    qToBigEndian(code, payload);
+    return QByteArray(payload, 2);
+}
 
 // More than any server's answer to the upgrade needs; a peer that sends more is not a WebSocket server.
 constexpr qint64 longestAnswerHead = 64 * 1024;
 
 }  // namespace
 
-WebSocket::WebSocket(qint64 largestMessage, QObject* parent)
-    : QObject(parent), largestMessage_(largestMessage), reader_(largestMessage) {}
+WebSocket::WebSocket(qint64 largestMessage, QObject* parent) : QObject(parent), reader_(largestMessage) {}
 
 WebSocket::~WebSocket() {
     if (!socket_) return;
@@ -47,7 +56,8 @@ void WebSocket::open(const QUrl& url) {
         // Reported from the event loop, like every other failure, so the caller never hears of it before
         // `open` returns.
         QMetaObject::invokeMethod(
-            this, [this] { end(QAbstractSocket::UnsupportedSocketOperationError, "Not a WebSocket address"); },
+            this,
+            [this] { end(QAbstractSocket::UnsupportedSocketOperationError, "Not a WebSocket address"); },
             Qt::QueuedConnection);
         return;
     }
@@ -87,9 +97,7 @@ void WebSocket::close(quint16 code) {
         socket_->abort();
         return;
     }
-    char payload[2];
-    qToBigEndian(code, payload);
-    sendControl(Opcode::close, QByteArrayView(payload, 2));
+    sendControl(Opcode::close, closePayload(code));
     // Out now, before the socket may be deleted; the server then sees the close frame and the end of TCP.
     socket_->flush();
     socket_->disconnectFromHost();
@@ -102,7 +110,9 @@ void WebSocket::abort() {
     socket_->abort();
 }
 
-QString WebSocket::errorString() const { return socket_ ? socket_->errorString() : QString(); }
+QString WebSocket::errorString() const {
+    return socket_ ? socket_->errorString() : QString();
+}
 
 void WebSocket::sendUpgrade() {
     if (stage_ != Stage::connecting || !socket_) return;
@@ -172,20 +182,16 @@ void WebSocket::readFrames() {
                 break;
             case Kind::close: {
                 // Answer the goodbye with the server's own code, as the protocol asks.
-                char payload[2];
-                qToBigEndian(event->code, payload);
-                sendControl(Opcode::close, QByteArrayView(payload, event->code == 1005 ? 0 : 2));
+                sendControl(Opcode::close, closePayload(event->code));
                 end(QAbstractSocket::RemoteHostClosedError,
-                    event->reason.isEmpty() ? QStringLiteral("The server closed the connection") : event->reason);
+                    event->reason.isEmpty() ? QStringLiteral("The server closed the connection")
+                                            : event->reason);
                 return;
             }
-            case Kind::failure: {
-                char payload[2];
-                qToBigEndian(event->code, payload);
-                sendControl(Opcode::close, QByteArrayView(payload, 2));
+            case Kind::failure:
+                sendControl(Opcode::close, closePayload(event->code));
                 end(QAbstractSocket::UnknownSocketError, event->reason);
                 return;
-            }
         }
     }
 }
@@ -208,7 +214,8 @@ void WebSocket::sendControl(Opcode opcode, QByteArrayView payload) {
 void WebSocket::socketFailed(QAbstractSocket::SocketError code) {
     if (stage_ == Stage::ended || !socket_) return;
     if (flushing_) {
-        QMetaObject::invokeMethod(this, [this, code] { socketFailed(code); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, code] { socketFailed(code); }, Qt::QueuedConnection);
         return;
     }
     // What arrived before the end is still handed on, in order.

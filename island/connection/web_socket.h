@@ -61,7 +61,6 @@ class WebSocket : public QObject {
     void socketFailed(QAbstractSocket::SocketError code);
     void end(QAbstractSocket::SocketError code, const QString& description);
 
-    qint64 largestMessage_;
     QPointer<QAbstractSocket> socket_;
     QUrl url_;
     QByteArray key_;

@@ -19,7 +19,9 @@ constexpr QByteArrayView kAcceptGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 const QString kMalformed = QStringLiteral("The server sent a malformed WebSocket frame");
 const QString kNotUtf8 = QStringLiteral("The server sent text that is not UTF-8");
 
-bool isControl(Opcode opcode) { return quint8(opcode) >= 0x8; }
+bool isControl(Opcode opcode) {
+    return quint8(opcode) >= 0x8;
+}
 
 // The codes a close frame may carry: the protocol's own that an endpoint may send (1005, 1006 and 1015 only
 // describe a closure and never travel), and those left to libraries and applications.
@@ -151,7 +153,8 @@ std::optional<FrameReader::Event> FrameReader::next(QIODevice& device) {
                 wanted += lengthCode == 126 ? 2 : lengthCode == 127 ? 8 : 0;
             }
             if (headerRead_ < wanted) {
-                const qint64 got = device.read(reinterpret_cast<char*>(header_) + headerRead_, wanted - headerRead_);
+                const qint64 got =
+                    device.read(reinterpret_cast<char*>(header_) + headerRead_, wanted - headerRead_);
                 if (got <= 0) return std::nullopt;
                 headerRead_ += int(got);
                 continue;
@@ -215,7 +218,8 @@ std::optional<FrameReader::Event> FrameReader::takeHeader() {
             message_ = QByteArray();
             message_.reserve(wanted);
         } else if (message_.capacity() < wanted) {
-            message_.reserve(std::max(wanted, std::min(2 * message_.capacity(), largestMessage_ + wanted - total)));
+            message_.reserve(
+                std::max(wanted, std::min(2 * message_.capacity(), largestMessage_ + wanted - total)));
         }
         message_.resize(total);
     }
@@ -251,7 +255,8 @@ std::optional<FrameReader::Event> FrameReader::finishFrame() {
         default:
             if (!fin_) return std::nullopt;
             inMessage_ = false;
-            if (messageIsText_ && !simdjson::validate_utf8(message_.constData(), std::size_t(message_.size()))) {
+            if (messageIsText_ &&
+                !simdjson::validate_utf8(message_.constData(), std::size_t(message_.size()))) {
                 return fail(notUtf8, kNotUtf8);
             }
             return Event{Event::Kind::message, std::exchange(message_, {}), 0, {}};

@@ -172,8 +172,9 @@ TEST(FrameReaderTest, BrokenFramesFailWithTheCodeToCloseWith) {
         {"one-byte close", finalFrame(Opcode::close, "x"), protocolError, malformed},
         {"too big at once", finalFrame(Opcode::binary, QByteArray(1025, 'x')), tooBig,
          "The server sent a message larger than 1024 bytes"},
-        {"too big in pieces", serverFrame(0x02, QByteArray(1000, 'x')) + serverFrame(0x80, QByteArray(25, 'x')),
-         tooBig, "The server sent a message larger than 1024 bytes"},
+        {"too big in pieces",
+         serverFrame(0x02, QByteArray(1000, 'x')) + serverFrame(0x80, QByteArray(25, 'x')), tooBig,
+         "The server sent a message larger than 1024 bytes"},
         {"text that is not UTF-8", finalFrame(Opcode::text, "caf\xe9"), notUtf8,
          "The server sent text that is not UTF-8"},
         {"close reason that is not UTF-8", finalFrame(Opcode::close, closePayload(1000, "caf\xe9")), notUtf8,
@@ -227,7 +228,8 @@ TEST(UpgradeRequestTest, AsksForTheAddressPathAndQueryWithTheKey) {
     const Case cases[] = {
         {"ws://example.org", "GET / HTTP/1.1\r\nHost: example.org\r\n"},
         {"ws://127.0.0.1:8123/", "GET / HTTP/1.1\r\nHost: 127.0.0.1:8123\r\n"},
-        {"wss://host.example:443/serve/ws?via=m%201&x=%26", "GET /serve/ws?via=m%201&x=%26 HTTP/1.1\r\nHost: host.example:443\r\n"},
+        {"wss://host.example:443/serve/ws?via=m%201&x=%26",
+         "GET /serve/ws?via=m%201&x=%26 HTTP/1.1\r\nHost: host.example:443\r\n"},
         {"ws://[::1]:9000/a%20b", "GET /a%20b HTTP/1.1\r\nHost: [::1]:9000\r\n"},
     };
     for (const Case& c : cases) {

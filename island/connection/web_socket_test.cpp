@@ -10,8 +10,8 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <memory>
 
@@ -60,12 +60,13 @@ class ScriptedServer {
         if (!answer) {
             const qsizetype keyAt = request.indexOf("Sec-WebSocket-Key: ") + 19;
             const QByteArray key = request.mid(keyAt, request.indexOf("\r\n", keyAt) - keyAt);
-            const QByteArray accept =
-                QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
-                    .toBase64();
-            answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                     "Sec-WebSocket-Accept: " +
-                     accept + "\r\n\r\n";
+            const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                               QCryptographicHash::Sha1)
+                                          .toBase64();
+            answer =
+                "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                "Sec-WebSocket-Accept: " +
+                accept + "\r\n\r\n";
         }
         socket_->write(*answer + after);
         return request;
@@ -86,7 +87,9 @@ class ScriptedServer {
         pumpUntil([&] { return (frame = takeClientFrame(received_)).has_value(); });
         return frame;
     }
-    bool ended() { return pumpUntil([&] { return ended_; }); }
+    bool ended() {
+        return pumpUntil([&] { return ended_; });
+    }
     quint16 port() const { return server_->serverPort(); }
 
   private:
@@ -107,12 +110,14 @@ QByteArray closePayload(quint16 code, const QByteArray& reason = {}) {
 struct Reports {
     explicit Reports(WebSocket& socket) {
         QObject::connect(&socket, &WebSocket::connected, [this] { log.push_back("connected"); });
-        QObject::connect(&socket, &WebSocket::messageReceived,
-                         [this](const QByteArray& bytes) { log.push_back("message " + bytes.toStdString()); });
-        QObject::connect(&socket, &WebSocket::failed,
-                         [this](QAbstractSocket::SocketError code, const QString& description) {
-                             log.push_back("failed " + std::to_string(int(code)) + " " + description.toStdString());
-                         });
+        QObject::connect(&socket, &WebSocket::messageReceived, [this](const QByteArray& bytes) {
+            log.push_back("message " + bytes.toStdString());
+        });
+        QObject::connect(
+            &socket, &WebSocket::failed,
+            [this](QAbstractSocket::SocketError code, const QString& description) {
+                log.push_back("failed " + std::to_string(int(code)) + " " + description.toStdString());
+            });
     }
     bool has(std::size_t count) {
         return pumpUntil([&] { return log.size() >= count; });
@@ -127,10 +132,11 @@ std::optional<QSslConfiguration> selfSignedServer(QSslCertificate& certificate) 
     const QString key = dir.filePath("key.pem");
     const QString cert = dir.filePath("cert.pem");
     QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                              "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
-                              "subjectAltName=IP:127.0.0.1"});
-    if (!openssl.waitForFinished() || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                              "-nodes", "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1",
+                              "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished() || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0) {
         return std::nullopt;
     }
     QFile keyFile(key);
@@ -146,7 +152,8 @@ std::optional<QSslConfiguration> selfSignedServer(QSslCertificate& certificate) 
 // Makes `certificate` trusted by sockets made while it lives, as a certificate authority would be.
 class Trusting {
   public:
-    explicit Trusting(const QSslCertificate& certificate) : before_(QSslConfiguration::defaultConfiguration()) {
+    explicit Trusting(const QSslCertificate& certificate)
+        : before_(QSslConfiguration::defaultConfiguration()) {
         QSslConfiguration trusting = before_;
         trusting.addCaCertificate(certificate);
         QSslConfiguration::setDefaultConfiguration(trusting);
@@ -220,7 +227,8 @@ TEST(WebSocketTest, UpgradeAnswersOtherThanASwitchFail) {
          failedWith(QAbstractSocket::ConnectionRefusedError,
                     "The server's answer to the WebSocket upgrade is not valid")},
         {"HTTP/1.1 200 OK\r\n" + QByteArray(70000, 'x'),
-         failedWith(QAbstractSocket::ConnectionRefusedError, "The server did not answer as a WebSocket server")},
+         failedWith(QAbstractSocket::ConnectionRefusedError,
+                    "The server did not answer as a WebSocket server")},
     };
     for (const Case& c : cases) {
         ScriptedServer server;
@@ -269,8 +277,8 @@ TEST(WebSocketTest, BrokenFramesCloseWithTheirCode) {
     socket.open(server.url());
     server.answerUpgrade(std::nullopt, serverFrame(0x82, QByteArray(1025, 'x')));
     ASSERT_TRUE(reports.has(2));
-    EXPECT_EQ(reports.log[1],
-              failedWith(QAbstractSocket::UnknownSocketError, "The server sent a message larger than 1024 bytes"));
+    EXPECT_EQ(reports.log[1], failedWith(QAbstractSocket::UnknownSocketError,
+                                         "The server sent a message larger than 1024 bytes"));
     const auto frame = server.nextFrame();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->opcode, 0x8);

@@ -1,8 +1,8 @@
 #include "island/support/clock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QAbstractEventDispatcher>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -41,7 +41,9 @@ QCoro::Task<bool> Clock::sleep(Duration delay, Cancellation cancellation) {
     co_return co_await done;
 }
 
-WallTime SystemClock::now() const { return std::chrono::system_clock::now(); }
+WallTime SystemClock::now() const {
+    return std::chrono::system_clock::now();
+}
 
 // Pending actions by due time on the monotonic clock (ties in the order they were scheduled), and the Qt
 // timer that wakes the loop for the first of them. Shared so a Timer that outlives the clock cancels safely.
@@ -68,8 +70,8 @@ struct SystemClock::Queue {
         }
         using std::chrono::milliseconds;
         constexpr auto longest = milliseconds(std::numeric_limits<int>::max());
-        const auto wait = std::chrono::ceil<milliseconds>(pending.begin()->first.first -
-                                                          std::chrono::steady_clock::now());
+        const auto wait =
+            std::chrono::ceil<milliseconds>(pending.begin()->first.first - std::chrono::steady_clock::now());
         wake->start(std::clamp(wait, milliseconds::zero(), longest));
     }
 

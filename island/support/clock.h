@@ -16,7 +16,7 @@ using WallTime = std::chrono::system_clock::time_point;
 
 // A scheduled action. Destroying or cancelling the handle before it is due means the action never runs.
 class Timer {
-public:
+  public:
     struct State {
         bool cancelled = false;
         std::function<void()> action;
@@ -40,14 +40,14 @@ public:
     void cancel();
     bool isActive() const { return state_ && !state_->cancelled && state_->action; }
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 
 // Every delay, timer and reading of the time in the island goes through a Clock, so tests run back-offs,
 // polls and debounces on virtual time. All actions run on the main thread's event loop.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     virtual WallTime now() const = 0;
@@ -59,7 +59,7 @@ public:
     // when `cancellation` fired first (then it resumes at once).
     QCoro::Task<bool> sleep(Duration delay, Cancellation cancellation = {});
 
-protected:
+  protected:
     static std::shared_ptr<Timer::State> makeState(std::function<void()> action);
     // Runs a due timer's action unless it was cancelled; the action runs at most once.
     static void fire(const std::shared_ptr<Timer::State>& state);
@@ -69,14 +69,14 @@ protected:
 // call to a server starts a time-out that is nearly always cancelled soon after, so starting and cancelling
 // are a map insertion and erasure rather than a Qt timer's creation and deletion.
 class SystemClock final : public Clock {
-public:
+  public:
     SystemClock();
     ~SystemClock() override;
 
     WallTime now() const override;
     Timer after(Duration delay, std::function<void()> action) override;
 
-private:
+  private:
     struct Queue;
     std::shared_ptr<Queue> queue_;
 };
@@ -88,7 +88,7 @@ Clock& systemClock();
 // order of their due time (ties in order of scheduling) and letting the event loop run posted work (such
 // as resumed coroutines) after each, so work that schedules further timers within the window sees them.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(WallTime start = WallTime(std::chrono::seconds(1'800'000'000)));
 
     WallTime now() const override { return now_; }
@@ -99,7 +99,7 @@ public:
     // How many timers are waiting, for tests that check nothing is left scheduled.
     int pendingTimers() const;
 
-private:
+  private:
     struct Key {
         WallTime due;
         long sequence;

@@ -38,7 +38,9 @@ TEST(ManualClockTest, CancelledOrDestroyedTimersNeverFire) {
     int fired = 0;
     Timer cancelled = clock.after(10ms, [&] { ++fired; });
     cancelled.cancel();
-    { Timer dropped = clock.after(10ms, [&] { ++fired; }); }
+    {
+        Timer dropped = clock.after(10ms, [&] { ++fired; });
+    }
     Timer replaced = clock.after(10ms, [&] { ++fired; });
     replaced = clock.after(20ms, [&] { fired += 10; });
     clock.advance(1s);
