@@ -4,6 +4,8 @@
 #include <QtEndian>
 #include <cstring>
 
+#include "island/testing/web_socket_wire.h"
+
 namespace island {
 
 namespace {
@@ -166,23 +168,8 @@ void FakePeer::readFrames() {
 
 void FakePeer::sendFrame(Opcode opcode, const QByteArray& payload) {
     if (!isOpen()) return;
-    QByteArray header;
-    header.append(static_cast<char>(0x80 | opcode));
-    const quint64 size = static_cast<quint64>(payload.size());
-    if (size < 126) {
-        header.append(static_cast<char>(size));
-    } else if (size <= 0xFFFF) {
-        header.append(static_cast<char>(126));
-        char wide[2];
-        qToBigEndian<quint16>(static_cast<quint16>(size), wide);
-        header.append(wide, 2);
-    } else {
-        header.append(static_cast<char>(127));
-        char wide[8];
-        qToBigEndian<quint64>(size, wide);
-        header.append(wide, 8);
-    }
-    socket_->write(header);
+    // Header and payload go out as two writes, so a large payload is not copied into a new frame first.
+    socket_->write(serverFrameHeader(quint8(0x80 | opcode), quint64(payload.size())));
     socket_->write(payload);
 }
 

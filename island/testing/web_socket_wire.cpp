@@ -4,9 +4,8 @@
 
 namespace island {
 
-QByteArray serverFrame(quint8 firstByte, const QByteArray& payload) {
+QByteArray serverFrameHeader(quint8 firstByte, quint64 size) {
     QByteArray frame(1, char(firstByte));
-    const auto size = quint64(payload.size());
     if (size < 126) {
         frame += char(size);
     } else if (size <= 0xFFFF) {
@@ -20,7 +19,11 @@ QByteArray serverFrame(quint8 firstByte, const QByteArray& payload) {
         qToBigEndian(size, wide);
         frame += QByteArray(wide, 8);
     }
-    return frame + payload;
+    return frame;
+}
+
+QByteArray serverFrame(quint8 firstByte, const QByteArray& payload) {
+    return serverFrameHeader(firstByte, quint64(payload.size())) + payload;
 }
 
 std::optional<ClientFrame> takeClientFrame(QByteArray& bytes) {

@@ -8,7 +8,11 @@ namespace island {
 // Both ends of the WebSocket wire as a test server sees them, written apart from the island's own framing
 // so that a fault in one is not mirrored in the other.
 
-// A frame as a server writes it (never masked); `firstByte` holds FIN, the reserved bits and the opcode.
+// The header of a frame as a server writes it (never masked) for a payload of `size` bytes; `firstByte`
+// holds FIN, the reserved bits and the opcode.
+QByteArray serverFrameHeader(quint8 firstByte, quint64 size);
+
+// A whole frame as a server writes it.
 QByteArray serverFrame(quint8 firstByte, const QByteArray& payload);
 
 // A client frame as a server reads it, unmasked.
