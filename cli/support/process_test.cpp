@@ -1,6 +1,14 @@
 #include "cli/support/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace cli {
 namespace {
@@ -36,6 +44,65 @@ TEST(RunAndCapture, ReportsASignalAsNoExit) {
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->exited);
     EXPECT_FALSE(result->succeeded());
+}
+
+TEST(RunAndCapture, CapturesStandardErrorApartWhenAsked) {
+    const auto result =
+        run_and_capture({"sh", "-c", "echo out; echo 'Failed to connect' >&2; exit 1"},
+                        CaptureOptions{.working_folder = std::nullopt, .capture_error = true});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->output, "out\n");
+    EXPECT_EQ(result->error_output, "Failed to connect\n");
+}
+
+TEST(RunAndCapture, ReadsBothStreamsWithoutStallingOnAFullPipe) {
+    // 1 MiB on standard error before anything on standard output: reading one stream alone would hang.
+    const auto result =
+        run_and_capture({"sh", "-c", "head -c 1048576 /dev/zero >&2; echo done"},
+                        CaptureOptions{.working_folder = std::nullopt, .capture_error = true});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->error_output.size(), 1048576u);
+    EXPECT_EQ(result->output, "done\n");
+}
+
+TEST(RunAndCapture, GivesTheReasonAProgramCannotStart) {
+    int error = 0;
+    EXPECT_FALSE(run_and_capture({"vorn-no-such-program-here"}, CaptureOptions{}, &error));
+    EXPECT_EQ(error, ENOENT);
+}
+
+TEST(ExitStatusText, NamesTheCodeOrTheSignal) {
+    const auto exited = run_and_capture({"sh", "-c", "exit 3"});
+    ASSERT_TRUE(exited);
+    EXPECT_EQ(exit_status_text(*exited), "exit status: 3");
+    const auto killed = run_and_capture({"sh", "-c", "kill -KILL $$"});
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(killed->signal, 9);
+    EXPECT_EQ(exit_status_text(*killed), "signal: 9 (SIGKILL)");
+}
+
+TEST(RunAttached, PassesTheChangedEnvironmentAndInput) {
+    char folder_template[] = "/tmp/vorn-process-XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    const std::string folder = folder_template;
+    const std::string input = folder + "/in";
+    std::ofstream(input) << "typed";
+    setenv("VORN_TEST_KEPT", "kept", 1);
+    setenv("VORN_TEST_REMOVED", "removed", 1);
+    const int input_fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(input_fd, 0);
+    const auto result = run_attached(
+        {"sh", "-c",
+         "{ echo \"$VORN_TEST_KEPT|${VORN_TEST_REMOVED-unset}|$VORN_TEST_ADDED\"; cat; } > \"$0\"; exit 4",
+         folder + "/out"},
+        EnvironmentChanges{.set = {{"VORN_TEST_ADDED", "added"}}, .unset = {"VORN_TEST_REMOVED"}}, input_fd);
+    close(input_fd);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(exit_status_text(*result), "exit status: 4");
+    std::stringstream written;
+    written << std::ifstream(folder + "/out").rdbuf();
+    EXPECT_EQ(written.str(), "kept|unset|added\ntyped");
+    std::system(("rm -rf " + folder).c_str());
 }
 
 }  // namespace
