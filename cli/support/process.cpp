@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 extern char** environ;
@@ -56,27 +58,79 @@ bool wait_for(pid_t pid, ProcessResult& result) {
     return true;
 }
 
-// Reads every open pipe until each reaches its end, so that a program writing much to one stream never
-// blocks while we wait on the other.
-void drain(Fd* pipes[], std::string* sinks[], int count) {
-    std::vector<pollfd> fds;
-    for (int i = 0; i < count; ++i) fds.push_back({pipes[i]->fd, POLLIN, 0});
-    int open_streams = count;
+// Blocks SIGPIPE on this thread while alive, so that writing to a program that has closed its input
+// fails with EPIPE instead of ending the tool. A SIGPIPE raised meanwhile is taken off the queue before
+// the old mask comes back. Made only after the spawn, so that the program does not inherit the block.
+class SigpipeBlocked {
+  public:
+    SigpipeBlocked() {
+        sigemptyset(&pipe_only_);
+        sigaddset(&pipe_only_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_only_, &previous_);
+    }
+    ~SigpipeBlocked() {
+        const timespec no_wait{};
+        while (sigtimedwait(&pipe_only_, nullptr, &no_wait) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeBlocked(const SigpipeBlocked&) = delete;
+    SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+
+  private:
+    sigset_t pipe_only_;
+    sigset_t previous_;
+};
+
+// Feeds `input` to `to_child` (when open) and reads every open output pipe until each reaches its end,
+// all at once, so that a program writing much to one stream, or waiting to be read before it reads more,
+// never blocks while we wait on another. The first failure's errno goes to `io_error`.
+void exchange(Fd& to_child, std::string_view input, Fd* pipes[], std::string* sinks[], int count,
+              int& io_error) {
+    SigpipeBlocked sigpipe_blocked;
+    if (to_child.fd >= 0) fcntl(to_child.fd, F_SETFL, O_NONBLOCK);
+    auto failed = [&](int code) {
+        if (io_error == 0) io_error = code;
+    };
     char buffer[8192];
-    while (open_streams > 0) {
-        if (poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
+    while (true) {
+        std::vector<pollfd> fds;
+        std::vector<int> which;  // index into `pipes`, or -1 for the input
+        if (to_child.fd >= 0) {
+            fds.push_back({to_child.fd, POLLOUT, 0});
+            which.push_back(-1);
         }
         for (int i = 0; i < count; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            const ssize_t read_count = read(fds[i].fd, buffer, sizeof buffer);
+            if (pipes[i]->fd < 0) continue;
+            fds.push_back({pipes[i]->fd, POLLIN, 0});
+            which.push_back(i);
+        }
+        if (fds.empty()) return;
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            failed(errno);
+            return;
+        }
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            if (fds[k].revents == 0) continue;
+            if (which[k] < 0) {
+                const ssize_t written = write(to_child.fd, input.data(), input.size());
+                if (written >= 0) {
+                    input.remove_prefix(static_cast<std::size_t>(written));
+                    if (input.empty()) to_child.reset();
+                } else if (errno != EINTR && errno != EAGAIN) {
+                    failed(errno);
+                    to_child.reset();
+                }
+                continue;
+            }
+            Fd& pipe = *pipes[which[k]];
+            const ssize_t read_count = read(pipe.fd, buffer, sizeof buffer);
             if (read_count > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(read_count));
+                sinks[which[k]]->append(buffer, static_cast<std::size_t>(read_count));
             } else if (read_count == 0 || errno != EINTR) {
-                fds[i].fd = -1;
-                pipes[i]->reset();
-                --open_streams;
+                if (read_count < 0) failed(errno);
+                pipe.reset();
             }
         }
     }
@@ -124,6 +178,17 @@ std::optional<ProcessResult> run_and_capture(const std::vector<std::string>& arg
     Fd out_write{out_fds[1]};
     Fd err_read;
     Fd err_write;
+    Fd in_read;
+    Fd in_write;
+    if (options.input) {
+        int in_fds[2];
+        if (pipe2(in_fds, O_CLOEXEC) != 0) {
+            if (start_error != nullptr) *start_error = errno;
+            return std::nullopt;
+        }
+        in_read.fd = in_fds[0];
+        in_write.fd = in_fds[1];
+    }
     if (options.capture_error) {
         if (pipe2(err_fds, O_CLOEXEC) != 0) {
             if (start_error != nullptr) *start_error = errno;
@@ -134,7 +199,11 @@ std::optional<ProcessResult> run_and_capture(const std::vector<std::string>& arg
     }
 
     FileActions files;
-    posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (options.input) {
+        posix_spawn_file_actions_adddup2(&files.actions, in_read.fd, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&files.actions, out_write.fd, STDOUT_FILENO);
     if (options.capture_error) {
         posix_spawn_file_actions_adddup2(&files.actions, err_write.fd, STDERR_FILENO);
@@ -155,11 +224,13 @@ std::optional<ProcessResult> run_and_capture(const std::vector<std::string>& arg
     }
     out_write.reset();
     err_write.reset();
+    in_read.reset();
 
     ProcessResult result;
     Fd* pipes[] = {&out_read, &err_read};
     std::string* sinks[] = {&result.output, &result.error_output};
-    drain(pipes, sinks, options.capture_error ? 2 : 1);
+    exchange(in_write, options.input ? std::string_view(*options.input) : std::string_view(), pipes, sinks,
+             options.capture_error ? 2 : 1, result.io_error);
     if (!wait_for(pid, result)) return std::nullopt;
     return result;
 }

@@ -15,6 +15,7 @@ struct ProcessResult {
     bool core_dumped = false;  // when a signal ended it and left a core
     std::string output;        // its standard output, as bytes, when captured
     std::string error_output;  // its standard error, as bytes, when captured
+    int io_error = 0;          // errno of a failed write to its input or read of its output, else 0
 
     bool succeeded() const { return exited && exit_code == 0; }
 };
@@ -23,13 +24,16 @@ struct ProcessResult {
 std::string exit_status_text(const ProcessResult& result);
 
 struct CaptureOptions {
-    std::optional<std::string> working_folder;  // else the current folder
-    bool capture_error = false;                 // else standard error goes to the null device
+    std::optional<std::string> working_folder{};  // else the current folder
+    bool capture_error = false;                   // else standard error goes to the null device
+    std::optional<std::string> input{};           // written to standard input, then closed; else it is empty
 };
 
 // Runs a program with its arguments as a list, never through a shell: `argv[0]` is looked up through
-// PATH. Standard input is empty and standard output is captured; standard error is captured or
-// discarded as `options` say. Nothing when it cannot be started; `start_error` then holds the errno.
+// PATH. Standard output is captured; standard input is fed and standard error captured or discarded as
+// `options` say. Input and output move at once, so neither side can block the other, and a program that
+// stops reading its input early ends the feeding with EPIPE in `io_error`, never this process with
+// SIGPIPE. Nothing when it cannot be started; `start_error` then holds the errno.
 std::optional<ProcessResult> run_and_capture(const std::vector<std::string>& argv,
                                              const CaptureOptions& options, int* start_error = nullptr);
 

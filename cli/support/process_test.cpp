@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -103,6 +104,47 @@ TEST(RunAttached, PassesTheChangedEnvironmentAndInput) {
     written << std::ifstream(folder + "/out").rdbuf();
     EXPECT_EQ(written.str(), "kept|unset|added\ntyped");
     std::system(("rm -rf " + folder).c_str());
+}
+
+TEST(RunAndCapture, FeedsStandardInputWhileCollectingBothOutputs) {
+    const auto result = run_and_capture({"sh", "-c", "cat; echo oops >&2; exit 4"},
+                                        CaptureOptions{.capture_error = true, .input = "header = \"x\"\n"});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->exit_code, 4);
+    EXPECT_EQ(result->output, "header = \"x\"\n");
+    EXPECT_EQ(result->error_output, "oops\n");
+    EXPECT_EQ(result->io_error, 0);
+}
+
+TEST(RunAndCapture, MovesLargeInputAndOutputAtOnceWithoutBlocking) {
+    // Far more than a pipe holds in each direction: writing first and reading after would deadlock.
+    std::string input(4 << 20, 'x');
+    for (std::size_t i = 0; i < input.size(); i += 4096) input[i] = '\n';
+    const auto result = run_and_capture({"sh", "-c", "tee /dev/stderr"},
+                                        CaptureOptions{.capture_error = true, .input = input});
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->succeeded());
+    EXPECT_EQ(result->output, input);
+    EXPECT_EQ(result->error_output, input);
+}
+
+TEST(RunAndCapture, AProgramThatClosesItsInputEarlyIsAWriteErrorNotTheEndOfTheTool) {
+    // Without SIGPIPE blocked, the write would end this test program.
+    const auto result = run_and_capture({"sh", "-c", "exec 0<&-; echo bye"},
+                                        CaptureOptions{.input = std::string(4 << 20, 'x')});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->io_error, EPIPE);
+    EXPECT_EQ(result->output, "bye\n");
+    sigset_t pending;  // and no SIGPIPE is left waiting for later
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+TEST(RunAndCapture, EmptyInputIsAnImmediateEnd) {
+    const auto result = run_and_capture({"cat"}, CaptureOptions{.input = ""});
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->succeeded());
+    EXPECT_EQ(result->output, "");
 }
 
 }  // namespace
