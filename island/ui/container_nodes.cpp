@@ -16,28 +16,16 @@ void StackNode::build(Element& self, Tree& tree) const {
 }
 
 namespace {
+// The priority set on the child itself: the outermost one among the wrappers that leave layout alone.
 double priorityOf(const Element& element) {
-    const Element* e = &element;
-    // Priority set on the child itself, possibly under identity or attribute wrappers.
-    while (e) {
+    for (const Element* e = &element;; e = e->children.front()) {
         if (e->kind() == NodeKind::layoutPriority) return e->as<LayoutPriorityNode>().priority;
-        if (e->kind() != NodeKind::id && e->kind() != NodeKind::help &&
-            e->kind() != NodeKind::accessibilityLabel)
-            break;
-        e = e->children.empty() ? nullptr : e->children.front();
+        if (e->node->affectsLayout() || e->children.size() != 1) return 0;
     }
-    return 0;
 }
 
 bool isSpacer(const Element& element) {
-    const Element* e = &element;
-    while (e->kind() == NodeKind::id || e->kind() == NodeKind::help ||
-           e->kind() == NodeKind::accessibilityLabel || e->kind() == NodeKind::environment ||
-           e->kind() == NodeKind::layoutPriority) {
-        if (e->children.empty()) return false;
-        e = e->children.front();
-    }
-    return e->kind() == NodeKind::spacer;
+    return element.layoutContent().kind() == NodeKind::spacer;
 }
 }  // namespace
 
@@ -254,8 +242,7 @@ void GeometryReaderNode::place(Element& self, const QRectF& frame) const {
     GeometryProxy proxy{frame.size(), frame};
     View content = make(proxy);
     Tree& tree = *self.tree;
-    tree.keep(content);
-    self.children.clear();
+    tree.releaseChildren(self);
     self.children.push_back(
         tree.make(content, &self, self.environment, Tree::childIdentity(self.identity, 0, content)));
     Element& child = *self.children.front();
@@ -264,7 +251,7 @@ void GeometryReaderNode::place(Element& self, const QRectF& frame) const {
 }
 
 void ComponentNode::build(Element& self, Tree& tree) const {
-    View body = tree.evaluateComponent(self.identity, self.environment, *this);
+    View body = tree.evaluateComponent(self.identity, self.environment, self.node, &self);
     self.children.push_back(
         tree.make(body, &self, self.environment, Tree::childIdentity(self.identity, 0, body)));
 }

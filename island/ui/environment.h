@@ -75,6 +75,8 @@ class Environment {
         values_ = std::move(copy);
     }
 
+    friend bool operator==(const Environment&, const Environment&) = default;
+
     // The resolved foreground colour for text and marks.
     QColor foregroundColor() const { return representative(foreground, colorScheme, Color::primary()); }
 

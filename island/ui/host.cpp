@@ -9,12 +9,17 @@ Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), content_(std::move(content)), clock_(clock) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
-    tree_.setOnStateChange([this] { invalidate(); });
+    tree_.setOnStateChange([this] { schedule(); });
 }
 
 void Host::invalidate() {
+    contentStale_ = true;
+    schedule();
+}
+
+void Host::schedule() {
     if (pending_.isActive()) return;
-    pending_ = clock_.after(frameInterval, [this] { rebuild(); });
+    pending_ = clock_.after(frameInterval, [this] { pass(); });
 }
 
 void Host::setEnvironment(Environment environment) {
@@ -23,24 +28,72 @@ void Host::setEnvironment(Environment environment) {
 }
 
 void Host::rebuild() {
+    contentStale_ = true;
+    pass();
+}
+
+void Host::pass() {
     pending_.cancel();
     ++rebuilds_;
-    QSizeF size = QSizeF(this->size());
-    tree_.update(content_(), size, environment_);
-    double scale = devicePixelRatioF();
-    QImage image(QSize(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.scale(scale, scale);
-        tree_.draw(painter);
+    if (contentStale_) {
+        root_ = content_();
+        contentStale_ = false;
     }
-    image.setDevicePixelRatio(scale);
-    if (image == frame_) return;
-    frame_ = std::move(image);
+    tree_.update(root_, QSizeF(size()), environment_);
+    paint(tree_.damage());
+}
+
+void Host::paint(const QRegion& damage) {
+    QSizeF size = QSizeF(this->size());
+    double scale = devicePixelRatioF();
+    QSize pixels(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
+    bool whole = frame_.size() != pixels || (QRegion(QRect(QPoint(0, 0), size.toSize())) - damage).isEmpty();
+    if (whole) {
+        // A new picture: kept only if it differs from the one on screen.
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            tree_.draw(painter);
+        }
+        image.setDevicePixelRatio(scale);
+        if (image == frame_) return;
+        frame_ = std::move(image);
+        repainted_ = QRegion(frame_.rect());
+        ++repaints_;
+        update();
+        return;
+    }
+    if (damage.isEmpty()) return;
+    // A body that ran again may well have drawn the same: then the window need not repaint.
+    QRect changed =
+        QRectF(QRectF(damage.boundingRect()).topLeft() * scale, QSizeF(damage.boundingRect().size()) * scale)
+            .toAlignedRect() &
+        QRect(QPoint(0, 0), pixels);
+    QImage before = frame_.copy(changed);
+    QRegion repainted;
+    frame_.setDevicePixelRatio(1);  // paint in device pixels, scaling by hand
+    QPainter painter(&frame_);
+    for (const QRect& rect : damage) {
+        QRect device = QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale)
+                           .toAlignedRect() &
+                       frame_.rect();
+        repainted |= device;
+        painter.resetTransform();
+        painter.setClipRect(device);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(device, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.scale(scale, scale);
+        tree_.draw(painter, QRectF(rect));
+    }
+    painter.end();
+    frame_.setDevicePixelRatio(scale);
+    if (frame_.copy(changed) == before) return;
+    repainted_ = repainted;
     ++repaints_;
-    update();
+    update(damage);
 }
 
 void Host::paintEvent(QPaintEvent*) {

@@ -9,9 +9,10 @@
 
 namespace island::ui {
 
-// Shows a root view in a top-level window: frameless, with a transparent background. The view is rebuilt
-// from `content` when observed state signals a change, at most once a frame however many changes arrive;
-// the window repaints only when the new frame differs from the one on screen.
+// Shows a root view in a top-level window: frameless, with a transparent background. Passes run at most once
+// a frame however many changes arrive. A state set or a signal observed by a body re-runs that body alone;
+// `invalidate()` (and signals given to `observe`) makes the root view again from `content`. Each pass
+// redraws only the rectangles it damaged, and the window repaints only those.
 class Host : public QWidget {
   public:
     explicit Host(std::function<View()> content, Clock& clock = systemClock(), QWidget* parent = nullptr);
@@ -21,9 +22,9 @@ class Host : public QWidget {
     void observe(const Sender* sender, Signal signal) {
         connect(sender, signal, this, [this] { invalidate(); });
     }
-    // Schedules one rebuild for the next frame.
+    // Schedules a pass for the next frame that makes the root view again from `content`.
     void invalidate();
-    // Rebuilds, lays out and draws now.
+    // Makes the root view again from `content` now, updates, lays out and draws what changed.
     void rebuild();
     void setEnvironment(Environment environment);
 
@@ -31,6 +32,8 @@ class Host : public QWidget {
     const QImage& frameImage() const { return frame_; }
     int rebuildCount() const { return rebuilds_; }
     int repaintCount() const { return repaints_; }
+    // The device pixels the last repaint drew again.
+    const QRegion& lastRepaint() const { return repainted_; }
 
     static constexpr Duration frameInterval{16};
 
@@ -39,12 +42,19 @@ class Host : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void schedule();
+    void pass();
+    void paint(const QRegion& damage);
+
     std::function<View()> content_;
+    View root_;
+    bool contentStale_ = true;
     Clock& clock_;
     Environment environment_;
     Tree tree_;
     Timer pending_;
     QImage frame_;
+    QRegion repainted_;
     int rebuilds_ = 0;
     int repaints_ = 0;
 };

@@ -62,6 +62,49 @@ TEST(Host, StateChangesScheduleARebuild) {
     EXPECT_TRUE(Inspection(host.tree()).findText("on"));
 }
 
+// One row's state changes: only that row's body runs, only its rectangle is drawn again, and the picture
+// is the same as drawing everything afresh.
+TEST(Host, RedrawsOnlyTheDamagedRectangles) {
+    ManualClock clock;
+    std::vector<std::function<void()>> taps(8);
+    int bodies = 0;
+    Host host(
+        [&] {
+            std::vector<View> rows;
+            for (int i = 0; i < 8; ++i) {
+                rows.push_back(Component([&, i](Context& context) {
+                    ++bodies;
+                    State<bool> on = context.state(false);
+                    taps[size_t(i)] = [on] { on.set(!*on); };
+                    return HStack({Circle().fill(*on ? Color::green() : Color::red()).frame(10, 10),
+                                   Text(QString("row %1").arg(i)), Spacer()})
+                        .padding(4);
+                }));
+            }
+            return VStack({.spacing = 0}, std::move(rows))
+                .padding(8)
+                .background(RoundedRectangle(10).fill(Color::black()));
+        },
+        clock);
+    host.resize(200, 240);
+    host.rebuild();
+    int repaints = host.repaintCount();
+    int runs = bodies;
+
+    taps[3]();
+    clock.advance(Host::frameInterval);
+    EXPECT_EQ(bodies, runs + 1);
+    EXPECT_EQ(host.repaintCount(), repaints + 1);
+    QRect repainted = host.lastRepaint().boundingRect();
+    EXPECT_FALSE(repainted.isEmpty());
+    EXPECT_LT(repainted.width() * repainted.height(), 200 * 240 / 8);
+
+    QImage full = host.tree().render(host.devicePixelRatioF());
+    QImage shown = host.frameImage();
+    shown.setDevicePixelRatio(1);
+    EXPECT_EQ(shown, full);
+}
+
 TEST(Host, IsAFramelessTranslucentWindow) {
     ManualClock clock;
     Host host([] { return EmptyView(); }, clock);

@@ -11,29 +11,16 @@ namespace {
 void boundsOf(const Element& element, const QTransform& transform, QRectF& out) {
     if (!element.placed) return;
     QTransform inner = transform;
-    double margin = 0;
     switch (element.kind()) {
         case NodeKind::offset:
         case NodeKind::scale:
         case NodeKind::rotation:
             inner = element.as<TransformNode>().transform(element.frame) * transform;
             break;
-        case NodeKind::shadow: {
-            const auto& shadow = element.as<ShadowNode>().shadow;
-            margin = shadow.radius * 1.5 + std::max(std::abs(shadow.x), std::abs(shadow.y));
-            break;
-        }
-        case NodeKind::shape: {
-            const auto& shape = element.as<ShapeNode>();
-            if (shape.mode == ShapeNode::Mode::stroke) margin = shape.strokeStyle.width;
-            break;
-        }
-        case NodeKind::canvas:
-            margin = 2;  // drawings may reach a little past their frame (strokes on the edge)
-            break;
         default:
             break;
     }
+    double margin = element.node->drawingMargin();
     out |= transform.mapRect(element.frame.adjusted(-margin, -margin, margin, margin));
     for (const Element* child : element.children) boundsOf(*child, inner, out);
 }
@@ -89,7 +76,7 @@ void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<voi
         QPainter inner(&layer);
         inner.setRenderHints(painter.renderHints());
         inner.setTransform(painter.transform() * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
-        Renderer nested{inner, renderer.tree, 1};
+        Renderer nested{inner, renderer.tree, 1, renderer.dirty};
         content(nested);
     }
     composite(layer, deviceRect);

@@ -200,6 +200,25 @@ std::vector<LayoutCase> cases() {
          },
          {100, 10},
          {{"a", {0, 0, 100, 10}}, {"b", {100, 0, 0, 10}}}},
+        {"layout priority holds through wrappers that leave layout alone",
+         [] {
+             return HStack({.spacing = 0}, {View(Color::red())
+                                                .frame({.idealWidth = 10})
+                                                .layoutPriority(1)
+                                                .foregroundStyle(Color::green())
+                                                .padding(0)
+                                                .opacity(0.5)
+                                                .id("a"),
+                                            View(Color::blue()).id("b")});
+         },
+         {100, 10},
+         {{"a", {0, 0, 100, 10}}, {"b", {100, 0, 0, 10}}}},
+        {"a spacer under drawing modifiers is still a spacer",
+         [] {
+             return HStack({.spacing = 0}, {box(10, 10, "a"), Spacer().opacity(0.5), box(10, 10, "b")});
+         },
+         {100, 10},
+         {{"a", {0, 0, 10, 10}}, {"b", {90, 0, 10, 10}}}},
         {"conditional content and empty views take no room or spacing",
          [] {
              return HStack({.spacing = 10},

@@ -172,23 +172,11 @@ void ShapeNode::draw(Element& self, Renderer& renderer) const {
 }
 
 namespace {
-// The axis of the stack a spacer stands in, looking through wrappers that do not change layout.
+// The axis of the stack a spacer stands in, looking through wrappers that leave layout alone.
 std::optional<Axis> enclosingStackAxis(const Element& element) {
     for (const Element* e = &element; e; e = e->parent) {
         if (e->stackAxis) return e->stackAxis;
-        if (!e->parent) break;
-        switch (e->parent->kind()) {
-            case NodeKind::id:
-            case NodeKind::help:
-            case NodeKind::accessibilityLabel:
-            case NodeKind::allowsHitTesting:
-            case NodeKind::contentShape:
-            case NodeKind::environment:
-            case NodeKind::layoutPriority:
-                continue;
-            default:
-                return std::nullopt;
-        }
+        if (!e->parent || e->parent->node->affectsLayout()) break;
     }
     return std::nullopt;
 }

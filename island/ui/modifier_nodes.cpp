@@ -326,14 +326,14 @@ void CompositingGroupNode::draw(Element& self, Renderer& renderer) const {
         });
 }
 
-const Environment* EnvironmentNode::childEnvironment(Element& self, Tree& tree) const {
-    return derive(*self.environment, tree);
+EnvironmentRef EnvironmentNode::childEnvironment(Element& self, Tree&) const {
+    return derive(*self.environment);
 }
 
-const Environment* EnvironmentNode::derive(const Environment& base, Tree& tree) const {
-    Environment env = base;
-    change(env);
-    return tree.store(std::move(env));
+EnvironmentRef EnvironmentNode::derive(const Environment& base) const {
+    auto env = std::make_shared<Environment>(base);
+    change(*env);
+    return env;
 }
 
 }  // namespace island::ui

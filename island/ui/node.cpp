@@ -8,14 +8,14 @@
 namespace island::ui {
 
 void Node::build(Element& self, Tree& tree) const {
-    const Environment* env = childEnvironment(self, tree);
+    EnvironmentRef env = childEnvironment(self, tree);
     for (size_t i = 0; i < content.size(); ++i) {
         self.children.push_back(
             tree.make(content[i], &self, env, Tree::childIdentity(self.identity, i, content[i])));
     }
 }
 
-const Environment* Node::childEnvironment(Element& self, Tree&) const {
+EnvironmentRef Node::childEnvironment(Element& self, Tree&) const {
     return self.environment;
 }
 

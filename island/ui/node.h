@@ -59,6 +59,8 @@ enum class NodeKind {
     contentShape,
 };
 
+using EnvironmentRef = std::shared_ptr<const Environment>;
+
 class Node {
   public:
     virtual ~Node() = default;
@@ -73,40 +75,61 @@ class Node {
     virtual double firstBaseline(Element& self, QSizeF size) const;
     virtual void draw(Element& self, Renderer& renderer) const;
     // The environment the children see.
-    virtual const Environment* childEnvironment(Element& self, Tree& tree) const;
+    virtual EnvironmentRef childEnvironment(Element& self, Tree& tree) const;
+    // False for wrappers that take their one child's size and place it in their own frame unchanged
+    // (identity, attributes, environment, drawing effects...): layout looks through them for the child's
+    // priority, for spacers and for the stack a spacer stands in.
+    virtual bool affectsLayout() const { return true; }
+    // False for nodes that draw nothing but their children, as they are (stacks, frames, backgrounds...):
+    // when such a node changes, only the children that changed or moved need drawing again.
+    virtual bool drawsItself() const { return true; }
+    // How far its drawing may reach past its frame (shadows, strokes on the edge).
+    virtual double drawingMargin() const { return 0; }
 
     // Content views of wrappers and containers.
     std::vector<View> content;
 };
 
-// One node at one place in a laid-out tree.
+// One node at one place in a laid-out tree. Elements live from pass to pass while their identity stays
+// and their node and environment do not change.
 class Element {
   public:
     std::shared_ptr<const Node> node;
     Tree* tree = nullptr;
     Element* parent = nullptr;
     std::vector<Element*> children;
-    const Environment* environment = nullptr;
+    EnvironmentRef environment;
     uint64_t identity = 0;
     std::optional<Axis> stackAxis;  // set on direct children of stacks (spacers read it)
+    // Components whose bodies were made part of this element's children (in a stack, a group...).
+    std::vector<uint64_t> components;
 
     QRectF frame;
     bool placed = false;
+
+    // Where the last pass drew it, in root coordinates after ancestors' transforms: itself, and with every
+    // descendant. Damage is worked out from their changes.
+    QRectF drawn;
+    QRectF covered;
 
     // Node-specific results of the last layout.
     std::shared_ptr<const TextLayout> text;
     int chosen = -1;  // ViewThatFits
 
     QSizeF sizeThatFits(const Proposal& proposal);
-    void place(const QRectF& frame) { node->place(*this, frame); }
+    // Places it in `frame`; an element kept from the last pass at the same frame is already in place.
+    void place(const QRectF& frame);
     double firstBaseline(QSizeF size) { return node->firstBaseline(*this, size); }
     NodeKind kind() const { return node->kind(); }
     template <class T>
     const T& as() const {
         return static_cast<const T&>(*node);
     }
+    // The first element inside it that takes part in layout (itself unless it is a layout-neutral wrapper).
+    const Element& layoutContent() const;
 
   private:
+    friend class Tree;
     struct Measured {
         Proposal proposal;
         QSizeF size;
@@ -114,32 +137,71 @@ class Element {
     std::array<Measured, 4> measured_;
     int measuredCount_ = 0;
     int measuredNext_ = 0;
+
+    // Bookkeeping of the pass that made or kept it.
+    bool kept_ = false;      // taken whole from the last pass
+    bool stale_ = false;     // something inside changed: make it again (bodies not dirty are not re-run)
+    bool sameNode_ = false;  // made again from the same node and environment as the element it replaced
+    QRectF previousCovered_;
+    QRectF previousDrawn_;
+    double spread_ = 0;  // how far a change inside spreads through the shadows around it
 };
 
-// Per-identity state slots; entries whose identity left the tree are dropped after each rebuild.
+// Per-identity records that outlive a pass: the state slots and last body of components, and whatever
+// else views keep by identity (hover, focus, tasks, scroll offsets). Entries whose identity left the tree
+// are dropped after each pass, which destroys their records (a record's destructor does its cleanup, such
+// as cancelling a task).
 class StateStore {
   public:
-    StateStore() : changed_(std::make_shared<std::function<void()>>()) {}
-    std::shared_ptr<void>& slot(uint64_t identity, size_t index);
-    void beginPass();
-    void endPass();
-    void setOnChange(std::function<void()> onChange) { *changed_ = std::move(onChange); }
-    const std::shared_ptr<std::function<void()>>& changed() const { return changed_; }
-    size_t size() const { return slots_.size(); }
+    struct Body {
+        std::shared_ptr<const Node> component;
+        EnvironmentRef environment;
+        View body;
+        Element* host = nullptr;  // the element whose children the body became
+    };
+    struct Entry {
+        std::vector<StateSlot> stateSlots;
+        std::optional<Body> body;
+        std::unique_ptr<QObject> observer;
+        std::unordered_map<const void*, std::shared_ptr<void>> records;
+    };
+
+    StateStore() : invalidation_(std::make_shared<Invalidation>()) {}
+    StateStore(const StateStore&) = delete;
+    StateStore& operator=(const StateStore&) = delete;
+    ~StateStore();
+
+    Entry& entry(uint64_t identity) { return entries_[identity]; }
+    Entry* find(uint64_t identity);
+    StateSlot& slot(uint64_t identity, size_t index);
+    // The record of type T kept for `identity`, made with T's default constructor on first use.
+    template <class T>
+    T& record(uint64_t identity) {
+        static const char tag = 0;
+        auto& value = entries_[identity].records[&tag];
+        if (!value) value = std::make_shared<T>();
+        return *static_cast<T*>(value.get());
+    }
+    // Drops every entry whose identity is not in `alive`.
+    template <class Alive>
+    void keepOnly(const Alive& alive) {
+        std::erase_if(entries_, [&](const auto& item) { return !alive.contains(item.first); });
+    }
+    void setOnChange(std::function<void()> onChange) { invalidation_->setOnChange(std::move(onChange)); }
+    const std::shared_ptr<Invalidation>& invalidation() const { return invalidation_; }
+    size_t size() const { return entries_.size(); }
 
   private:
-    struct Entry {
-        std::vector<std::shared_ptr<void>> values;
-        bool seen = false;
-    };
-    std::unordered_map<uint64_t, Entry> slots_;
-    std::shared_ptr<std::function<void()>> changed_;
+    std::unordered_map<uint64_t, Entry> entries_;
+    std::shared_ptr<Invalidation> invalidation_;
 };
 
 struct Renderer {
     QPainter& painter;
     Tree& tree;
     double opacity = 1;
+    // Root-coordinate area being redrawn; elements that draw nothing in it are skipped.
+    std::optional<QRectF> dirty{};
 };
 
 uint64_t mixIdentity(uint64_t parent, uint64_t component);

@@ -28,7 +28,9 @@ inline Element& only(Element& self) {
 
 inline void drawChildren(Element& self, Renderer& renderer) {
     for (Element* child : self.children) {
-        if (child->placed) child->node->draw(*child, renderer);
+        if (!child->placed) continue;
+        if (renderer.dirty && !child->covered.intersects(*renderer.dirty)) continue;
+        child->node->draw(*child, renderer);
     }
 }
 

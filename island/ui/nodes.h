@@ -4,6 +4,7 @@
 // their fields.
 
 #include <QSvgRenderer>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@ namespace island::ui {
 
 struct EmptyNode final : Node {
     NodeKind kind() const override { return NodeKind::empty; }
+    bool drawsItself() const override { return false; }
     QSizeF sizeThatFits(Element&, const Proposal&) const override { return {0, 0}; }
 };
 
@@ -69,6 +71,7 @@ struct ShapeNode final : Node {
     bool isColor = false;  // a Color or gradient used as a view
 
     NodeKind kind() const override { return isColor ? NodeKind::color : NodeKind::shape; }
+    double drawingMargin() const override { return mode == Mode::stroke ? strokeStyle.width : 0; }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void draw(Element& self, Renderer& renderer) const override;
     QPainterPath outline(const QRectF& frame) const;
@@ -77,12 +80,15 @@ struct ShapeNode final : Node {
 struct SpacerNode final : Node {
     std::optional<double> minLength;
     NodeKind kind() const override { return NodeKind::spacer; }
+    bool drawsItself() const override { return false; }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
 };
 
 struct CanvasNode final : Node {
     std::function<void(CanvasContext&)> paint;
     NodeKind kind() const override { return NodeKind::canvas; }
+    // Drawings may reach a little past their frame (strokes on the edge).
+    double drawingMargin() const override { return 2; }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void draw(Element& self, Renderer& renderer) const override;
 };
@@ -95,6 +101,7 @@ struct StackNode final : Node {
     double spacing = 8;
 
     NodeKind kind() const override { return NodeKind::stack; }
+    bool drawsItself() const override { return false; }
     void build(Element& self, Tree& tree) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
@@ -113,6 +120,7 @@ struct ZStackNode final : Node {
     bool group = false;  // a Group standing where only one view fits
 
     NodeKind kind() const override { return group ? NodeKind::group : NodeKind::zstack; }
+    bool drawsItself() const override { return false; }
     void build(Element& self, Tree& tree) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
@@ -121,6 +129,7 @@ struct ZStackNode final : Node {
 struct ViewThatFitsNode final : Node {
     std::optional<Axis> axis;  // none: both axes
     NodeKind kind() const override { return NodeKind::viewThatFits; }
+    bool drawsItself() const override { return false; }
     void build(Element& self, Tree& tree) const override;
     int choose(Element& self, const Proposal& proposal) const;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
@@ -132,6 +141,7 @@ struct ViewThatFitsNode final : Node {
 struct GeometryReaderNode final : Node {
     std::function<View(const GeometryProxy&)> make;
     NodeKind kind() const override { return NodeKind::geometryReader; }
+    bool drawsItself() const override { return false; }
     void build(Element&, Tree&) const override {}
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
@@ -140,17 +150,20 @@ struct GeometryReaderNode final : Node {
 struct ComponentNode final : Node {
     std::function<View(Context&)> body;
     NodeKind kind() const override { return NodeKind::component; }
+    bool drawsItself() const override { return false; }
     void build(Element& self, Tree& tree) const override;
 };
 
 struct ConditionalNode final : Node {
     bool branch = true;
     NodeKind kind() const override { return NodeKind::conditional; }
+    bool drawsItself() const override { return false; }
 };
 
 struct CustomLayoutNode final : Node {
     std::shared_ptr<const Layout> layout;
     NodeKind kind() const override { return NodeKind::customLayout; }
+    bool drawsItself() const override { return false; }
     void build(Element& self, Tree& tree) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
@@ -161,6 +174,10 @@ struct CustomLayoutNode final : Node {
 struct PaddingNode final : Node {
     EdgeInsets insets;
     NodeKind kind() const override { return NodeKind::padding; }
+    bool drawsItself() const override { return false; }
+    bool affectsLayout() const override {
+        return insets.top != 0 || insets.leading != 0 || insets.bottom != 0 || insets.trailing != 0;
+    }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
     double firstBaseline(Element& self, QSizeF size) const override;
@@ -170,6 +187,7 @@ struct FrameNode final : Node {
     std::optional<double> width, height;
     Alignment alignment;
     NodeKind kind() const override { return NodeKind::frame; }
+    bool drawsItself() const override { return false; }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
     double firstBaseline(Element& self, QSizeF size) const override;
@@ -178,6 +196,7 @@ struct FrameNode final : Node {
 struct FlexibleFrameNode final : Node {
     Frame limits;
     NodeKind kind() const override { return NodeKind::flexibleFrame; }
+    bool drawsItself() const override { return false; }
     Proposal childProposal(const Proposal& proposal) const;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
@@ -187,6 +206,7 @@ struct FlexibleFrameNode final : Node {
 struct FixedSizeNode final : Node {
     bool horizontal = true, vertical = true;
     NodeKind kind() const override { return NodeKind::fixedSize; }
+    bool drawsItself() const override { return false; }
     Proposal childProposal(const Proposal& proposal) const {
         return {horizontal ? std::nullopt : proposal.width, vertical ? std::nullopt : proposal.height};
     }
@@ -197,12 +217,15 @@ struct FixedSizeNode final : Node {
 struct LayoutPriorityNode final : Node {
     double priority = 0;
     NodeKind kind() const override { return NodeKind::layoutPriority; }
+    bool drawsItself() const override { return false; }
+    bool affectsLayout() const override { return false; }
 };
 
 struct AspectRatioNode final : Node {
     std::optional<double> ratio;
     ContentMode mode = ContentMode::fit;
     NodeKind kind() const override { return NodeKind::aspectRatio; }
+    bool drawsItself() const override { return false; }
     Proposal childProposal(Element& self, const Proposal& proposal) const;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
@@ -219,6 +242,7 @@ struct TransformNode final : Node {
                : type == Type::scale ? NodeKind::scale
                                      : NodeKind::rotation;
     }
+    bool affectsLayout() const override { return false; }
     // The transform of the content in root coordinates, given its frame.
     QTransform transform(const QRectF& frame) const;
     void draw(Element& self, Renderer& renderer) const override;
@@ -227,6 +251,7 @@ struct TransformNode final : Node {
 struct OpacityNode final : Node {
     double opacity = 1;
     NodeKind kind() const override { return NodeKind::opacity; }
+    bool affectsLayout() const override { return false; }
     void draw(Element& self, Renderer& renderer) const override;
 };
 
@@ -238,6 +263,7 @@ struct SecondaryNode final : Node {
     NodeKind kind() const override {
         return isMask ? NodeKind::mask : over ? NodeKind::overlay : NodeKind::background;
     }
+    bool drawsItself() const override { return isMask; }
     void build(Element& self, Tree& tree) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
@@ -249,17 +275,23 @@ struct ClipNode final : Node {
     Shape shape;
     bool antialiased = true;
     NodeKind kind() const override { return NodeKind::clip; }
+    bool affectsLayout() const override { return false; }
     void draw(Element& self, Renderer& renderer) const override;
 };
 
 struct ShadowNode final : Node {
     Shadow shadow;
     NodeKind kind() const override { return NodeKind::shadow; }
+    bool affectsLayout() const override { return false; }
+    double drawingMargin() const override {
+        return shadow.radius * 1.5 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 1;
+    }
     void draw(Element& self, Renderer& renderer) const override;
 };
 
 struct CompositingGroupNode final : Node {
     NodeKind kind() const override { return NodeKind::compositingGroup; }
+    bool affectsLayout() const override { return false; }
     void draw(Element& self, Renderer& renderer) const override;
 };
 
@@ -268,13 +300,17 @@ struct CompositingGroupNode final : Node {
 struct EnvironmentNode final : Node {
     std::function<void(Environment&)> change;
     NodeKind kind() const override { return NodeKind::environment; }
-    const Environment* childEnvironment(Element& self, Tree& tree) const override;
-    const Environment* derive(const Environment& base, Tree& tree) const;
+    bool drawsItself() const override { return false; }
+    EnvironmentRef childEnvironment(Element& self, Tree& tree) const override;
+    EnvironmentRef derive(const Environment& base) const;
+    bool affectsLayout() const override { return false; }
 };
 
 struct IdNode final : Node {
     Identity identity{0};
     NodeKind kind() const override { return NodeKind::id; }
+    bool drawsItself() const override { return false; }
+    bool affectsLayout() const override { return false; }
 };
 
 struct AttributeNode final : Node {
@@ -283,6 +319,8 @@ struct AttributeNode final : Node {
     bool allowed = true;
     Shape shape;
     NodeKind kind() const override { return attribute; }
+    bool drawsItself() const override { return false; }
+    bool affectsLayout() const override { return false; }
 };
 
 }  // namespace island::ui

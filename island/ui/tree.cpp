@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "island/ui/nodes.h"
 
@@ -19,22 +21,45 @@ uint64_t mixIdentity(uint64_t parent, uint64_t component) {
 
 // ---- StateStore ----------------------------------------------------------------------------------------
 
-std::shared_ptr<void>& StateStore::slot(uint64_t identity, size_t index) {
-    Entry& entry = slots_[identity];
-    entry.seen = true;
-    if (entry.values.size() <= index) entry.values.resize(index + 1);
-    return entry.values[index];
+StateStore::~StateStore() = default;
+
+StateStore::Entry* StateStore::find(uint64_t identity) {
+    auto found = entries_.find(identity);
+    return found == entries_.end() ? nullptr : &found->second;
 }
 
-void StateStore::beginPass() {
-    for (auto& [identity, entry] : slots_) entry.seen = false;
+StateSlot& StateStore::slot(uint64_t identity, size_t index) {
+    Entry& entry = entries_[identity];
+    if (entry.stateSlots.size() <= index) entry.stateSlots.resize(index + 1);
+    return entry.stateSlots[index];
 }
 
-void StateStore::endPass() {
-    std::erase_if(slots_, [](const auto& item) { return !item.second.seen; });
+void failStateSlot(uint64_t identity, size_t index, const std::type_info& made, const std::type_info& read) {
+    // Reading the box as another type would be undefined behaviour; this is a programming error in a body.
+    throw std::logic_error("state slot " + std::to_string(index) + " of view " + std::to_string(identity) +
+                           " was made as " + made.name() + " and read as " + read.name() +
+                           " (state() calls must keep their order and types)");
+}
+
+// ---- Elements ------------------------------------------------------------------------------------------
+
+void Element::place(const QRectF& rect) {
+    if (kept_ && placed && frame == rect) return;
+    node->place(*this, rect);
+}
+
+const Element& Element::layoutContent() const {
+    const Element* e = this;
+    while (!e->node->affectsLayout() && e->children.size() == 1) e = e->children.front();
+    return *e;
 }
 
 // ---- Tree ----------------------------------------------------------------------------------------------
+
+Tree::~Tree() {
+    // Records (tasks, observers) go before the elements their callbacks might look at.
+    state_.keepOnly(std::unordered_set<uint64_t>{});
+}
 
 uint64_t Tree::childIdentity(uint64_t parentIdentity, size_t slot, const View& child) {
     const Node& node = *child.node();
@@ -51,18 +76,74 @@ uint64_t Tree::childIdentity(uint64_t parentIdentity, size_t slot, const View& c
     }
 }
 
-Element* Tree::make(const View& view, Element* parent, const Environment* environment, uint64_t identity) {
-    Element& element = elements_.emplace_back();
-    element.node = view.node();
-    element.tree = this;
-    element.parent = parent;
-    element.environment = environment;
-    element.identity = identity;
-    element.node->build(element, *this);
-    return &element;
+Element* Tree::make(const View& view, Element* parent, EnvironmentRef environment, uint64_t identity) {
+    if (elements_.contains(identity)) {
+        // Two siblings with one explicit identity (a list with a repeated key): the first keeps the
+        // identity and its state; the others get identities of their own so they never share it.
+#ifndef NDEBUG
+        qWarning("island::ui: two views share the identity %llu (a repeated list key?); the first keeps it",
+                 static_cast<unsigned long long>(identity));
+#endif
+        uint64_t base = identity;
+        for (uint64_t n = 1; elements_.contains(identity); ++n) identity = mixIdentity(base, 0xd0b1e + n);
+    }
+    std::unique_ptr<Element> old;
+    if (auto found = previous_.find(identity); found != previous_.end()) {
+        old = std::move(found->second);
+        previous_.erase(found);
+    }
+    bool sameNode = old && old->node == view.node() &&
+                    (old->environment == environment || *old->environment == *environment);
+    if (sameNode && !old->stale_) {
+        // Nothing inside changed: keep it, with its layout, and everything below it.
+        Element* kept = old.get();
+        kept->parent = parent;
+        kept->kept_ = true;
+        elements_.emplace(identity, std::move(old));
+        for (Element* child : kept->children) adopt(*child);
+        return kept;
+    }
+    auto element = std::make_unique<Element>();
+    Element* made = element.get();
+    elements_.emplace(identity, std::move(element));
+    ++made_;
+    made->node = view.node();
+    made->tree = this;
+    made->parent = parent;
+    made->environment = std::move(environment);
+    made->identity = identity;
+    made->sameNode_ = sameNode;
+    if (old) {
+        made->previousCovered_ = old->covered;
+        made->previousDrawn_ = old->drawn;
+    }
+    old.reset();
+    made->node->build(*made, *this);
+    return made;
 }
 
-void Tree::appendChildren(Element& parent, const std::vector<View>& views, const Environment* environment,
+void Tree::adopt(Element& element) {
+    auto found = previous_.find(element.identity);
+    if (found == previous_.end()) return;
+    element.kept_ = true;
+    elements_.emplace(element.identity, std::move(found->second));
+    previous_.erase(found);
+    for (Element* child : element.children) adopt(*child);
+}
+
+void Tree::releaseChildren(Element& element) {
+    for (Element* child : element.children) {
+        releaseChildren(*child);
+        auto found = elements_.find(child->identity);
+        if (found != elements_.end()) {
+            previous_.emplace(child->identity, std::move(found->second));
+            elements_.erase(found);
+        }
+    }
+    element.children.clear();
+}
+
+void Tree::appendChildren(Element& parent, const std::vector<View>& views, const EnvironmentRef& environment,
                           uint64_t baseIdentity) {
     for (size_t i = 0; i < views.size(); ++i) {
         const View& view = views[i];
@@ -83,14 +164,15 @@ void Tree::appendChildren(Element& parent, const std::vector<View>& views, const
                 if (innerKind == NodeKind::group || innerKind == NodeKind::conditional ||
                     innerKind == NodeKind::component || innerKind == NodeKind::environment) {
                     const auto& change = static_cast<const EnvironmentNode&>(node);
-                    appendChildren(parent, node.content, change.derive(*environment, *this), identity);
+                    appendChildren(parent, node.content, change.derive(*environment), identity);
                 } else {
                     parent.children.push_back(make(view, &parent, environment, identity));
                 }
                 break;
             }
             case NodeKind::component: {
-                View body = evaluateComponent(identity, environment, static_cast<const ComponentNode&>(node));
+                parent.components.push_back(identity);
+                View body = evaluateComponent(identity, environment, view.node(), &parent);
                 appendChildren(parent, {body}, environment, identity);
                 break;
             }
@@ -100,42 +182,147 @@ void Tree::appendChildren(Element& parent, const std::vector<View>& views, const
     }
 }
 
-View Tree::evaluateComponent(uint64_t identity, const Environment* environment,
-                             const ComponentNode& component) {
+View Tree::evaluateComponent(uint64_t identity, const EnvironmentRef& environment,
+                             const std::shared_ptr<const Node>& component, Element* host) {
+    StateStore::Entry& entry = state_.entry(identity);
+    if (entry.body && entry.body->component == component && !dirty_.contains(identity) &&
+        (entry.body->environment == environment || *entry.body->environment == *environment)) {
+        entry.body->host = host;
+        return entry.body->body;
+    }
+    ++bodyRuns_;
+    entry.observer.reset();  // observations are those of the latest run
     Context context(
-        environment, identity,
-        [this, identity](size_t index) -> std::shared_ptr<void>& { return state_.slot(identity, index); },
-        state_.changed());
-    View body = component.body(context);
-    keep(body);
+        environment.get(), identity,
+        [this, identity](size_t index) -> StateSlot& { return state_.slot(identity, index); },
+        [this, identity]() -> QObject* {
+            auto& observer = state_.entry(identity).observer;
+            if (!observer) observer = std::make_unique<QObject>();
+            return observer.get();
+        },
+        state_.invalidation());
+    View body = static_cast<const ComponentNode&>(*component).body(context);
+    // The body may have added entries: look the entry up again.
+    state_.entry(identity).body = StateStore::Body{component, environment, body, host};
     return body;
 }
 
-const Environment* Tree::store(Environment environment) {
-    return &environments_.emplace_back(std::move(environment));
+void Tree::markStale(uint64_t identity) {
+    StateStore::Entry* entry = state_.find(identity);
+    if (!entry || !entry->body) return;
+    for (Element* e = entry->body->host; e && !e->stale_; e = e->parent) e->stale_ = true;
 }
 
 void Tree::update(const View& root, QSizeF size, const Environment& environment) {
-    elements_.clear();
-    environments_.clear();
-    kept_.clear();
+    bool sameRoot = root_ && root.node() == view_.node() && *environment_ == environment;
+    if (!sameRoot || !environment_) environment_ = std::make_shared<const Environment>(environment);
     view_ = root;
+    damage_ = QRegion();
+    made_ = 0;
+    std::vector<uint64_t> marked = state_.invalidation()->take();
+    if (sameRoot && marked.empty() && size == size_) return;
+    QRectF oldBounds(QPointF(0, 0), size_);
     size_ = size;
-    state_.beginPass();
-    const Environment* env = store(environment);
-    root_ = make(root, nullptr, env, childIdentity(0x15a1d, 0, root));
+
+    dirty_ = {marked.begin(), marked.end()};
+    for (uint64_t identity : marked) markStale(identity);
+    previous_ = std::move(elements_);
+    elements_.clear();
+
+    root_ = make(root, nullptr, environment_, childIdentity(0x15a1d, 0, root));
     QRectF bounds(QPointF(0, 0), size);
     QSizeF chosen = root_->sizeThatFits(Proposal(size));
     root_->place(QRectF(aligned(bounds, chosen, Alignment::center), chosen));
-    state_.endPass();
+
+    settle(*root_, QTransform(), 0);
+    if (size != oldBounds.size()) {
+        addDamage(oldBounds);
+        addDamage(bounds);
+    } else {
+        collectDamage(*root_, 0);
+    }
+    for (auto& [identity, element] : previous_) {
+        if (element->node->drawsItself()) addDamage(element->drawn, element->spread_);
+    }
+    previous_.clear();
+    dirty_.clear();
+
+    std::unordered_set<uint64_t> alive;
+    alive.reserve(elements_.size() * 2);
+    for (auto& [identity, element] : elements_) {
+        alive.insert(identity);
+        alive.insert(element->components.begin(), element->components.end());
+        element->kept_ = false;
+        element->stale_ = false;
+    }
+    state_.keepOnly(alive);
 }
 
-void Tree::draw(QPainter& painter) {
+void Tree::refresh() {
+    if (!root_) return;
+    View root = view_;
+    Environment environment = *environment_;
+    update(root, size_, environment);
+}
+
+// Works out where each element draws, in root coordinates, keeping last pass's cover for damage.
+void Tree::settle(Element& element, const QTransform& transform, double spread) {
+    if (element.kept_) {
+        element.previousCovered_ = element.covered;
+        element.previousDrawn_ = element.drawn;
+    }
+    element.drawn = QRectF();
+    element.covered = QRectF();
+    element.spread_ = spread;
+    if (!element.placed) return;
+    QTransform inner = transform;
+    switch (element.kind()) {
+        case NodeKind::offset:
+        case NodeKind::scale:
+        case NodeKind::rotation:
+            inner = element.as<TransformNode>().transform(element.frame) * transform;
+            break;
+        default:
+            break;
+    }
+    double margin = element.node->drawingMargin();
+    if (element.kind() == NodeKind::shadow) spread += margin;
+    element.drawn = transform.mapRect(element.frame.adjusted(-margin, -margin, margin, margin));
+    element.covered = element.drawn;
+    for (Element* child : element.children) {
+        settle(*child, inner, spread);
+        element.covered |= child->covered;
+    }
+}
+
+// Damage: whatever a changed element covered before and covers now. Elements kept in place changed nothing;
+// elements that draw only their children, and elements made again from the same node in the same place,
+// changed nothing themselves: only their insides may have. Inside a shadow, a change also changes the
+// shadow around it, as far as the blur spreads.
+void Tree::collectDamage(const Element& element, double spread) {
+    if (element.kept_ && element.covered == element.previousCovered_) return;
+    bool own = element.node->drawsItself();
+    bool sameSelf = (element.kept_ || element.sameNode_) && element.drawn == element.previousDrawn_;
+    if (own && !sameSelf) {
+        addDamage(element.previousCovered_, spread);
+        addDamage(element.covered, spread);
+        return;
+    }
+    if (element.kind() == NodeKind::shadow) spread += element.node->drawingMargin();
+    for (const Element* child : element.children) collectDamage(*child, spread);
+}
+
+void Tree::addDamage(const QRectF& rect, double spread) {
+    if (rect.isEmpty()) return;
+    damage_ |= rect.adjusted(-spread, -spread, spread, spread).toAlignedRect();
+}
+
+void Tree::draw(QPainter& painter, std::optional<QRectF> dirty) {
     if (!root_) return;
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    Renderer renderer{painter, *this, painter.opacity()};
+    Renderer renderer{painter, *this, painter.opacity(), dirty};
     if (root_->placed) root_->node->draw(*root_, renderer);
 }
 

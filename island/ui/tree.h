@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QImage>
-#include <deque>
+#include <QRegion>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "island/ui/node.h"
 
@@ -11,46 +13,75 @@ namespace island::ui {
 struct ComponentNode;
 
 // A view laid out for one size: the elements made from the view's nodes, with their frames, environments
-// and identities. Rebuilding from a new view keeps the state of every identity still present and drops the
-// rest. Everything runs on the main thread.
+// and identities. The elements stay between passes, keyed by identity. A pass keeps every element whose
+// node, environment and contents did not change, re-runs only the component bodies whose inputs changed
+// (a new node from a parent that ran again, a new environment, a state set, an observed signal), lays out
+// again only what moved and reports the rectangles that need drawing again. Everything runs on the main
+// thread.
 class Tree {
   public:
     Tree() = default;
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
+    ~Tree();
 
-    // Builds the elements of `root`, lays them out for `size` and places the root centred in it.
+    // Brings the elements up to date with `root`, lays them out for `size` and places the root centred in
+    // it. Passing the same root view again updates only what changed inside it.
     void update(const View& root, QSizeF size, const Environment& environment = {});
-    // Draws the last update with the painter's current transform (one unit a point).
-    void draw(QPainter& painter);
+    // Updates from the last root view, size and environment: re-runs the bodies marked since.
+    void refresh();
+    // Whether a state set or an observed signal marked a body since the last pass.
+    bool needsRefresh() const { return state_.invalidation()->pending(); }
+    // Draws the last update with the painter's current transform (one unit a point); with `dirty`
+    // (root coordinates), only what reaches into it.
+    void draw(QPainter& painter, std::optional<QRectF> dirty = std::nullopt);
     // Draws into a new transparent image of size × scale pixels.
     QImage render(double scale = 2);
 
     Element* root() const { return root_; }
     QSizeF size() const { return size_; }
     StateStore& state() { return state_; }
-    // Runs when a State changes its value.
+    // Runs when a State changes its value or an observed signal fires.
     void setOnStateChange(std::function<void()> onChange) { state_.setOnChange(std::move(onChange)); }
 
+    // What the last pass changed on screen, in root coordinates; empty when nothing did.
+    const QRegion& damage() const { return damage_; }
+    // How many component bodies have run since the tree was made (tests and benchmarks count them).
+    long bodyRuns() const { return bodyRuns_; }
+    // How many elements the last pass made afresh (the rest were kept).
+    int madeInLastPass() const { return made_; }
+
     // For nodes while building and placing.
-    Element* make(const View& view, Element* parent, const Environment* environment, uint64_t identity);
-    void appendChildren(Element& parent, const std::vector<View>& views, const Environment* environment,
+    Element* make(const View& view, Element* parent, EnvironmentRef environment, uint64_t identity);
+    void appendChildren(Element& parent, const std::vector<View>& views, const EnvironmentRef& environment,
                         uint64_t baseIdentity);
-    const Environment* store(Environment environment);
-    void keep(View view) { kept_.push_back(std::move(view)); }
+    // Gives the elements below `element` back to the pass, to be kept or dropped when it makes its
+    // children again (a GeometryReader whose size changed).
+    void releaseChildren(Element& element);
     // The identity of the child at `slot` of a parent with `parentIdentity`.
     static uint64_t childIdentity(uint64_t parentIdentity, size_t slot, const View& child);
-    // Runs a component's body with its state slots and keeps the result alive for this pass.
-    View evaluateComponent(uint64_t identity, const Environment* environment, const ComponentNode& component);
+    // A component's body: the one from the last pass if nothing it depends on changed, else a new run.
+    View evaluateComponent(uint64_t identity, const EnvironmentRef& environment,
+                           const std::shared_ptr<const Node>& component, Element* host);
 
   private:
-    std::deque<Element> elements_;
-    std::deque<Environment> environments_;
-    std::vector<View> kept_;
+    void adopt(Element& element);
+    void markStale(uint64_t identity);
+    void settle(Element& element, const QTransform& transform, double spread);
+    void collectDamage(const Element& element, double spread);
+    void addDamage(const QRectF& rect, double spread = 0);
+
+    std::unordered_map<uint64_t, std::unique_ptr<Element>> elements_;
+    std::unordered_map<uint64_t, std::unique_ptr<Element>> previous_;  // during a pass: not yet kept
+    std::unordered_set<uint64_t> dirty_;                               // during a pass
     View view_;
+    EnvironmentRef environment_;
     StateStore state_;
     Element* root_ = nullptr;
     QSizeF size_;
+    QRegion damage_;
+    long bodyRuns_ = 0;
+    int made_ = 0;
 };
 
 // Lays `view` out at `size` and draws it into a transparent image at `scale` pixels a point.

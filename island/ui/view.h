@@ -3,13 +3,17 @@
 // The island's declarative view layer. A view is an immutable value: a tree of nodes built by small
 // functions (stacks, text, shapes...) and modifiers applied in reading order, exactly as they are written:
 //
-//   ui::Text("Sent").font(ui::Font::system(13)).padding(ui::Edges::horizontal,
-//   10).background(ui::Color::black())
+//   ui::Text("Sent")
+//       .font(ui::Font::system(13))
+//       .padding(ui::Edges::horizontal, 10)
+//       .background(ui::Color::black())
 //
-// A ui::Tree lays a view out for a size, keeps per-identity state between rebuilds, draws it with QPainter
-// and answers the inspection queries that tests use.
+// A ui::Tree keeps the elements made from a view between passes, keyed by identity, and re-runs, re-lays
+// out and redraws only what changed; it draws with QPainter and answers the inspection queries that tests
+// use.
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <concepts>
 #include <functional>
@@ -17,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "island/ui/color.h"
@@ -250,7 +256,23 @@ View CustomLayout(std::shared_ptr<const Layout> layout, std::vector<View> childr
 
 // ---- State ---------------------------------------------------------------------------------------------
 
-class StateStore;
+// Collects the identities whose inputs changed (a state set, an observed signal) until the next pass, and
+// tells the owner of the tree that a pass is due. Shared with every State handle so handles that outlive
+// the tree stay safe to use.
+class Invalidation {
+  public:
+    void mark(uint64_t identity) {
+        dirty_.push_back(identity);
+        if (onChange_) onChange_();
+    }
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+    std::vector<uint64_t> take() { return std::exchange(dirty_, {}); }
+    bool pending() const { return !dirty_.empty(); }
+
+  private:
+    std::vector<uint64_t> dirty_;
+    std::function<void()> onChange_;
+};
 
 template <class T>
 class State {
@@ -258,26 +280,36 @@ class State {
     const T& get() const { return box_->value; }
     const T& operator*() const { return box_->value; }
     const T* operator->() const { return &box_->value; }
-    // Stores a new value and asks the owner of the tree to rebuild.
+    // Stores a new value and marks the view that owns the state for the next pass.
     void set(T value) const;
 
     struct Box {
         explicit Box(T initial) : value(std::move(initial)) {}
         T value;
     };
-    State(std::shared_ptr<Box> box, std::shared_ptr<std::function<void()>> changed)
-        : box_(std::move(box)), changed_(std::move(changed)) {}
+    State(std::shared_ptr<Box> box, std::shared_ptr<Invalidation> invalidation, uint64_t owner)
+        : box_(std::move(box)), invalidation_(std::move(invalidation)), owner_(owner) {}
 
   private:
     std::shared_ptr<Box> box_;
-    std::shared_ptr<std::function<void()>> changed_;
+    std::shared_ptr<Invalidation> invalidation_;
+    uint64_t owner_;
 };
 
 template <class T>
 void State<T>::set(T value) const {
     box_->value = std::move(value);
-    if (changed_ && *changed_) (*changed_)();
+    if (invalidation_) invalidation_->mark(owner_);
 }
+
+// One state slot: the value and the type it was made with.
+struct StateSlot {
+    const std::type_info* type = nullptr;
+    std::shared_ptr<void> value;
+};
+
+// A slot read as another type than it was made with: the body's state() calls changed order or type.
+void failStateSlot(uint64_t identity, size_t index, const std::type_info& made, const std::type_info& read);
 
 // What a Component's body sees: its environment and its state slots. State lives as long as the
 // component's identity stays in the tree; slots are matched by the order of state() calls, like fields.
@@ -290,25 +322,44 @@ class Context {
     }
     template <class T>
     State<T> state(T initial) {
-        auto& slot = slot_(nextSlot_++);
-        if (!slot) slot = std::make_shared<typename State<T>::Box>(std::move(initial));
-        return State<T>(std::static_pointer_cast<typename State<T>::Box>(slot), changed_);
+        size_t index = nextSlot_++;
+        StateSlot& slot = slot_(index);
+        if (!slot.value) {
+            slot.type = &typeid(T);
+            slot.value = std::make_shared<typename State<T>::Box>(std::move(initial));
+        } else if (*slot.type != typeid(T)) {
+            failStateSlot(identity_, index, *slot.type, typeid(T));
+        }
+        return State<T>(std::static_pointer_cast<typename State<T>::Box>(slot.value), invalidation_,
+                        identity_);
+    }
+    // Runs the body again (alone) whenever `sender` emits `signal`: the body depends on what it read from
+    // `sender`. Observations last until the body runs next.
+    template <class Sender, class Signal>
+    void observe(const Sender* sender, Signal signal) {
+        QObject::connect(sender, signal, observer_(),
+                         [invalidation = invalidation_, id = identity_] { invalidation->mark(id); });
     }
     uint64_t identity() const { return identity_; }
+    // A handle that marks this body for another run, for work that finishes later.
+    std::function<void()> invalidator() const {
+        return [invalidation = invalidation_, id = identity_] { invalidation->mark(id); };
+    }
 
-    Context(const Environment* environment, uint64_t identity,
-            std::function<std::shared_ptr<void>&(size_t)> slot,
-            std::shared_ptr<std::function<void()>> changed)
+    Context(const Environment* environment, uint64_t identity, std::function<StateSlot&(size_t)> slot,
+            std::function<QObject*()> observer, std::shared_ptr<Invalidation> invalidation)
         : environment_(environment),
           identity_(identity),
           slot_(std::move(slot)),
-          changed_(std::move(changed)) {}
+          observer_(std::move(observer)),
+          invalidation_(std::move(invalidation)) {}
 
   private:
     const Environment* environment_;
     uint64_t identity_;
-    std::function<std::shared_ptr<void>&(size_t)> slot_;
-    std::shared_ptr<std::function<void()>> changed_;
+    std::function<StateSlot&(size_t)> slot_;
+    std::function<QObject*()> observer_;
+    std::shared_ptr<Invalidation> invalidation_;
     size_t nextSlot_ = 0;
 };
 
