@@ -1,0 +1,121 @@
+#include "island/orbs/backdrop.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+namespace island::orbs {
+
+X11ScreenGrabber::X11ScreenGrabber(std::function<std::vector<QRect>()> ownWindows)
+    : ownWindows_(std::move(ownWindows)) {}
+
+void X11ScreenGrabber::setStill(QScreen* screen, QImage still) {
+    stillScreen_ = screen;
+    still_ = std::move(still);
+}
+
+PictureSource pictureSource(const QRect& rect, const QRect& screenRect, const std::vector<QRect>& ownWindows,
+                            bool haveStill) {
+    QRect global = rect.translated(screenRect.topLeft());
+    for (const QRect& window : ownWindows) {
+        if (window.intersects(global)) return haveStill ? PictureSource::still : PictureSource::none;
+    }
+    return PictureSource::live;
+}
+
+QImage X11ScreenGrabber::grab(QScreen& screen, const QRect& rect) {
+    bool haveStill = !still_.isNull() && stillScreen_ == &screen;
+    switch (pictureSource(rect, screen.geometry(), ownWindows_ ? ownWindows_() : std::vector<QRect>{},
+                          haveStill)) {
+        case PictureSource::live:
+            return screen.grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+        case PictureSource::still: {
+            // The still is in device pixels; the square in points.
+            double ratio = still_.width() / std::max(1.0, static_cast<double>(screen.geometry().width()));
+            QRect pixels(static_cast<int>(std::lround(rect.x() * ratio)),
+                         static_cast<int>(std::lround(rect.y() * ratio)),
+                         static_cast<int>(std::lround(rect.width() * ratio)),
+                         static_cast<int>(std::lround(rect.height() * ratio)));
+            return still_.copy(pixels);  // parts outside the screen come out transparent
+        }
+        case PictureSource::none:
+            break;
+    }
+    return {};
+}
+
+Backdrop::Backdrop(Clock& clock, ScreenGrabber& grabber, QObject* parent)
+    : QObject(parent), clock_(clock), grabber_(grabber) {}
+
+Backdrop::~Backdrop() {
+    timer_.cancel();
+}
+
+void Backdrop::setWindow(QWindow* window) {
+    window_ = window;
+    if (frame_) follow(*frame_);
+}
+
+void Backdrop::setDictation(Dictation state) {
+    wanted_ = state == Dictation::starting || state == Dictation::recording;
+    if (!wanted_) {
+        stop();
+    } else if (frame_) {
+        follow(*frame_);
+    }
+}
+
+void Backdrop::detach() {
+    wanted_ = false;
+    stop();
+}
+
+void Backdrop::follow(const QRectF& frame) {
+    frame_ = frame;
+    if (!wanted_ || !window_ || !window_->screen()) return;
+    QScreen* screen = window_->screen();
+    QRect window = window_->geometry();
+    QRect screenRect = screen->geometry();
+    // Halves round away from zero, as std::round does.
+    double side = std::round(reach * frame.width());
+    double centreX = window.x() + frame.center().x();
+    double centreY = window.y() + frame.center().y();
+    QRect square(static_cast<int>(std::round(centreX - screenRect.x() - side / 2)),
+                 static_cast<int>(std::round(centreY - screenRect.y() - side / 2)), static_cast<int>(side),
+                 static_cast<int>(side));
+    if (square == rect_) return;
+    rect_ = square;
+    scale_ = screen->devicePixelRatio();
+    if (!live_) start();  // a running grab reads the new square on its next turn
+}
+
+void Backdrop::start() {
+    live_ = true;
+    grabNow();
+}
+
+void Backdrop::grabNow() {
+    if (!live_) return;
+    QScreen* screen = window_ ? window_->screen() : nullptr;
+    if (screen) {
+        QImage picture = grabber_.grab(*screen, rect_);
+        // A square that yields no picture keeps the previous one.
+        if (!picture.isNull() && live_) {
+            image_ = std::move(picture);
+            emit changed();
+        }
+    }
+    if (live_) timer_ = clock_.after(grabInterval, [this] { grabNow(); });
+}
+
+void Backdrop::stop() {
+    live_ = false;
+    timer_.cancel();
+    if (!image_.isNull()) {
+        image_ = QImage();
+        emit changed();
+    }
+    rect_ = QRect();
+}
+
+}  // namespace island::orbs

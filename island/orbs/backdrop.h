@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWindow>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "island/orbs/dictation.h"
+#include "island/support/clock.h"
+
+class QScreen;
+
+namespace island::orbs {
+
+// Takes pictures of a square of one screen.
+class ScreenGrabber {
+  public:
+    virtual ~ScreenGrabber() = default;
+    // The square `rect` of `screen`, in the screen's own coordinates (points, origin at its top left);
+    // a null image when there is no picture to be had.
+    virtual QImage grab(QScreen& screen, const QRect& rect) = 0;
+};
+
+// The X11 grabber: `QScreen::grabWindow` of the root window. X11 cannot leave the island's own windows out
+// of a grab, so where the square meets one of them the picture is cut from the still that the shell takes
+// before it shows the island, and with no such still there is no picture.
+class X11ScreenGrabber final : public ScreenGrabber {
+  public:
+    // `ownWindows`: the island's visible windows, in global coordinates.
+    explicit X11ScreenGrabber(std::function<std::vector<QRect>()> ownWindows);
+
+    QImage grab(QScreen& screen, const QRect& rect) override;
+
+    // The picture of the whole screen taken just before the island showed (a null image forgets it).
+    void setStill(QScreen* screen, QImage still);
+
+  private:
+    std::function<std::vector<QRect>()> ownWindows_;
+    QPointer<QScreen> stillScreen_;
+    QImage still_;
+};
+
+// Where the picture of `rect` on a screen comes from: the live grab when the square is clear of the
+// island's own windows, else a cut from the still (when the still is of that screen), else nothing.
+// `screenRect` is the screen's global geometry; `ownWindows` global too; `rect` screen-local.
+enum class PictureSource { live, still, none };
+PictureSource pictureSource(const QRect& rect, const QRect& screenRect, const std::vector<QRect>& ownWindows,
+                            bool haveStill);
+
+// The lens orb's live picture of the screen square behind it (1.2 times the orb's width), taken a few
+// times a second while dictation starts or records. It follows every move of the orb and stops when
+// dictation moves on or the orb goes away; `changed` tells the orb to draw again.
+class Backdrop : public QObject {
+    Q_OBJECT
+  public:
+    Backdrop(Clock& clock, ScreenGrabber& grabber, QObject* parent = nullptr);
+    ~Backdrop() override;
+
+    // The newest picture, null until one arrives.
+    const QImage& image() const { return image_; }
+    bool live() const { return live_; }
+    // The captured square in the orb's screen's coordinates (null while stopped).
+    const QRect& rect() const { return rect_; }
+    double scale() const { return scale_; }
+
+    // The window that hosts the orb; when the orb's frame is known it is followed at once.
+    void setWindow(QWindow* window);
+    // The dictation state: a picture is wanted while it starts or records.
+    void setDictation(Dictation state);
+    // The orb's frame in its window's coordinates, on first layout and on every move or resize.
+    void follow(const QRectF& frame);
+    void stop();
+    // The orb went away.
+    void detach();
+
+    static constexpr double reach = 1.2;          // the square is this much wider than the orb
+    static constexpr Duration grabInterval{100};  // ten pictures a second
+
+  signals:
+    void changed();
+
+  private:
+    void start();
+    void grabNow();
+
+    Clock& clock_;
+    ScreenGrabber& grabber_;
+    QImage image_;
+    QPointer<QWindow> window_;
+    std::optional<QRectF> frame_;
+    QRect rect_;
+    double scale_ = 2.0;
+    bool live_ = false;
+    bool wanted_ = false;
+    Timer timer_;
+};
+
+}  // namespace island::orbs

@@ -1,0 +1,167 @@
+#include "island/orbs/backdrop.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace island::orbs {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Hands out a numbered picture per grab, or nothing while `blind`.
+class FakeGrabber final : public ScreenGrabber {
+  public:
+    QImage grab(QScreen&, const QRect& rect) override {
+        rects.push_back(rect);
+        if (blind) return {};
+        QImage picture(rect.size(), QImage::Format_RGB32);
+        picture.fill(QColor(static_cast<int>(rects.size()) % 256, 0, 0));
+        return picture;
+    }
+    std::vector<QRect> rects;
+    bool blind = false;
+};
+
+class BackdropTest : public ::testing::Test {
+  protected:
+    BackdropTest() {
+        // The island panel's frame on the offscreen screen: 568 x 680 at (472, 0).
+        window.setGeometry(472, 0, 568, 680);
+        QObject::connect(&backdrop, &Backdrop::changed, [this] { ++changes; });
+    }
+    ManualClock clock;
+    FakeGrabber grabber;
+    QWindow window;
+    Backdrop backdrop{clock, grabber};
+    int changes = 0;
+
+    QPoint screenOrigin() const { return window.screen()->geometry().topLeft(); }
+};
+
+TEST_F(BackdropTest, TheSquareIsTheOrbWidenedByAFifthAroundItsCentre) {
+    backdrop.setWindow(&window);
+    backdrop.setDictation(Dictation::recording);
+    // An orb 40 points wide centred at window point (520, 60).
+    backdrop.follow(QRectF(500, 40, 40, 40));
+    EXPECT_EQ(backdrop.rect(), QRect(968, 36, 48, 48).translated(-screenOrigin()));
+    EXPECT_TRUE(backdrop.live());
+    ASSERT_EQ(grabber.rects.size(), 1u);
+    EXPECT_EQ(grabber.rects[0], backdrop.rect());
+    EXPECT_EQ(backdrop.image().size(), QSize(48, 48));
+    // 41 wide: side round(49.2) = 49, x = round(967.5) = 968.
+    backdrop.follow(QRectF(499.5, 39.5, 41, 41));
+    EXPECT_EQ(backdrop.rect(), QRect(968, 36, 49, 49).translated(-screenOrigin()));
+}
+
+TEST_F(BackdropTest, GrabsTenTimesASecondAndFollowsMovesWithoutRestarting) {
+    backdrop.setWindow(&window);
+    backdrop.setDictation(Dictation::starting);
+    backdrop.follow(QRectF(500, 40, 40, 40));
+    clock.advance(milliseconds(1000));
+    EXPECT_EQ(grabber.rects.size(), 11u);
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    backdrop.follow(QRectF(500.2, 40.1, 40, 40));  // rounds to the same square: nothing
+    EXPECT_EQ(grabber.rects.size(), 11u);
+    backdrop.follow(QRectF(510, 40, 40, 40));  // a real move: the next grab takes the new square
+    EXPECT_EQ(grabber.rects.size(), 11u);
+    clock.advance(milliseconds(100));
+    EXPECT_EQ(grabber.rects.back().x(), 978 - screenOrigin().x());
+    EXPECT_EQ(clock.pendingTimers(), 1);
+}
+
+TEST_F(BackdropTest, StartingBeforeTheWindowIsKnownWaitsForIt) {
+    backdrop.setDictation(Dictation::starting);
+    backdrop.follow(QRectF(500, 40, 40, 40));
+    EXPECT_FALSE(backdrop.live());
+    EXPECT_TRUE(grabber.rects.empty());
+    backdrop.setWindow(&window);
+    EXPECT_TRUE(backdrop.live());
+    EXPECT_EQ(grabber.rects.size(), 1u);
+}
+
+TEST_F(BackdropTest, NothingIsGrabbedUnlessDictationStartsOrRecords) {
+    backdrop.setWindow(&window);
+    for (auto state : {Dictation::idle, Dictation::transcribing}) {
+        backdrop.setDictation(state);
+        backdrop.follow(QRectF(500, 40, 40, 40));
+        clock.advance(milliseconds(500));
+    }
+    EXPECT_TRUE(grabber.rects.empty());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST_F(BackdropTest, LeavingRecordingStopsClearsThePictureAndForgetsTheSquare) {
+    backdrop.setWindow(&window);
+    backdrop.setDictation(Dictation::recording);
+    backdrop.follow(QRectF(500, 40, 40, 40));
+    clock.advance(milliseconds(250));
+    int before = changes;
+    backdrop.setDictation(Dictation::transcribing);
+    EXPECT_FALSE(backdrop.live());
+    EXPECT_TRUE(backdrop.image().isNull());
+    EXPECT_EQ(changes, before + 1);
+    EXPECT_TRUE(backdrop.rect().isNull());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    auto grabs = grabber.rects.size();
+    clock.advance(milliseconds(1000));
+    EXPECT_EQ(grabber.rects.size(), grabs);
+    backdrop.stop();  // a second stop wakes nobody
+    EXPECT_EQ(changes, before + 1);
+
+    backdrop.setDictation(Dictation::recording);  // the stored frame is followed anew
+    EXPECT_TRUE(backdrop.live());
+    backdrop.detach();
+    EXPECT_FALSE(backdrop.live());
+    backdrop.follow(QRectF(500, 40, 40, 40));
+    EXPECT_FALSE(backdrop.live()) << "a detached orb wants no picture";
+}
+
+TEST_F(BackdropTest, AGrabWithoutAPictureKeepsThePreviousOne) {
+    backdrop.setWindow(&window);
+    backdrop.setDictation(Dictation::recording);
+    backdrop.follow(QRectF(500, 40, 40, 40));
+    QImage first = backdrop.image();
+    grabber.blind = true;
+    clock.advance(milliseconds(300));
+    EXPECT_EQ(backdrop.image(), first);
+    EXPECT_TRUE(backdrop.live());
+}
+
+TEST(PictureSource, TheIslandsOwnWindowsAreNeverGrabbedLive) {
+    QRect screen(1920, 0, 1920, 1080);  // a second monitor
+    std::vector<QRect> island{QRect(2600, 0, 568, 680)};
+    struct Case {
+        QRect square;
+        bool haveStill;
+        PictureSource source;
+    };
+    const Case cases[] = {
+        {QRect(700, 30, 96, 96), true, PictureSource::still},
+        {QRect(700, 30, 96, 96), false, PictureSource::none},
+        {QRect(100, 30, 96, 96), false, PictureSource::live},  // clear of the island
+        {QRect(700, 700, 96, 96), true, PictureSource::live},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pictureSource(c.square, screen, island, c.haveStill), c.source);
+}
+
+TEST(X11ScreenGrabber, CutsTheSquareFromTheStillUnderTheIsland) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    QRect geometry = screen->geometry();
+    X11ScreenGrabber grabber(
+        [geometry] { return std::vector<QRect>{geometry}; });  // the island covers it all
+    EXPECT_TRUE(grabber.grab(*screen, QRect(10, 10, 20, 20)).isNull()) << "no still: no picture";
+    QImage still(geometry.size() * 2, QImage::Format_RGB32);  // a 2x screen
+    still.fill(Qt::blue);
+    still.setPixelColor(20, 20, Qt::yellow);
+    grabber.setStill(screen, still);
+    QImage cut = grabber.grab(*screen, QRect(10, 10, 20, 20));
+    ASSERT_EQ(cut.size(), QSize(40, 40));
+    EXPECT_EQ(cut.pixelColor(0, 0), QColor(Qt::yellow));
+    EXPECT_EQ(cut.pixelColor(5, 5), QColor(Qt::blue));
+}
+
+}  // namespace
+}  // namespace island::orbs
