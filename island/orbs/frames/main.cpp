@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <functional>
 
+#include "island/orbs/bot_face.h"
 #include "island/orbs/lens.h"
 #include "island/orbs/orb_driver.h"
 #include "island/orbs/orb_engine.h"
@@ -181,6 +182,33 @@ void lensOrbs(const QDir& out) {
     saveSheet(out.filePath("lens-orbs.png"), samples, 200);
 }
 
+void botFaceSheet(const QDir& out) {
+    BotFaces faces;
+    struct Pick {
+        const char* id;
+        std::optional<island::BotAvatar> avatar;
+    };
+    const Pick picks[] = {
+        {"reviewer", island::BotAvatar{"circle", 210}},
+        {"triage", island::BotAvatar{"squircle", 30}},
+        {"release", island::BotAvatar{"hexagon", 120}},
+        {"docs", island::BotAvatar{"blob", 280}},
+        {"tests", island::BotAvatar{"drop", 0.5}},
+        {"ops", island::BotAvatar{"diamond", 330}},
+        {"plain-1", std::nullopt},
+        {"plain-2", std::nullopt},
+    };
+    std::vector<Sample> samples;
+    for (const auto& pick : picks) {
+        island::Bot bot;
+        bot.id = pick.id;
+        bot.avatar = pick.avatar;
+        auto face = faces.face(bot);
+        samples.push_back({pick.id, face ? face->image(96) : QImage()});
+    }
+    saveSheet(out.filePath("bot-faces.png"), samples, 120);
+}
+
 void dotOrbs(const QDir& out) {
     std::vector<Sample> samples;
     for (int i = 0; i < lookCount; ++i) {
@@ -220,6 +248,7 @@ int main(int argc, char** argv) {
     }
     voiceOrbs(out);
     lensOrbs(out);
+    botFaceSheet(out);
     dotOrbs(out);
     QTextStream(stdout) << "orb-frames: wrote the frames to " << out.path() << "\n";
     return 0;
