@@ -9,10 +9,6 @@
 
 namespace island {
 
-WorkStatus WorkStatus::read(const Reader& r) {
-    return {.branch = r.optional<std::string>("branch"), .dirty = r.optional<std::int64_t>("dirty")};
-}
-
 std::optional<std::string> sessionBranch(const std::optional<std::string>& branch,
                                          const std::optional<std::string>& worktreeName, bool worktreeRemoved,
                                          const std::optional<std::string>& observed) {
@@ -41,7 +37,8 @@ Store::Store(Services services, QObject* parent)
       clock_(services.clock),
       keychain_(services.keychain),
       defaults_(services.defaults),
-      reachability_(services.reachability) {
+      reachability_(services.reachability),
+      makeLink_(services.makeLink ? std::move(services.makeLink) : connectionLinks(services.clock)) {
     identities_ = savedIdentities();
     watchNetwork();
 }
@@ -95,7 +92,7 @@ std::optional<Bot> Store::bot(const SessionKey& key) const {
     return std::nullopt;
 }
 
-std::shared_ptr<Connection> Store::connection(const QUuid& id) const {
+std::shared_ptr<island::Link> Store::connection(const QUuid& id) const {
     auto found = connections_.find(id);
     return found == connections_.end() ? nullptr : found->second;
 }

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "island/connection/connection.h"
 #include "island/protocol/agent_event.h"
 #include "island/protocol/boat_alert.h"
 #include "island/protocol/bot_types.h"
@@ -26,6 +25,7 @@
 #include "island/protocol/pull_request_types.h"
 #include "island/protocol/server.h"
 #include "island/protocol/session_types.h"
+#include "island/store/link.h"
 #include "island/store/transcript.h"
 #include "island/support/clock.h"
 
@@ -46,15 +46,6 @@ using SessionMap = std::unordered_map<SessionKey, V>;
 using SessionSet = std::unordered_set<SessionKey>;
 template <typename V>
 using ProjectMap = std::unordered_map<ProjectKey, V>;
-
-// The reply of `work_status`: the branch a server observes in a session's folder.
-struct WorkStatus {
-    std::optional<std::string> branch;
-    std::optional<std::int64_t> dirty;
-
-    bool operator==(const WorkStatus&) const = default;
-    static WorkStatus read(const Reader& r);
-};
 
 // The branch a session works on: the recorded branch once its worktree is removed, else the branch the
 // server observes in its folder, else its recorded branch, else "worktree-" and its worktree's name.
@@ -83,7 +74,7 @@ class Store : public QObject {
     Q_OBJECT
   public:
     // The local server's current address and token, read anew before every connect.
-    using Read = std::function<std::optional<Connection::Address>()>;
+    using Read = std::function<std::optional<island::Link::Address>()>;
 
     // The platform services the Store works with; each must outlive it.
     struct Services {
@@ -91,6 +82,8 @@ class Store : public QObject {
         Keychain& keychain;
         Defaults& defaults;
         Reachability& reachability;
+        // How links to servers are made; the island's are Connections on `clock`.
+        MakeLink makeLink = {};
     };
 
     // The observed fields, for observers that care which one changed.
@@ -177,7 +170,7 @@ class Store : public QObject {
     // ---- Lookups ----
     // The bot whose folder is the session's project, when there is one: the session is a bot chat.
     std::optional<Bot> bot(const SessionKey& key) const;
-    std::shared_ptr<Connection> connection(const QUuid& id) const;
+    std::shared_ptr<island::Link> connection(const QUuid& id) const;
     // The label of the machine a session runs on: nothing for the home server, "Server" for an unknown id.
     std::optional<std::string> machine(const QUuid& id) const;
     std::string name(const QUuid& id) const;
@@ -190,12 +183,12 @@ class Store : public QObject {
     // ---- Links ----
     // Makes the followed servers those of `links` (besides the home server): forgets the others, renames
     // known ones, and starts a new link where the address or token changed.
-    struct Link {
+    struct Followed {
         Server server;
         std::string url;
         std::string token;
     };
-    void follow(const std::vector<Link>& links);
+    void follow(const std::vector<Followed>& links);
     // Gives links that are down a fresh count and reconnects them (all that are not connected when `now`).
     void resume(bool now);
 
@@ -264,7 +257,7 @@ class Store : public QObject {
         std::string token;
     };
     void start(const Server& server, Read read, std::optional<std::string> client);
-    QCoro::Task<> connectWithKeychainToken(Server server, std::shared_ptr<Connection> link,
+    QCoro::Task<> connectWithKeychainToken(Server server, std::shared_ptr<island::Link> link,
                                            std::shared_ptr<LastAddress> last);
     void track(const QUuid& id, const Connection::State& state);
     void watchNetwork();
@@ -296,14 +289,16 @@ class Store : public QObject {
 
     // ---- Transcripts ----
     QCoro::Task<> reload(SessionKey key);
+    // The keys that ask for the session's transcript in the form the island shows it.
     JSON::Object readAs(const SessionKey& key) const;
 
     // ---- Sending ----
-    QCoro::Task<std::optional<SessionKey>> accepted(std::shared_ptr<Connection> link, SessionKey key,
+    QCoro::Task<std::optional<SessionKey>> accepted(std::shared_ptr<island::Link> link, SessionKey key,
                                                     SessionKey target, SendOutcome outcome);
 
     // ---- Asks ----
-    QCoro::Task<> reply(SessionKey key, std::string requestId, std::string cmd, JSON::Object args);
+    template <typename R>
+    QCoro::Task<> reply(SessionKey key, std::string requestId, R request);
     void retire(const SessionKey& key, const std::string& requestId);
 
     // ---- Marks ----
@@ -322,11 +317,11 @@ class Store : public QObject {
     QCoro::Task<> loadPreviews(QUuid server);
 
     // ---- Calls ----
-    // One server call, its reply read as T off the main thread. Throws what the link or the reading throws;
-    // when the Store is gone by the time either finishes, ends the calling operation quietly.
-    template <typename T>
-    QCoro::Task<T> call(std::shared_ptr<Connection> link, std::string cmd, JSON::Object args,
-                        Duration timeout = std::chrono::seconds(60));
+    // One server call (a request of requests.h), its reply read as the request's reply type off the main
+    // thread. Throws what the link or the reading throws; when the Store is gone by the time either
+    // finishes, ends the calling operation quietly.
+    template <typename R>
+    QCoro::Task<typename R::Reply> call(std::shared_ptr<island::Link> link, R request);
     // Starts a detached task on the main thread that ends quietly when the Store is gone.
     template <typename F>
     void later(F start);
@@ -335,6 +330,7 @@ class Store : public QObject {
     Keychain& keychain_;
     Defaults& defaults_;
     Reachability& reachability_;
+    MakeLink makeLink_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // Observed fields.
@@ -377,7 +373,7 @@ class Store : public QObject {
     SessionSet deleted_;
     SessionMap<StatusEvent> statuses_;
     SessionMap<int> statusHeard_;
-    ServerMap<std::shared_ptr<Connection>> connections_;
+    ServerMap<std::shared_ptr<island::Link>> connections_;
     ServerMap<std::vector<Sharing::Machine>> shared_;
     std::unordered_map<Via, std::string> identities_;
     bool resharing_ = false;

@@ -169,7 +169,7 @@ TEST_F(StoreSending, BotChatSwitchGoesOnInANewSessionOnce) {
     ASSERT_TRUE(store->bot(key("chat")));
 
     // The first send times out after the server started the new session.
-    server.on("get_session_by_id", [](const FakeServer::Call& call) {
+    server.on("get_session_by_id", [](const ScriptedServer::Call& call) {
         if (call.args.value("sessionId") == "chat")
             return Answer::ok(item("chat", "completed", "2026-01-01T10:00:00Z", "/bots/b"));
         return Answer::null();
@@ -182,7 +182,7 @@ TEST_F(StoreSending, BotChatSwitchGoesOnInANewSessionOnce) {
     EXPECT_TRUE(server.calls("switch_agent").isEmpty());
 
     // The retry finds the new session holding the message and sends nothing more.
-    server.on("get_session_by_id", [&](const FakeServer::Call& call) {
+    server.on("get_session_by_id", [&](const ScriptedServer::Call& call) {
         auto id = call.args.value("sessionId").toString();
         if (id == "chat") return Answer::ok(item("chat", "completed", "2026-01-01T10:00:00Z", "/bots/b"));
         if (call.args.value("turns") == 1) {

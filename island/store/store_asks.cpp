@@ -11,27 +11,15 @@ const std::string* requestOf(const AgentEvent& event) {
 }
 }  // namespace
 
-QCoro::Task<> Store::respond(SessionKey key, std::string requestId, std::string optionId) {
-    JSON::Object args{{"sessionId", key.id}, {"requestId", requestId}, {"optionId", optionId}};
-    co_await reply(std::move(key), std::move(requestId), "respond_permission", std::move(args));
-}
-
-QCoro::Task<> Store::answer(SessionKey key, std::string requestId,
-                            std::map<std::string, std::string> answers) {
-    JSON::Object texts;
-    for (auto& [question, text] : answers) texts.emplace(question, std::move(text));
-    JSON::Object args{{"sessionId", key.id}, {"requestId", requestId}, {"answers", std::move(texts)}};
-    co_await reply(std::move(key), std::move(requestId), "answer_questions", std::move(args));
-}
-
-QCoro::Task<> Store::reply(SessionKey key, std::string requestId, std::string cmd, JSON::Object args) {
+template <typename R>
+QCoro::Task<> Store::reply(SessionKey key, std::string requestId, R request) {
     auto link = connection(key.server);
     if (!link) {
         retire(key, requestId);  // an ask whose server has no link cannot be answered
         co_return;
     }
     try {
-        co_await call<JSON>(link, std::move(cmd), std::move(args));
+        co_await call(link, std::move(request));
     } catch (const std::exception& error) {
         assign(lastError_, std::optional(store_detail::describe(error)), Field::lastError);
         co_return;
@@ -48,6 +36,17 @@ void Store::retire(const SessionKey& key, const std::string& requestId) {
                    return id && *id == requestId;
                }) > 0;
     });
+}
+
+QCoro::Task<> Store::respond(SessionKey key, std::string requestId, std::string optionId) {
+    request::RespondPermission respond{key.id, requestId, std::move(optionId)};
+    co_await reply(std::move(key), std::move(requestId), std::move(respond));
+}
+
+QCoro::Task<> Store::answer(SessionKey key, std::string requestId,
+                            std::map<std::string, std::string> answers) {
+    request::AnswerQuestions answer{key.id, requestId, std::move(answers)};
+    co_await reply(std::move(key), std::move(requestId), std::move(answer));
 }
 
 }  // namespace island

@@ -16,7 +16,7 @@ QCoro::Task<> Store::loadBots(QUuid server) {
     }
     std::optional<std::vector<Bot>> reply;
     try {
-        reply = co_await call<std::optional<std::vector<Bot>>>(link, "list_bots", {});
+        reply = co_await call(link, request::ListBots());
     } catch (const std::exception&) {
         markRead();
         co_return;
@@ -28,7 +28,7 @@ QCoro::Task<> Store::loadBots(QUuid server) {
 }
 
 QCoro::Task<> Store::loadPreviews(QUuid server) {
-    JSON::Array chats;
+    std::vector<std::string> chats;
     if (auto known = bots_.find(server); known != bots_.end()) {
         for (const auto& bot : known->second) {
             auto keys = botChat(server, bot);
@@ -39,10 +39,9 @@ QCoro::Task<> Store::loadPreviews(QUuid server) {
     auto link = connection(server);
     if (!link) co_return;
     std::optional<std::map<std::string, BotPreview>> reply;
-    JSON::Object args{{"sessionIds", std::move(chats)}};
+    request::BotPreviews previews{std::move(chats)};
     try {
-        reply = co_await call<std::optional<std::map<std::string, BotPreview>>>(link, "bot_previews",
-                                                                                std::move(args));
+        reply = co_await call(link, std::move(previews));
     } catch (const std::exception&) {
         co_return;
     }

@@ -103,15 +103,14 @@ TEST_F(StoreCore, RemembersMachineIdentitiesAndIgnoresUnreadableOnes) {
         defaults.setData(keys::sharedIdentities, broken);
         Store other(
             Server{QUuid::createUuid(), "This Mac", "", true, nullopt},
-            [] { return std::optional<Connection::Address>(); },
-            Store::Services{clock, keychain, defaults, reachability});
+            [] { return std::optional<Connection::Address>(); }, services());
         EXPECT_TRUE(StoreProbe(other).identities().empty()) << broken.toStdString();
     }
 }
 
 TEST_F(StoreCore, LiveListsOnlyServersThatAreOn) {
     startConnected();
-    FakeServer other;
+    ScriptedServer other;
     const QUuid offId = QUuid::createUuid();
     store->follow({{Server{offId, "Off", other.address(), false, nullopt}, other.address(), "t"}});
     ASSERT_EQ(store->servers().size(), 2u);

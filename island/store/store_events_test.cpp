@@ -164,7 +164,7 @@ TEST_F(StoreEvents, CreatedChangedTitleAndDeleted) {
 
 TEST_F(StoreEvents, BoatAlertsComeFromTheHomeServerOnly) {
     startConnected();
-    FakeServer other;
+    ScriptedServer other;
     other.on("list_session_index_items", Answer::ok(QJsonArray{}));
     const QUuid otherId = QUuid::createUuid();
     store->follow({{Server{otherId, "Studio", other.address(), true, std::nullopt}, other.address(), "t"}});
@@ -237,9 +237,7 @@ TEST_F(StoreEvents, CountersLinksAndPayloadsThatDoNotRead) {
     deliver("queue_changed", QJsonValue("not an object"));
     deliver("agent_event", QJsonArray{1, 2});
     deliver("no_such_event", QJsonObject{});
-    EXPECT_THAT(notes, ElementsAre(Store::Field::routinesRevision, Store::Field::routinesRevision,
-                                   Store::Field::routinesRevision, Store::Field::routinesRevision,
-                                   Store::Field::routinesRevision));
+    EXPECT_TRUE(notes.empty());
 }
 
 }  // namespace

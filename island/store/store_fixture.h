@@ -1,22 +1,27 @@
 #pragma once
 
-// A Store on virtual time against scripted servers: the shared set-up of the store's tests.
+// A Store on virtual time against scripted servers reached through fake links: the shared set-up of the
+// store's tests. Nothing here opens a socket or waits on real time.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThread>
+#include <QThreadPool>
 #include <memory>
 
 #include "island/platform/defaults.h"
 #include "island/platform/keychain.h"
 #include "island/platform/reachability.h"
 #include "island/protocol/keys.h"
+#include "island/store/fake_link.h"
 #include "island/store/store.h"
 #include "island/support/clock.h"
 #include "island/support/spawn.h"
-#include "island/testing/fake_server.h"
 #include "island/testing/pump.h"
 
 namespace island {
@@ -26,7 +31,7 @@ class StoreProbe {
   public:
     explicit StoreProbe(Store& store) : store_(store) {}
     // A store without a home server, the only kind that takes on machines its servers share.
-    static std::unique_ptr<Store> withoutHome(Store::Services services) {
+    static std::unique_ptr<Store> withoutHome(const Store::Services& services) {
         return std::unique_ptr<Store>(new Store(services, nullptr));
     }
     const SessionMap<StatusEvent>& statuses() const { return store_.statuses_; }
@@ -99,15 +104,28 @@ inline QJsonObject page(const QJsonArray& events, std::optional<int> olderBefore
 
 }  // namespace testing_store
 
+// Runs everything the store started until nothing is left to run: posted work, and the replies being read
+// on worker threads. Only the clock's timers wait; they run when a test advances the clock.
+inline void settle() {
+    auto* pool = QThreadPool::globalInstance();
+    auto* dispatcher = QCoreApplication::instance()->thread()->eventDispatcher();
+    for (int round = 0; round < 10000; ++round) {
+        pool->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        const bool ran = dispatcher->processEvents(QEventLoop::AllEvents);
+        if (!ran && pool->activeThreadCount() == 0) return;
+    }
+}
+
 class StoreTest : public ::testing::Test {
   protected:
-    using Answer = FakeServer::Answer;
+    using Answer = ScriptedServer::Answer;
 
     ManualClock clock;
     FakeKeychain keychain;
     MemoryDefaults defaults;
     FakeReachability reachability;
-    FakeServer server;
+    ScriptedServer server;
     QUuid homeId = QUuid::createUuid();
     std::string token = "secret";
     bool readAnswers = true;
@@ -117,6 +135,16 @@ class StoreTest : public ::testing::Test {
     int asksCalls = 0;
     int boatCalls = 0;
     int linkCalls = 0;
+
+    // A store destroyed with operations in flight fails their calls; they end on the next turns of the loop.
+    void TearDown() override {
+        store.reset();
+        settle();
+    }
+
+    Store::Services services() {
+        return Store::Services{clock, keychain, defaults, reachability, fakeLinks(clock)};
+    }
 
     void SetUp() override {
         server.on("list_session_index_items", Answer::ok(QJsonArray{}));
@@ -129,11 +157,11 @@ class StoreTest : public ::testing::Test {
     void makeStore() {
         store = std::make_unique<Store>(
             Server{homeId, "This Mac", "", true, std::nullopt},
-            [this]() -> std::optional<Connection::Address> {
+            [this]() -> std::optional<Link::Address> {
                 if (!readAnswers) return std::nullopt;
-                return Connection::Address{server.address(), token};
+                return Link::Address{server.address(), token};
             },
-            Store::Services{clock, keychain, defaults, reachability});
+            services());
         QObject::connect(store.get(), &Store::fieldChanged,
                          [this](Store::Field field) { notes.push_back(field); });
         store->asksChanged = [this] { ++asksCalls; };
@@ -147,38 +175,24 @@ class StoreTest : public ::testing::Test {
                state->second.kind == Connection::State::Kind::connected;
     }
 
-    // Makes the store and waits until the loads after the handshake have run to their end.
+    // Makes the store and lets the loads after the handshake run to their end.
     void startConnected() {
         makeStore();
-        ASSERT_TRUE(pumpUntil([&] { return isUp(homeId); }));
+        settle();
+        ASSERT_TRUE(isUp(homeId));
+    }
+
+    // Pushes one event, and lets whatever it started run to its end.
+    void deliver(const QString& name, const QJsonValue& payload, ScriptedServer* from = nullptr) {
+        (from ? *from : server).push(name, payload);
         settle();
     }
 
-    // Lets the loads in flight run to their end: moves the event loop (sockets and posted work, not virtual
-    // time) until the server has seen no new call for a short while. The window bounds waiting on real
-    // socket traffic; nothing under test is timed by it.
-    void settle() {
-        for (;;) {
-            const auto before = server.calls().size();
-            drainEvents();
-            if (!pumpUntil([&] { return server.calls().size() > before; }, std::chrono::milliseconds(100)))
-                break;
-        }
-        drainEvents();
+    // Lets everything started run, then answers whether `condition` holds; virtual time does not move.
+    bool until(const std::function<bool()>& condition) {
+        settle();
+        return condition();
     }
-
-    // Pushes one event and waits until the store has handled it: a `routines_changed` sent after it is
-    // handled after it, on the same socket.
-    void deliver(const QString& name, const QJsonValue& payload, FakeServer* from = nullptr) {
-        auto& sender = from ? *from : server;
-        const int before = store->routinesRevision();
-        sender.push(name, payload);
-        sender.push("routines_changed", QJsonValue::Null);
-        ASSERT_TRUE(pumpUntil([&] { return store->routinesRevision() > before; }));
-    }
-
-    // Waits until `condition` holds, moving the event loop (sockets) but not virtual time.
-    bool until(const std::function<bool()>& condition) { return pumpUntil(condition); }
 
     SessionKey key(const std::string& id) const { return SessionKey{homeId, id}; }
 
@@ -198,7 +212,7 @@ std::optional<T> finish(QCoro::Task<T> task) {
         *result = co_await std::move(task);
         *done = true;
     });
-    pumpUntil([&] { return *done; });
+    settle();
     return *result;
 }
 
@@ -208,7 +222,8 @@ inline bool finish(QCoro::Task<> task) {
         co_await std::move(task);
         *done = true;
     });
-    return pumpUntil([&] { return *done; });
+    settle();
+    return *done;
 }
 
 }  // namespace island

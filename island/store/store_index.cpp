@@ -14,9 +14,8 @@ QCoro::Task<> Store::loadIndex(QUuid server) {
     auto link = connection(server);
     if (!link) co_return;
     std::vector<SessionItem> reply;
-    JSON::Object args{{"archived", false}};
     try {
-        reply = co_await call<std::vector<SessionItem>>(link, "list_session_index_items", std::move(args));
+        reply = co_await call(link, request::ListSessionIndexItems());
     } catch (const std::exception& error) {
         edit(loadErrors_, Field::loadErrors, [&](auto& errors) {
             auto text = store_detail::describe(error);
@@ -48,7 +47,7 @@ QCoro::Task<> Store::loadProjects(QUuid server) {
     if (!link) co_return;
     std::optional<std::vector<Project>> reply;
     try {
-        reply = co_await call<std::optional<std::vector<Project>>>(link, "list_projects", {});
+        reply = co_await call(link, request::ListProjects());
     } catch (const std::exception&) {
         co_return;  // the old list stays; nothing is reported
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "island/connection/decode_reply.h"
+#include "island/store/requests.h"
 #include "island/store/store.h"
 #include "island/support/spawn.h"
 
@@ -57,13 +58,13 @@ void Store::edit(T& slot, Field field, F&& change) {
     wrote(field);
 }
 
-template <typename T>
-QCoro::Task<T> Store::call(std::shared_ptr<Connection> link, std::string cmd, JSON::Object args,
-                           Duration timeout) {
+template <typename R>
+QCoro::Task<typename R::Reply> Store::call(std::shared_ptr<island::Link> link, R request) {
+    using T = typename R::Reply;
     auto alive = alive_;
     QByteArray bytes;
     try {
-        bytes = co_await link->callRaw(std::move(cmd), std::move(args), timeout);
+        bytes = co_await link->callRaw(R::cmd, request.args(), R::timeout);
     } catch (...) {
         if (!*alive) throw store_detail::StoreGone{};
         throw;

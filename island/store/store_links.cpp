@@ -36,18 +36,22 @@ QString cacheFolderOf(const QUuid& id) {
 void Store::start(const Server& server, Read read, std::optional<std::string> client) {
     const auto first = read ? read() : std::nullopt;
     auto last = std::make_shared<LastAddress>(LastAddress{server.url, first ? first->token : std::string()});
-    auto link = std::make_shared<Connection>(server.id, server.url, last->token, clock_);
-    link->setRefresh([read, last]() -> std::optional<Connection::Address> {
-        if (read) {
-            if (auto now = read()) {
-                *last = {now->url, now->token};
-                return now;
+    auto link = makeLink_(LinkSpec{
+        .server = server.id,
+        .url = server.url,
+        .token = last->token,
+        .client = std::move(client),
+        .via = server.via ? std::optional(server.via->machine) : std::nullopt,
+        .refresh = [read, last]() -> std::optional<island::Link::Address> {
+            if (read) {
+                if (auto now = read()) {
+                    *last = {now->url, now->token};
+                    return now;
+                }
             }
-        }
-        return Connection::Address{last->url, last->token};
+            return island::Link::Address{last->url, last->token};
+        },
     });
-    link->setClient(std::move(client));
-    link->setVia(server.via ? std::optional(server.via->machine) : std::nullopt);
 
     const QUuid id = server.id;
     link->setOnState([this, alive = std::weak_ptr(alive_), id](const Connection::State& state) {
@@ -80,7 +84,7 @@ void Store::start(const Server& server, Read read, std::optional<std::string> cl
     }
 }
 
-QCoro::Task<> Store::connectWithKeychainToken(Server server, std::shared_ptr<Connection> link,
+QCoro::Task<> Store::connectWithKeychainToken(Server server, std::shared_ptr<island::Link> link,
                                               std::shared_ptr<LastAddress> last) {
     auto alive = alive_;
     const QUuid account = server.via ? server.via->parent : server.id;
@@ -217,12 +221,12 @@ void Store::forget(const QUuid& id) {
     });
 }
 
-void Store::follow(const std::vector<Link>& links) {
+void Store::follow(const std::vector<Followed>& links) {
     const auto known = servers_;
     for (const auto& server : known) {
         if (home_ && server.id == *home_) continue;
-        const bool linked =
-            std::any_of(links.begin(), links.end(), [&](const Link& l) { return l.server.id == server.id; });
+        const bool linked = std::any_of(links.begin(), links.end(),
+                                        [&](const Followed& l) { return l.server.id == server.id; });
         if (!linked) forget(server.id);
     }
     for (const auto& [server, url, token] : links) {
@@ -244,7 +248,7 @@ void Store::follow(const std::vector<Link>& links) {
         start(
             server,
             [url, token] {
-                return std::optional(Connection::Address{url, token});
+                return std::optional(island::Link::Address{url, token});
             },
             std::nullopt);
     }

@@ -21,11 +21,10 @@ TEST_F(StoreLinks, StartsTheLocalLinkAsIslandAndLoadsInOrderAfterTheHandshake) {
     EXPECT_TRUE(store->awaitingShares().contains(homeId));
 
     // A transcript asked for while the link is down waits for it.
-    finish(store->load(key("s1")));
+    auto waiting = store->load(key("s1"));
     EXPECT_TRUE(StoreProbe(*store).waiting().contains(key("s1")));
 
     ASSERT_TRUE(until([&] { return isUp(homeId); }));
-    settle();
     ASSERT_EQ(server.handshakes().size(), 1);
     EXPECT_EQ(server.handshakes()[0].value("client").toString(), "island");
     EXPECT_EQ(server.handshakes()[0].value("token").toString(), "secret");
@@ -62,8 +61,7 @@ TEST_F(StoreLinks, TakesTheKeychainTokenWhenTheReadAnswersNothing) {
     keychain.items[QString::fromStdString(uuidText(homeId))] = "from-keyring";
     store = std::make_unique<Store>(
         Server{homeId, "This Mac", server.address(), true, std::nullopt},
-        [] { return std::optional<Connection::Address>(); },
-        Store::Services{clock, keychain, defaults, reachability});
+        [] { return std::optional<Connection::Address>(); }, services());
     ASSERT_TRUE(until([&] { return isUp(homeId); }));
     EXPECT_EQ(keychain.lookups, 1);
     EXPECT_EQ(server.handshakes()[0].value("token").toString(), "from-keyring");
@@ -126,7 +124,7 @@ TEST_F(StoreLinks, NetworkThatStaysUpReconnectsNothing) {
 
 TEST_F(StoreLinks, FollowAddsRenamesReplacesAndForgetsLinkedServers) {
     startConnected();
-    FakeServer other;
+    ScriptedServer other;
     other.on("list_session_index_items", Answer::ok(QJsonArray{item("r1")}));
     other.on("list_projects", Answer::ok(QJsonArray{}));
     other.on("list_bots", Answer::ok(QJsonArray{}));

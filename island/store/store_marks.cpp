@@ -21,8 +21,8 @@ QCoro::Task<> Store::loadMarks(QUuid server, bool force, std::optional<std::set<
         }
         marking_.insert(key);
         try {
-            JSON::Object args{{"cwd", path}};
-            auto reply = co_await call<std::optional<std::vector<PrMark>>>(link, "pr_marks", std::move(args));
+            request::PrMarks marksOf{path};
+            auto reply = co_await call(link, std::move(marksOf));
             if (reply) {
                 std::map<std::string, std::vector<PrMark>> byBranch;
                 for (auto& mark : *reply) byBranch[mark.headRefName].push_back(std::move(mark));

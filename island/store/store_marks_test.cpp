@@ -53,7 +53,7 @@ TEST_F(StoreMarks, PollingRefreshesOpenProjectsEveryThirtySecondsWhileConnected)
     server.on("list_session_index_items",
               Answer::ok(QJsonArray{item("a", "completed", "2026-01-01T10:00:00Z", "/open"),
                                     item("b", "completed", "2026-01-01T10:00:00Z", "/merged")}));
-    server.on("pr_marks", [](const FakeServer::Call& call) {
+    server.on("pr_marks", [](const ScriptedServer::Call& call) {
         return Answer::ok(QJsonArray{mark("main", call.args.value("cwd") == "/open" ? "OPEN" : "MERGED")});
     });
     startConnected();

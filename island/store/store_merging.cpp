@@ -4,25 +4,9 @@
 
 namespace island {
 
-namespace {
-
-// The reply of `worktree_disposition`.
-struct WorktreeDisposition {
-    bool exists = false;
-    std::int64_t changedFiles = 0;
-    std::int64_t unpushedCommits = 0;
-
-    static WorktreeDisposition read(const Reader& r) {
-        return {r.required<bool>("exists"), r.required<std::int64_t>("changedFiles"),
-                r.required<std::int64_t>("unpushedCommits")};
-    }
-};
-
-}  // namespace
-
 QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string cwd, std::int64_t number,
                                    std::string branch, std::string method) {
-    JSON::Object args{{"cwd", cwd}, {"number", number}, {"method", method}, {"settle", taskId}};
+    request::MergePr merge{cwd, number, std::move(method), taskId};
     auto link = connection(server);
     if (!link) {
         assign(lastError_, std::optional<std::string>("Not connected"), Field::lastError);
@@ -30,7 +14,7 @@ QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string
     }
     JSON reply;
     try {
-        reply = co_await call<JSON>(link, "merge_pr", std::move(args), std::chrono::seconds(120));
+        reply = co_await call(link, std::move(merge));
     } catch (const std::exception& error) {
         assign(lastError_, std::optional(store_detail::describe(error)), Field::lastError);
         co_return false;
@@ -52,8 +36,8 @@ QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string
         auto now = connection(server);
         if (!now) co_return true;
         try {
-            JSON::Object where{{"cwd", entry.cwd}};
-            auto status = co_await call<WorkStatus>(now, "work_status", std::move(where));
+            request::WorkStatusOf where{entry.cwd};
+            auto status = co_await call(now, std::move(where));
             if (!status.branch) co_return true;
             ownBranch = sessionBranch(entry.branch, entry.worktreeName, false, status.branch);
         } catch (const std::exception&) {
@@ -64,8 +48,8 @@ QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string
 
     if (auto now = connection(server)) {
         try {
-            JSON::Object flags{{"sessionId", taskId}, {"archived", true}};
-            co_await call<JSON>(now, "set_session_flags", std::move(flags));
+            request::SetSessionFlags archive{taskId, true};
+            co_await call(now, std::move(archive));
         } catch (const std::exception&) {
         }
     }
@@ -74,9 +58,8 @@ QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string
     std::optional<WorktreeDisposition> disposition;
     if (auto now = connection(server)) {
         try {
-            JSON::Object session{{"sessionId", taskId}};
-            disposition = co_await call<std::optional<WorktreeDisposition>>(now, "worktree_disposition",
-                                                                            std::move(session));
+            request::WorktreeDispositionOf ask{taskId};
+            disposition = co_await call(now, std::move(ask));
         } catch (const std::exception&) {
         }
     }
@@ -85,8 +68,8 @@ QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string
         co_return true;
     if (auto now = connection(server)) {
         try {
-            JSON::Object session{{"sessionId", taskId}};
-            co_await call<JSON>(now, "remove_session_worktree", std::move(session));
+            request::RemoveSessionWorktree remove{taskId};
+            co_await call(now, std::move(remove));
         } catch (const std::exception&) {
         }
     }

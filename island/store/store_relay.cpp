@@ -23,7 +23,7 @@ QCoro::Task<> Store::loadShared(QUuid id) {
     auto link = connection(id);
     if (link) {
         try {
-            if (auto sharing = co_await call<std::optional<Sharing>>(link, "share_machines", {}))
+            if (auto sharing = co_await call(link, request::ShareMachines()))
                 co_await share(id, std::move(sharing->machines));
         } catch (const std::exception&) {
             // The relayed servers stay as they were.

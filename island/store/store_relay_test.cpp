@@ -10,10 +10,10 @@ using namespace island::testing_store;
 namespace island {
 namespace {
 
-using Answer = FakeServer::Answer;
+using Answer = ScriptedServer::Answer;
 
 // A port nothing listens on: a link to it keeps retrying and never comes up.
-constexpr auto nowhere = "ws://127.0.0.1:1";
+constexpr auto nowhere = "fake://nowhere";
 
 QJsonObject sharing(const std::vector<std::pair<QString, QString>>& machines) {
     QJsonArray list;
@@ -22,7 +22,7 @@ QJsonObject sharing(const std::vector<std::pair<QString, QString>>& machines) {
 }
 
 // Answers every call a link makes after its handshake, so that the loads after it finish.
-void answerLoads(FakeServer& server) {
+void answerLoads(ScriptedServer& server) {
     server.on("list_session_index_items", Answer::ok(QJsonArray{}));
     server.on("list_projects", Answer::ok(QJsonArray{}));
     server.on("list_bots", Answer::ok(QJsonArray{}));
@@ -38,8 +38,8 @@ class StoreRelay : public ::testing::Test {
     FakeKeychain keychain;
     MemoryDefaults defaults;
     FakeReachability reachability;
-    FakeServer parentServer;
-    FakeServer twinServer;
+    ScriptedServer parentServer;
+    ScriptedServer twinServer;
     QUuid parent = QUuid::createUuid();
     QUuid twin = QUuid::createUuid();
     std::string twinToken = "twin-token";
@@ -58,16 +58,17 @@ class StoreRelay : public ::testing::Test {
         defaults.setData(keys::sharedIdentities, QJsonDocument(saved).toJson());
     }
 
-    void makeStore(const std::vector<Store::Link>& links) {
-        store = StoreProbe::withoutHome(Store::Services{clock, keychain, defaults, reachability});
+    void makeStore(const std::vector<Store::Followed>& links) {
+        store = StoreProbe::withoutHome(
+            Store::Services{clock, keychain, defaults, reachability, fakeLinks(clock)});
         store->follow(links);
     }
 
-    Store::Link parentLink(std::string url = {}) {
+    Store::Followed parentLink(std::string url = {}) {
         if (url.empty()) url = parentServer.address();
         return {Server{parent, "Parent", url, true, std::nullopt}, url, "parent-token"};
     }
-    Store::Link twinLink(std::string url = {}, bool on = true) {
+    Store::Followed twinLink(std::string url = {}, bool on = true) {
         if (url.empty()) url = twinServer.address();
         return {Server{twin, "Twin", url, on, std::nullopt}, url, twinToken};
     }
@@ -105,7 +106,7 @@ class StoreRelay : public ::testing::Test {
 };
 
 TEST_F(StoreRelay, SharedMachinesBecomeServersReachedThroughTheirParent) {
-    FakeServer other;
+    ScriptedServer other;
     answerLoads(other);
     const QUuid otherId = QUuid::createUuid();
     parentServer.on("share_machines", Answer::ok(sharing({{"m1", "Box"}, {"m2", "Tower"}})));
@@ -150,7 +151,7 @@ TEST_F(StoreRelay, SharedMachinesBecomeServersReachedThroughTheirParent) {
 }
 
 TEST_F(StoreRelay, MachinesLeavingOneParentLeaveThoseOfAnotherAlone) {
-    FakeServer secondServer;
+    ScriptedServer secondServer;
     answerLoads(secondServer);
     const QUuid second = QUuid::createUuid();
     makeStore({parentLink(),
@@ -188,7 +189,7 @@ TEST_F(StoreRelay, AFailedOrEmptyAnswerOnlyEndsTheWait) {
     };
     for (const auto& [label, answer] : answers) {
         SCOPED_TRACE(label);
-        FakeServer quiet;
+        ScriptedServer quiet;
         answerLoads(quiet);
         quiet.on("share_machines", answer);
         makeStore({{Server{parent, "Parent", quiet.address(), true, std::nullopt}, quiet.address(), "t"}});
@@ -305,7 +306,8 @@ TEST_F(StoreRelay, AMachineThatAnnouncesAnUpTwinIsForgottenOnConnect) {
     // Saved for the next run.
     MemoryDefaults copy;
     copy.setData(keys::sharedIdentities, *defaults.data(keys::sharedIdentities));
-    auto next = StoreProbe::withoutHome(Store::Services{clock, keychain, copy, reachability});
+    auto next =
+        StoreProbe::withoutHome(Store::Services{clock, keychain, copy, reachability, fakeLinks(clock)});
     EXPECT_EQ(StoreProbe(*next).identities().at(via), serverId(twinToken));
 
     // The replay that followed knows the twin now and makes no relayed server again.

@@ -66,18 +66,12 @@ TEST_F(StoreReliability, GarbageRepliesAreFailuresNotCrashes) {
     EXPECT_TRUE(store->botsRead().contains(homeId));
     EXPECT_FALSE(store->bots().contains(homeId));
 
-    // A reply frame that is not JSON at all is dropped by the link; the call then ends by its time-out.
+    // A reply that is not JSON at all fails the read.
     server.on("get_session_by_id", Answer::raw("{{{ not json"));
-    spawn([this]() -> QCoro::Task<> { co_await store->load(key("s")); });
-    ASSERT_TRUE(until([&] { return !server.calls("get_session_by_id").isEmpty(); }));
-    clock.advance(60s);
-    ASSERT_TRUE(until([&] { return store->transcriptErrors().contains(key("s")); }));
+    finish(store->load(key("s")));
+    EXPECT_TRUE(store->transcriptErrors().contains(key("s")));
 
-    // Frames of no known shape are ignored.
-    server.sendText("not json");
-    server.sendText("[1,2,3]");
-    server.sendText(R"({"event": "session_status"})");
-    server.sendBinary(QByteArray("\x00\xff", 2));
+    // Payloads of no known shape are ignored.
     deliver("session_created", QJsonObject{{"sessionId", 3}});
     EXPECT_TRUE(store->items().empty());
     EXPECT_TRUE(isUp(homeId));

@@ -23,13 +23,13 @@ struct SendFailed {
     std::string text;
 };
 
-// The arguments that read a session's index entry, and its last turn. Built outside the coroutines: a
+// The requests that read a session's index entry, and its last turn. Built outside the coroutines: a
 // braced argument list inside a co_await expression trips GCC 12.
-JSON::Object indexEntry(const SessionKey& key) {
-    return {{"sessionId", key.id}, {"turns", 0}};
+request::SessionEntry indexEntry(const SessionKey& key) {
+    return {key.id};
 }
-JSON::Object lastTurn(const SessionKey& key) {
-    return {{"sessionId", key.id}, {"turns", 1}};
+request::NewestTurns lastTurn(const SessionKey& key) {
+    return {key.id, 1, {}};
 }
 
 bool asksUser(const Snapshot& snapshot) {
@@ -48,7 +48,7 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
     auto link = connection(key.server);
     if (!link) co_return std::nullopt;
     try {
-        auto entry = co_await call<std::optional<SessionItem>>(link, "get_session_by_id", indexEntry(key));
+        auto entry = co_await call(link, indexEntry(key));
         if (!entry) throw SendFailed{"Session not found"};
         store(key, *entry);
 
@@ -58,42 +58,39 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
             throw SendFailed{"Wait for this turn to finish before switching to " + label(h) + "."};
         }
 
-        JSON::Object agent;
-        agent["harness"] = h;
+        request::Agent agent;
+        agent.harness = h;
         if (model) {
-            agent["model"] = *model;
+            agent.model = *model;
         } else if (changes) {
             const auto& defaults = Picks::defaultModel();
             auto found = defaults.find(h);
-            agent["model"] = found == defaults.end() ? std::string() : found->second;
+            agent.model = found == defaults.end() ? std::string() : found->second;
         } else {
-            agent["model"] = entry->model;
+            agent.model = entry->model;
         }
         if (effort) {
-            agent["effort"] = *effort;
-        } else if (changes || !entry->effort) {
-            agent["effort"] = nullptr;
-        } else {
-            agent["effort"] = *entry->effort;
+            agent.effort = *effort;
+        } else if (!changes) {
+            agent.effort = entry->effort;
         }
-        agent["fast"] = fast.value_or(entry->fast.value_or(false));
+        agent.fast = fast.value_or(entry->fast.value_or(false));
         const std::string chosenStance = stance.value_or(entry->permissionMode);
 
-        JSON::Array paths(attachments.begin(), attachments.end());
         auto message = [&](const SessionKey& target, bool isNewSession) {
-            JSON::Object args{
-                {"sessionId", target.id},  {"prompt", prompt},        {"attachmentPaths", paths},
-                {"cwd", entry->cwd},       {"branch", nullptr},       {"useWorktree", false},
-                {"worktreeName", nullptr}, {"baseRef", nullptr},      {"isNewSession", isNewSession},
-                {"device", "island"},      {"sentAt", sentAt(clock_)}};
-            for (const auto& [name, value] : agent) args[name] = value;
-            return args;
+            return request::SendMessage{.sessionId = target.id,
+                                        .prompt = prompt,
+                                        .attachmentPaths = attachments,
+                                        .cwd = entry->cwd,
+                                        .isNewSession = isNewSession,
+                                        .sentAt = sentAt(clock_),
+                                        .agent = agent};
         };
 
         if (changes && bot(key)) {
             // A bot chat goes on in a new session of the new harness; `switches` remembers it so that a
             // repeated send neither starts a second session nor delivers the message twice.
-            agent["permissionMode"] = Picks::stanceFor(h, chosenStance);
+            agent.permissionMode = Picks::stanceFor(h, chosenStance);
             auto newTarget = [&] {
                 SessionKey target{key.server,
                                   QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString()};
@@ -104,14 +101,12 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
             SessionKey target = known != switches_.end() ? known->second : newTarget();
             std::optional<SessionItem> started;
             try {
-                started =
-                    co_await call<std::optional<SessionItem>>(link, "get_session_by_id", indexEntry(target));
+                started = co_await call(link, indexEntry(target));
             } catch (const std::exception&) {
             }
             if (started) {
                 created(key.server, *started);
-                auto last =
-                    co_await call<std::optional<Snapshot>>(link, "get_session_by_id", lastTurn(target));
+                auto last = co_await call(link, lastTurn(target));
                 if (last && asksUser(*last)) {
                     edit(switches_, Field::switches, [&](auto& switches) { return switches.erase(key) > 0; });
                     edit(unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
@@ -121,17 +116,16 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
                     throw SendFailed{"The switch is still starting. Try again in a moment."};
                 target = newTarget();
             }
-            auto outcome = co_await call<SendOutcome>(link, "send_msg", message(target, true));
+            auto outcome = co_await call(link, message(target, true));
             co_return co_await accepted(link, key, target, std::move(outcome));
         }
 
-        agent["permissionMode"] =
+        agent.permissionMode =
             (h == "pi" && chosenStance == "plan") ? "plan" : Picks::stanceFor(h, chosenStance);
         if (changes) {
-            JSON::Object args{{"sessionId", key.id}};
-            for (const auto& [name, value] : agent) args[name] = value;
+            request::SwitchAgent switchTo{key.id, agent};
             try {
-                co_await call<JSON>(link, "switch_agent", std::move(args));
+                co_await call(link, std::move(switchTo));
             } catch (const std::exception& error) {
                 if (store_detail::describe(error).find("unknown command") != std::string::npos) {
                     throw SendFailed{"Update this server to switch a task to " + label(h) + "."};
@@ -139,7 +133,7 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
                 throw;
             }
         }
-        auto outcome = co_await call<SendOutcome>(link, "send_msg", message(key, false));
+        auto outcome = co_await call(link, message(key, false));
         co_return co_await accepted(link, key, key, std::move(outcome));
     } catch (const SendFailed& failure) {
         assign(lastError_, std::optional(failure.text), Field::lastError);
@@ -149,11 +143,11 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SessionKey>> Store::accepted(std::shared_ptr<Connection> link, SessionKey key,
+QCoro::Task<std::optional<SessionKey>> Store::accepted(std::shared_ptr<island::Link> link, SessionKey key,
                                                        SessionKey target, SendOutcome outcome) {
     if (outcome.snapshot) created(key.server, *outcome.snapshot);
     try {
-        auto entry = co_await call<std::optional<SessionItem>>(link, "get_session_by_id", indexEntry(target));
+        auto entry = co_await call(link, indexEntry(target));
         if (entry) store(target, *entry);
     } catch (const std::exception&) {
         // The message went out; a failed follow-up read does not fail the send.

@@ -48,11 +48,9 @@ QCoro::Task<> Store::loadOlder(SessionKey key) {
     edit(olderLoading_, Field::olderLoading, [&](auto& set) { return set.insert(key).second; });
     edit(olderErrors_, Field::olderErrors, [&](auto& errors) { return errors.erase(key) > 0; });
 
-    JSON::Object args{
-        {"sessionId", key.id}, {"before", *transcript->second.olderBefore}, {"turns", olderTurns}};
-    args.merge(readAs(key));
+    request::OlderTurns older{key.id, *transcript->second.olderBefore, olderTurns, readAs(key)};
     try {
-        auto page = co_await call<Snapshot>(link, "get_session_page", std::move(args));
+        auto page = co_await call(link, std::move(older));
         if (auto open = transcripts_.find(key); open != transcripts_.end()) {
             edit(transcripts_, Field::transcripts, [&](auto& transcripts) {
                 transcripts.at(key).prepend(page);
@@ -86,11 +84,10 @@ QCoro::Task<> Store::reload(SessionKey key) {
     if (auto open = transcripts_.find(key); open != transcripts_.end()) before = open->second.ids;
     const int drops = drops_;
 
-    JSON::Object args{{"sessionId", key.id}, {"turns", newestTurns}};
-    args.merge(readAs(key));
+    request::NewestTurns newest{key.id, newestTurns, readAs(key)};
     std::optional<Snapshot> page;
     try {
-        page = co_await call<std::optional<Snapshot>>(link, "get_session_by_id", std::move(args));
+        page = co_await call(link, std::move(newest));
     } catch (const std::exception& error) {
         edit(transcriptErrors_, Field::transcriptErrors,
              [&](auto& errors) { return put(errors, key, store_detail::describe(error)); });

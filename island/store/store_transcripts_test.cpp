@@ -39,7 +39,7 @@ TEST_F(StoreTranscripts, ReadArgumentsAskForTheLightFormOffTheHomeServerAndTheBo
     finish(store->load(key("chat")));
     EXPECT_EQ(server.calls("get_session_by_id").last().args.value("bot"), true);
 
-    FakeServer other;
+    ScriptedServer other;
     other.on("list_session_index_items", Answer::ok(QJsonArray{}));
     other.on("get_session_by_id", Answer::ok(page(QJsonArray{})));
     const QUuid otherId = QUuid::createUuid();
