@@ -21,7 +21,7 @@ struct CompletionOption {
     char short_name = 0;
     std::string about;
     bool takes_value = false;
-    bool path_value = false;          // its value is a file
+    bool path_value = false;            // its value is a file
     std::vector<std::string> values{};  // the words its value may be, when they are few
 };
 

@@ -32,8 +32,9 @@ inline constexpr const char* grey_bar = "\x1b[90m\xe2\x94\x82\x1b[0m";
 inline constexpr const char* dim = "\x1b[2m";
 inline constexpr const char* reset = "\x1b[0m";
 
-// The address of the install script, named where vorn-serve is missing and run by `vorn update`.
-inline constexpr const char* install_script_address = "https://vorn.dev/install.sh";
+// The address of the install script (the build setting VORN_INSTALL_SCRIPT_URL), named where vorn-serve
+// is missing and run by `vorn update`.
+inline constexpr const char* install_script_address = VORN_INSTALL_SCRIPT_URL;
 
 // VORN_HOME is set and not empty.
 bool vorn_home_is_set();
