@@ -1,8 +1,11 @@
 #include <fmt/format.h>
 
 #include "cli/commands/entry.h"
+#include "cli/commands/machine_commands.h"
 #include "cli/commands/overloaded.h"
+#include "cli/commands/server_commands.h"
 #include "cli/commands/session_commands.h"
+#include "cli/commands/upload.h"
 #include "cli/support/error.h"
 
 namespace cli {
@@ -24,6 +27,11 @@ void dispatch(CliCommand command) {
             [](cmd::New& c) { run_session_new(c.args); },
             [](cmd::Ls& c) { run_session_ls(c.args); },
             [](cmd::Send& c) { run_session_send(c.args); },
+            [](cmd::Upload& c) { run_upload(c.args.files); },
+            [](cmd::Machine& c) { run_machine(std::move(c.sub)); },
+            [](cmd::Server& c) { run_server(std::move(c.sub)); },
+            [](cmd::Login&) { login_command(); },
+            [](cmd::Logout&) { logout_command(); },
             [&](auto&) { throw Error(fmt::format("{} is not built yet", top_level_names[command.index()])); },
         },
         command);

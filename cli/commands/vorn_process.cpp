@@ -16,7 +16,8 @@ namespace cli::testing {
 
 VornRun run_vorn(const std::vector<std::string>& args,
                  const std::vector<std::pair<std::string, std::string>>& set,
-                 const std::vector<std::string>& unset, const std::string& working_folder) {
+                 const std::vector<std::string>& unset, const std::string& working_folder,
+                 const std::string& input) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -39,7 +40,7 @@ VornRun run_vorn(const std::vector<std::string>& args,
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&files, out_pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&files, err_pipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&files, working_folder.c_str());

@@ -15,9 +15,10 @@ struct VornRun {
 };
 
 // Runs the built `vorn` with `args` in `working_folder`, its environment the test's own with `set`
-// added and `unset` removed.
+// added and `unset` removed, and its standard input read from the file `input`.
 VornRun run_vorn(const std::vector<std::string>& args,
                  const std::vector<std::pair<std::string, std::string>>& set = {},
-                 const std::vector<std::string>& unset = {}, const std::string& working_folder = "/");
+                 const std::vector<std::string>& unset = {}, const std::string& working_folder = "/",
+                 const std::string& input = "/dev/null");
 
 }  // namespace cli::testing
