@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/commands/vorn_process.h"
 #include "cli/support/error.h"
 #include "cli/support/file_descriptor.h"
 #include "cli/testing/temp_folder.h"
@@ -383,6 +384,37 @@ TEST_F(Upload, TheRealCurlSendsTheFileNamedDashWithTheTokenInItsHeader) {
     }
     EXPECT_EQ(line, "[-](https://cdn.example.net/v.webm)");
     ASSERT_EQ(chdir("/"), 0);
+}
+
+TEST_F(Upload, EachFilesLineOrFailureAsItGoesThenTheCount) {
+    const std::string first = sized_file(files, "a.png", 10);
+    const std::string missing = files.file("gone.png");
+    const std::string third = sized_file(files, "c.mp4", 10);
+    service_answers("200", R"({"url":"https://c/x","type":"video/mp4"})");
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"PATH", bin.path() + ":/usr/bin:/bin"}, {"GITHUB_TOKEN", "ghp_token"}};
+    const testing::VornRun run =
+        testing::run_vorn({"upload", first, missing, third}, environment, {"VORN_UPLOAD_URL"});
+    EXPECT_EQ(run.out, "[a.png](https://c/x)\n[c.mp4](https://c/x)\n");
+    EXPECT_EQ(run.err,
+              "vorn: " + missing + ": No such file or directory (os error 2)\nvorn: 1 of 3 uploads failed\n");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(arguments("curl").back(), "https://upload.vorn.dev/");
+
+    const testing::VornRun all_good = testing::run_vorn({"upload", first}, environment, {"VORN_UPLOAD_URL"});
+    EXPECT_EQ(all_good.err, "");
+    EXPECT_EQ(all_good.exit_code, 0);
+}
+
+TEST_F(Upload, NothingIsSentWithoutAToken) {
+    const std::string shot = sized_file(files, "a.png", 10);
+    write_file(bin.file("gh.status"), "1");  // gh is there but signed out
+    const testing::VornRun run =
+        testing::run_vorn({"upload", shot}, {{"PATH", bin.path() + ":/usr/bin:/bin"}}, {"GITHUB_TOKEN"});
+    EXPECT_EQ(run.err, "vorn: no GitHub token: run `gh auth login`, or set GITHUB_TOKEN\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_FALSE(ran("curl"));
 }
 
 }  // namespace
