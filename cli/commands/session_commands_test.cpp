@@ -317,10 +317,9 @@ TEST_F(SessionCommands, MachineIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(SessionCommands, CommandsStillToComeSaySo) {
-    const VornRun login = vorn({"login"});
-    EXPECT_EQ(login.err, "vorn: login is not built yet\n");
-    EXPECT_EQ(login.exit_code, 1);
-    EXPECT_EQ(vorn({"bot", "routine", "ls", "--machine", "studio"}).err, "vorn: bot is not built yet\n");
+    const VornRun bot = vorn({"bot", "routine", "ls", "--machine", "studio"});
+    EXPECT_EQ(bot.err, "vorn: bot is not built yet\n");
+    EXPECT_EQ(bot.exit_code, 1);
     EXPECT_TRUE(app.requests().empty());
 }
 
