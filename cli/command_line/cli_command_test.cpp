@@ -226,5 +226,57 @@ TEST(CommandValues, ConversionNamesWhatTheTreeAndTheRecordsDisagreeOn) {
     EXPECT_EQ(convert(std::move(attach)).message, "the following required argument was not provided: bot");
 }
 
+// The names a variant of commands knows, in order, each checked against the tree below it.
+template <class Commands>
+std::vector<std::string> names_checked_against(const CommandDef& parent);
+
+template <class Command>
+void expect_children_agree(const CommandDef& def) {
+    if constexpr (requires { &Command::sub; }) {
+        using Subcommands = decltype(Command::sub);
+        std::vector<std::string> declared;
+        for (const auto& child : def.subcommands) {
+            if (child.name != "help") declared.push_back(child.name);
+        }
+        EXPECT_EQ(declared, names_checked_against<Subcommands>(def)) << "below " << def.name;
+    }
+}
+
+template <class Commands>
+std::vector<std::string> names_checked_against(const CommandDef& parent) {
+    std::vector<std::string> names;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                using Command = std::variant_alternative_t<I, Commands>;
+                names.emplace_back(Command::name);
+                const CommandDef* def = parent.find_subcommand(Command::name);
+                ASSERT_NE(def, nullptr) << Command::name << " below " << parent.name;
+                expect_children_agree<Command>(*def);
+            }(),
+            ...);
+    }
+    (std::make_index_sequence<std::variant_size_v<Commands>>{});
+    return names;
+}
+
+// Every command value names a command of the tree, in the tree's order, at every level: the tree, the
+// conversion and the dispatch cannot drift apart.
+TEST(CommandValues, NameTheCommandsOfTheTreeInItsOrder) {
+    const CommandDef root = build_cli();
+    std::vector<std::string> declared;
+    for (const auto& child : root.subcommands) {
+        if (child.name != "help") declared.push_back(child.name);
+    }
+    EXPECT_EQ(declared, names_checked_against<CliCommand>(root));
+    const CommandDef* share = root.find_subcommand("share");
+    ASSERT_NE(share, nullptr);
+    std::vector<std::string> share_names;
+    for (const auto& child : share->subcommands) {
+        if (child.name != "help") share_names.push_back(child.name);
+    }
+    EXPECT_EQ(share_names, names_checked_against<ShareSubcommand>(*share));
+}
+
 }  // namespace
 }  // namespace cli

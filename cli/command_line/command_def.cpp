@@ -43,9 +43,9 @@ ArgDef flag(std::string id) {
     return arg;
 }
 
-CommandDef command(std::string name, std::string about) {
+CommandDef command(std::string_view name, std::string about) {
     CommandDef def;
-    def.name = std::move(name);
+    def.name = std::string(name);
     def.about = std::move(about);
     return def;
 }

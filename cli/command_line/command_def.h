@@ -152,6 +152,6 @@ struct CommandDef {
     bool operator==(const CommandDef&) const = default;
 };
 
-CommandDef command(std::string name, std::string about = {});
+CommandDef command(std::string_view name, std::string about = {});
 
 }  // namespace cli

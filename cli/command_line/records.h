@@ -1,19 +1,29 @@
 #pragma once
 
-// The typed argument records of every leaf command, in `cli::args`, one namespace per command group. Field
-// names are the argument ids; fields are in declaration order.
+// The typed argument records of every leaf command, in `cli::args`, one namespace per command group. Each
+// lists its fields once in `fields()`, under the ids of the arguments they are read from (the ids the tree
+// declares); `command_from_matches` reads every record from that table. A text or value field is required,
+// an optional one may be absent, a list takes every value given, a flag is false unless set.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/command_line/value_parsers.h"
+#include "cli/support/json_record.h"
 
 namespace cli {
 
 using Path = std::filesystem::path;
+
+// One field of an argument record, read from the argument of that id.
+template <class Owner, class T>
+constexpr Field<Owner, T> arg(std::string_view id, T Owner::*member) {
+    return field(id, member);
+}
 
 namespace args {
 
@@ -31,6 +41,14 @@ struct New {
     std::vector<std::string> issues{};
     bool fast = false;
     bool hidden = false;
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("prompt", &New::prompt), arg("project", &New::project), arg("no_worktree", &New::no_worktree),
+            arg("model", &New::model),   arg("effort", &New::effort),   arg("harness", &New::harness),
+            arg("base", &New::base),     arg("title", &New::title),     arg("issues", &New::issues),
+            arg("fast", &New::fast),     arg("hidden", &New::hidden),
+        };
+    }
     bool operator==(const New&) const = default;
 };
 
@@ -38,18 +56,37 @@ struct Ls {
     bool all = false;
     bool json = false;
     std::optional<Path> project{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("all", &Ls::all),
+            arg("json", &Ls::json),
+            arg("project", &Ls::project),
+        };
+    }
     bool operator==(const Ls&) const = default;
 };
 
 struct Send {
     std::string session_id{};
     std::string prompt{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("session_id", &Send::session_id),
+            arg("prompt", &Send::prompt),
+        };
+    }
     bool operator==(const Send&) const = default;
 };
 
 struct Rename {
     std::string session_id{};
     std::string title{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("session_id", &Rename::session_id),
+            arg("title", &Rename::title),
+        };
+    }
     bool operator==(const Rename&) const = default;
 };
 
@@ -57,40 +94,73 @@ struct ModelArgs {
     std::string session_id{};
     std::optional<std::string> model{};
     std::optional<std::string> effort{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("session_id", &ModelArgs::session_id),
+            arg("model", &ModelArgs::model),
+            arg("effort", &ModelArgs::effort),
+        };
+    }
     bool operator==(const ModelArgs&) const = default;
 };
 
 struct SessionArg {
     std::string session_id{};
+    static constexpr auto fields() { return std::tuple{arg("session_id", &SessionArg::session_id)}; }
     bool operator==(const SessionArg&) const = default;
 };
 
 struct Settle {
     std::string session_id{};
     bool delete_worktree = false;
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("session_id", &Settle::session_id),
+            arg("delete_worktree", &Settle::delete_worktree),
+        };
+    }
     bool operator==(const Settle&) const = default;
 };
 
 struct Attach {
     std::string session_id{};
     std::string bot{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("session_id", &Attach::session_id),
+            arg("bot", &Attach::bot),
+        };
+    }
     bool operator==(const Attach&) const = default;
 };
 
 struct IssueCardArgs {
     std::string repo{};
     std::vector<std::uint64_t> numbers{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("repo", &IssueCardArgs::repo),
+            arg("numbers", &IssueCardArgs::numbers),
+        };
+    }
     bool operator==(const IssueCardArgs&) const = default;
 };
 
 struct Need {
     std::string session_id{};
     std::optional<std::string> need{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("session_id", &Need::session_id),
+            arg("need", &Need::need),
+        };
+    }
     bool operator==(const Need&) const = default;
 };
 
 struct ReactArgs {
     std::string emoji{};
+    static constexpr auto fields() { return std::tuple{arg("emoji", &ReactArgs::emoji)}; }
     bool operator==(const ReactArgs&) const = default;
 };
 
@@ -103,6 +173,14 @@ struct IssueLinkArgs {
     std::optional<std::string> session{};
     std::optional<std::string> title{};
     std::optional<std::string> url{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("session_and_issues", &IssueLinkArgs::session_and_issues),
+            arg("session", &IssueLinkArgs::session),
+            arg("title", &IssueLinkArgs::title),
+            arg("url", &IssueLinkArgs::url),
+        };
+    }
     bool operator==(const IssueLinkArgs&) const = default;
 };
 
@@ -118,6 +196,14 @@ struct NewDraft {
     std::optional<std::string> harness{};
     bool fast = false;
     std::optional<std::string> base{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("prompt", &NewDraft::prompt),   arg("project", &NewDraft::project),
+            arg("model", &NewDraft::model),     arg("effort", &NewDraft::effort),
+            arg("harness", &NewDraft::harness), arg("fast", &NewDraft::fast),
+            arg("base", &NewDraft::base),
+        };
+    }
     bool operator==(const NewDraft&) const = default;
 };
 
@@ -125,11 +211,19 @@ struct DraftLs {
     bool all = false;
     bool json = false;
     std::optional<Path> project{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("all", &DraftLs::all),
+            arg("json", &DraftLs::json),
+            arg("project", &DraftLs::project),
+        };
+    }
     bool operator==(const DraftLs&) const = default;
 };
 
 struct DraftRef {
     std::string id{};
+    static constexpr auto fields() { return std::tuple{arg("id", &DraftRef::id)}; }
     bool operator==(const DraftRef&) const = default;
 };
 
@@ -141,11 +235,19 @@ struct NewBot {
     std::string name{};
     std::optional<std::string> shape{};
     std::optional<std::string> colour{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("name", &NewBot::name),
+            arg("shape", &NewBot::shape),
+            arg("colour", &NewBot::colour),
+        };
+    }
     bool operator==(const NewBot&) const = default;
 };
 
 struct BotLs {
     bool json = false;
+    static constexpr auto fields() { return std::tuple{arg("json", &BotLs::json)}; }
     bool operator==(const BotLs&) const = default;
 };
 
@@ -153,17 +255,31 @@ struct BotSend {
     std::string bot{};
     std::string prompt{};
     bool ask = false;
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("bot", &BotSend::bot),
+            arg("prompt", &BotSend::prompt),
+            arg("ask", &BotSend::ask),
+        };
+    }
     bool operator==(const BotSend&) const = default;
 };
 
 struct BotRename {
     std::string bot{};
     std::string name{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("bot", &BotRename::bot),
+            arg("name", &BotRename::name),
+        };
+    }
     bool operator==(const BotRename&) const = default;
 };
 
 struct BotArg {
     std::string bot{};
+    static constexpr auto fields() { return std::tuple{arg("bot", &BotArg::bot)}; }
     bool operator==(const BotArg&) const = default;
 };
 
@@ -175,17 +291,31 @@ struct AddArgs {
     std::optional<std::string> days{};
     std::optional<std::string> check{};
     std::optional<std::string> bot{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("name", &AddArgs::name), arg("prompt", &AddArgs::prompt), arg("every", &AddArgs::every),
+            arg("at", &AddArgs::at),     arg("days", &AddArgs::days),     arg("check", &AddArgs::check),
+            arg("bot", &AddArgs::bot),
+        };
+    }
     bool operator==(const AddArgs&) const = default;
 };
 
 struct LsArgs {
     std::optional<std::string> bot{};
     bool json = false;
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("bot", &LsArgs::bot),
+            arg("json", &LsArgs::json),
+        };
+    }
     bool operator==(const LsArgs&) const = default;
 };
 
 struct RoutineArg {
     std::string routine{};
+    static constexpr auto fields() { return std::tuple{arg("routine", &RoutineArg::routine)}; }
     bool operator==(const RoutineArg&) const = default;
 };
 
@@ -206,6 +336,16 @@ struct BrowserCommand {
     std::optional<std::string> text{};
     std::optional<std::string> load{};
     bool full = false;
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("words", &BrowserCommand::words),     arg("session", &BrowserCommand::session),
+            arg("json", &BrowserCommand::json),       arg("interactive", &BrowserCommand::interactive),
+            arg("compact", &BrowserCommand::compact), arg("selector", &BrowserCommand::selector),
+            arg("name", &BrowserCommand::name),       arg("exact", &BrowserCommand::exact),
+            arg("url", &BrowserCommand::url),         arg("text", &BrowserCommand::text),
+            arg("load", &BrowserCommand::load),       arg("full", &BrowserCommand::full),
+        };
+    }
     bool operator==(const BrowserCommand&) const = default;
 };
 
@@ -217,6 +357,13 @@ struct VideoAdd {
     Path file{};
     std::optional<std::string> name{};
     std::optional<std::string> session{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("file", &VideoAdd::file),
+            arg("name", &VideoAdd::name),
+            arg("session", &VideoAdd::session),
+        };
+    }
     bool operator==(const VideoAdd&) const = default;
 };
 
@@ -224,6 +371,13 @@ struct ImageAdd {
     Path file{};
     std::optional<std::string> name{};
     std::optional<std::string> session{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("file", &ImageAdd::file),
+            arg("name", &ImageAdd::name),
+            arg("session", &ImageAdd::session),
+        };
+    }
     bool operator==(const ImageAdd&) const = default;
 };
 
@@ -233,11 +387,13 @@ namespace share {
 
 struct Start {
     std::uint16_t port = 0;
+    static constexpr auto fields() { return std::tuple{arg("port", &Start::port)}; }
     bool operator==(const Start&) const = default;
 };
 
 struct Stop {
     std::uint16_t port = 0;
+    static constexpr auto fields() { return std::tuple{arg("port", &Stop::port)}; }
     bool operator==(const Stop&) const = default;
 };
 
@@ -247,6 +403,7 @@ namespace upload {
 
 struct Upload {
     std::vector<Path> files{};
+    static constexpr auto fields() { return std::tuple{arg("files", &Upload::files)}; }
     bool operator==(const Upload&) const = default;
 };
 
@@ -258,27 +415,43 @@ struct Add {
     std::optional<Path> token_file{};
     std::string name{};
     std::vector<std::string> address{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("token_file", &Add::token_file),
+            arg("name", &Add::name),
+            arg("address", &Add::address),
+        };
+    }
     bool operator==(const Add&) const = default;
 };
 
 struct ServerLs {
     bool json = false;
+    static constexpr auto fields() { return std::tuple{arg("json", &ServerLs::json)}; }
     bool operator==(const ServerLs&) const = default;
 };
 
 struct Named {
     std::string name{};
+    static constexpr auto fields() { return std::tuple{arg("name", &Named::name)}; }
     bool operator==(const Named&) const = default;
 };
 
 struct Rename {
     std::string name{};
     std::string new_name{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("name", &Rename::name),
+            arg("new_name", &Rename::new_name),
+        };
+    }
     bool operator==(const Rename&) const = default;
 };
 
 struct Share {
     OnOff state = OnOff::off;
+    static constexpr auto fields() { return std::tuple{arg("state", &Share::state)}; }
     bool operator==(const Share&) const = default;
 };
 
@@ -288,27 +461,32 @@ namespace server {
 
 struct Install {
     std::vector<std::string> tools{};
+    static constexpr auto fields() { return std::tuple{arg("tools", &Install::tools)}; }
     bool operator==(const Install&) const = default;
 };
 
 struct Run {
     std::vector<std::string> args{};
+    static constexpr auto fields() { return std::tuple{arg("args", &Run::args)}; }
     bool operator==(const Run&) const = default;
 };
 
 struct Tunnel {
     OnOff state = OnOff::off;
+    static constexpr auto fields() { return std::tuple{arg("state", &Tunnel::state)}; }
     bool operator==(const Tunnel&) const = default;
 };
 
 // Of `server assistant add`.
 struct Add {
     bool read_only = false;
+    static constexpr auto fields() { return std::tuple{arg("read_only", &Add::read_only)}; }
     bool operator==(const Add&) const = default;
 };
 
 struct Revoke {
     std::string id{};
+    static constexpr auto fields() { return std::tuple{arg("id", &Revoke::id)}; }
     bool operator==(const Revoke&) const = default;
 };
 
@@ -319,6 +497,12 @@ namespace update {
 struct Update {
     bool force = false;
     std::optional<std::string> channel{};
+    static constexpr auto fields() {
+        return std::tuple{
+            arg("force", &Update::force),
+            arg("channel", &Update::channel),
+        };
+    }
     bool operator==(const Update&) const = default;
 };
 
@@ -328,6 +512,7 @@ namespace completion {
 
 struct Completion {
     Shell shell = Shell::bash;
+    static constexpr auto fields() { return std::tuple{arg("shell", &Completion::shell)}; }
     bool operator==(const Completion&) const = default;
 };
 
@@ -338,6 +523,7 @@ namespace legacy {
 
 struct Tunnel {
     std::uint16_t port = 7417;
+    static constexpr auto fields() { return std::tuple{arg("port", &Tunnel::port)}; }
     bool operator==(const Tunnel&) const = default;
 };
 

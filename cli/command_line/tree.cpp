@@ -1,5 +1,6 @@
 #include "cli/command_line/tree.h"
 
+#include "cli/command_line/cli_command.h"
 #include "cli/command_line/tree_parts.h"
 
 namespace cli {
@@ -26,7 +27,7 @@ void add_subcommands(CommandDef& root) {
     root.add(issue_command());
     root.add(draft_command());
 
-    CommandDef bot = command("bot");
+    CommandDef bot = command(cmd::Bot::name);
     bot.group();
     add_bot_commands(bot);
     bot.about = "Make, list, message, rename and delete bots";
@@ -45,9 +46,9 @@ void add_subcommands(CommandDef& root) {
     root.add(skill_command());
     root.add(completion_command());
     // Older spellings: they parse, but help no longer lists them.
-    root.add(command("new").add_args(new_args()).set_hidden());
-    root.add(command("ls").add_args(ls_args()).set_hidden());
-    root.add(command("send").add_args(send_args()).set_hidden());
+    root.add(command(cmd::New::name).add_args(new_args()).set_hidden());
+    root.add(command(cmd::Ls::name).add_args(ls_args()).set_hidden());
+    root.add(command(cmd::Send::name).add_args(send_args()).set_hidden());
     root.add(setup_command());
     root.add(serve_command());
     root.add(service_command());

@@ -6,7 +6,8 @@
 
 namespace cli {
 
-inline constexpr std::string_view vorn_version = "0.20.0";
+// The version of this build, from the project's version in the top-level CMakeLists.txt.
+inline constexpr std::string_view vorn_version = VORN_VERSION;
 
 // The whole command tree of `vorn`, built afresh on each call from constants: parsing, help, usage errors
 // and completion scripts all read it, so it is the one place a command or option is declared.

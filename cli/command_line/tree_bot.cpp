@@ -1,3 +1,4 @@
+#include "cli/command_line/cli_command.h"
 #include "cli/command_line/tree.h"
 #include "cli/command_line/tree_parts.h"
 
@@ -77,7 +78,7 @@ CommandDef routine_command() {
 }  // namespace
 
 CommandDef issue_command() {
-    CommandDef issue = command("issue", "Tag a session with the issue its work is against");
+    CommandDef issue = command(cmd::Issue::name, "Tag a session with the issue its work is against");
     issue.group();
     issue.add(command("link", "Tag a session with one or more issues").add_args(issue_link_args()));
     issue.add(command("unlink", "Remove issues from a session. The issues themselves are untouched")
@@ -86,7 +87,7 @@ CommandDef issue_command() {
 }
 
 CommandDef draft_command() {
-    CommandDef draft = command("draft", "Save tasks for later, list them, and start or remove them");
+    CommandDef draft = command(cmd::Draft::name, "Save tasks for later, list them, and start or remove them");
     draft.group();
     draft.add(
         command("new", "Save a task for the user to start later. Nothing runs until it starts")

@@ -1,3 +1,4 @@
+#include "cli/command_line/cli_command.h"
 #include "cli/command_line/tree_parts.h"
 
 namespace cli::tree {
@@ -34,7 +35,7 @@ std::vector<ArgDef> port_arg() {
 
 CommandDef browser_command() {
     CommandDef browser =
-        command("browser", "Drive this session's browser: open pages, read them, click and type");
+        command(cmd::Browser::name, "Drive this session's browser: open pages, read them, click and type");
     browser.add_args(
         arg_set(positional("words", "VERB")
                     .set_required()
@@ -58,7 +59,7 @@ CommandDef browser_command() {
 }
 
 CommandDef video_command() {
-    CommandDef video = command("video", "Put a video where this session's chat plays it");
+    CommandDef video = command(cmd::Video::name, "Put a video where this session's chat plays it");
     video.group();
     video.add(
         command("add",
@@ -72,7 +73,7 @@ CommandDef video_command() {
 }
 
 CommandDef image_command() {
-    CommandDef image = command("image", "Put a screenshot where this session's chat shows it");
+    CommandDef image = command(cmd::Image::name, "Put a screenshot where this session's chat shows it");
     image.group();
     image.add(
         command("add",
@@ -87,7 +88,7 @@ CommandDef image_command() {
 
 CommandDef share_command() {
     CommandDef share = command(
-        "share",
+        cmd::Share::name,
         "Publish one of this session's dev servers as a public link, list the live ones, or stop one");
     share.after_help = "Anyone with a link can open it. Only the session's own dev servers can be shared.";
     // Not a group: `vorn share <port>` is the older spelling of `share start`, so the subcommand is optional,
@@ -109,7 +110,7 @@ CommandDef share_command() {
 
 CommandDef upload_command() {
     CommandDef upload =
-        command("upload",
+        command(cmd::Upload::name,
                 "Upload screenshots or recordings for a Vorn pull request and print a markdown line "
                 "for each. For Vorn contributors only. Signs in with `gh auth token` or GITHUB_TOKEN");
     upload.hidden = true;

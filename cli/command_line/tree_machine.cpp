@@ -1,3 +1,4 @@
+#include "cli/command_line/cli_command.h"
 #include "cli/command_line/tree_parts.h"
 
 namespace cli::tree {
@@ -63,7 +64,7 @@ std::vector<ArgDef> run_args() {
 
 CommandDef machine_command() {
     CommandDef machine =
-        command("machine", "The machines this one reaches: add, list, rename, connect, remove");
+        command(cmd::Machine::name, "The machines this one reaches: add, list, rename, connect, remove");
     machine.group();
     machine.add(
         command("add",
@@ -114,7 +115,7 @@ CommandDef machine_command() {
 
 CommandDef server_command() {
     CommandDef server =
-        command("server", "This machine's Vorn server: install, start, stop, run in the foreground");
+        command(cmd::Server::name, "This machine's Vorn server: install, start, stop, run in the foreground");
     server.group();
     server.add(
         command("install",
@@ -133,15 +134,16 @@ CommandDef server_command() {
 }
 
 CommandDef login_command() {
-    return command("login", std::string("Link this machine's Vorn server to an org at ") + web_domain);
+    return command(cmd::Login::name,
+                   std::string("Link this machine's Vorn server to an org at ") + web_domain);
 }
 
 CommandDef logout_command() {
-    return command("logout", "Unlink this machine's Vorn server from its org");
+    return command(cmd::Logout::name, "Unlink this machine's Vorn server from its org");
 }
 
 CommandDef update_command() {
-    return command("update", "Upgrade this binary to the newest release")
+    return command(cmd::Update::name, "Upgrade this binary to the newest release")
         .add_args(arg_set(
             flag("force").with_help("Install the newest release even when it is the one already running. "
                                     "Reinstalls a damaged binary; "
@@ -154,7 +156,7 @@ CommandDef update_command() {
 }
 
 CommandDef skill_command() {
-    CommandDef skill = command("skill", "Manage the skill that documents this CLI");
+    CommandDef skill = command(cmd::Skill::name, "Manage the skill that documents this CLI");
     skill.group();
     skill.add(command(
         "install",
@@ -164,21 +166,21 @@ CommandDef skill_command() {
 }
 
 CommandDef completion_command() {
-    return command("completion",
+    return command(cmd::Completion::name,
                    "Print a completion script for a shell: bash, zsh, fish, elvish or powershell")
         .add_args(arg_set(positional("shell", "SHELL").set_required().set_kind(ValueKind::shell)));
 }
 
 CommandDef setup_command() {
-    return command("setup").add_args(install_args()).set_hidden();
+    return command(cmd::Setup::name).add_args(install_args()).set_hidden();
 }
 
 CommandDef serve_command() {
-    return command("serve").add_args(run_args()).set_hidden();
+    return command(cmd::Serve::name).add_args(run_args()).set_hidden();
 }
 
 CommandDef service_command() {
-    CommandDef service = command("service");
+    CommandDef service = command(cmd::Service::name);
     service.group();
     service.hidden = true;
     service.add(command("start", "Run the server in the background, surviving logout and reboot"));
@@ -191,7 +193,7 @@ CommandDef service_command() {
 CommandDef tunnel_command() {
     // Built once per process: an absent --port parses exactly as `--port 7417`.
     static const std::string default_port = "7417";
-    return command("tunnel")
+    return command(cmd::Tunnel::name)
         .add_args(arg_set(option("port")
                               .set_kind(ValueKind::port)
                               .default_to(default_port)

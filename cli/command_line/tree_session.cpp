@@ -1,3 +1,4 @@
+#include "cli/command_line/cli_command.h"
 #include "cli/command_line/tree_parts.h"
 
 namespace cli::tree {
@@ -81,7 +82,8 @@ std::vector<ArgDef> send_args() {
 }
 
 CommandDef session_command() {
-    CommandDef session = command("session", "Start, list and message sessions, and settle or rename them");
+    CommandDef session =
+        command(cmd::Session::name, "Start, list and message sessions, and settle or rename them");
     session.group();
     session.add(command("new", "Start a new session working on a prompt").add_args(new_args()));
     session.add(command("ls", "List sessions").add_args(ls_args()));

@@ -9,32 +9,23 @@
 #include "cli/support/error.h"
 
 namespace cli {
-namespace {
 
-// The top-level names, in the order of CliCommand's alternatives.
-constexpr const char* top_level_names[] = {"session", "issue",  "draft",  "bot",        "browser", "video",
-                                           "image",   "share",  "upload", "machine",    "server",  "login",
-                                           "logout",  "update", "skill",  "completion", "new",     "ls",
-                                           "send",    "setup",  "serve",  "service",    "tunnel"};
-static_assert(std::size(top_level_names) == std::variant_size_v<CliCommand>);
-
-}  // namespace
-
+// The one table of handlers: a line per top-level command, naming the entry point that its family's
+// module (cli/commands/<family>_commands.h) declares.
 void dispatch(CliCommand command) {
-    std::visit(
-        overloaded{
-            [](cmd::Session& c) { run_session(std::move(c.sub)); },
-            [](cmd::New& c) { run_session_new(c.args); },
-            [](cmd::Ls& c) { run_session_ls(c.args); },
-            [](cmd::Send& c) { run_session_send(c.args); },
-            [](cmd::Upload& c) { run_upload(c.args.files); },
-            [](cmd::Machine& c) { run_machine(std::move(c.sub)); },
-            [](cmd::Server& c) { run_server(std::move(c.sub)); },
-            [](cmd::Login&) { login_command(); },
-            [](cmd::Logout&) { logout_command(); },
-            [&](auto&) { throw Error(fmt::format("{} is not built yet", top_level_names[command.index()])); },
-        },
-        command);
+    std::visit(overloaded{
+                   [](cmd::Session& c) { run_session(std::move(c.sub)); },
+                   [](cmd::New& c) { run_session_new(c.args); },
+                   [](cmd::Ls& c) { run_session_ls(c.args); },
+                   [](cmd::Send& c) { run_session_send(c.args); },
+                   [](cmd::Upload& c) { run_upload(c.args.files); },
+                   [](cmd::Machine& c) { run_machine(std::move(c.sub)); },
+                   [](cmd::Server& c) { run_server(std::move(c.sub)); },
+                   [](cmd::Login&) { login_command(); },
+                   [](cmd::Logout&) { logout_command(); },
+                   [](auto& c) { throw Error(fmt::format("{} is not built yet", c.name)); },
+               },
+               command);
 }
 
 }  // namespace cli

@@ -36,13 +36,6 @@ void print(fmt::format_string<Args...> format, Args&&... args) {
     fmt::print(stdout, format, std::forward<Args>(args)...);
 }
 
-// Merge and issue cards and reactions land in the chat of the session that runs the command.
-std::string calling_session(const char* message) {
-    auto session = session_from_env();
-    if (!session) throw Error(message);
-    return *session;
-}
-
 // The one line that confirms an action answered with the session.
 void report_action(std::string_view action, const SessionSummary& session) {
     if (session.held) {
@@ -73,15 +66,13 @@ void run_model(const args::session::ModelArgs& args) {
 }
 
 void run_merge_card(const args::session::SessionArg& args) {
-    const std::string chat =
-        calling_session("run this from inside a Vorn session: the card goes in its chat.");
+    const std::string chat = calling_session("the card goes in its chat.");
     const auto reply = ask_app<response::MergeCard>(Request{request::MergeCard{chat, args.session_id}});
     say("Posted a merge card for #{} \"{}\": {}\n", reply.number, reply.title, reply.url);
 }
 
 void run_issue_card(const args::session::IssueCardArgs& args) {
-    const std::string chat =
-        calling_session("run this from inside a Vorn session: the card goes in its chat.");
+    const std::string chat = calling_session("the card goes in its chat.");
     const auto reply = ask_app<response::IssueCard>(
         Request{request::IssueCard{chat, args.repo, args.numbers, std::nullopt}});
     say("Posted an issue card:\n");
@@ -89,9 +80,9 @@ void run_issue_card(const args::session::IssueCardArgs& args) {
 }
 
 void run_react(const args::session::ReactArgs& args) {
-    const std::string chat =
-        calling_session("run this from inside a bot's chat: the reaction goes on its user's message.");
-    const auto reply = ask_app<response::Reacted>(Request{request::React{chat, args.emoji}});
+    const auto chat = session_from_env();
+    if (!chat) throw Error("run this from inside a bot's chat: the reaction goes on its user's message.");
+    const auto reply = ask_app<response::Reacted>(Request{request::React{*chat, args.emoji}});
     say("Reacted {} to the user's message. End your turn without writing anything.\n", reply.emoji);
 }
 

@@ -196,7 +196,8 @@ TEST_F(SessionCommands, ActionsConfirmWithTheSessionsTitle) {
          R"({"v":19,"cmd":"set_need","sessionId":"a1","need":""})",
          "Cleared the need line on \"Fix login\".\n"},
     };
-    for (std::size_t i = 0; i < std::size(actions); ++i) app.reply(session_reply(session_json("a1", "Fix login")));
+    for (std::size_t i = 0; i < std::size(actions); ++i)
+        app.reply(session_reply(session_json("a1", "Fix login")));
     for (std::size_t i = 0; i < std::size(actions); ++i) {
         std::vector<std::string> args = actions[i].args;
         args.insert(args.begin(), "session");

@@ -1,17 +1,21 @@
 #include "cli/commands/session_context.h"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "cli/app/client.h"
+#include "cli/support/error.h"
 #include "cli/support/home.h"
 #include "cli/support/process.h"
 #include "cli/support/utf8.h"
 
 namespace cli {
 namespace {
+
+constexpr std::string_view from_inside_a_session = "run this from inside a Vorn session";
 
 std::optional<std::string> current_folder() {
     std::vector<char> buffer(4096);
@@ -108,6 +112,18 @@ std::optional<std::string> resolve_project(const std::optional<Path>& project) {
 
 std::string machine_suffix(const SessionSummary& session) {
     return session.machine ? " on " + *session.machine : std::string();
+}
+
+std::string session_or_env(const std::optional<std::string>& given, std::string_view what) {
+    if (given) return *given;
+    if (auto session = session_from_env()) return *session;
+    throw Error(fmt::format("which {}? Pass --session <id>, or {}.", what, from_inside_a_session));
+}
+
+std::string calling_session(std::string_view why) {
+    auto session = session_from_env();
+    if (!session) throw Error(fmt::format("{}: {}", from_inside_a_session, why));
+    return *session;
 }
 
 }  // namespace cli
