@@ -1,7 +1,6 @@
 #include "cli/app/client.h"
 
 #include <fmt/format.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -44,35 +43,6 @@ constexpr std::size_t read_buffer_size = 8192;
     throw Error(connect_error_text(endpoint, code));
 }
 
-// connect() that a signal may interrupt: the kernel carries on connecting, so wait for it to finish
-// rather than calling connect() again.
-int connect_through_signals(int fd, const sockaddr_un& address, socklen_t length) {
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return 0;
-    if (errno != EINTR) return errno;
-    pollfd watch{.fd = fd, .events = POLLOUT, .revents = 0};
-    while (::poll(&watch, 1, -1) < 0) {
-        if (errno != EINTR) return errno;
-    }
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0) return errno;
-    return error;
-}
-
-// Requests carry prompts and server tokens, so they go only to a socket served by this user (or by root,
-// who could read them anyway). Another user who could place a socket at the endpoint (VORN_ENDPOINT in a
-// shared folder, say) must not receive them.
-void check_peer(int fd, const std::string& endpoint) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) < 0) fail_connect(endpoint, errno);
-    if (peer.uid != ::geteuid() && peer.uid != 0) {
-        fail_connect(
-            endpoint,
-            fmt::format("the socket is served by another user (uid {}), so nothing was sent", peer.uid));
-    }
-}
-
 FileDescriptor connect_to(const std::string& endpoint) {
     FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket) fail_connect(endpoint, errno);
@@ -83,10 +53,11 @@ FileDescriptor connect_to(const std::string& endpoint) {
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, endpoint.data(), endpoint.size());
     auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + endpoint.size() + 1);
-    if (int error = connect_through_signals(socket.get(), address, length); error != 0) {
-        fail_connect(endpoint, error);
-    }
-    check_peer(socket.get(), endpoint);
+    // Who may talk to the app is the socket file's permissions: a user given access to it (an agent running
+    // as another account in the app user's group, `sudo vorn`) reaches the app like its owner.
+    const int error = connect_retrying_interrupts(
+        [&] { return ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), length); });
+    if (error != 0) fail_connect(endpoint, error);
     return socket;
 }
 
@@ -127,6 +98,16 @@ std::string read_line(int fd) {
 }
 
 }  // namespace
+
+int connect_retrying_interrupts(const std::function<int()>& connect_once) {
+    for (bool interrupted = false;; interrupted = true) {
+        if (connect_once() == 0) return 0;
+        // An interrupted connect is tried again; should the first attempt have gone through after all, the
+        // second finds the socket connected.
+        if (errno == EISCONN && interrupted) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
 
 std::string connect_error_text(std::string_view endpoint, int code) {
     switch (code) {

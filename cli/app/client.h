@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ Response call_app(Request request);
 // One exchange on a new connection to `endpoint`: writes the request line, reads one reply line, closes.
 // Never wraps the request. Throws Error like call_app.
 Response send_request(const std::string& endpoint, const Request& request);
+
+// Runs `connect_once` (a blocking connect() of a Unix socket, -1 and errno on failure) until a signal no
+// longer interrupts it; returns 0 when connected, else the errno that ended it.
+int connect_retrying_interrupts(const std::function<int()>& connect_once);
 
 // The message for a failed connect to `endpoint` with errno `code`.
 std::string connect_error_text(std::string_view endpoint, int code);

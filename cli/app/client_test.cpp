@@ -224,7 +224,8 @@ TEST(Client, ReportsWhyItCouldNotConnect) {
               "could not connect to Vorn at " + too_long + ": path must be shorter than SUN_LEN");
 }
 
-TEST(Client, SendsNothingToASocketServedByAnotherUser) {
+// The socket's permissions decide who reaches the app; the tool adds no check of who serves it.
+TEST(Client, ReachesASocketServedByAnotherUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to serve a socket as another user";
     testing::TempFolder folder;
     ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
@@ -240,6 +241,8 @@ TEST(Client, SendsNothingToASocketServedByAnotherUser) {
         ssize_t ignored = ::write(ready[1], "r", 1);
         FileDescriptor client(::accept(listener.get(), nullptr, nullptr));
         auto request = testing::read_request(client.get());
+        const std::string reply = "{\"status\":\"error\",\"message\":\"served\"}\n";
+        ignored = ::write(client.get(), reply.data(), reply.size());
         ignored = ::write(received[1], request.data(), request.size());
         (void)ignored;
         ::_exit(0);
@@ -248,18 +251,40 @@ TEST(Client, SendsNothingToASocketServedByAnotherUser) {
     ::close(received[1]);
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(failure_of([&] {
-                  send_request(endpoint, request::AddServer{.name = "n", .address = "a", .token = "secret"});
-              }),
-              "could not connect to Vorn at " + endpoint +
-                  ": the socket is served by another user (uid 54321), so nothing was sent");
-    std::string leaked;
-    for (ssize_t n; (n = ::read(received[0], &byte, 1)) > 0;) leaked.push_back(byte);
+    const Response reply = send_request(endpoint, request::ListServers{});
+    EXPECT_EQ(std::get<response::Error>(reply).message, "served");
+    std::string request;
+    for (ssize_t n; (n = ::read(received[0], &byte, 1)) > 0;) request.push_back(byte);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_EQ(leaked, "");
+    EXPECT_EQ(request, "{\"v\":9,\"cmd\":\"list_servers\"}\n");
     ::close(ready[0]);
     ::close(received[0]);
+}
+
+// A connect that a signal interrupts is made again, never taken for a connection; one that went through
+// before the interruption is found connected.
+TEST(Client, ConnectsAgainWhenASignalInterruptsConnecting) {
+    struct Case {
+        std::vector<int> errors;  // errno of each attempt, 0 for success
+        int result;
+        int attempts;
+    };
+    const Case cases[] = {
+        {{EINTR, 0}, 0, 2},      {{EINTR, EINTR, EISCONN}, 0, 3}, {{EINTR, ECONNREFUSED}, ECONNREFUSED, 2},
+        {{EISCONN}, EISCONN, 1},  // connected before it was ever asked: not this call's doing
+        {{ENOENT}, ENOENT, 1},
+    };
+    for (const auto& c : cases) {
+        int attempts = 0;
+        const int result = connect_retrying_interrupts([&] {
+            const int error = c.errors[static_cast<std::size_t>(attempts++)];
+            errno = error;
+            return error == 0 ? 0 : -1;
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(attempts, c.attempts);
+    }
 }
 
 TEST(Client, PermissionDeniedSaysTheAppMayWellBeRunning) {

@@ -20,11 +20,10 @@ void CliError::print() const {
     std::FILE* stream = uses_stderr() ? stderr : stdout;
     const std::string text = output_.render(color_allowed(fd));
     std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
 }
 
 CliError usage_error(ErrorKind kind, const StyledText& message, const std::vector<StyledText>& context,
-                     const std::vector<StyledText>& tips, const CommandPath* usage_path) {
+                     const std::vector<StyledText>& tips, const CommandPath& usage_path) {
     StyledText out;
     out.add("error:", Style::error).add(" ").add(message).add("\n");
     for (const auto& line : context) out.add(line).add("\n");
@@ -32,9 +31,7 @@ CliError usage_error(ErrorKind kind, const StyledText& message, const std::vecto
         out.add("\n");
         for (const auto& tip : tips) out.add("  ").add("tip:", Style::valid).add(" ").add(tip).add("\n");
     }
-    if (usage_path != nullptr) {
-        out.add("\n").add("Usage:", Style::header).add(" ").add(render_usage(*usage_path)).add("\n");
-    }
+    out.add("\n").add("Usage:", Style::header).add(" ").add(render_usage(usage_path)).add("\n");
     out.add("\nFor more information, try '").add("--help", Style::literal).add("'.\n");
     return CliError(kind, std::move(out));
 }
@@ -42,7 +39,7 @@ CliError usage_error(ErrorKind kind, const StyledText& message, const std::vecto
 CliError root_usage_error(ErrorKind kind, const std::string& message) {
     const CommandDef root = build_cli();
     const CommandPath path{&root};
-    return usage_error(kind, StyledText().add(message), {}, {}, &path);
+    return usage_error(kind, StyledText().add(message), {}, {}, path);
 }
 
 }  // namespace cli

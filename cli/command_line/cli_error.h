@@ -54,11 +54,11 @@ class CliError : public std::exception {
 //
 //     tip: <tip>
 //
-//   Usage: <usage of the command>          (when a usage path is given)
+//   Usage: <usage of the command concerned>
 //
 //   For more information, try '--help'.
 CliError usage_error(ErrorKind kind, const StyledText& message, const std::vector<StyledText>& context,
-                     const std::vector<StyledText>& tips, const CommandPath* usage_path);
+                     const std::vector<StyledText>& tips, const CommandPath& usage_path);
 
 // The error `exit_with_cli_error` and the conversion of parse results report: the message with the
 // root's usage, reported as an invalid value.

@@ -32,7 +32,7 @@ std::string positional_display(const ArgDef& arg) {
     return text;
 }
 
-// Breaks text into lines of at most `width` characters at blanks; the first line may start at
+// Breaks text into lines of at most `width` columns at blanks; the first line may start at
 // `first_column`, later ones are indented by `hanging`. Existing line breaks are kept.
 std::string wrap(const std::string& text, std::size_t first_column, std::size_t hanging, std::size_t width) {
     std::string out;
@@ -48,7 +48,7 @@ std::string wrap(const std::string& text, std::size_t first_column, std::size_t 
             std::size_t end = line.find(' ', pos);
             if (end == std::string::npos) end = line.size();
             const std::string word = line.substr(pos, end - pos);
-            const std::size_t length = char_count(word);
+            const std::size_t length = display_width(word);
             if (!line_start && column + 1 + length > width) {
                 out += '\n';
                 out.append(hanging, ' ');

@@ -125,8 +125,8 @@ Commands:
   need         Say in one line what a stalled task needs from the user, for the "Waiting on you"
                card in this bot's chat. Cleared when the task moves; no text clears it now
   react        React to the user's newest message in this bot's chat instead of replying: 👍 got it,
-               👀 looking into it, ✅ done, 🎉 celebrate, ❤️ thanks, 😂 funny, 😢 sorry to hear. End the
-               turn with no text after it
+               👀 looking into it, ✅ done, 🎉 celebrate, ❤️ thanks, 😂 funny, 😢 sorry to hear. End
+               the turn with no text after it
   help         Print this message or the help of the given subcommand(s)
 
 Options:
@@ -165,8 +165,8 @@ Commands:
   need         Say in one line what a stalled task needs from the user, for the "Waiting on you"
                card in this bot's chat. Cleared when the task moves; no text clears it now
   react        React to the user's newest message in this bot's chat instead of replying: 👍 got it,
-               👀 looking into it, ✅ done, 🎉 celebrate, ❤️ thanks, 😂 funny, 😢 sorry to hear. End the
-               turn with no text after it
+               👀 looking into it, ✅ done, 🎉 celebrate, ❤️ thanks, 😂 funny, 😢 sorry to hear. End
+               the turn with no text after it
   help         Print this message or the help of the given subcommand(s)
 
 Options:
@@ -338,6 +338,25 @@ TEST_F(HelpText, WrapsToANarrowTerminal) {
         const std::size_t end = help.find('\n', start);
         EXPECT_LE(char_count(help.substr(start, end - start)), 60u) << help.substr(start, end - start);
         start = end + 1;
+    }
+}
+
+// Emoji and East Asian characters take two columns: help holding them still fits the terminal.
+TEST_F(HelpText, WrapsByDisplayWidth) {
+    EXPECT_EQ(display_width("ab"), 2u);
+    EXPECT_EQ(display_width("👍 中文"), 7u);
+    EXPECT_EQ(display_width("e\u0301"), 1u);  // a combining accent takes no column
+    for (const char* columns : {"100", "60"}) {
+        setenv("COLUMNS", columns, 1);
+        const std::string help = help_for({"session", "-h"});
+        unsetenv("COLUMNS");
+        std::size_t start = 0;
+        while (start < help.size()) {
+            const std::size_t end = help.find('\n', start);
+            const std::string line = help.substr(start, end - start);
+            EXPECT_LE(display_width(line), std::stoul(columns)) << line;
+            start = end + 1;
+        }
     }
 }
 

@@ -78,59 +78,71 @@ const BadLine bad_lines[] = {
     {{"session", "issue-card", "o/r", "12", "#12a"},
      ErrorKind::value_validation,
      "error: invalid value '#12a' for '<NUMBERS>...': \"#12a\" is not an issue number\n\n"
+     "Usage: vorn session issue-card [OPTIONS] <REPO> <NUMBERS>...\n\n"
      "For more information, try '--help'.\n"},
     {{"session", "issue-card", "o/r", "18446744073709551616"},
      ErrorKind::value_validation,
      "error: invalid value '18446744073709551616' for '<NUMBERS>...': \"18446744073709551616\" is not an "
      "issue "
      "number\n\n"
+     "Usage: vorn session issue-card [OPTIONS] <REPO> <NUMBERS>...\n\n"
      "For more information, try '--help'.\n"},
     {{"share", "start", "65536"},
      ErrorKind::value_validation,
      "error: invalid value '65536' for '<PORT>': 65536 is not in 0..=65535\n\n"
+     "Usage: vorn share start [OPTIONS] <PORT>\n\n"
      "For more information, try '--help'.\n"},
     {{"tunnel", "--port", "-1"},
      ErrorKind::missing_value,
      "error: a value is required for '--port <PORT>' but none was supplied\n\n"
+     "Usage: vorn tunnel [OPTIONS]\n\n"
      "For more information, try '--help'.\n"},
     {{"tunnel", "--port=-1"},
      ErrorKind::value_validation,
      "error: invalid value '-1' for '--port <PORT>': -1 is not in 0..=65535\n\n"
+     "Usage: vorn tunnel [OPTIONS]\n\n"
      "For more information, try '--help'.\n"},
     {{"share", "stop", "80x"},
      ErrorKind::value_validation,
      "error: invalid value '80x' for '<PORT>': invalid digit found in string\n\n"
+     "Usage: vorn share stop [OPTIONS] <PORT>\n\n"
      "For more information, try '--help'.\n"},
     // Once `share` has an argument of its own, `start` can only be its port.
     {{"share", "--session", "s", "start", "3000"},
      ErrorKind::value_validation,
      "error: invalid value 'start' for '[PORT]': invalid digit found in string\n\n"
+     "Usage: vorn share [OPTIONS] [COMMAND]\n\n"
      "For more information, try '--help'.\n"},
     {{"share", "--machine", "studio", "start", "3000"},
      ErrorKind::value_validation,
      "error: invalid value 'start' for '[PORT]': invalid digit found in string\n\n"
+     "Usage: vorn share [OPTIONS] [COMMAND]\n\n"
      "For more information, try '--help'.\n"},
     {{"machine", "share", "yes"},
      ErrorKind::invalid_value,
      "error: invalid value 'yes' for '<STATE>'\n"
      "  [possible values: on, off]\n\n"
+     "Usage: vorn machine share [OPTIONS] <STATE>\n\n"
      "For more information, try '--help'.\n"},
     {{"server", "tunnel", "On"},
      ErrorKind::invalid_value,
      "error: invalid value 'On' for '<STATE>'\n"
      "  [possible values: on, off]\n\n"
      "  tip: a similar value exists: 'on'\n\n"
+     "Usage: vorn server tunnel [OPTIONS] <STATE>\n\n"
      "For more information, try '--help'.\n"},
     {{"update", "--channel", "nightly"},
      ErrorKind::invalid_value,
      "error: invalid value 'nightly' for '--channel <CHANNEL>'\n"
      "  [possible values: stable, beta]\n\n"
+     "Usage: vorn update [OPTIONS]\n\n"
      "For more information, try '--help'.\n"},
     {{"completion", "Bash"},
      ErrorKind::invalid_value,
      "error: invalid value 'Bash' for '<SHELL>'\n"
      "  [possible values: bash, elvish, fish, powershell, zsh]\n\n"
      "  tip: a similar value exists: 'bash'\n\n"
+     "Usage: vorn completion [OPTIONS] <SHELL>\n\n"
      "For more information, try '--help'.\n"},
     {{"draft", "new", "p", "--hidden"},
      ErrorKind::unknown_argument,
@@ -171,6 +183,7 @@ const BadLine bad_lines[] = {
     {{"session", "ls", "--all=yes"},
      ErrorKind::unexpected_value,
      "error: unexpected value 'yes' for '--all' found; no more were expected\n\n"
+     "Usage: vorn session ls [OPTIONS]\n\n"
      "For more information, try '--help'.\n"},
     {{"session", "new", "p", "--title", "a", "--title", "b"},
      ErrorKind::argument_conflict,
@@ -194,6 +207,7 @@ const BadLine bad_lines[] = {
      ErrorKind::invalid_value,
      "error: invalid value 'o\xEF\xBF\xBD' for '<STATE>'\n"
      "  [possible values: on, off]\n\n"
+     "Usage: vorn machine share [OPTIONS] <STATE>\n\n"
      "For more information, try '--help'.\n"},
     {{"help", "nope"},
      ErrorKind::invalid_subcommand,

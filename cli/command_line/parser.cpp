@@ -172,6 +172,7 @@ class Parser {
         const ArgDef& arg = *found.arg;
         if (arg.is_flag) {
             if (attached) {
+                const CommandPath usage = path();
                 throw usage_error(ErrorKind::unexpected_value,
                                   StyledText()
                                       .add("unexpected value ")
@@ -179,7 +180,7 @@ class Parser {
                                       .add(" for ")
                                       .add(quoted(arg_display(arg), Style::literal))
                                       .add(" found; no more were expected"),
-                                  {}, {}, nullptr);
+                                  {}, {}, usage);
             }
             record(found, Value{true});
             return true;
@@ -223,12 +224,13 @@ class Parser {
         std::vector<StyledText> context;
         const auto possible = possible_values(arg.kind);
         if (!possible.empty()) context.push_back(possible_values_line(possible));
+        const CommandPath usage = path();
         throw usage_error(ErrorKind::missing_value,
                           StyledText()
                               .add("a value is required for ")
                               .add(quoted(arg_display(arg), Style::literal))
                               .add(" but none was supplied"),
-                          context, {}, nullptr);
+                          context, {}, usage);
     }
 
     void take_positional(const std::string& word) {
@@ -250,7 +252,7 @@ class Parser {
                 throw usage_error(
                     ErrorKind::invalid_subcommand,
                     StyledText().add("unrecognized subcommand ").add(quoted(shown, Style::invalid)), {}, tips,
-                    &usage);
+                    usage);
             }
             std::vector<StyledText> tips;
             if (!shown.empty() && shown[0] == '-') tips.push_back(as_value_tip(shown));
@@ -294,7 +296,7 @@ class Parser {
                                   .add("the argument ")
                                   .add(quoted(arg_display(arg), Style::literal))
                                   .add(" cannot be used multiple times"),
-                              {}, {}, &usage);
+                              {}, {}, usage);
         }
         Level& owner_level = *found.owner_level;
         if (std::find(owner_level.seen.begin(), owner_level.seen.end(), arg.id) == owner_level.seen.end()) {
@@ -310,7 +312,7 @@ class Parser {
             case ValueError::Kind::invalid_utf8:
                 return usage_error(ErrorKind::invalid_utf8,
                                    StyledText().add("invalid UTF-8 was detected in one or more arguments"),
-                                   {}, {}, &usage);
+                                   {}, {}, usage);
             case ValueError::Kind::validation:
                 return usage_error(ErrorKind::value_validation,
                                    StyledText()
@@ -319,7 +321,7 @@ class Parser {
                                        .add(" for ")
                                        .add(quoted(arg_display(arg), Style::literal))
                                        .add(": " + error.cause),
-                                   {}, {}, nullptr);
+                                   {}, {}, usage);
             case ValueError::Kind::not_possible:
                 break;
         }
@@ -334,7 +336,7 @@ class Parser {
                                .add(quoted(shown, Style::invalid))
                                .add(" for ")
                                .add(quoted(arg_display(arg), Style::literal)),
-                           {possible_values_line(error.possible)}, tips, nullptr);
+                           {possible_values_line(error.possible)}, tips, usage);
     }
 
     static StyledText possible_values_line(const std::vector<std::string>& possible) {
@@ -360,7 +362,7 @@ class Parser {
         throw usage_error(
             ErrorKind::unknown_argument,
             StyledText().add("unexpected argument ").add(quoted(shown, Style::invalid)).add(" found"), {},
-            tips, &usage);
+            tips, usage);
     }
 
     [[noreturn]] void show_help(bool long_help) {
@@ -392,7 +394,7 @@ class Parser {
                 throw usage_error(
                     ErrorKind::invalid_subcommand,
                     StyledText().add("unrecognized subcommand ").add(quoted(shown, Style::invalid)), {}, tips,
-                    &target);
+                    target);
             }
             target.push_back(sub);
         }
@@ -423,7 +425,7 @@ class Parser {
                               StyledText()
                                   .add(quoted(chain, Style::invalid))
                                   .add(" requires a subcommand but one was not provided"),
-                              {names}, {}, &usage);
+                              {names}, {}, usage);
         }
         for (auto& level : levels_) {
             check_conflicts(level);
@@ -453,7 +455,7 @@ class Parser {
                                       .add(quoted(arg_display(*arg), Style::invalid))
                                       .add(" cannot be used with ")
                                       .add(quoted(arg_display(*other), Style::literal)),
-                                  {}, {}, &usage);
+                                  {}, {}, usage);
             }
         }
     }
@@ -473,7 +475,7 @@ class Parser {
         }
         throw usage_error(ErrorKind::missing_required_argument,
                           StyledText().add("the following required arguments were not provided:"), missing,
-                          {}, &usage);
+                          {}, usage);
     }
 
     void apply_defaults(const Level& level) {

@@ -22,8 +22,8 @@ std::vector<ArgDef> new_args() {
         positional("prompt", "PROMPT")
             .set_required()
             .with_help(
-                "What the session should work on. Write it for someone who has not read your conversation "
-                "— the new session inherits no context"),
+                "What the session should work on. Write it for someone who has not read your conversation — "
+                "the new session inherits no context"),
         option("project")
             .set_kind(ValueKind::path)
             .with_help(
@@ -33,32 +33,30 @@ std::vector<ArgDef> new_args() {
         flag("no_worktree")
             .conflicts("base")
             .with_help(
-                "Run in the project folder as it is, with no worktree or branch: the repo's own checkout, or "
-                "a folder that is no repo. For work that changes no repo, such as setting up a machine or "
-                "research"),
+                "Run in the project folder as it is, with no worktree or branch: the repo's own checkout, "
+                "or a folder that is no repo. For work that changes no repo, such as setting up a machine "
+                "or research"),
         option("model").with_help(
             "A model alias the harness knows, like opus or sonnet on claude_code. Defaults to the calling "
             "session's model"),
         option("effort").with_help("low, medium, high, xhigh, max or ultra. Defaults to the calling "
-                                   "session's effort, then the model's "
-                                   "own"),
+                                   "session's effort, then the model's own"),
         option("harness").with_help("Which agent runs it: claude_code, codex, pi, fx, grok or opencode"),
         option("base")
             .set_value_name("SESSION|REF")
             .alias("from")
             .with_help(
-                "Base the new session's worktree on existing work: a session id, a branch, or any git ref. A "
-                "branch is worked on by its own name, fetched first; a session or other ref gets a branch of "
-                "its own. Committed work only. Defaults to origin/<default>"),
+                "Base the new session's worktree on existing work: a session id, a branch, or any git ref. "
+                "A branch is worked on by its own name, fetched first; a session or other ref gets a branch "
+                "of its own. Committed work only. Defaults to origin/<default>"),
         option("title").with_help("The session's title. Without it one is generated from the prompt"),
         option("issues").set_long("issue").set_value_name("ISSUE").set_multiple().with_help(
             "The issue this work is against, like ZEM-53. Repeat for several"),
         flag("fast").with_help("Run at the agent's faster tier, which costs more usage. Defaults to the "
-                               "calling session's setting "
-                               "when the agent is the same"),
+                               "calling session's setting when the agent is the same"),
         flag("hidden").with_help("Keep the session out of the sidebar. It shows only in the calling "
-                                 "session's crew, where the user can "
-                                 "still open it or show it in the sidebar. Needs a calling session"));
+                                 "session's crew, where the user can still open it or show it in the "
+                                 "sidebar. Needs a calling session"));
 }
 
 std::vector<ArgDef> ls_args() {
@@ -94,8 +92,8 @@ CommandDef session_command() {
         command(
             "model",
             "Switch a session's model or effort, like its composer's model picker. Takes effect from its "
-            "next "
-            "turn, without stopping one that is running. Without a model or --effort, prints what it runs on")
+            "next turn, without stopping one that is running. Without a model or --effort, prints what it "
+            "runs on")
             .add_args(arg_set(
                 session_id(),
                 positional("model", "MODEL")
@@ -104,9 +102,8 @@ CommandDef session_command() {
                         "moves the session to that agent. Without it the model stays and only --effort "
                         "moves"),
                 option("effort").with_help(
-                    "low, medium, high, xhigh, max or ultra, where the model has it. "
-                    "Without it the session keeps "
-                    "its level if the new model has it, else takes the model's own"))));
+                    "low, medium, high, xhigh, max or ultra, where the model has it. Without it the session "
+                    "keeps its level if the new model has it, else takes the model's own"))));
     session.add(
         command("stop", "Stop the turn a session is running, like its Stop button").add_args(session_arg()));
     session.add(
@@ -129,16 +126,16 @@ CommandDef session_command() {
             .add_args(session_arg()));
     session.add(
         command("attach",
-                "Hand a task to a bot, like the sidebar's Attach to bot: it leaves the sidebar for the bot's "
-                "Tasks, the bot is told where it stands, and its reports go to the bot after every turn. "
-                "Detach undoes it")
+                "Hand a task to a bot, like the sidebar's Attach to bot: it leaves the sidebar for the "
+                "bot's Tasks, the bot is told where it stands, and its reports go to the bot after every "
+                "turn. Detach undoes it")
             .add_args(
                 arg_set(session_id(task_help), option("bot").set_required().with_help(
                                                    "The bot, by name or id, as `vorn bot ls` prints it"))));
     session.add(
         command("merge-card",
-                "Post a card in this session's chat for a task's open pull request, so the user can merge it "
-                "from the chat")
+                "Post a card in this session's chat for a task's open pull request, so the user can merge "
+                "it from the chat")
             .add_args(session_arg()));
     session.add(
         command("issue-card",
@@ -153,28 +150,24 @@ CommandDef session_command() {
                             .with_help("Issue numbers, in the order to list them: 12 15 #18"))));
     session.add(
         command("need",
-                "Say in one line what a stalled task needs from the user, for the \"Waiting on you\" card in "
-                "this bot's chat. Cleared when the task moves; no text clears it now")
-            .add_args(
-                arg_set(session_id(task_help),
-                        positional("need", "NEED")
-                            .with_help("What it needs, imperative and short: \"Pick: keep or drop the rename "
-                                       "button\""))));
+                "Say in one line what a stalled task needs from the user, for the \"Waiting on you\" card "
+                "in this bot's chat. Cleared when the task moves; no text clears it now")
+            .add_args(arg_set(session_id(task_help),
+                              positional("need", "NEED")
+                                  .with_help("What it needs, imperative and short: \"Pick: keep or drop the "
+                                             "rename button\""))));
     session.add(
         command(
             "react",
-            "React to the user's newest message in this bot's chat instead of replying: 👍 got it, 👀 "
-            "looking into it, ✅ done, 🎉 celebrate, ❤️ thanks, 😂 funny, 😢 sorry to hear. End "
-            "the "
-            "turn "
-            "with no text after it")
-            .add_args(arg_set(
-                positional("emoji", "EMOJI")
-                    .set_required()
-                    .with_help(
-                        "👀 ✅ 🎉 👍 👎 ❤️ 😂 😢, or its word: seen, done, celebrate, like, "
-                        "dislike, "
-                        "love, laugh, sad"))));
+            "React to the user's newest message in this bot's chat instead of replying: 👍 got it, 👀 looking "
+            "into it, ✅ done, 🎉 celebrate, ❤️ thanks, 😂 funny, 😢 sorry to hear. End the turn with no "
+            "text "
+            "after it")
+            .add_args(arg_set(positional("emoji", "EMOJI")
+                                  .set_required()
+                                  .with_help("👀 ✅ 🎉 👍 👎 ❤️ 😂 😢, or its word: seen, done, celebrate, like, "
+                                             "dislike, love, laugh, "
+                                             "sad"))));
     return session;
 }
 

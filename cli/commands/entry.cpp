@@ -2,14 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "cli/app/client.h"
 #include "cli/command_line/cli_error.h"
 #include "cli/command_line/parser.h"
 #include "cli/command_line/tree.h"
+#include "cli/commands/output.h"
 #include "cli/commands/overloaded.h"
 #include "cli/support/error.h"
+#include "cli/support/os_error.h"
 
 namespace cli {
 namespace {
@@ -73,19 +76,30 @@ void cli_main(const std::vector<std::string>& args) {
     dispatch(std::move(*command));
 }
 
+namespace {
+
+// The status to end with once standard output is flushed: a result that could not be written (a full
+// disk, a closed terminal) is a failure, never lost in silence. A reader that went away (EPIPE) has
+// asked for nothing more, so that one ends quietly.
+int finish(int status) {
+    const int error = flush_stdout();
+    if (error == 0) return status;
+    if (error != EPIPE) note("vorn: {}\n", os_error_text(error));
+    return 1;
+}
+
+}  // namespace
+
 int cli_entry(int argc, char** argv) {
     try {
         cli_main(std::vector<std::string>(argv, argv + argc));
-        std::fflush(stdout);
-        return 0;
+        return finish(0);
     } catch (const CliError& error) {
-        std::fflush(stdout);
         error.print();
-        return error.exit_code();
+        return finish(error.exit_code());
     } catch (const Error& error) {
-        std::fflush(stdout);
-        const std::string line = fmt::format("vorn: {}\n", error.what());
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        flush_stdout();
+        note("vorn: {}\n", error.what());
         return 1;
     }
 }

@@ -7,6 +7,8 @@
 
 #include "cli/command_line/cli_error.h"
 #include "cli/command_line/tree.h"
+#include "cli/commands/output.h"
+#include "cli/commands/output.h"
 #include "cli/support/json_writer.h"
 #include "cli/support/utf8.h"
 
@@ -27,7 +29,7 @@ BotSummary bot_from_reply(Response response) {
 }
 
 void exit_with_cli_error(const std::string& message) {
-    std::fflush(stdout);
+    flush_stdout();
     root_usage_error(ErrorKind::invalid_value, message).print();
     std::exit(2);
 }

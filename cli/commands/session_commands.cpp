@@ -4,6 +4,7 @@
 
 #include "cli/command_line/chars.h"
 #include "cli/commands/helpers.h"
+#include "cli/commands/output.h"
 #include "cli/commands/overloaded.h"
 #include "cli/commands/session_context.h"
 #include "cli/support/json_record.h"
@@ -15,10 +16,10 @@ namespace {
 
 // `text` padded with blanks to `width` characters; a longer text is kept whole.
 std::string pad(std::string_view text, std::size_t width) {
-    std::string out(text);
+    std::string padded(text);
     const std::size_t length = char_count(text);
-    if (length < width) out.append(width - length, ' ');
-    return out;
+    if (length < width) padded.append(width - length, ' ');
+    return padded;
 }
 
 // The first `chars` characters of `text`.
@@ -26,23 +27,13 @@ std::string_view cut(std::string_view text, std::size_t chars) {
     return text.substr(0, byte_length_of_chars(text, chars));
 }
 
-template <class... Args>
-void say(fmt::format_string<Args...> format, Args&&... args) {
-    fmt::print(stderr, format, std::forward<Args>(args)...);
-}
-
-template <class... Args>
-void print(fmt::format_string<Args...> format, Args&&... args) {
-    fmt::print(stdout, format, std::forward<Args>(args)...);
-}
-
 // The one line that confirms an action answered with the session.
 void report_action(std::string_view action, const SessionSummary& session) {
     if (session.held) {
-        say("{} {}. {} is not reachable, so it lands there once it is.\n", action, session.session_id,
-            session.machine.value_or("its machine"));
+        note("{} {}. {} is not reachable, so it lands there once it is.\n", action, session.session_id,
+             session.machine.value_or("its machine"));
     } else {
-        say("{} \"{}\".\n", action, session.title);
+        note("{} \"{}\".\n", action, session.title);
     }
 }
 
@@ -57,33 +48,33 @@ void run_model(const args::session::ModelArgs& args) {
     const std::string effort = reply.effort ? fmt::format(" at {} effort", *reply.effort) : std::string();
     const std::string subject = fmt::format("\"{}\"{}", reply.session.title, machine_suffix(reply.session));
     if (!args.model && !args.effort) {
-        say("{} runs on {}{}.\n", subject, reply.model, effort);
+        note("{} runs on {}{}.\n", subject, reply.model, effort);
     } else if (reply.changed) {
-        say("{} moves to {}{} from its next turn.\n", subject, reply.model, effort);
+        note("{} moves to {}{} from its next turn.\n", subject, reply.model, effort);
     } else {
-        say("{} is already set to {}{}.\n", subject, reply.model, effort);
+        note("{} is already set to {}{}.\n", subject, reply.model, effort);
     }
 }
 
 void run_merge_card(const args::session::SessionArg& args) {
     const std::string chat = calling_session("the card goes in its chat.");
     const auto reply = ask_app<response::MergeCard>(Request{request::MergeCard{chat, args.session_id}});
-    say("Posted a merge card for #{} \"{}\": {}\n", reply.number, reply.title, reply.url);
+    note("Posted a merge card for #{} \"{}\": {}\n", reply.number, reply.title, reply.url);
 }
 
 void run_issue_card(const args::session::IssueCardArgs& args) {
     const std::string chat = calling_session("the card goes in its chat.");
     const auto reply = ask_app<response::IssueCard>(
         Request{request::IssueCard{chat, args.repo, args.numbers, std::nullopt}});
-    say("Posted an issue card:\n");
-    for (const auto& issue : reply.issues) say("  {}\n", issue);
+    note("Posted an issue card:\n");
+    for (const auto& issue : reply.issues) note("  {}\n", issue);
 }
 
 void run_react(const args::session::ReactArgs& args) {
     const auto chat = session_from_env();
     if (!chat) throw Error("run this from inside a bot's chat: the reaction goes on its user's message.");
     const auto reply = ask_app<response::Reacted>(Request{request::React{*chat, args.emoji}});
-    say("Reacted {} to the user's message. End your turn without writing anything.\n", reply.emoji);
+    note("Reacted {} to the user's message. End your turn without writing anything.\n", reply.emoji);
 }
 
 void run_need(const args::session::Need& args) {
@@ -120,8 +111,8 @@ void run_session_new(const args::session::New& args) {
 
     const auto created = ask_app<response::Created>(Request{std::move(request)});
     const SessionSummary& session = created.session;
-    print("{}\n", session.session_id);
-    std::fflush(stdout);
+    out("{}\n", session.session_id);
+    flush_stdout();  // the id first, should the notes below share its terminal
     const std::string place = session.worktree_name ? fmt::format(" in worktree {}", *session.worktree_name)
                                                     : fmt::format(" in {}, no worktree", session.cwd);
     std::string base;
@@ -129,17 +120,19 @@ void run_session_new(const args::session::New& args) {
         const bool on_that_branch = session.branch == created.base_ref;
         base = fmt::format("{} {}", on_that_branch ? ", on branch" : ", based on", *created.base_ref);
     }
-    say("Started \"{}\"{}{}{}\n", session.title, machine_suffix(session), place, base);
+    note("Started \"{}\"{}{}{}\n", session.title, machine_suffix(session), place, base);
     // An older app ignores these two flags; the session stays as it made it.
     if (args.no_worktree && session.worktree_name) {
-        say("This Vorn app does not know --no-worktree, so the session runs in a worktree. Update the Vorn "
+        note(
+            "This Vorn app does not know --no-worktree, so the session runs in a worktree. Update the Vorn "
             "app.\n");
     }
     if (args.hidden && !session.hidden) {
-        say("This Vorn app does not know --hidden, so the session shows in the sidebar. Update the Vorn "
+        note(
+            "This Vorn app does not know --hidden, so the session shows in the sidebar. Update the Vorn "
             "app.\n");
     }
-    if (created.warning) say("{}\n", *created.warning);
+    if (created.warning) note("{}\n", *created.warning);
 }
 
 void run_session_ls(const args::session::Ls& args) {
@@ -153,21 +146,21 @@ void run_session_ls(const args::session::Ls& args) {
         return;
     }
     if (listed.sessions.empty()) {
-        say("No sessions.\n");
+        note("No sessions.\n");
         return;
     }
     std::string rows;
     for (const auto& session : listed.sessions) rows += session_row(session) + "\n";
-    std::fwrite(rows.data(), 1, rows.size(), stdout);
+    out("{}", rows);
 }
 
 void run_session_send(const args::session::Send& args) {
     const auto sent = ask_app<response::Sent>(
         Request{request::SendMessage{args.session_id, args.prompt, session_from_env()}});
     if (sent.queued) {
-        say("Queued — the session is mid-turn and will pick it up.\n");
+        note("Queued — the session is mid-turn and will pick it up.\n");
     } else {
-        say("Delivered.\n");
+        note("Delivered.\n");
     }
 }
 

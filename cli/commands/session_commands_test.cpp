@@ -28,10 +28,11 @@ class SessionCommands : public ::testing::Test {
   protected:
     // Runs vorn outside any git repository, against the fake app, with no calling session unless given.
     VornRun vorn(const std::vector<std::string>& args,
-                 std::vector<std::pair<std::string, std::string>> env = {}) {
+                 std::vector<std::pair<std::string, std::string>> env = {},
+                 const std::string& stdout_file = "") {
         env.emplace_back("VORN_ENDPOINT", app.endpoint());
         return run_vorn(args, env, {"VORN_SESSION_ID", "VORN_HOME", "NO_COLOR", "CLICOLOR_FORCE"},
-                        folder.path());
+                        folder.path(), "/dev/null", stdout_file);
     }
 
     std::string only_request() {
@@ -287,6 +288,24 @@ TEST_F(SessionCommands, FailuresEndWithTheMessageAndStatusOne) {
     const VornRun absent = run_vorn({"session", "ls"}, {{"VORN_ENDPOINT", folder.file("nobody.sock")}});
     EXPECT_EQ(absent.err, "vorn: Vorn isn't running. Start the app and try again.\n");
     EXPECT_EQ(absent.exit_code, 1);
+}
+
+// A result that cannot be written is a failure: the new session's id must not vanish with status 0.
+TEST_F(SessionCommands, OutputThatCannotBeWrittenFailsWithTheReason) {
+    app.reply(R"({"status":"created","session":)" + session_json("s9", "Fix", R"(,"worktreeName":"wt")") +
+              "}");
+    app.reply(R"({"status":"listed","sessions":[)" + session_json("a1", "T") + "]}");
+    const VornRun created = vorn({"session", "new", "hi"}, {}, "/dev/full");
+    EXPECT_EQ(created.err, "Started \"Fix\" in worktree wt\nvorn: No space left on device (os error 28)\n");
+    EXPECT_EQ(created.exit_code, 1);
+    const VornRun json = vorn({"session", "ls", "--json"}, {}, "/dev/full");
+    EXPECT_EQ(json.err, "vorn: No space left on device (os error 28)\n");
+    EXPECT_EQ(json.exit_code, 1);
+    for (const auto& args : {std::vector<std::string>{"--version"}, {"session", "-h"}}) {
+        const VornRun help = vorn(args, {}, "/dev/full");
+        EXPECT_EQ(help.err, "vorn: No space left on device (os error 28)\n") << args[0];
+        EXPECT_EQ(help.exit_code, 1);
+    }
 }
 
 TEST_F(SessionCommands, MachineWrapsEveryRequestOfTheCommandsThatTakeIt) {

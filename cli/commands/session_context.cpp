@@ -36,7 +36,8 @@ std::string expand_home(const std::string& path) {
 }
 
 // Makes a path absolute without looking at the file system: "." components and repeated slashes go,
-// ".." stays, a leading "//" and a trailing slash are kept, symbolic links are not followed.
+// ".." stays, a leading "//" typed by the user and a trailing slash are kept, symbolic links are not
+// followed.
 std::string make_absolute(const std::string& path, const std::optional<std::string>& working_folder) {
     std::string full;
     if (!path.empty() && path[0] == '/') {
@@ -46,7 +47,8 @@ std::string make_absolute(const std::string& path, const std::optional<std::stri
     } else {
         return path;
     }
-    std::string out = full.rfind("//", 0) == 0 && full.rfind("///", 0) != 0 ? "//" : "/";
+    // Only a typed "//" is kept: joined to the root folder, "x" is "//x" and must come out as "/x".
+    std::string out = path.rfind("//", 0) == 0 && path.rfind("///", 0) != 0 ? "//" : "/";
     bool first = true;
     std::size_t start = 0;
     while (start <= full.size()) {

@@ -28,6 +28,11 @@ TEST_F(ProjectOption, IsMadeAbsoluteWithoutTouchingTheFileSystem) {
     EXPECT_EQ(resolve("/abs//path/"), "/abs/path/");
     EXPECT_EQ(resolve("//net/share"), "//net/share");
     EXPECT_EQ(resolve("."), "/work/here");
+    // From the root folder: joining adds a second slash that is no network path.
+    EXPECT_EQ(resolve("x", false, "/"), "/x");
+    EXPECT_EQ(resolve(".", false, "/"), "/");
+    EXPECT_EQ(resolve("a//b/", false, "/"), "/a/b/");
+    EXPECT_EQ(resolve("//net/x", false, "/"), "//net/x");
     // Without a readable working folder a relative path is sent as typed.
     EXPECT_EQ(resolve("repo", false, std::nullopt), "repo");
 }

@@ -17,7 +17,7 @@ namespace cli::testing {
 VornRun run_vorn(const std::vector<std::string>& args,
                  const std::vector<std::pair<std::string, std::string>>& set,
                  const std::vector<std::string>& unset, const std::string& working_folder,
-                 const std::string& input) {
+                 const std::string& input, const std::string& stdout_file) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -41,7 +41,11 @@ VornRun run_vorn(const std::vector<std::string>& args,
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, out_pipe[1], STDOUT_FILENO);
+    if (stdout_file.empty()) {
+        posix_spawn_file_actions_adddup2(&files, out_pipe[1], STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, stdout_file.c_str(), O_WRONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&files, err_pipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&files, working_folder.c_str());
     pid_t pid = 0;

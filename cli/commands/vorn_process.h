@@ -15,10 +15,11 @@ struct VornRun {
 };
 
 // Runs the built `vorn` with `args` in `working_folder`, its environment the test's own with `set`
-// added and `unset` removed, and its standard input read from the file `input`.
+// added and `unset` removed, and its standard input read from the file `input`. With `stdout_file`,
+// standard output goes to that file (`out` stays empty).
 VornRun run_vorn(const std::vector<std::string>& args,
                  const std::vector<std::pair<std::string, std::string>>& set = {},
                  const std::vector<std::string>& unset = {}, const std::string& working_folder = "/",
-                 const std::string& input = "/dev/null");
+                 const std::string& input = "/dev/null", const std::string& stdout_file = "");
 
 }  // namespace cli::testing

@@ -71,7 +71,16 @@ JsonWriter& JsonWriter::string(std::string_view text) {
 
 void JsonWriter::quote(std::string_view text) {
     out_.push_back('"');
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // What --json prints may reach a terminal: the C1 controls (U+0080-U+009F, "\xC2\x80".."\xC2\x9F")
+        // are escaped there like the C0 ones, so none of them acts on the terminal.
+        if (style_ == JsonStyle::pretty && c == '\xC2' && i + 1 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            fmt::format_to(std::back_inserter(out_), "\\u{:04x}", static_cast<unsigned char>(text[++i]));
+            continue;
+        }
         switch (c) {
             case '"':
                 out_.append("\\\"");
@@ -171,7 +180,6 @@ void print_json(const Json& json) {
     auto text = write_json(json, JsonStyle::pretty);
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
 }
 
 }  // namespace cli

@@ -58,6 +58,14 @@ TEST(JsonWriter, EscapesEveryControlByteAndNothingElse) {
     EXPECT_EQ(write_json(Json(std::string("\0", 1))), R"("\u0000")");
 }
 
+// The pretty form reaches terminals: C1 controls are escaped there too; the socket's compact form keeps
+// them as UTF-8, and characters beside them (U+00A0, U+00E9) stay as they are.
+TEST(JsonWriter, PrettyFormEscapesC1Controls) {
+    const Json text(std::string("a\u0080\u009B[2J\u00A0\u00E9"));
+    EXPECT_EQ(write_json(text, JsonStyle::pretty), "\"a\\u0080\\u009b[2J\u00A0\u00E9\"");
+    EXPECT_EQ(write_json(text), "\"a\u0080\u009B[2J\u00A0\u00E9\"");
+}
+
 TEST(JsonWriter, WritesNonFiniteNumbersAsNull) {
     JsonWriter writer;
     writer.begin_array()
