@@ -9,6 +9,7 @@ Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), content_(std::move(content)), clock_(clock) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    tree_.setClock(clock);
     tree_.setOnStateChange([this] { schedule(); });
 }
 

@@ -57,6 +57,14 @@ enum class NodeKind {
     accessibilityLabel,
     allowsHitTesting,
     contentShape,
+    lifecycle,
+    change,
+    task,
+    sizeReader,
+    preference,
+    preferenceReader,
+    coordinateSpace,
+    position,
 };
 
 using EnvironmentRef = std::shared_ptr<const Environment>;
@@ -85,6 +93,11 @@ class Node {
     virtual bool drawsItself() const { return true; }
     // How far its drawing may reach past its frame (shadows, strokes on the edge).
     virtual double drawingMargin() const { return 0; }
+    // Nodes with effects hear after each pass that made or moved their element (`appeared`: its identity
+    // is new to the tree), and when their element leaves the tree.
+    virtual bool hasEffects() const { return false; }
+    virtual void afterPass(Element& self, Tree& tree, bool appeared) const;
+    virtual void removed(Element& self, Tree& tree) const;
 
     // Content views of wrappers and containers.
     std::vector<View> content;
@@ -139,6 +152,8 @@ class Element {
     int measuredNext_ = 0;
 
     // Bookkeeping of the pass that made or kept it.
+    bool appeared_ = false;  // its identity is new to the tree
+    bool pending_ = false;   // waits for its afterPass
     bool kept_ = false;      // taken whole from the last pass
     bool stale_ = false;     // something inside changed: make it again (bodies not dirty are not re-run)
     bool sameNode_ = false;  // made again from the same node and environment as the element it replaced

@@ -323,4 +323,85 @@ struct AttributeNode final : Node {
     bool affectsLayout() const override { return false; }
 };
 
+// ---- runtime: lifecycle, changes, tasks, measurement, preferences, geometry ----------------------------
+
+// Layout-neutral wrappers that draw only their child.
+struct WrapperNode : Node {
+    bool affectsLayout() const override { return false; }
+    bool drawsItself() const override { return false; }
+};
+
+struct LifecycleNode final : WrapperNode {
+    std::function<void()> appear;
+    std::function<void()> disappear;
+    NodeKind kind() const override { return NodeKind::lifecycle; }
+    bool hasEffects() const override { return true; }
+    void afterPass(Element& self, Tree& tree, bool appeared) const override;
+    void removed(Element& self, Tree& tree) const override;
+};
+
+struct ChangeNode final : WrapperNode {
+    std::any value;
+    std::function<bool(const std::any&, const std::any&)> equal;
+    std::function<void(const std::any&, const std::any&)> action;
+    NodeKind kind() const override { return NodeKind::change; }
+    bool hasEffects() const override { return true; }
+    void afterPass(Element& self, Tree& tree, bool appeared) const override;
+};
+
+struct TaskNode final : WrapperNode {
+    Identity id{0};
+    std::function<QCoro::Task<>(Cancellation)> work;
+    NodeKind kind() const override { return NodeKind::task; }
+    bool hasEffects() const override { return true; }
+    void afterPass(Element& self, Tree& tree, bool appeared) const override;
+};
+
+struct SizeReaderNode final : WrapperNode {
+    std::function<void(QSizeF)> action;
+    NodeKind kind() const override { return NodeKind::sizeReader; }
+    bool hasEffects() const override { return true; }
+    void afterPass(Element& self, Tree& tree, bool appeared) const override;
+};
+
+struct PreferenceNode final : WrapperNode {
+    const void* key = nullptr;
+    std::function<std::any(const Anchor*)> value;  // given the view's bounds
+    NodeKind kind() const override { return NodeKind::preference; }
+};
+
+// Reads a preference from the views inside its first child: hands it to `action` after each pass, or
+// makes `overlay` from it once the child is placed (then the overlay is its second child).
+struct PreferenceReaderNode final : WrapperNode {
+    const void* key = nullptr;
+    std::function<std::any()> initial;
+    std::function<void(std::any&, std::any)> reduce;
+    std::function<bool(const std::any&, const std::any&)> equal;
+    std::function<void(const std::any&)> action;
+    std::function<View(const std::any&, const GeometryProxy&)> overlay;
+
+    NodeKind kind() const override { return NodeKind::preferenceReader; }
+    bool affectsLayout() const override { return bool(overlay); }  // an overlay makes it two children
+    bool hasEffects() const override { return bool(action); }
+    void build(Element& self, Tree& tree) const override;
+    QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
+    void place(Element& self, const QRectF& frame) const override;
+    void afterPass(Element& self, Tree& tree, bool appeared) const override;
+    // The preference's value combined over the placed views inside `element`, in drawing order.
+    std::any collect(const Element& element) const;
+};
+
+struct CoordinateSpaceNode final : WrapperNode {
+    std::string name;
+    NodeKind kind() const override { return NodeKind::coordinateSpace; }
+};
+
+struct PositionNode final : Node {
+    QPointF point;
+    NodeKind kind() const override { return NodeKind::position; }
+    bool drawsItself() const override { return false; }
+    QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
+    void place(Element& self, const QRectF& frame) const override;
+};
+
 }  // namespace island::ui

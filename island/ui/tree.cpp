@@ -46,6 +46,7 @@ void failStateSlot(uint64_t identity, size_t index, const std::type_info& made, 
 void Element::place(const QRectF& rect) {
     if (kept_ && placed && frame == rect) return;
     node->place(*this, rect);
+    if (node->hasEffects()) tree->pend(*this);
 }
 
 const Element& Element::layoutContent() const {
@@ -113,6 +114,7 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
     made->environment = std::move(environment);
     made->identity = identity;
     made->sameNode_ = sameNode;
+    made->appeared_ = !old;
     if (old) {
         made->previousCovered_ = old->covered;
         made->previousDrawn_ = old->drawn;
@@ -132,15 +134,25 @@ void Tree::adopt(Element& element) {
 }
 
 void Tree::releaseChildren(Element& element) {
-    for (Element* child : element.children) {
-        releaseChildren(*child);
-        auto found = elements_.find(child->identity);
-        if (found != elements_.end()) {
-            previous_.emplace(child->identity, std::move(found->second));
-            elements_.erase(found);
-        }
-    }
+    for (Element* child : element.children) release(*child);
     element.children.clear();
+}
+
+void Tree::release(Element& element) {
+    for (Element* child : element.children) release(*child);
+    auto found = elements_.find(element.identity);
+    if (found != elements_.end()) {
+        std::erase(pending_, &element);
+        element.pending_ = false;
+        previous_.emplace(element.identity, std::move(found->second));
+        elements_.erase(found);
+    }
+}
+
+void Tree::pend(Element& element) {
+    if (element.pending_) return;
+    element.pending_ = true;
+    pending_.push_back(&element);
 }
 
 void Tree::appendChildren(Element& parent, const std::vector<View>& views, const EnvironmentRef& environment,
@@ -192,15 +204,7 @@ View Tree::evaluateComponent(uint64_t identity, const EnvironmentRef& environmen
     }
     ++bodyRuns_;
     entry.observer.reset();  // observations are those of the latest run
-    Context context(
-        environment.get(), identity,
-        [this, identity](size_t index) -> StateSlot& { return state_.slot(identity, index); },
-        [this, identity]() -> QObject* {
-            auto& observer = state_.entry(identity).observer;
-            if (!observer) observer = std::make_unique<QObject>();
-            return observer.get();
-        },
-        state_.invalidation());
+    Context context(*this, environment.get(), identity);
     View body = static_cast<const ComponentNode&>(*component).body(context);
     // The body may have added entries: look the entry up again.
     state_.entry(identity).body = StateStore::Body{component, environment, body, host};
@@ -244,18 +248,33 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     for (auto& [identity, element] : previous_) {
         if (element->node->drawsItself()) addDamage(element->drawn, element->spread_);
     }
+    std::vector<std::unique_ptr<Element>> removed;
+    for (auto& [identity, element] : previous_) {
+        if (element->node->hasEffects()) removed.push_back(std::move(element));
+    }
     previous_.clear();
     dirty_.clear();
 
     std::unordered_set<uint64_t> alive;
     alive.reserve(elements_.size() * 2);
     for (auto& [identity, element] : elements_) {
+        if (element->appeared_ && !element->pending_) element->appeared_ = false;
         alive.insert(identity);
         alive.insert(element->components.begin(), element->components.end());
         element->kept_ = false;
         element->stale_ = false;
     }
     state_.keepOnly(alive);
+
+    // Effects run once the tree is whole again; what they change is picked up by the next pass.
+    std::vector<Element*> pending = std::exchange(pending_, {});
+    for (auto& element : removed) element->node->removed(*element, *this);
+    removed.clear();
+    for (Element* element : pending) {
+        element->pending_ = false;
+        bool appeared = std::exchange(element->appeared_, false);
+        element->node->afterPass(*element, *this, appeared);
+    }
 }
 
 void Tree::refresh() {

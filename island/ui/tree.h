@@ -51,6 +51,10 @@ class Tree {
     // How many elements the last pass made afresh (the rest were kept).
     int madeInLastPass() const { return made_; }
 
+    // Time for timelines and timers; the system clock unless set.
+    void setClock(Clock& clock) { clock_ = &clock; }
+    Clock& clock() const { return clock_ ? *clock_ : systemClock(); }
+
     // For nodes while building and placing.
     Element* make(const View& view, Element* parent, EnvironmentRef environment, uint64_t identity);
     void appendChildren(Element& parent, const std::vector<View>& views, const EnvironmentRef& environment,
@@ -58,6 +62,9 @@ class Tree {
     // Gives the elements below `element` back to the pass, to be kept or dropped when it makes its
     // children again (a GeometryReader whose size changed).
     void releaseChildren(Element& element);
+    void release(Element& element);
+    // Asks for `element`'s afterPass at the end of this pass.
+    void pend(Element& element);
     // The identity of the child at `slot` of a parent with `parentIdentity`.
     static uint64_t childIdentity(uint64_t parentIdentity, size_t slot, const View& child);
     // A component's body: the one from the last pass if nothing it depends on changed, else a new run.
@@ -80,6 +87,8 @@ class Tree {
     Element* root_ = nullptr;
     QSizeF size_;
     QRegion damage_;
+    std::vector<Element*> pending_;  // during a pass: elements whose afterPass is due
+    Clock* clock_ = nullptr;
     long bodyRuns_ = 0;
     int made_ = 0;
 };

@@ -12,19 +12,24 @@
 // out and redraws only what changed; it draws with QPainter and answers the inspection queries that tests
 // use.
 
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <any>
 #include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "island/support/cancellation.h"
+#include "island/support/clock.h"
 #include "island/ui/color.h"
 #include "island/ui/environment.h"
 #include "island/ui/font.h"
@@ -38,6 +43,10 @@ namespace island::ui {
 
 class Node;
 class Context;
+class Tree;
+class Element;
+struct GeometryProxy;
+struct Anchor;
 
 // An explicit identity (`.id(...)`, list content): a number or a text.
 class Identity {
@@ -77,6 +86,20 @@ struct Shadow {
     double x = 0;
     double y = 0;
 };
+
+// A preference key is a type with a `Value`, a `defaultValue()` and a `reduce(value, next)` that folds
+// the next view's value into the ones before it.
+template <class Key>
+concept PreferenceKey = EnvironmentKey<Key> && std::equality_comparable<typename Key::Value> &&
+    requires(typename Key::Value& value, typename Key::Value next) {
+    Key::reduce(value, std::move(next));
+};
+
+template <class Key>
+const void* preferenceTag() {
+    static const char unique = 0;
+    return &unique;
+}
 
 class View {
   public:
@@ -141,8 +164,55 @@ class View {
     View allowsHitTesting(bool allowed) const;
     View contentShape(Shape shape) const;
 
+    // Lifecycle, run after the pass in which the view joins or leaves the tree.
+    View onAppear(std::function<void()> action) const;
+    View onDisappear(std::function<void()> action) const;
+    // Runs `action(old, new)` after a pass in which `value` differs from the one before; never for the
+    // first value.
+    template <std::equality_comparable T>
+    View onChange(T value, std::function<void(const T&, const T&)> action) const;
+    // Starts `work` (on the next turn of the event loop) when the view appears and again whenever `id`
+    // changes; the running work is cancelled when `id` changes and when the view leaves.
+    View task(Identity id, std::function<QCoro::Task<>(Cancellation)> work) const;
+    View task(std::function<QCoro::Task<>(Cancellation)> work) const {
+        return task(Identity(0), std::move(work));
+    }
+    // Runs `action` with the view's laid-out size after the first pass and whenever it changes.
+    View onSizeChange(std::function<void(QSizeF)> action) const;
+
+    // Preferences: values that flow from views up to an ancestor that reads them.
+    template <PreferenceKey Key>
+    View preference(typename Key::Value value) const;
+    // A preference made from this view's bounds once it is laid out.
+    template <PreferenceKey Key>
+    View anchorPreference(std::function<typename Key::Value(const Anchor&)> make) const;
+    // Runs `action` with the combined value of the views inside, after the first pass and on each change.
+    template <PreferenceKey Key>
+    View onPreferenceChange(std::function<void(const typename Key::Value&)> action) const;
+    // An overlay made from the combined value of the views inside, once they are laid out (anchors
+    // resolve through the proxy).
+    template <PreferenceKey Key>
+    View overlayPreferenceValue(
+        std::function<View(const typename Key::Value&, const GeometryProxy&)> content) const;
+
+    // Geometry.
+    // Names this view's frame so GeometryProxy::frameIn can measure against it.
+    View coordinateSpace(std::string name) const;
+    // Takes the whole size offered and centres the content at `(x, y)` in it.
+    View position(double x, double y) const;
+
     const std::shared_ptr<const Node>& node() const { return node_; }
     bool isEmpty() const;
+
+    // For the templates above.
+    View changeNode(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
+                    std::function<void(const std::any&, const std::any&)> action) const;
+    View preferenceNode(const void* key, std::function<std::any(const Anchor*)> value) const;
+    View preferenceReader(const void* key, std::function<std::any()> initial,
+                          std::function<void(std::any&, std::any)> reduce,
+                          std::function<bool(const std::any&, const std::any&)> equal,
+                          std::function<void(const std::any&)> action,
+                          std::function<View(const std::any&, const GeometryProxy&)> overlay) const;
 
   private:
     std::shared_ptr<const Node> node_;
@@ -205,10 +275,26 @@ struct CanvasContext {
 };
 View Canvas(std::function<void(CanvasContext&)> draw);
 
+// A view's bounds, kept in root coordinates until a GeometryProxy resolves them in its own.
+struct Anchor {
+    QRectF rootFrame;
+    friend bool operator==(const Anchor&, const Anchor&) = default;
+};
+
 struct GeometryProxy {
     QSizeF size;
     QRectF frameInRoot;
+    const Element* element = nullptr;
+
+    // The proxy's frame in the coordinate space an ancestor named (its own frame's top left is the
+    // origin); in root coordinates when no ancestor has that name.
+    QRectF frameIn(std::string_view space) const;
+    // An anchor's rectangle in the proxy's own coordinates.
+    QRectF operator[](const Anchor& anchor) const {
+        return anchor.rootFrame.translated(-frameInRoot.topLeft());
+    }
 };
+
 View GeometryReader(std::function<View(const GeometryProxy&)> content);
 
 // Content that depends on the environment or keeps state of its own; see Context.
@@ -311,6 +397,26 @@ struct StateSlot {
 // A slot read as another type than it was made with: the body's state() calls changed order or type.
 void failStateSlot(uint64_t identity, size_t index, const std::type_info& made, const std::type_info& read);
 
+// A value owned elsewhere (a state, a model field) that a view reads and writes back: a toggle's `isOn`, a
+// text field's text. Writing through it updates the owner, which marks whoever read it for the next pass.
+template <class T>
+class Binding {
+  public:
+    Binding(std::function<T()> get, std::function<void(T)> set)
+        : get_(std::move(get)), set_(std::move(set)) {}
+    // A binding whose writes go nowhere, for previews and fixed content.
+    static Binding constant(T value) {
+        return Binding([value] { return value; }, [](T) {});
+    }
+    T get() const { return get_(); }
+    T operator*() const { return get_(); }
+    void set(T value) const { set_(std::move(value)); }
+
+  private:
+    std::function<T()> get_;
+    std::function<void(T)> set_;
+};
+
 // What a Component's body sees: its environment and its state slots. State lives as long as the
 // component's identity stays in the tree; slots are matched by the order of state() calls, like fields.
 class Context {
@@ -323,45 +429,142 @@ class Context {
     template <class T>
     State<T> state(T initial) {
         size_t index = nextSlot_++;
-        StateSlot& slot = slot_(index);
+        StateSlot& slot = this->slot(index);
         if (!slot.value) {
             slot.type = &typeid(T);
             slot.value = std::make_shared<typename State<T>::Box>(std::move(initial));
         } else if (*slot.type != typeid(T)) {
             failStateSlot(identity_, index, *slot.type, typeid(T));
         }
-        return State<T>(std::static_pointer_cast<typename State<T>::Box>(slot.value), invalidation_,
+        return State<T>(std::static_pointer_cast<typename State<T>::Box>(slot.value), invalidation(),
                         identity_);
+    }
+    // A binding to a new or existing state slot.
+    template <class T>
+    Binding<T> binding(T initial) {
+        State<T> state = this->state(std::move(initial));
+        return Binding<T>([state] { return *state; }, [state](T value) { state.set(std::move(value)); });
     }
     // Runs the body again (alone) whenever `sender` emits `signal`: the body depends on what it read from
     // `sender`. Observations last until the body runs next.
     template <class Sender, class Signal>
     void observe(const Sender* sender, Signal signal) {
-        QObject::connect(sender, signal, observer_(),
-                         [invalidation = invalidation_, id = identity_] { invalidation->mark(id); });
+        QObject::connect(sender, signal, observer(),
+                         [invalidation = invalidation(), id = identity_] { invalidation->mark(id); });
     }
     uint64_t identity() const { return identity_; }
     // A handle that marks this body for another run, for work that finishes later.
-    std::function<void()> invalidator() const {
-        return [invalidation = invalidation_, id = identity_] { invalidation->mark(id); };
-    }
+    std::function<void()> invalidator() const;
+    // The time now, on the tree's clock.
+    WallTime now() const;
+    // Runs the body again at `time` (once; a later call replaces the earlier one, none cancels it).
+    void runAgainAt(std::optional<WallTime> time);
 
-    Context(const Environment* environment, uint64_t identity, std::function<StateSlot&(size_t)> slot,
-            std::function<QObject*()> observer, std::shared_ptr<Invalidation> invalidation)
-        : environment_(environment),
-          identity_(identity),
-          slot_(std::move(slot)),
-          observer_(std::move(observer)),
-          invalidation_(std::move(invalidation)) {}
+    Context(Tree& tree, const Environment* environment, uint64_t identity)
+        : tree_(tree), environment_(environment), identity_(identity) {}
 
   private:
+    StateSlot& slot(size_t index);
+    QObject* observer();
+    const std::shared_ptr<Invalidation>& invalidation() const;
+
+    Tree& tree_;
     const Environment* environment_;
     uint64_t identity_;
-    std::function<StateSlot&(size_t)> slot_;
-    std::function<QObject*()> observer_;
-    std::shared_ptr<Invalidation> invalidation_;
     size_t nextSlot_ = 0;
 };
+
+// Runs `action` on a later turn of the event loop, after the current pass and whatever else is queued.
+void deferToNextTurn(std::function<void()> action);
+
+// When a TimelineView's content runs again: on every frame of an animation (no more often than
+// `minimumInterval`, never while paused), or every `interval` from `start` (a clock's seconds).
+struct TimelineSchedule {
+    static TimelineSchedule animation(Duration minimumInterval = Duration(16), bool paused = false) {
+        return {Kind::animation, minimumInterval, {}, paused};
+    }
+    static TimelineSchedule periodic(WallTime start, Duration interval) {
+        return {Kind::periodic, interval, start, false};
+    }
+    static TimelineSchedule everySecond() { return periodic(WallTime(), std::chrono::seconds(1)); }
+    // The first time after `now` at which the content runs again; none while paused.
+    std::optional<WallTime> next(WallTime now) const;
+
+    enum class Kind { animation, periodic } kind = Kind::animation;
+    Duration interval{16};
+    WallTime start{};
+    bool paused = false;
+};
+
+struct TimelineContext {
+    WallTime date;
+};
+
+// Content that changes with time: it runs again on the schedule, alone, so only what it covers is drawn
+// again.
+View TimelineView(TimelineSchedule schedule, std::function<View(const TimelineContext&)> content);
+
+// ---- Modifier templates --------------------------------------------------------------------------------
+
+template <std::equality_comparable T>
+View View::onChange(T value, std::function<void(const T&, const T&)> action) const {
+    return changeNode(
+        std::any(std::move(value)),
+        [](const std::any& a, const std::any& b) {
+            return std::any_cast<const T&>(a) == std::any_cast<const T&>(b);
+        },
+        [action = std::move(action)](const std::any& before, const std::any& now) {
+            action(std::any_cast<const T&>(before), std::any_cast<const T&>(now));
+        });
+}
+
+template <PreferenceKey Key>
+View View::preference(typename Key::Value value) const {
+    return preferenceNode(preferenceTag<Key>(),
+                          [value = std::move(value)](const Anchor*) { return std::any(value); });
+}
+
+template <PreferenceKey Key>
+View View::anchorPreference(std::function<typename Key::Value(const Anchor&)> make) const {
+    return preferenceNode(preferenceTag<Key>(),
+                          [make = std::move(make)](const Anchor* anchor) { return std::any(make(*anchor)); });
+}
+
+namespace detail {
+template <PreferenceKey Key>
+auto preferenceFunctions() {
+    using Value = typename Key::Value;
+    return std::make_tuple([] { return std::any(Value(Key::defaultValue())); },
+                           [](std::any& value, std::any next) {
+                               Key::reduce(std::any_cast<Value&>(value),
+                                           std::any_cast<Value&&>(std::move(next)));
+                           },
+                           [](const std::any& a, const std::any& b) {
+                               return std::any_cast<const Value&>(a) == std::any_cast<const Value&>(b);
+                           });
+}
+}  // namespace detail
+
+template <PreferenceKey Key>
+View View::onPreferenceChange(std::function<void(const typename Key::Value&)> action) const {
+    auto [initial, reduce, equal] = detail::preferenceFunctions<Key>();
+    return preferenceReader(preferenceTag<Key>(), initial, reduce, equal,
+                            [action = std::move(action)](const std::any& value) {
+                                action(std::any_cast<const typename Key::Value&>(value));
+                            },
+                            {});
+}
+
+template <PreferenceKey Key>
+View View::overlayPreferenceValue(
+    std::function<View(const typename Key::Value&, const GeometryProxy&)> content) const {
+    auto [initial, reduce, equal] = detail::preferenceFunctions<Key>();
+    return preferenceReader(
+        preferenceTag<Key>(), initial, reduce, equal, {},
+        [content = std::move(content)](const std::any& value, const GeometryProxy& proxy) {
+            return content(std::any_cast<const typename Key::Value&>(value), proxy);
+        });
+}
 
 // ---- Shape helpers that make views ---------------------------------------------------------------------
 

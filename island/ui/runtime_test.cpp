@@ -1,0 +1,244 @@
+// What views do besides drawing: lifecycle actions, changes, tasks, deferral, timelines, measured sizes,
+// preferences, coordinate spaces, positions and bindings. Time runs on a manual clock.
+#include <gtest/gtest.h>
+
+#include "island/ui/inspect.h"
+#include "island/ui/nodes.h"
+
+namespace island::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Runtime, AppearAndDisappearRunOncePerStayInTheTree) {
+    Tree tree;
+    int appeared = 0, disappeared = 0;
+    View row = Text("row").onAppear([&] { ++appeared; }).onDisappear([&] { ++disappeared; });
+    auto view = [&](bool shown, const char* header) { return VStack({Text(header), If(shown, row)}); };
+    tree.update(view(true, "a"), {100, 100});
+    tree.update(view(true, "b"), {100, 100});  // a new parent: the row stays
+    EXPECT_EQ(appeared, 1);
+    EXPECT_EQ(disappeared, 0);
+    tree.update(view(false, "b"), {100, 100});
+    EXPECT_EQ(disappeared, 1);
+    tree.update(view(true, "b"), {100, 100});
+    EXPECT_EQ(appeared, 2);
+}
+
+TEST(Runtime, OnChangeSkipsTheFirstValueAndReportsEachChange) {
+    Tree tree;
+    std::vector<std::pair<int, int>> changes;
+    std::function<void(int)> set;
+    View view = Component([&](Context& context) {
+        State<int> value = context.state(1);
+        set = [value](int v) { value.set(v); };
+        return Text(QString::number(*value)).onChange<int>(*value, [&](const int& before, const int& now) {
+            changes.emplace_back(before, now);
+        });
+    });
+    tree.update(view, {100, 40});
+    EXPECT_TRUE(changes.empty());
+    set(2);
+    tree.refresh();
+    set(2);
+    tree.refresh();
+    set(5);
+    tree.refresh();
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{1, 2}, {2, 5}}));
+}
+
+TEST(Runtime, TasksRestartOnANewIdAndAreCancelledOnRemoval) {
+    ManualClock clock;
+    Tree tree;
+    tree.setClock(clock);
+    std::vector<std::string> log;
+    auto work = [&](std::string name) {
+        return [&clock, &log, name](Cancellation cancellation) -> QCoro::Task<> {
+            log.push_back("start " + name);
+            while (co_await clock.sleep(1s, cancellation)) log.push_back("tick " + name);
+            log.push_back("cancelled " + name);
+        };
+    };
+    auto view = [&](bool shown, const char* id) {
+        return VStack({If(shown, [&] { return Text("t").task(Identity(id), work(id)); })});
+    };
+    tree.update(view(true, "a"), {100, 40});
+    EXPECT_TRUE(log.empty()) << "tasks start on the next turn of the event loop";
+    drainEvents();
+    clock.advance(1s);
+    tree.update(view(true, "a"), {100, 40});  // same id: keeps running
+    drainEvents();
+    tree.update(view(true, "b"), {100, 40});
+    drainEvents();
+    clock.advance(1s);
+    tree.update(view(false, "b"), {100, 40});
+    drainEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"start a", "tick a", "cancelled a", "start b", "tick b",
+                                             "cancelled b"}));
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST(Runtime, DeferredWorkRunsOnTheNextTurn) {
+    bool ran = false;
+    deferToNextTurn([&] { ran = true; });
+    EXPECT_FALSE(ran);
+    drainEvents();
+    EXPECT_TRUE(ran);
+}
+
+TEST(Runtime, APeriodicTimelineRedrawsOnlyItsTextEverySecond) {
+    ManualClock clock(WallTime(std::chrono::seconds(1000)) + 300ms);
+    Tree tree;
+    tree.setClock(clock);
+    int outer = 0;
+    View view = Component([&](Context&) {
+        ++outer;
+        return VStack({Text("Waiting for approval").font(Font::system(15)),
+                       TimelineView(TimelineSchedule::everySecond(), [](const TimelineContext& timeline) {
+                           auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                               timeline.date.time_since_epoch());
+                           return Text(QString("%1 s").arg(seconds.count() % 60))
+                               .font(Font::system(13).monospacedDigit());
+                       })});
+    });
+    tree.update(view, {300, 100});
+    EXPECT_TRUE(Inspection(tree).findText("40 s"));
+    long runs = tree.bodyRuns();
+    clock.advance(699ms);
+    EXPECT_FALSE(tree.needsRefresh());
+    clock.advance(1ms);
+    ASSERT_TRUE(tree.needsRefresh());
+    tree.refresh();
+    Inspection inspection(tree);
+    ASSERT_TRUE(inspection.findText("41 s"));
+    EXPECT_EQ(tree.bodyRuns(), runs + 1);
+    EXPECT_EQ(outer, 1);
+    QRect text = inspection.findText("41 s")->frame().toAlignedRect();
+    EXPECT_TRUE(text.contains(tree.damage().boundingRect()));
+}
+
+TEST(Runtime, APausedAnimationTimelineSchedulesNothing) {
+    ManualClock clock;
+    Tree tree;
+    tree.setClock(clock);
+    int frames = 0;
+    auto view = [&](bool paused) {
+        return TimelineView(TimelineSchedule::animation(100ms, paused), [&](const TimelineContext&) {
+            ++frames;
+            return Text("orb");
+        });
+    };
+    tree.update(view(false), {100, 40});
+    clock.advance(100ms);
+    tree.refresh();
+    clock.advance(50ms);
+    EXPECT_FALSE(tree.needsRefresh()) << "no more often than the minimum interval";
+    EXPECT_EQ(frames, 2);
+    tree.update(view(true), {100, 40});
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST(Runtime, MeasuredSizesFlowIntoState) {
+    Tree tree;
+    std::function<void(QString)> setText;
+    View view = Component([&](Context& context) {
+        State<QSizeF> measured = context.state(QSizeF());
+        State<QString> text = context.state(QString("short"));
+        setText = [text](QString t) { text.set(std::move(t)); };
+        return VStack({Text(*text).fixedSize().onSizeChange([measured](QSizeF size) { measured.set(size); }),
+                       Text(QString("width %1").arg(measured->width() > 60 ? "wide" : "narrow"))});
+    });
+    tree.update(view, {400, 100});
+    tree.refresh();
+    EXPECT_TRUE(Inspection(tree).findText("width narrow"));
+    setText("a much longer line of text");
+    tree.refresh();
+    tree.refresh();
+    EXPECT_TRUE(Inspection(tree).findText("width wide"));
+}
+
+struct WidestLabel {
+    using Value = double;
+    static Value defaultValue() { return 0; }
+    static void reduce(Value& value, Value next) { value = std::max(value, next); }
+};
+
+struct BadgeAnchor {
+    using Value = std::optional<Anchor>;
+    static Value defaultValue() { return std::nullopt; }
+    static void reduce(Value& value, Value next) {
+        if (next) value = next;
+    }
+};
+
+TEST(Runtime, PreferencesFlowUpToTheReader) {
+    Tree tree;
+    double widest = -1;
+    View view = VStack({View(Color::red()).frame(30, 10).preference<WidestLabel>(30),
+                        View(Color::red()).frame(70, 10).preference<WidestLabel>(70)})
+                    .onPreferenceChange<WidestLabel>([&](const double& value) { widest = value; });
+    tree.update(view, {200, 100});
+    EXPECT_EQ(widest, 70);
+}
+
+TEST(Runtime, AnchorPreferencesPlaceAnOverlay) {
+    View view = HStack({.spacing = 0},
+                       {View(Color::gray()).frame(50, 20),
+                        View(Color::blue()).frame(20, 20).anchorPreference<BadgeAnchor>([](const Anchor& a) {
+                            return std::optional<Anchor>(a);
+                        })})
+                    .padding(10)
+                    .overlayPreferenceValue<BadgeAnchor>([](const std::optional<Anchor>& anchor,
+                                                            const GeometryProxy& proxy) {
+                        if (!anchor) return View();
+                        QRectF badge = proxy[*anchor];
+                        return View(Color::red()).frame(8, 8).id("dot").position(badge.right(), badge.top());
+                    });
+    Inspection inspection(view, {90, 40});
+    ASSERT_TRUE(inspection.findId("dot"));
+    // The blue square sits at (60, 10)-(80, 30); the dot is centred on its top right corner.
+    EXPECT_EQ(inspection.findId("dot")->frame(), QRectF(76, 6, 8, 8));
+}
+
+TEST(Runtime, NamedCoordinateSpacesAndPositions) {
+    QRectF inCard, inRoot;
+    View view = VStack({View(Color::clear()).frame(10, 10),
+                        GeometryReader([&](const GeometryProxy& proxy) {
+                            inCard = proxy.frameIn("card");
+                            inRoot = proxy.frameIn("nowhere");
+                            return View(Color::red()).frame(4, 4).id("p").position(10, 5);
+                        }).frame(40, 20)})
+                    .padding(6)
+                    .coordinateSpace("card")
+                    .padding(20);
+    Inspection inspection(view, {200, 200});
+    EXPECT_EQ(inCard.topLeft(), QPointF(6, 6 + 10 + 8));
+    QRectF card = inspection.findAll(NodeKind::coordinateSpace).front().frame();
+    EXPECT_EQ(inRoot.topLeft() - inCard.topLeft(), card.topLeft());
+    QRectF dot = inspection.findId("p")->frame();
+    EXPECT_EQ(dot.center(), inRoot.topLeft() + QPointF(10, 5));
+}
+
+TEST(Runtime, BindingsWriteBackToTheOwnerState) {
+    Tree tree;
+    std::function<void()> flip;
+    auto toggle = [&](Binding<bool> isOn) {
+        return Component([&flip, isOn](Context&) {
+            flip = [isOn] { isOn.set(!*isOn); };
+            return Text(*isOn ? "on" : "off");
+        });
+    };
+    View view = Component([&](Context& context) {
+        Binding<bool> on = context.binding(false);
+        return VStack({toggle(on), Text(*on ? "owner sees on" : "owner sees off")});
+    });
+    tree.update(view, {200, 100});
+    flip();
+    tree.refresh();
+    Inspection inspection(tree);
+    EXPECT_TRUE(inspection.findText("owner sees on"));
+    EXPECT_TRUE(inspection.findText("on"));
+}
+
+}  // namespace
+}  // namespace island::ui
