@@ -32,9 +32,9 @@ bool is_server_address(std::string_view address) {
 
 std::string join(const std::vector<std::string>& words, std::string_view separator) {
     std::string joined;
-    for (const auto& word : words) {
-        if (!joined.empty()) joined += separator;
-        joined += word;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) joined += separator;
+        joined += words[i];
     }
     return joined;
 }
