@@ -8,7 +8,6 @@
 #include "cli/command_line/cli_error.h"
 #include "cli/command_line/tree.h"
 #include "cli/commands/output.h"
-#include "cli/commands/output.h"
 #include "cli/support/json_writer.h"
 #include "cli/support/utf8.h"
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "cli/commands/helpers.h"
+#include "cli/commands/output.h"
 #include "cli/commands/overloaded.h"
 #include "cli/support/file_descriptor.h"
 #include "cli/support/json_record.h"
@@ -17,11 +18,6 @@
 
 namespace cli {
 namespace {
-
-template <class... Args>
-void say(fmt::format_string<Args...> format, Args&&... args) {
-    fmt::print(stderr, format, std::forward<Args>(args)...);
-}
 
 bool is_server_address(std::string_view address) {
     for (const char* scheme : {"ws://", "wss://", "http://", "https://"}) {
@@ -89,10 +85,10 @@ void run_add(const args::machine::Add& args) {
     } else {
         token = args.token_file ? token_from_file(*args.token_file) : token_from_input();
     }
-    say("Connecting to {}…\n", address);
+    note("Connecting to {}…\n", address);
     const auto reply =
         ask_app<response::Server>(Request{request::AddServer{args.name, address, std::move(token)}});
-    say("Added {} ({}).\n", reply.server.name, reply.server.address);
+    note("Added {} ({}).\n", reply.server.name, reply.server.address);
 }
 
 void run_ls(const args::machine::ServerLs& args) {
@@ -102,13 +98,13 @@ void run_ls(const args::machine::ServerLs& args) {
         return;
     }
     if (servers.empty()) {
-        say("No machines.\n");
+        note("No machines.\n");
         return;
     }
     for (const auto& server : servers) {
         std::string line = fmt::format("{}  {}  {}", server.name, server.address, server.status);
         if (server.error && server.status != "connected") line += fmt::format("  — {}", *server.error);
-        fmt::print(stdout, "{}\n", line);
+        out("{}\n", line);
     }
 }
 
@@ -121,12 +117,13 @@ void run_rm(const args::machine::Named& args) {
             if (!titles.empty()) titles += ", ";
             titles += fmt::format("\"{}\"", title);
         }
-        say("Warning: {} on {} still looked unfinished (running, waiting on you, or an unmerged PR): {}. "
+        note(
+            "Warning: {} on {} still looked unfinished (running, waiting on you, or an unmerged PR): {}. "
             "Anything "
             "still running keeps running there.\n",
             count == 1 ? std::string("1 task") : fmt::format("{} tasks", count), server.name, titles);
     }
-    say("Removed {}. Its tasks are cleared from this machine.\n", server.name);
+    note("Removed {}. Its tasks are cleared from this machine.\n", server.name);
 }
 
 void run_connect(const args::machine::Named& args) {
@@ -134,18 +131,18 @@ void run_connect(const args::machine::Named& args) {
     if (server.status != "connected") {
         throw Error(fmt::format("{} did not connect: {}", server.name, server.error.value_or(server.status)));
     }
-    say("{} is connected.\n", server.name);
+    note("{} is connected.\n", server.name);
 }
 
 void run_share(const args::machine::Share& args) {
     const auto reply =
         ask_app<response::MachinesShared>(Request{request::ShareMachines{args.state == OnOff::on}});
     if (!reply.on) {
-        say("Machines are not shared.\n");
+        note("Machines are not shared.\n");
     } else if (reply.machines.empty()) {
-        say("Sharing is on. There are no machines to share yet.\n");
+        note("Sharing is on. There are no machines to share yet.\n");
     } else {
-        say("Sharing {} with whoever holds this machine's token.\n", join(reply.machines, ", "));
+        note("Sharing {} with whoever holds this machine's token.\n", join(reply.machines, ", "));
     }
 }
 
@@ -159,14 +156,14 @@ void run_machine(MachineSubcommand command) {
                    [](cmd::MachineRename& c) {
                        const ServerSummary server =
                            server_from_call(Request{request::RenameServer{c.args.name, c.args.new_name}});
-                       say("Renamed it {}.\n", server.name);
+                       note("Renamed it {}.\n", server.name);
                    },
                    [](cmd::MachineConnect& c) { run_connect(c.args); },
                    [](cmd::MachineDisconnect& c) {
                        const ServerSummary server =
                            server_from_call(Request{request::SetServerOn{c.args.name, false}});
-                       say("{} is disconnected. `vorn machine connect {}` connects it again.\n", server.name,
-                           server.name);
+                       note("{} is disconnected. `vorn machine connect {}` connects it again.\n", server.name,
+                            server.name);
                    },
                    [](cmd::MachineShare& c) { run_share(c.args); },
                },

@@ -259,7 +259,8 @@ std::string screen_until_exit(int master, pid_t child, int& status) {
 }
 
 TEST_F(MachineCommands, ATokenTypedAtATerminalIsPromptedForAndNeverShown) {
-    app.reply(server_reply(server_json("mac", "connected")));
+    // The app's name for it would retitle the terminal if it reached it raw.
+    app.reply(server_reply(server_json("mac\\u001b]0;owned\\u0007", "connected")));
     int master_fd = -1, slave_fd = -1;
     ASSERT_EQ(openpty(&master_fd, &slave_fd, nullptr, nullptr, nullptr), 0);
     FileDescriptor master(master_fd), slave(slave_fd);
@@ -303,7 +304,7 @@ TEST_F(MachineCommands, ATokenTypedAtATerminalIsPromptedForAndNeverShown) {
 
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(screen.find("typed-secret"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("Added mac (ws://10.0.0.9:7417)."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Added mac\\x1b]0;owned\\x07 (ws://10.0.0.9:7417)."), std::string::npos) << screen;
     EXPECT_EQ(
         only_request(),
         R"({"v":9,"cmd":"add_server","name":"mac","address":"ws://10.0.0.9:7417","token":"typed-secret\n"})"

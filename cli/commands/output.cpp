@@ -60,6 +60,10 @@ void write_shown(std::FILE* stream, std::string_view text) {
     }
 }
 
+std::string shown_in(std::FILE* stream, std::string_view text) {
+    return is_terminal(stream) ? escape_controls(text) : std::string(text);
+}
+
 int flush_stdout() {
     // The first failure is the one to report: once the stream holds its error flag, later flushes fail
     // without saying why.

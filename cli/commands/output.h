@@ -20,6 +20,10 @@ std::string escape_controls(std::string_view text);
 // Writes `text` to `stream` (standard output or error), escaped when that stream is a terminal.
 void write_shown(std::FILE* stream, std::string_view text);
 
+// `text` as `write_shown` would write it to `stream`: for a value from the desktop app placed into our own
+// text that holds escape sequences on purpose (dim, reset), which must reach the terminal as they are.
+std::string shown_in(std::FILE* stream, std::string_view text);
+
 // A result, on standard output.
 template <class... Args>
 void out(fmt::format_string<Args...> format, Args&&... args) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "cli/app/client.h"
+#include "cli/commands/output.h"
 #include "cli/commands/overloaded.h"
 #include "cli/commands/pairing.h"
 #include "cli/commands/qr_code.h"
@@ -22,15 +23,15 @@ constexpr auto poll_interval = std::chrono::seconds(2);
 // How long the flow may outlast the code, so that an approval at its last moment is still seen.
 constexpr std::uint64_t grace_seconds = 30;
 
+// Our own text with its dim and reset sequences, written as it is. The desktop app's values placed in it
+// go through `shown`, which escapes their control characters on a terminal as `out` does.
 template <class... Args>
-void print(fmt::format_string<Args...> format, Args&&... args) {
-    fmt::print(stdout, format, std::forward<Args>(args)...);
-    std::fflush(stdout);
+void print_styled(std::FILE* stream, fmt::format_string<Args...> format, Args&&... args) {
+    fmt::print(stream, format, std::forward<Args>(args)...);
 }
 
-template <class... Args>
-void say(fmt::format_string<Args...> format, Args&&... args) {
-    fmt::print(stderr, format, std::forward<Args>(args)...);
+std::string shown(std::string_view text) {
+    return shown_in(stdout, text);
 }
 
 std::string this_machines_endpoint() {
@@ -89,7 +90,7 @@ void pair_command() {
     if (!public_address)
         throw Error("the server has no public address yet. Turn it on: vorn server tunnel on");
     const std::string token = service::read_server_token();
-    print("{}", pair_text(pairing_address(*public_address, token, computer_name())));
+    print_styled(stdout, "{}", pair_text(pairing_address(*public_address, token, computer_name())));
 }
 
 void assistant_command(AssistantSubcommand command) {
@@ -98,7 +99,9 @@ void assistant_command(AssistantSubcommand command) {
     const Request request = std::visit(
         overloaded{
             [](cmd::AssistantAdd& c) {
-                say("{}Starting the public address if it is off. The first time takes about a minute.{}\n",
+                print_styled(
+                    stderr,
+                    "{}Starting the public address if it is off. The first time takes about a minute.{}\n",
                     dim, reset);
                 return Request{request::PairAssistant{c.args.read_only}};
             },
@@ -110,11 +113,11 @@ void assistant_command(AssistantSubcommand command) {
     fail_on_error(reply);
     // What is printed follows the answer, whichever subcommand asked.
     if (const auto* pairing = std::get_if<response::AssistantPairing>(&reply)) {
-        print(
-            "In Grok, Claude or ChatGPT, add a custom connector with this URL:\n\n   {}\n\nWhen it asks you "
-            "to "
-            "sign in, enter this code:\n\n   {}\n\n{}Good once, for {} minutes. {}{}\n",
-            pairing->url, pairing->code, dim, pairing->expires_in_secs / 60,
+        print_styled(
+            stdout,
+            "In Grok, Claude or ChatGPT, add a custom connector with this URL:\n\n   {}\n\n"
+            "When it asks you to sign in, enter this code:\n\n   {}\n\n{}Good once, for {} minutes. {}{}\n",
+            shown(pairing->url), shown(pairing->code), dim, pairing->expires_in_secs / 60,
             pairing->read_only
                 ? "Read-only: it can list and read sessions."
                 : "Full access: it can start, message and stop sessions, and answer their questions.",
@@ -122,12 +125,12 @@ void assistant_command(AssistantSubcommand command) {
         return;
     }
     if (const auto* listed = std::get_if<response::Assistants>(&reply)) {
-        if (revoking) say("Signed out.\n");
+        if (revoking) note("Signed out.\n");
         if (listed->assistants.empty())
-            print("No assistants connected. Connect one: vorn server assistant add\n");
+            out("No assistants connected. Connect one: vorn server assistant add\n");
         for (const auto& assistant : listed->assistants) {
             const std::string date = assistant.last_used.substr(0, assistant.last_used.find('T'));
-            print("{}  {}  {}  last used {}\n", assistant.id, assistant.name, assistant.access, date);
+            out("{}  {}  {}  last used {}\n", assistant.id, assistant.name, assistant.access, date);
         }
         return;
     }
@@ -157,14 +160,15 @@ void login_command(const PollClock& clock) {
     const std::optional<LinkedOrg> linked_before = query_link_status(endpoint).linked;
     const auto pending = exchange<response::LinkPending>(endpoint, Request{request::Login{}});
     if (linked_before) {
-        print("{}Linked to {} now. Approving in another org moves it there.{}\n\n", dim, linked_before->name,
-              reset);
+        print_styled(stdout, "{}Linked to {} now. Approving in another org moves it there.{}\n\n", dim,
+                     shown(linked_before->name), reset);
     }
-    print(
-        "Open this page and approve the code:\n\n   {}\n\nOr go to {} and enter {}.\n\n{}Waiting for "
-        "approval. The "
-        "code is good for {} minutes.{}\n",
-        pending.url, pending.short_url, pending.code, dim, pending.expires_in_secs / 60, reset);
+    print_styled(stdout,
+                 "Open this page and approve the code:\n\n   {}\n\nOr go to {} and enter {}.\n\n"
+                 "{}Waiting for approval. The code is good for {} minutes.{}\n",
+                 shown(pending.url), shown(pending.short_url), shown(pending.code), dim,
+                 pending.expires_in_secs / 60, reset);
+    flush_stdout();  // the page and the code, before the wait
 
     // The server may name any lifetime; a huge one waits until the clock's end rather than wrapping around.
     const std::uint64_t lifetime = pending.expires_in_secs > UINT64_MAX - grace_seconds
@@ -178,7 +182,7 @@ void login_command(const PollClock& clock) {
         if (status.pending) continue;
         if (status.error) throw Error(*status.error);
         if (status.linked) {
-            print("Linked to {}.\n", status.linked->name);
+            out("Linked to {}.\n", status.linked->name);
             return;
         }
         throw Error("The link stopped before it finished.");
@@ -188,8 +192,8 @@ void login_command(const PollClock& clock) {
 void logout_command() {
     const std::string endpoint = this_machines_endpoint();
     const auto unlinked = exchange<response::Unlinked>(endpoint, Request{request::Logout{}});
-    print("Unlinked from {}.\n", unlinked.org.name);
-    if (unlinked.warning) say("{}\n", *unlinked.warning);
+    out("Unlinked from {}.\n", unlinked.org.name);
+    if (unlinked.warning) note("{}\n", *unlinked.warning);
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "cli/commands/output.h"
 #include "cli/support/error.h"
 #include "cli/support/json.h"
 #include "cli/support/json_reader.h"
@@ -236,11 +237,11 @@ void run_upload(const std::vector<std::filesystem::path>& files) {
     for (const auto& file : files) {
         try {
             const std::string line = upload_file(file, token, address);
-            fmt::print(stdout, "{}\n", line);
-            std::fflush(stdout);
+            out("{}\n", line);
+            flush_stdout();  // each line as soon as its file is up: uploads are slow
         } catch (const Error& error) {
             ++failures;
-            fmt::print(stderr, "vorn: {}: {}\n", file.native(), error.message());
+            note("vorn: {}: {}\n", file.native(), error.message());
         }
     }
     if (failures > 0) throw Error(fmt::format("{} of {} uploads failed", failures, files.size()));
