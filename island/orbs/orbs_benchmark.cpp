@@ -1,0 +1,140 @@
+// What one frame of each orb costs on the CPU. The voice orb's frame is the clock step plus the prism
+// colour function over an 80 pt orb at 2x (160 x 160); the lens orb's adds a picture of the screen square
+// behind it ten times a second (every sixth frame at 60 a second), through the real grabber when a display
+// is there. The baseline is the plainest way to paint a sphere of the same size: one radial gradient
+// filled by QPainter. Run under Xvfb (QT_QPA_PLATFORM=xcb) for the real grab, with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=10.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QScreen>
+
+#include "island/orbs/backdrop.h"
+#include "island/orbs/lens.h"
+#include "island/orbs/orb_driver.h"
+#include "island/orbs/orb_engine.h"
+#include "island/orbs/prism.h"
+
+namespace {
+
+using namespace island::orbs;
+using island::Dictation;
+using island::ManualClock;
+using std::chrono::milliseconds;
+
+PrismArgs prismArgs(const OrbFrame& f) {
+    PrismArgs a;
+    a.width = a.height = static_cast<float>(f.size);
+    a.t = static_cast<float>(f.t);
+    a.level = static_cast<float>(f.level);
+    a.energy = static_cast<float>(f.energy);
+    a.rec = static_cast<float>(f.rec);
+    a.work = static_cast<float>(f.work);
+    a.colors = rainbow;
+    a.spin = static_cast<float>(f.spin);
+    a.curl = static_cast<float>(f.curl);
+    return a;
+}
+
+void voiceOrbFrame(benchmark::State& state) {
+    ManualClock clock;
+    OrbClock orbClock;
+    Prism prism;
+    OrbDriver driver(clock, 80, nullptr, orbClock);
+    driver.setState(Dictation::recording);
+    float level = 0.05f;
+    for (auto _ : state) {
+        clock.setNow(clock.now() + milliseconds(17));
+        level = level > 0.1f ? 0.01f : level * 1.1f;
+        driver.setLevel(level);
+        benchmark::DoNotOptimize(prism.draw(prismArgs(driver.step()), 2).constBits());
+    }
+}
+BENCHMARK(voiceOrbFrame)->Unit(benchmark::kMicrosecond);
+
+void gradientSphereBaseline(benchmark::State& state) {
+    QImage image(160, 160, QImage::Format_ARGB32_Premultiplied);
+    double t = 0;
+    for (auto _ : state) {
+        t += 0.017;
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient gradient(QPointF(60 + 5 * std::sin(t), 55), 90);
+        gradient.setColorAt(0, QColor(255, 220, 200));
+        gradient.setColorAt(0.5, QColor(120, 160, 255));
+        gradient.setColorAt(1, QColor(90, 60, 200));
+        painter.setBrush(gradient);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(80, 80), 66, 66);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(gradientSphereBaseline)->Unit(benchmark::kMicrosecond);
+
+void lensOrbFrame(benchmark::State& state) {
+    ManualClock clock;
+    OrbClock orbClock;
+    Lens lens;
+    OrbDriver driver(clock, 80, nullptr, orbClock);
+    driver.setState(Dictation::recording);
+    driver.setLevel(0.05f);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    X11ScreenGrabber grabber([] { return std::vector<QRect>{}; });  // the island is not on this screen
+    QImage picture;
+    int frame = 0;
+    for (auto _ : state) {
+        clock.setNow(clock.now() + milliseconds(17));
+        if (frame++ % 6 == 0) picture = grabber.grab(*screen, QRect(400, 300, 96, 96));
+        LensArgs args;
+        OrbFrame f = driver.step();
+        args.t = static_cast<float>(f.t);
+        args.level = static_cast<float>(f.level);
+        args.energy = static_cast<float>(f.energy);
+        args.rec = static_cast<float>(f.rec);
+        args.colors = rainbow;
+        args.backdrop = &picture;
+        args.hasBackdrop = picture.isNull() ? 0 : 1;
+        benchmark::DoNotOptimize(lens.draw(args, 2).constBits());
+    }
+    state.counters["picture"] = picture.isNull() ? 0 : 1;
+}
+BENCHMARK(lensOrbFrame)->Unit(benchmark::kMicrosecond);
+
+void screenGrab(benchmark::State& state) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    X11ScreenGrabber grabber([] { return std::vector<QRect>{}; });
+    for (auto _ : state) benchmark::DoNotOptimize(grabber.grab(*screen, QRect(400, 300, 96, 96)).constBits());
+}
+BENCHMARK(screenGrab)->Unit(benchmark::kMicrosecond);
+
+// The notch row's lead mark: a 16 pt working orb at 2x.
+void dotOrbFrame(benchmark::State& state) {
+    OrbEngine engine(OrbConfig{Look::working, 16, 1, 1, 20, std::nullopt});
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    double t = 0;
+    for (auto _ : state) {
+        t += 16.7;
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        engine.render(t, painter, QColor(255, 255, 255, 178));
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(dotOrbFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
