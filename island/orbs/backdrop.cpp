@@ -94,8 +94,18 @@ void Backdrop::start() {
     grabNow();
 }
 
+void Backdrop::setHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (hidden_) {
+        timer_.cancel();
+    } else if (live_) {
+        grabNow();
+    }
+}
+
 void Backdrop::grabNow() {
-    if (!live_) return;
+    if (!live_ || hidden_) return;
     QScreen* screen = window_ ? window_->screen() : nullptr;
     if (screen) {
         QImage picture = grabber_.grab(*screen, rect_);

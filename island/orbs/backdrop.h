@@ -76,6 +76,8 @@ class Backdrop : public QObject {
     void stop();
     // The orb went away.
     void detach();
+    // While the island is off screen nobody sees the lens: grabs pause, and resume when it shows again.
+    void setHidden(bool hidden);
 
     static constexpr double reach = 1.2;          // the square is this much wider than the orb
     static constexpr Duration grabInterval{100};  // ten pictures a second
@@ -96,6 +98,7 @@ class Backdrop : public QObject {
     double scale_ = 2.0;
     bool live_ = false;
     bool wanted_ = false;
+    bool hidden_ = false;
     Timer timer_;
 };
 

@@ -129,6 +129,22 @@ TEST_F(BackdropTest, AGrabWithoutAPictureKeepsThePreviousOne) {
     EXPECT_TRUE(backdrop.live());
 }
 
+TEST_F(BackdropTest, AHiddenIslandGrabsNothingAndResumesWhenShown) {
+    backdrop.setWindow(&window);
+    backdrop.setDictation(Dictation::recording);
+    backdrop.follow(QRectF(500, 40, 40, 40));
+    backdrop.setHidden(true);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    auto grabs = grabber.rects.size();
+    clock.advance(milliseconds(5000));
+    EXPECT_EQ(grabber.rects.size(), grabs);
+    EXPECT_TRUE(backdrop.live()) << "still wanted, only paused";
+    backdrop.setHidden(false);
+    EXPECT_EQ(grabber.rects.size(), grabs + 1);
+    clock.advance(milliseconds(100));
+    EXPECT_EQ(grabber.rects.size(), grabs + 2);
+}
+
 TEST(PictureSource, TheIslandsOwnWindowsAreNeverGrabbedLive) {
     QRect screen(1920, 0, 1920, 1080);  // a second monitor
     std::vector<QRect> island{QRect(2600, 0, 568, 680)};

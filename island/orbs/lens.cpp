@@ -177,8 +177,9 @@ const QImage& Lens::draw(const LensArgs& args, float scale) {
 
     const QImage* picture = nullptr;
     if (args.hasBackdrop > 0 && args.backdrop && !args.backdrop->isNull()) {
-        if (args.backdrop->format() == QImage::Format_RGB32 ||
-            args.backdrop->format() == QImage::Format_ARGB32) {
+        auto format = args.backdrop->format();
+        if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+            format == QImage::Format_ARGB32_Premultiplied) {
             picture = args.backdrop;  // the screen's own format: read it as it is
         } else {
             backdrop_ = args.backdrop->convertToFormat(QImage::Format_RGB32);
