@@ -9,6 +9,14 @@
 #include <cstdint>
 #include <vector>
 
+// Per-pixel loops are built twice, for plain x86-64 (4 floats a step) and for machines with AVX2 and FMA
+// (8 a step); the loader picks the one the processor runs.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ORB_PIXEL_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define ORB_PIXEL_LOOP
+#endif
+
 namespace island::orbs {
 
 // A colour with straight (not premultiplied) alpha, components in 0 ... 1, sRGB.
@@ -51,6 +59,20 @@ struct PixelRows {
     void pack(std::uint32_t* line, int width) const;
 };
 
+// While alive, the thread's float unit treats values too small for a normal float as zero. Highlights and
+// glows raise small numbers to high powers; left to the hardware's slow path for such values, one frame
+// takes several times as long.
+class FlushDenormals {
+  public:
+    FlushDenormals();
+    ~FlushDenormals();
+    FlushDenormals(const FlushDenormals&) = delete;
+    FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+  private:
+    unsigned saved_ = 0;
+};
+
 // Makes `image` a premultiplied ARGB image of `side` by `side` pixels, keeping its buffer when it already is.
 void prepareCanvas(QImage& image, int side);
 
@@ -64,5 +86,15 @@ struct Grid {
     float origin = 0;      // u of pixel 0's centre
 };
 Grid gridFor(float sizePoints, float scale);
+
+// The pixels [first, last) of a row at `uy` that lie within the unit circle (with a pixel to spare):
+// nothing of an orb lies outside it, so only these are computed.
+struct Span {
+    int first = 0, last = 0;
+};
+Span spanOf(const Grid& grid, float uy);
+
+// Zeroes the channels of a row outside `span`.
+void clearOutside(PixelRows& rows, int width, Span span);
 
 }  // namespace island::orbs

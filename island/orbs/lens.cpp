@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace island::orbs {
 
@@ -57,10 +58,10 @@ Field fieldFor(const LensArgs& a, const QImage* picture) {
 }
 
 // Where each pixel of a row looks into the picture, and how far its colours split. Vectorised.
-void refractRow(const Field& f, const Grid& grid, float uy, float* __restrict sx, float* __restrict sy,
-                float* __restrict split) {
+ORB_PIXEL_LOOP void refractRow(const Field f, const Grid grid, float uy, Span span, float* __restrict sx,
+                               float* __restrict sy, float* __restrict split) {
     const float inverseRadius = 1 / f.radius;
-    for (int i = 0; i < grid.side; ++i) {
+    for (int i = span.first; i < span.last; ++i) {
         float ux = grid.origin + i * grid.step;
         float nx = ux * inverseRadius, ny = uy * inverseRadius;
         float d2 = nx * nx + ny * ny;
@@ -77,31 +78,43 @@ void refractRow(const Field& f, const Grid& grid, float uy, float* __restrict sx
     }
 }
 
-inline float channelAt(const QImage& picture, float x, float y, int shift) {
-    // Bilinear, clamped to the picture's edge.
-    float fx = std::clamp(x - 0.5f, 0.0f, picture.width() - 1.001f);
-    float fy = std::clamp(y - 0.5f, 0.0f, picture.height() - 1.001f);
-    int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-    float ax = fx - x0, ay = fy - y0;
-    auto line0 = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y0));
-    auto line1 =
-        reinterpret_cast<const std::uint32_t*>(picture.constScanLine(std::min(y0 + 1, picture.height() - 1)));
-    int x1 = std::min(x0 + 1, picture.width() - 1);
-    auto c = [shift](std::uint32_t p) { return static_cast<float>((p >> shift) & 0xff) * (1.0f / 255); };
-    float top = c(line0[x0]) + (c(line0[x1]) - c(line0[x0])) * ax;
-    float bottom = c(line1[x0]) + (c(line1[x1]) - c(line1[x0])) * ax;
-    return top + (bottom - top) * ay;
-}
+// Reads one channel of a 32-bit picture, bilinear and clamped to its edge.
+struct Sampler {
+    const uchar* bits;
+    qsizetype stride;
+    int width, height;
+
+    explicit Sampler(const QImage& picture)
+        : bits(picture.constBits()),
+          stride(picture.bytesPerLine()),
+          width(picture.width()),
+          height(picture.height()) {}
+
+    float channel(float x, float y, int shift) const {
+        float fx = std::clamp(x - 0.5f, 0.0f, width - 1.001f);
+        float fy = std::clamp(y - 0.5f, 0.0f, height - 1.001f);
+        int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        float ax = fx - x0, ay = fy - y0;
+        auto line0 = reinterpret_cast<const std::uint32_t*>(bits + y0 * stride);
+        auto line1 = reinterpret_cast<const std::uint32_t*>(bits + std::min(y0 + 1, height - 1) * stride);
+        int x1 = std::min(x0 + 1, width - 1);
+        auto c = [shift](std::uint32_t p) { return static_cast<float>((p >> shift) & 0xff) * (1.0f / 255); };
+        float top = c(line0[x0]) + (c(line0[x1]) - c(line0[x0])) * ax;
+        float bottom = c(line1[x0]) + (c(line1[x1]) - c(line1[x0])) * ax;
+        return top + (bottom - top) * ay;
+    }
+};
 
 // The glass over what lies behind it (already in rows.r/g/b as seen through the glass). Vectorised.
-void glassRow(const Field& f, const Grid& grid, float uy, float hasPicture, PixelRows& rows) {
+ORB_PIXEL_LOOP void glassRow(const Field f, const Grid grid, float uy, Span span, float hasPicture,
+                             PixelRows& rows) {
     float* __restrict outR = rows.r.data();
     float* __restrict outG = rows.g.data();
     float* __restrict outB = rows.b.data();
     float* __restrict outA = rows.a.data();
     const float inverseRadius = 1 / f.radius;
     const float edgePixels = f.radius * grid.halfPixels;
-    for (int i = 0; i < grid.side; ++i) {
+    for (int i = span.first; i < span.last; ++i) {
         float ux = grid.origin + i * grid.step;
         float nx = ux * inverseRadius, ny = uy * inverseRadius;
         float d2 = nx * nx + ny * ny;
@@ -168,6 +181,7 @@ void glassRow(const Field& f, const Grid& grid, float uy, float hasPicture, Pixe
 }  // namespace
 
 const QImage& Lens::draw(const LensArgs& args, float scale) {
+    FlushDenormals flush;
     Grid grid = gridFor(args.width, scale);
     prepareCanvas(image_, grid.side);
     rows_.resize(grid.side);
@@ -189,19 +203,31 @@ const QImage& Lens::draw(const LensArgs& args, float scale) {
     Field field = fieldFor(args, picture);
     const float hasPicture = picture ? 1.0f : 0.0f;
 
+    std::optional<Sampler> sampler;
+    if (picture) sampler.emplace(*picture);
+    // The picture shows only through the glass: pixels past its edge (and a pixel more) read nothing.
+    const float glassReach = field.radius + 1.5f * grid.step;
+    const float inverseScale = 1 / (field.pixelsToSample + 1e-6f);
     for (int j = 0; j < grid.side; ++j) {
         float uy = grid.origin + j * grid.step;
-        if (picture) {
-            refractRow(field, grid, uy, sampleX_.data(), sampleY_.data(), split_.data());
-            for (int i = 0; i < grid.side; ++i) {
-                float dx = (sampleX_[i] - field.centreX) * split_[i] / (field.pixelsToSample + 1e-6f);
-                float dy = (sampleY_[i] - field.centreY) * split_[i] / (field.pixelsToSample + 1e-6f);
-                rows_.r[i] = channelAt(*picture, sampleX_[i] + dx, sampleY_[i] + dy, 16);
-                rows_.g[i] = channelAt(*picture, sampleX_[i], sampleY_[i], 8);
-                rows_.b[i] = channelAt(*picture, sampleX_[i] - dx, sampleY_[i] - dy, 0);
+        Span span = spanOf(grid, uy);
+        clearOutside(rows_, grid.side, span);
+        if (sampler) {
+            refractRow(field, grid, uy, span, sampleX_.data(), sampleY_.data(), split_.data());
+            for (int i = span.first; i < span.last; ++i) {
+                float ux = grid.origin + i * grid.step;
+                if (ux * ux + uy * uy > glassReach * glassReach) {
+                    rows_.r[i] = rows_.g[i] = rows_.b[i] = 0;
+                    continue;
+                }
+                float dx = (sampleX_[i] - field.centreX) * split_[i] * inverseScale;
+                float dy = (sampleY_[i] - field.centreY) * split_[i] * inverseScale;
+                rows_.r[i] = sampler->channel(sampleX_[i] + dx, sampleY_[i] + dy, 16);
+                rows_.g[i] = sampler->channel(sampleX_[i], sampleY_[i], 8);
+                rows_.b[i] = sampler->channel(sampleX_[i] - dx, sampleY_[i] - dy, 0);
             }
         }
-        glassRow(field, grid, uy, hasPicture, rows_);
+        glassRow(field, grid, uy, span, hasPicture, rows_);
         rows_.pack(reinterpret_cast<std::uint32_t*>(image_.scanLine(j)), grid.side);
     }
     return image_;

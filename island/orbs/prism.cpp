@@ -70,14 +70,14 @@ Field fieldFor(const PrismArgs& a) {
 }
 
 // One row of the sphere. Kept free of calls and branches so that the compiler vectorises it.
-void shadeRow(const Field& f, const Grid& grid, float uy, PixelRows& rows) {
+ORB_PIXEL_LOOP void shadeRow(const Field f, const Grid grid, float uy, Span span, PixelRows& rows) {
     float* __restrict outR = rows.r.data();
     float* __restrict outG = rows.g.data();
     float* __restrict outB = rows.b.data();
     float* __restrict outA = rows.a.data();
     const float inverseRadius = 1 / f.radius;
     const float edgePixels = f.radius * grid.halfPixels;
-    for (int i = 0; i < grid.side; ++i) {
+    for (int i = span.first; i < span.last; ++i) {
         float ux = grid.origin + i * grid.step;
         float nx = ux * inverseRadius, ny = uy * inverseRadius;
         float d2 = nx * nx + ny * ny;
@@ -173,13 +173,16 @@ void shadeRow(const Field& f, const Grid& grid, float uy, PixelRows& rows) {
 }  // namespace
 
 const QImage& Prism::draw(const PrismArgs& args, float scale) {
+    FlushDenormals flush;
     Grid grid = gridFor(args.width, scale);
     prepareCanvas(image_, grid.side);
     rows_.resize(grid.side);
     Field field = fieldFor(args);
     for (int j = 0; j < grid.side; ++j) {
         float uy = grid.origin + j * grid.step;
-        shadeRow(field, grid, uy, rows_);
+        Span span = spanOf(grid, uy);
+        clearOutside(rows_, grid.side, span);
+        shadeRow(field, grid, uy, span, rows_);
         rows_.pack(reinterpret_cast<std::uint32_t*>(image_.scanLine(j)), grid.side);
     }
     return image_;
