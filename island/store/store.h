@@ -25,6 +25,7 @@
 #include "island/protocol/pull_request_types.h"
 #include "island/protocol/server.h"
 #include "island/protocol/session_types.h"
+#include "island/store/keyed.h"
 #include "island/store/link.h"
 #include "island/store/transcript.h"
 #include "island/support/clock.h"
@@ -34,18 +35,6 @@ namespace island {
 class Defaults;
 class Keychain;
 class Reachability;
-
-struct UuidHash {
-    std::size_t operator()(const QUuid& id) const noexcept { return qHash(id); }
-};
-template <typename V>
-using ServerMap = std::unordered_map<QUuid, V, UuidHash>;
-using ServerSet = std::unordered_set<QUuid, UuidHash>;
-template <typename V>
-using SessionMap = std::unordered_map<SessionKey, V>;
-using SessionSet = std::unordered_set<SessionKey>;
-template <typename V>
-using ProjectMap = std::unordered_map<ProjectKey, V>;
 
 // The branch a session works on: the recorded branch once its worktree is removed, else the branch the
 // server observes in its folder, else its recorded branch, else "worktree-" and its worktree's name.
@@ -260,6 +249,11 @@ class Store : public QObject {
     QCoro::Task<> connectWithKeychainToken(Server server, std::shared_ptr<island::Link> link,
                                            std::shared_ptr<LastAddress> last);
     void track(const QUuid& id, const Connection::State& state);
+    void countDown(const QUuid& id);
+    bool isUp(const QUuid& id) const;
+    // Whether `link` is still the link of `server`: a reply that comes over a link that was replaced, or of a
+    // server that was forgotten, is out of date and changes nothing.
+    bool current(const QUuid& server, const std::shared_ptr<island::Link>& link) const;
     void watchNetwork();
     void drop(const QUuid& id);
     void forget(const QUuid& id);
@@ -280,12 +274,22 @@ class Store : public QObject {
 
     // ---- Index ----
     QCoro::Task<> loadIndex(QUuid server);
+    // Replaces the server's listed sessions with a read's reply, keeping those `touched` during the read.
+    void applyIndex(const QUuid& server, std::vector<SessionItem> reply, const SessionSet& touched);
     QCoro::Task<> loadProjects(QUuid server);
     void store(const SessionKey& key, const SessionItem& item);
     std::set<std::string> repos(const QUuid& server) const;
     SessionItem merged(const SessionKey& key, SessionItem item);
+    // Gives the item the last status heard for it, when that is not older than the item's.
+    void hearStatus(const SessionKey& key, SessionItem& item) const;
     void dropStalePick(const SessionKey& key, const SessionItem& item);
     void forget(const SessionKey& key);
+    // Records that an event changed a session while index reads of its server are running.
+    void touch(const SessionKey& key);
+    // Keeps a table keyed by sessions from growing with ids the island does not know: once it holds more
+    // than a few entries beyond the index, the entries of sessions the index does not list go.
+    template <typename Table>
+    bool bounded(Table& table) const;
 
     // ---- Transcripts ----
     QCoro::Task<> reload(SessionKey key);
@@ -305,6 +309,12 @@ class Store : public QObject {
     QCoro::Task<> loadMarks(QUuid server, bool force, std::optional<std::set<std::string>> only);
 
     // ---- Events ----
+    // The handler of each server event, by name; an event of another name is ignored.
+    struct EventHandler {
+        const char* name;
+        void (*apply)(Store& store, const QUuid& server, const QByteArray& frame);
+    };
+    static const std::vector<EventHandler>& eventHandlers();
     void apply(const SessionKey& key, const AgentEvent& event);
     void notice(const SessionKey& key);
     void strand(const SessionKey& key);
@@ -369,10 +379,20 @@ class Store : public QObject {
 
     // Bookkeeping.
     std::optional<QUuid> home_;
-    ServerSet reading_;
+    // Index re-reads for sessions heard of but not listed: at most one runs per server, and one more is
+    // queued by sessions heard of while it runs. A session a re-read did not list starts no other.
+    struct Reread {
+        bool running = false;
+        SessionSet pending;   // heard of, not yet covered by a read that started after
+        SessionSet unlisted;  // covered by a read that did not list them
+    };
+    ServerMap<Reread> rereads_;
+    // The sessions that events changed during each index read in flight, by server.
+    ServerMap<std::vector<std::shared_ptr<SessionSet>>> indexReads_;
+    // Agent events for transcripts whose first page is being read, applied after the page.
+    SessionMap<std::vector<AgentEvent>> arriving_;
     SessionSet deleted_;
     SessionMap<StatusEvent> statuses_;
-    SessionMap<int> statusHeard_;
     ServerMap<std::shared_ptr<island::Link>> connections_;
     ServerMap<std::vector<Sharing::Machine>> shared_;
     std::unordered_map<Via, std::string> identities_;
@@ -381,8 +401,9 @@ class Store : public QObject {
     std::unordered_set<ProjectKey> marking_;
     int drops_ = 0;
     std::optional<SessionKey> kept_;
-    ServerMap<WallTime> downSince_;
-    ServerMap<Timer> countdowns_;  // the 10 s count of each server that went down
+    ServerMap<WallTime> downSince_;  // when each server's current outage began
+    ServerMap<Timer> countdowns_;    // the 10 s count of each server that went down
+    ServerMap<Timer> steady_;        // the 10 s a link must stay up to end its outage
     SessionSet waiting_;
 };
 

@@ -1,4 +1,6 @@
 // Sending, answering asks and merging finished tasks.
+#include <QJsonDocument>
+
 #include "island/store/store_fixture.h"
 
 using namespace std::chrono_literals;
@@ -252,7 +254,7 @@ TEST_F(StoreMerging, IslandSettlesItsOwnBranchAndRemovesACleanWorktree) {
     server.on("list_session_index_items",
               Answer::ok(QJsonArray{with(with(item("t"), "branch", "feature"), "worktreeName", "wt")}));
     startConnected();
-    server.on("merge_pr", Answer::ok(QJsonValue::Null));
+    server.on("merge_pr", Answer::ok(QJsonObject{{"merged", true}}));
     server.on("work_status", Answer::ok(QJsonObject{{"branch", "feature"}}));
     server.on("set_session_flags", Answer::err("read-only"));
     server.on("worktree_disposition",
@@ -274,6 +276,28 @@ TEST_F(StoreMerging, IslandSettlesItsOwnBranchAndRemovesACleanWorktree) {
     EXPECT_EQ(server.calls("remove_session_worktree").size(), 1);
     finish(store->mergeTask(homeId, "t", "/work/app", 1, "other-branch", "merge"));
     EXPECT_EQ(server.calls("set_session_flags").size(), 2);
+}
+
+TEST_F(StoreMerging, AReplyThatDoesNotSayMergedIsAFailureAndSettlesNothing) {
+    server.on("list_session_index_items",
+              Answer::ok(QJsonArray{with(with(item("t"), "branch", "feature"), "worktreeName", "wt")}));
+    startConnected();
+    server.on("work_status", Answer::ok(QJsonObject{{"branch", "feature"}}));
+    server.on("worktree_disposition",
+              Answer::ok(QJsonObject{{"exists", true}, {"changedFiles", 0}, {"unpushedCommits", 0}}));
+    for (const QJsonValue& reply :
+         {QJsonValue(false), QJsonValue(QJsonValue::Null), QJsonValue(0), QJsonValue("done"),
+          QJsonValue(QJsonObject{}), QJsonValue(QJsonObject{{"merged", false}}),
+          QJsonValue(QJsonArray{true})}) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{reply}).toJson().toStdString());
+        server.on("merge_pr", Answer::ok(reply));
+        store->clearLastError();
+        EXPECT_EQ(finish(store->mergeTask(homeId, "t", "/work/app", 1, "feature", "merge")), false);
+        EXPECT_EQ(store->lastError(), "The server did not merge the pull request.");
+    }
+    EXPECT_TRUE(server.calls("work_status").isEmpty());
+    EXPECT_TRUE(server.calls("set_session_flags").isEmpty());
+    EXPECT_TRUE(server.calls("remove_session_worktree").isEmpty());
 }
 
 TEST_F(StoreMerging, AFailedMergeReportsAndAMissingLinkIsNotConnected) {

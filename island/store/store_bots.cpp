@@ -10,17 +10,13 @@ QCoro::Task<> Store::loadBots(QUuid server) {
         edit(botsRead_, Field::botsRead, [&](auto& set) { return set.insert(server).second; });
     };
     auto link = connection(server);
-    if (!link) {
-        markRead();
-        co_return;
-    }
+    if (!link) co_return;  // a server without a link is no longer known
     std::optional<std::vector<Bot>> reply;
     try {
         reply = co_await call(link, request::ListBots());
     } catch (const std::exception&) {
-        markRead();
-        co_return;
     }
+    if (!current(server, link)) co_return;
     markRead();
     if (!reply) co_return;
     edit(bots_, Field::bots, [&](auto& bots) { return put(bots, server, std::move(*reply)); });
@@ -45,7 +41,7 @@ QCoro::Task<> Store::loadPreviews(QUuid server) {
     } catch (const std::exception&) {
         co_return;
     }
-    if (!reply) co_return;
+    if (!reply || !current(server, link)) co_return;
     for (auto& [id, preview] : *reply) {
         edit(previews_, Field::previews, [&](auto& previews) {
             return put(previews, SessionKey{server, id}, preview);

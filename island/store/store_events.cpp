@@ -1,4 +1,7 @@
 // Server events: the one place where what a server pushes changes the store.
+#include <algorithm>
+#include <utility>
+
 #include "island/store/store_internal.h"
 
 namespace island {
@@ -28,72 +31,126 @@ std::optional<T> payloadOf(const QByteArray& frame) {
 }  // namespace
 
 void Store::handle(const QUuid& server, const std::string& name, const QByteArray& frame) {
-    auto keyOf = [&](const std::string& sessionId) { return SessionKey{server, sessionId}; };
+    const auto& handlers = eventHandlers();
+    auto handler =
+        std::find_if(handlers.begin(), handlers.end(), [&](const EventHandler& h) { return name == h.name; });
+    if (handler != handlers.end()) handler->apply(*this, server, frame);
+}
 
-    if (name == "agent_event") {
-        if (auto event = payloadOf<AgentEvent>(frame)) apply(keyOf(event->sessionId), *event);
-    } else if (name == "live_state") {
-        if (auto state = payloadOf<LiveState>(frame)) liveState(server, *state);
-    } else if (name == "bot_stalls_changed") {
-        if (auto stalls = payloadOf<BotStalls>(frame)) {
-            edit(stallCards_, Field::stallCards,
-                 [&](auto& cards) { return put(cards[server], stalls->botId, std::move(*stalls)); });
-        }
-    } else if (name == "session_serving") {
-        if (auto serving = payloadOf<ServingEvent>(frame)) {
-            auto key = keyOf(serving->sessionId);
-            edit(serving_, Field::serving, [&](auto& table) {
-                if (serving->ports.empty()) return table.erase(key) > 0;
-                return put(table, key, std::move(serving->ports));
-            });
-        }
-    } else if (name == "boat_alerts") {
-        if (!home_ || server != *home_) return;  // boats are the home server's to report
-        if (auto alerts = payloadOf<BoatAlerts>(frame))
-            assign(boatAlerts_, std::move(alerts->alerts), Field::boatAlerts);
-    } else if (name == "queue_changed") {
-        if (auto queue = payloadOf<QueueChanged>(frame)) {
-            auto key = keyOf(queue->sessionId);
-            edit(queued_, Field::queued, [&](auto& table) {
-                if (queue->queued.empty()) return table.erase(key) > 0;
-                return put(table, key, std::move(queue->queued));
-            });
-        }
-    } else if (name == "session_status") {
-        if (auto status = payloadOf<StatusEvent>(frame)) sessionStatus(server, *status);
-    } else if (name == "session_title") {
-        if (auto title = payloadOf<TitleEvent>(frame)) {
-            auto key = keyOf(title->sessionId);
-            if (!items_.contains(key)) return;
-            edit(items_, Field::items, [&](auto& items) {
-                auto& item = items.at(key);
-                if (item.title == title->title) return false;
-                item.title = title->title;
-                return true;
-            });
-        }
-    } else if (name == "session_deleted") {
-        if (auto deleted = payloadOf<DeletedEvent>(frame)) forget(keyOf(deleted->sessionId));
-    } else if (name == "clone_progress") {
-        if (auto progress = payloadOf<CloneProgress>(frame)) {
-            edit(cloneProgress_, Field::cloneProgress,
-                 [&](auto& table) { return put(table[server], progress->slug, progress->line); });
-        }
-    } else if (name == "host_changed") {
-        linksMayHaveMoved();
-    } else if (name == "bots_changed") {
-        later([this, server] { return loadBots(server); });
-    } else if (name == "drafts_changed") {
-        assign(draftsRevision_, draftsRevision_ + 1, Field::draftsRevision);
-    } else if (name == "routines_changed") {
-        assign(routinesRevision_, routinesRevision_ + 1, Field::routinesRevision);
-    } else if (name == "machines_shared") {
-        if (auto sharing = payloadOf<Sharing>(frame))
-            later(
-                [this, server, machines = std::move(sharing->machines)] { return share(server, machines); });
-    } else if (name == "session_created" || name == "session_changed") {
-        if (auto item = payloadOf<SessionItem>(frame)) sessionItem(server, *item, name == "session_created");
-    }
+const std::vector<Store::EventHandler>& Store::eventHandlers() {
+    // Each reads its payload; one that does not read is ignored.
+    static const std::vector<EventHandler> handlers = {
+        {"agent_event",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             if (auto event = payloadOf<AgentEvent>(frame)) store.apply({server, event->sessionId}, *event);
+         }},
+        {"live_state",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             if (auto state = payloadOf<LiveState>(frame)) store.liveState(server, *state);
+         }},
+        {"bot_stalls_changed",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             auto stalls = payloadOf<BotStalls>(frame);
+             if (!stalls) return;
+             store.edit(store.stallCards_, Field::stallCards, [&](auto& cards) {
+                 auto& table = cards[server];
+                 const std::string bot = stalls->botId;
+                 const bool changed = put(table, bot, std::move(*stalls));
+                 return store_detail::capped(table, bot) || changed;
+             });
+         }},
+        {"session_serving",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             auto serving = payloadOf<ServingEvent>(frame);
+             if (!serving) return;
+             const SessionKey key{server, serving->sessionId};
+             store.edit(store.serving_, Field::serving, [&](auto& table) {
+                 if (serving->ports.empty()) return table.erase(key) > 0;
+                 const bool changed = put(table, key, std::move(serving->ports));
+                 return store.bounded(table) || changed;
+             });
+         }},
+        {"boat_alerts",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             if (!store.home_ || server != *store.home_) return;  // boats are the home server's to report
+             if (auto alerts = payloadOf<BoatAlerts>(frame))
+                 store.assign(store.boatAlerts_, std::move(alerts->alerts), Field::boatAlerts);
+         }},
+        {"queue_changed",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             auto queue = payloadOf<QueueChanged>(frame);
+             if (!queue) return;
+             const SessionKey key{server, queue->sessionId};
+             store.edit(store.queued_, Field::queued, [&](auto& table) {
+                 if (queue->queued.empty()) return table.erase(key) > 0;
+                 const bool changed = put(table, key, std::move(queue->queued));
+                 return store.bounded(table) || changed;
+             });
+         }},
+        {"session_status",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             if (auto status = payloadOf<StatusEvent>(frame)) store.sessionStatus(server, *status);
+         }},
+        {"session_title",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             auto title = payloadOf<TitleEvent>(frame);
+             if (!title) return;
+             const SessionKey key{server, title->sessionId};
+             if (!store.items_.contains(key)) return;
+             store.touch(key);
+             store.edit(store.items_, Field::items, [&](auto& items) {
+                 auto& item = items.at(key);
+                 if (item.title == title->title) return false;
+                 item.title = title->title;
+                 return true;
+             });
+         }},
+        {"session_deleted",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             if (auto deleted = payloadOf<DeletedEvent>(frame))
+                 store.forget(SessionKey{server, deleted->sessionId});
+         }},
+        {"clone_progress",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             auto progress = payloadOf<CloneProgress>(frame);
+             if (!progress) return;
+             store.edit(store.cloneProgress_, Field::cloneProgress, [&](auto& table) {
+                 auto& lines = table[server];
+                 const bool changed = put(lines, progress->slug, progress->line);
+                 return store_detail::capped(lines, progress->slug) || changed;
+             });
+         }},
+        {"host_changed", [](Store& store, const QUuid&, const QByteArray&) { store.linksMayHaveMoved(); }},
+        {"bots_changed",
+         [](Store& store, const QUuid& server, const QByteArray&) {
+             store.later([&store, server] { return store.loadBots(server); });
+         }},
+        {"drafts_changed",
+         [](Store& store, const QUuid&, const QByteArray&) {
+             store.assign(store.draftsRevision_, store.draftsRevision_ + 1, Field::draftsRevision);
+         }},
+        {"routines_changed",
+         [](Store& store, const QUuid&, const QByteArray&) {
+             store.assign(store.routinesRevision_, store.routinesRevision_ + 1, Field::routinesRevision);
+         }},
+        {"machines_shared",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             if (auto sharing = payloadOf<Sharing>(frame)) {
+                 store.later([&store, server, machines = std::move(sharing->machines)] {
+                     return store.share(server, machines);
+                 });
+             }
+         }},
+        {"session_created",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             if (auto item = payloadOf<SessionItem>(frame)) store.sessionItem(server, *item, true);
+         }},
+        {"session_changed",
+         [](Store& store, const QUuid& server, const QByteArray& frame) {
+             if (auto item = payloadOf<SessionItem>(frame)) store.sessionItem(server, *item, false);
+         }},
+    };
+    return handlers;
 }
 
 void Store::liveState(const QUuid& server, const LiveState& state) {
@@ -152,7 +209,7 @@ void Store::liveState(const QUuid& server, const LiveState& state) {
 void Store::sessionStatus(const QUuid& server, const StatusEvent& event) {
     const SessionKey key{server, event.sessionId};
     statuses_.insert_or_assign(key, event);
-    ++statusHeard_[key];
+    bounded(statuses_);
     notice(key);
     auto item = items_.find(key);
     if (item != items_.end()) {
@@ -162,6 +219,7 @@ void Store::sessionStatus(const QUuid& server, const StatusEvent& event) {
                 return loadMarks(server, true, std::set<std::string>{path});
             });
         }
+        touch(key);
         edit(items_, Field::items, [&](auto& items) {
             auto& listed = items.at(key);
             const auto before = listed;
@@ -180,6 +238,7 @@ void Store::sessionItem(const QUuid& server, const SessionItem& item, bool creat
     const SessionKey key{server, item.sessionId};
     if (deleted_.contains(key)) return;
     dropStalePick(key, item);
+    touch(key);
     edit(items_, Field::items, [&](auto& items) { return put(items, key, item); });
     later([this, server, path = item.projectPath] {
         return loadMarks(server, false, std::set<std::string>{path});
@@ -209,19 +268,24 @@ void Store::apply(const SessionKey& key, const AgentEvent& event) {
         if (!known) {
             edit(asks_, Field::asks, [&](auto& asks) {
                 asks[key].push_back(event);
+                bounded(asks);
                 return true;
             });
         }
     } else if (auto* decided = payload.as<Payload::PermissionDecided>()) {
         retire(key, decided->requestId);
     } else if (auto* background = payload.as<Payload::BackgroundTasks>()) {
-        edit(tasks_, Field::tasks, [&](auto& tasks) { return put(tasks, key, background->tasks); });
+        edit(tasks_, Field::tasks, [&](auto& tasks) {
+            const bool changed = put(tasks, key, background->tasks);
+            return bounded(tasks) || changed;
+        });
         edit(serving_, Field::serving, [&](auto& serving) { return serving.erase(key) > 0; });
         auto item = items_.find(key);
         if (background->tasks.empty() && (item == items_.end() || item->second.status != running))
             strand(key);
     } else if (auto* switched = payload.as<Payload::AgentSwitched>()) {
         if (items_.contains(key)) {
+            touch(key);
             edit(items_, Field::items, [&](auto& items) {
                 auto& item = items.at(key);
                 if (item.harness == switched->to) return false;
@@ -240,15 +304,40 @@ void Store::apply(const SessionKey& key, const AgentEvent& event) {
             transcripts.at(key).append(event);
             return true;
         });
+    } else if (auto loading = arriving_.find(key); loading != arriving_.end()) {
+        // The first page is being read: the event joins it once it lands.
+        constexpr std::size_t heldAtMost = 10000;
+        if (loading->second.size() < heldAtMost) loading->second.push_back(event);
     }
 }
 
 void Store::notice(const SessionKey& key) {
-    if (items_.contains(key) || reading_.contains(key.server)) return;
-    reading_.insert(key.server);
+    if (items_.contains(key)) return;
+    auto& reread = rereads_[key.server];
+    if (reread.pending.contains(key) || reread.unlisted.contains(key)) return;
+    if (reread.pending.size() >= store_detail::unknownSlack) return;  // the queued read covers enough
+    reread.pending.insert(key);
+    if (reread.running) return;  // queued: the running read goes again when it ends
+    reread.running = true;
     later([this, server = key.server]() -> QCoro::Task<> {
-        co_await loadIndex(server);
-        reading_.erase(server);
+        for (;;) {
+            auto reread = rereads_.find(server);
+            if (reread == rereads_.end()) co_return;  // forgotten meanwhile
+            if (reread->second.pending.empty()) {
+                reread->second.running = false;
+                break;
+            }
+            const SessionSet asked = std::exchange(reread->second.pending, {});
+            co_await loadIndex(server);
+            reread = rereads_.find(server);
+            if (reread == rereads_.end()) co_return;
+            auto& unlisted = reread->second.unlisted;
+            for (const auto& key : asked) {
+                if (items_.contains(key)) continue;
+                if (unlisted.size() >= 4 * store_detail::unknownSlack) unlisted.clear();
+                unlisted.insert(key);
+            }
+        }
         co_await loadMarks(server, false, std::nullopt);
     });
 }

@@ -110,21 +110,35 @@ TEST_F(StoreEvents, TurnEndRefreshesMarksSetsStatusAndStrandsAsks) {
     EXPECT_EQ(StoreProbe(*store).statuses().at(key("b")).status, "completed");
 }
 
-TEST_F(StoreEvents, StatusOfAnUnknownSessionRereadsTheIndexOnce) {
+TEST_F(StoreEvents, UnknownSessionsRereadTheIndexOnceAndOnceMoreForThoseHeardDuringTheRead) {
     startConnected();
     server.on("list_session_index_items", Answer::hold());
     const auto reads = server.calls("list_session_index_items").size();
-    deliver("session_status", QJsonObject{{"sessionId", "new1"}, {"status", "in_progress"}});
-    deliver("agent_event", event("e1", "new2", said("hello")));
-    ASSERT_TRUE(until([&] { return server.calls("list_session_index_items").size() == reads + 1; }));
+    server.push("session_status", QJsonObject{{"sessionId", "new1"}, {"status", "in_progress"}});
+    server.push("agent_event", event("e1", "new2", said("hello")));
     settle();
     EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 1);  // one read for the burst
     EXPECT_TRUE(StoreProbe(*store).reading().contains(homeId));
 
+    // Heard of while the read runs: the read may predate it, so one more read is queued, for all of them.
+    deliver("agent_event", event("e2", "new3", said("hi")));
+    deliver("agent_event", event("e3", "new4", said("hi")));
+    EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 1);
     server.reply(server.calls("list_session_index_items").last(),
                  Answer::ok(QJsonArray{item("new1", "in_progress", "2026-01-01T09:00:00Z")}));
-    ASSERT_TRUE(until([&] { return store->items().contains(key("new1")); }));
+    settle();
+    EXPECT_TRUE(store->items().contains(key("new1")));
+    ASSERT_EQ(server.calls("list_session_index_items").size(), reads + 2);
+    server.reply(server.calls("list_session_index_items").last(),
+                 Answer::ok(QJsonArray{item("new1"), item("new3")}));
+    settle();
+    EXPECT_TRUE(store->items().contains(key("new3")));
     EXPECT_FALSE(StoreProbe(*store).reading().contains(homeId));
+
+    // A session that a read did not list starts no read of its own again.
+    deliver("agent_event", event("e4", "new2", said("again")));
+    deliver("agent_event", event("e5", "new4", said("again")));
+    EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 2);
 }
 
 TEST_F(StoreEvents, CreatedChangedTitleAndDeleted) {

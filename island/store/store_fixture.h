@@ -39,7 +39,15 @@ class StoreProbe {
     const SessionSet& waiting() const { return store_.waiting_; }
     const ProjectMap<WallTime>& marksAt() const { return store_.marksAt_; }
     const ServerMap<WallTime>& downSince() const { return store_.downSince_; }
-    const ServerSet& reading() const { return store_.reading_; }
+    // Servers with an index re-read running.
+    ServerSet reading() const {
+        ServerSet running;
+        for (const auto& [server, reread] : store_.rereads_) {
+            if (reread.running) running.insert(server);
+        }
+        return running;
+    }
+    const SessionMap<std::vector<AgentEvent>>& arriving() const { return store_.arriving_; }
     const std::unordered_map<Via, std::string>& identities() const { return store_.identities_; }
     const SessionMap<SessionKey>& switches() const { return store_.switches_; }
     const ServerMap<std::vector<Sharing::Machine>>& shared() const { return store_.shared_; }

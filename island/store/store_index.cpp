@@ -1,8 +1,13 @@
 // The session index and projects: loading them, merging an index with what events and sends recorded,
 // and the rules that keep single items consistent with the last status heard.
+#include <algorithm>
+
+#include "island/store/index_reply.h"
 #include "island/store/store_internal.h"
 
 namespace island {
+
+using store_detail::put;
 
 namespace {
 bool isTrue(const std::optional<bool>& flag) {
@@ -13,33 +18,41 @@ bool isTrue(const std::optional<bool>& flag) {
 QCoro::Task<> Store::loadIndex(QUuid server) {
     auto link = connection(server);
     if (!link) co_return;
+    // Events that change a session while the read runs are newer than the reply: they are noted here, and
+    // the reply does not put back what they changed.
+    auto touched = std::make_shared<SessionSet>();
+    indexReads_[server].push_back(touched);
     std::vector<SessionItem> reply;
+    std::optional<std::string> failure;
     try {
         reply = co_await call(link, request::ListSessionIndexItems());
     } catch (const std::exception& error) {
-        edit(loadErrors_, Field::loadErrors, [&](auto& errors) {
-            auto text = store_detail::describe(error);
-            auto [at, added] = errors.try_emplace(server, text);
-            if (added) return true;
-            if (at->second == text) return false;
-            at->second = text;
-            return true;
-        });
+        failure = store_detail::describe(error);
+    }
+    if (auto reads = indexReads_.find(server); reads != indexReads_.end()) {
+        std::erase(reads->second, touched);
+        if (reads->second.empty()) indexReads_.erase(reads);
+    }
+    if (!current(server, link)) co_return;
+    if (failure) {
+        edit(loadErrors_, Field::loadErrors, [&](auto& errors) { return put(errors, server, *failure); });
         co_return;
     }
-    // From here to the end nothing suspends, so no event lands between the filter and the write.
-    auto index = items_;
-    std::erase_if(index, [&](const auto& entry) {
-        return entry.first.server == server && !isTrue(entry.second.archived);
-    });
-    for (auto& item : reply) {
-        SessionKey key{server, item.sessionId};
-        if (deleted_.contains(key)) continue;
-        index.insert_or_assign(key, merged(key, std::move(item)));
-    }
-    assign(items_, std::move(index), Field::items);
+    applyIndex(server, std::move(reply), *touched);
     edit(loadErrors_, Field::loadErrors, [&](auto& errors) { return errors.erase(server) > 0; });
     edit(listed_, Field::listed, [&](auto& set) { return set.insert(server).second; });
+}
+
+void Store::applyIndex(const QUuid& server, std::vector<SessionItem> reply, const SessionSet& touched) {
+    const bool picks = std::any_of(unsent_.begin(), unsent_.end(),
+                                   [&](const auto& entry) { return entry.first.server == server; });
+    if (picks) {
+        for (const auto& item : reply) dropStalePick(SessionKey{server, item.sessionId}, item);
+    }
+    edit(items_, Field::items, [&](auto& items) {
+        return applyIndexReply(items, server, std::move(reply), touched, deleted_,
+                               [&](const SessionKey& key, SessionItem& item) { hearStatus(key, item); });
+    });
 }
 
 QCoro::Task<> Store::loadProjects(QUuid server) {
@@ -51,7 +64,7 @@ QCoro::Task<> Store::loadProjects(QUuid server) {
     } catch (const std::exception&) {
         co_return;  // the old list stays; nothing is reported
     }
-    if (!reply) co_return;
+    if (!reply || !current(server, link)) co_return;
     edit(projects_, Field::projects, [&](auto& projects) {
         auto [at, added] = projects.try_emplace(server, *reply);
         if (added) return true;
@@ -63,13 +76,17 @@ QCoro::Task<> Store::loadProjects(QUuid server) {
 
 SessionItem Store::merged(const SessionKey& key, SessionItem item) {
     dropStalePick(key, item);
+    hearStatus(key, item);
+    return item;
+}
+
+void Store::hearStatus(const SessionKey& key, SessionItem& item) const {
     auto heard = statuses_.find(key);
     // Compared as text: the event wins a tie.
     if (heard != statuses_.end() && heard->second.modified && !(*heard->second.modified < item.modified)) {
         item.status = heard->second.status;
         item.modified = *heard->second.modified;
     }
-    return item;
 }
 
 void Store::dropStalePick(const SessionKey& key, const SessionItem& item) {
@@ -80,7 +97,9 @@ void Store::dropStalePick(const SessionKey& key, const SessionItem& item) {
 }
 
 void Store::store(const SessionKey& key, const SessionItem& item) {
-    if (deleted_.contains(key)) return;
+    // A session of a server forgotten while its send ran is not brought back.
+    if (deleted_.contains(key) || !connections_.contains(key.server)) return;
+    touch(key);
     auto value = merged(key, item);
     edit(items_, Field::items, [&](auto& items) {
         auto [at, added] = items.try_emplace(key, value);
@@ -107,7 +126,17 @@ std::set<std::string> Store::repos(const QUuid& server) const {
     return paths;
 }
 
+void Store::touch(const SessionKey& key) {
+    auto reads = indexReads_.find(key.server);
+    if (reads == indexReads_.end()) return;
+    for (const auto& touched : reads->second) touched->insert(key);
+}
+
 void Store::forget(const SessionKey& key) {
+    // The ids of deleted sessions are kept so that a read in flight does not bring them back; a flood of
+    // deletions of unknown ids must not grow the set for good.
+    constexpr std::size_t deletedKept = 4096;
+    if (deleted_.size() >= deletedKept) deleted_.clear();
     deleted_.insert(key);
     edit(items_, Field::items, [&](auto& items) { return items.erase(key) > 0; });
     edit(asks_, Field::asks, [&](auto& asks) { return asks.erase(key) > 0; });

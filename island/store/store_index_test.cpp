@@ -29,6 +29,36 @@ TEST_F(StoreIndex, FreshIndexReplacesUnarchivedSessionsOfItsServerOnly) {
     EXPECT_EQ(store->items().size(), 1u);
 }
 
+TEST_F(StoreIndex, EventsDuringAReadSurviveItsReply) {
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("a"), item("b")}));
+    startConnected();
+    server.on("list_session_index_items", Answer::hold());
+    server.dropConnections();
+    clock.advance(1s);
+    ASSERT_TRUE(until([&] { return server.calls("list_session_index_items").size() == 2; }));
+
+    // While the read runs, a session is created, one renamed, one switched to another agent.
+    deliver("session_created", item("new"));
+    deliver("session_title", QJsonObject{{"sessionId", "a"}, {"title", "Renamed"}});
+    deliver("agent_event", event("e1", "b", QJsonObject{{"type", "agent_switched"}, {"to", "codex"}}));
+
+    // The reply was taken before them.
+    server.reply(server.calls("list_session_index_items").last(),
+                 Answer::ok(QJsonArray{item("a"), item("b")}));
+    settle();
+    EXPECT_TRUE(store->items().contains(key("new")));
+    EXPECT_EQ(store->items().at(key("a")).title, "Renamed");
+    EXPECT_EQ(store->items().at(key("b")).harness, "codex");
+
+    // The next read is newer than all of them, and holds again.
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("a")}));
+    server.dropConnections();
+    clock.advance(2s);
+    settle();
+    EXPECT_FALSE(store->items().contains(key("new")));
+    EXPECT_EQ(store->items().at(key("a")).title, "Task a");
+}
+
 TEST_F(StoreIndex, StatusEventsWinWhenNotOlderComparedAsText) {
     startConnected();
     struct Case {
@@ -42,7 +72,7 @@ TEST_F(StoreIndex, StatusEventsWinWhenNotOlderComparedAsText) {
         {"same time", "2026-01-01T10:00:00Z", "2026-01-01T10:00:00Z", "failed"},
         {"event an hour earlier", "2026-01-01T09:00:00Z", "2026-01-01T10:00:00Z", "completed"},
         {"event without a time", std::nullopt, "2026-01-01T10:00:00Z", "completed"},
-        // Text, not time: a later instant written with an offset sorts before.
+        // Text, not time: an earlier instant written with an offset sorts after, and wins.
         {"compared as text", "2026-01-01T10:30:00+02:00", "2026-01-01T10:00:00Z", "failed"},
     };
     int n = 0;

@@ -41,7 +41,32 @@ bool put(Map& map, const Key& key, Value&& value) {
     return true;
 }
 
+// How many entries a table keyed by sessions or by names a server chooses may hold beyond what the island
+// knows, so that a flood of made-up ids cannot grow it for good.
+constexpr std::size_t unknownSlack = 256;
+
+// Keeps at most `unknownSlack` entries of a table keyed by names (clone slugs, bot ids): past that, the
+// others go and `kept` stays. Answers whether anything went.
+template <typename Map, typename Key>
+bool capped(Map& map, const Key& kept) {
+    if (map.size() <= unknownSlack) return false;
+    std::erase_if(map, [&](const auto& entry) { return entry.first != kept; });
+    return true;
+}
+
 }  // namespace store_detail
+
+template <typename Table>
+bool Store::bounded(Table& table) const {
+    if (table.size() <= items_.size() + store_detail::unknownSlack) return false;
+    return std::erase_if(table, [&](const auto& entry) {
+               if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, SessionKey>) {
+                   return !items_.contains(entry);
+               } else {
+                   return !items_.contains(entry.first);
+               }
+           }) > 0;
+}
 
 template <typename T>
 void Store::assign(T& slot, T value, Field field) {

@@ -18,6 +18,9 @@ namespace island {
 namespace {
 
 constexpr Duration lostAfter = std::chrono::seconds(10);
+// A link must stay up this long before its outage counts as over: a server that answers the handshake and
+// drops at once keeps counting from when it first went down, and so shows as lost.
+constexpr Duration steadyAfter = std::chrono::seconds(10);
 
 bool isConnected(const Connection::State& state) {
     return state.kind == Connection::State::Kind::connected;
@@ -96,27 +99,54 @@ QCoro::Task<> Store::connectWithKeychainToken(Server server, std::shared_ptr<isl
     if (!link->connected() && !link->stopped()) link->connect();
 }
 
+bool Store::isUp(const QUuid& id) const {
+    auto state = serverState_.find(id);
+    return state != serverState_.end() && isConnected(state->second);
+}
+
+bool Store::current(const QUuid& server, const std::shared_ptr<island::Link>& link) const {
+    auto found = connections_.find(server);
+    return found != connections_.end() && found->second == link;
+}
+
 void Store::track(const QUuid& id, const Connection::State& state) {
     if (isFailed(state)) {
+        steady_.erase(id);
         edit(lost_, Field::lost, [&](auto& set) { return set.insert(id).second; });
         reshare();
         return;
     }
     if (isConnected(state)) {
-        downSince_.erase(id);
+        countdowns_.erase(id);
         edit(lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
         reshare();
+        if (!downSince_.contains(id)) return;
+        steady_[id] = clock_.after(steadyAfter, [this, id] {
+            if (isUp(id)) downSince_.erase(id);
+        });
         return;
     }
-    if (downSince_.contains(id)) return;  // already counting down
-    const WallTime since = clock_.now();
-    downSince_[id] = since;
-    // A count that a later one replaces would have found `downSince` moved on anyway.
-    countdowns_[id] = clock_.after(lostAfter, [this, id, since] {
-        auto down = downSince_.find(id);
-        if (down == downSince_.end() || down->second != since) return;
+    steady_.erase(id);
+    downSince_.try_emplace(id, clock_.now());
+    countDown(id);
+}
+
+// Counts the server's outage to the lost mark, from when it began.
+void Store::countDown(const QUuid& id) {
+    const WallTime since = downSince_.at(id);
+    const auto left = std::chrono::duration_cast<Duration>(since + lostAfter - clock_.now());
+    auto markLost = [this, id] {
         edit(lost_, Field::lost, [&](auto& set) { return set.insert(id).second; });
         reshare();
+    };
+    if (left <= Duration::zero()) {
+        markLost();
+        return;
+    }
+    countdowns_[id] = clock_.after(left, [this, id, since, markLost] {
+        auto down = downSince_.find(id);
+        if (down == downSince_.end() || down->second != since || isUp(id)) return;
+        markLost();
     });
 }
 
@@ -136,6 +166,7 @@ void Store::resume(bool now) {
         if (isConnected(state) || isFailed(state)) continue;
         edit(lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
         downSince_.erase(id);
+        countdowns_.erase(id);
         track(id, state);
     }
     const auto links = connections_;
@@ -161,6 +192,7 @@ void Store::drop(const QUuid& id) {
     }
     edit(serverState_, Field::serverState, [&](auto& states) { return states.erase(id) > 0; });
 
+    // Everything held for the server goes with it, so that nothing it sent outlives it.
     auto eachKey = [&](const auto& table, auto&& removeOne) {
         std::vector<SessionKey> keys;
         for (const auto& [key, value] : table) {
@@ -189,8 +221,28 @@ void Store::drop(const QUuid& id) {
     edit(botsRead_, Field::botsRead, [&](auto& set) { return set.erase(id) > 0; });
     edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
     edit(lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
+    edit(stallCards_, Field::stallCards, [&](auto& cards) { return cards.erase(id) > 0; });
+    edit(cloneProgress_, Field::cloneProgress, [&](auto& progress) { return progress.erase(id) > 0; });
+    edit(transcriptErrors_, Field::transcriptErrors,
+         [&](auto& errors) { return std::erase_if(errors, ofServer) > 0; });
+    edit(olderErrors_, Field::olderErrors, [&](auto& errors) { return std::erase_if(errors, ofServer) > 0; });
+    auto keyOfServer = [&](const SessionKey& key) { return key.server == id; };
+    edit(olderLoading_, Field::olderLoading,
+         [&](auto& loading) { return std::erase_if(loading, keyOfServer) > 0; });
+    edit(previews_, Field::previews, [&](auto& previews) { return std::erase_if(previews, ofServer) > 0; });
+    edit(unsent_, Field::unsent, [&](auto& unsent) { return std::erase_if(unsent, ofServer) > 0; });
+    edit(switches_, Field::switches, [&](auto& switches) { return std::erase_if(switches, ofServer) > 0; });
+    edit(sends_, Field::sends, [&](auto& sends) { return std::erase_if(sends, ofServer) > 0; });
+    std::erase_if(statuses_, ofServer);
+    std::erase_if(arriving_, ofServer);
+    std::erase_if(deleted_, keyOfServer);
+    std::erase_if(waiting_, keyOfServer);
+    std::erase_if(marking_, [&](const ProjectKey& key) { return key.server == id; });
+    rereads_.erase(id);
+    indexReads_.erase(id);
     downSince_.erase(id);
     countdowns_.erase(id);
+    steady_.erase(id);
 }
 
 void Store::forget(const QUuid& id) {
@@ -313,6 +365,7 @@ QCoro::Task<> Store::connected(QUuid id) {
     later([this, id] { return loadBots(id); });
     later([this, id] { return loadShared(id); });
     std::erase_if(statuses_, [&](const auto& entry) { return entry.first.server == id; });
+    if (auto reread = rereads_.find(id); reread != rereads_.end()) reread->second.unlisted.clear();
 
     co_await loadIndex(id);
     later([this, id] { return loadPreviews(id); });

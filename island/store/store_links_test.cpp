@@ -43,6 +43,8 @@ TEST_F(StoreLinks, StartsTheLocalLinkAsIslandAndLoadsInOrderAfterTheHandshake) {
     EXPECT_TRUE(store->transcripts().contains(key("s1")));
     EXPECT_TRUE(StoreProbe(*store).waiting().empty());
     EXPECT_TRUE(store->lost().empty());
+    // The island's store takes on no shared machines, so it waits for none.
+    EXPECT_FALSE(store->awaitingShares().contains(homeId));
 }
 
 TEST_F(StoreLinks, ReadsTheAddressAgainBeforeEveryConnect) {
@@ -78,11 +80,12 @@ TEST_F(StoreLinks, ServerIsLostAfterTenSecondsDownAndNotBefore) {
     clock.advance(1s);
     EXPECT_TRUE(store->lost().contains(homeId));
 
-    // Coming back clears it, and a short outage never enters it.
+    // Coming back clears it, and once the link has stayed up, a short outage never enters it.
     server.resetGreeting();
     clock.advance(30s);
     ASSERT_TRUE(until([&] { return isUp(homeId); }));
     EXPECT_FALSE(store->lost().contains(homeId));
+    clock.advance(10s);
 
     server.dropConnections();
     ASSERT_TRUE(until([&] { return !isUp(homeId); }));
@@ -90,6 +93,77 @@ TEST_F(StoreLinks, ServerIsLostAfterTenSecondsDownAndNotBefore) {
     ASSERT_TRUE(until([&] { return isUp(homeId); }));
     clock.advance(20s);
     EXPECT_FALSE(store->lost().contains(homeId));
+}
+
+TEST_F(StoreLinks, AServerThatDropsRightAfterEveryHandshakeIsLostAfterTenSeconds) {
+    startConnected();
+    clock.advance(10s);  // a link that stayed up
+    // Every handshake is answered, and the link drops at once: the outage goes on from the first drop.
+    int cycles = 0;
+    bool lostWhileDown = false;
+    for (; cycles < 12 && !lostWhileDown; ++cycles) {
+        server.dropConnections();
+        settle();
+        lostWhileDown = store->lost().contains(homeId);
+        clock.advance(1s);  // the first reconnect wait, every time: each handshake was answered
+        ASSERT_TRUE(until([&] { return isUp(homeId); }));
+    }
+    EXPECT_TRUE(lostWhileDown);
+    EXPECT_GE(cycles, 10);                         // and not before ten seconds of it
+    EXPECT_FALSE(store->lost().contains(homeId));  // up again just now
+
+    // Once the link stays up, the outage is over: a short drop later is no loss.
+    clock.advance(10s);
+    server.dropConnections();
+    clock.advance(1s);
+    ASSERT_TRUE(until([&] { return isUp(homeId); }));
+    clock.advance(20s);
+    EXPECT_FALSE(store->lost().contains(homeId));
+}
+
+TEST_F(StoreLinks, ForgettingAServerClearsWhatItSentAndDropsItsLateReplies) {
+    startConnected();
+    ScriptedServer other;
+    other.on("list_session_index_items", Answer::ok(QJsonArray{item("r1")}));
+    other.on("list_projects", Answer::ok(QJsonArray{}));
+    other.on("list_bots", Answer::ok(QJsonArray{}));
+    other.on("pr_marks", Answer::ok(QJsonArray{}));
+    other.on("get_session_by_id", Answer::err("no page"));
+    const QUuid otherId = QUuid::createUuid();
+    store->follow({{Server{otherId, "Studio", other.address(), true, std::nullopt}, other.address(), "t"}});
+    ASSERT_TRUE(until([&] { return isUp(otherId); }));
+    const SessionKey r1{otherId, "r1"};
+    deliver("clone_progress", QJsonObject{{"slug", "repo"}, {"line", "50%"}}, &other);
+    deliver("bot_stalls_changed", QJsonObject{{"botId", "b"}, {"chatId", "c"}, {"rows", QJsonArray{}}},
+            &other);
+    deliver("session_serving", QJsonObject{{"sessionId", "r1"}, {"ports", QJsonArray{3000}}}, &other);
+    finish(store->load(r1));
+    store->setUnsent(r1, AgentPick{"codex", "m"});
+    ASSERT_TRUE(store->cloneProgress().contains(otherId));
+    ASSERT_TRUE(store->stallCards().contains(otherId));
+    ASSERT_TRUE(store->transcriptErrors().contains(r1));
+
+    // Loads in flight when the server goes: one whose reply is being read, one still waiting.
+    other.on("list_session_index_items", Answer::hold());
+    other.on("list_bots", Answer::hold());
+    other.push("session_status", QJsonObject{{"sessionId", "unknown"}, {"status", "completed"}});
+    other.push("bots_changed", QJsonValue::Null);
+    settle();
+    ASSERT_EQ(other.calls("list_session_index_items").size(), 2);
+    other.reply(other.calls("list_session_index_items").last(),
+                Answer::ok(QJsonArray{item("r1"), item("r2")}));
+    store->follow({});  // the reply above is still being read
+    settle();
+
+    EXPECT_FALSE(store->items().contains(r1));
+    EXPECT_FALSE(store->items().contains(SessionKey{otherId, "r2"}));
+    EXPECT_FALSE(store->loadErrors().contains(otherId));
+    EXPECT_FALSE(store->botsRead().contains(otherId));
+    EXPECT_FALSE(store->cloneProgress().contains(otherId));
+    EXPECT_FALSE(store->stallCards().contains(otherId));
+    EXPECT_FALSE(store->transcriptErrors().contains(r1));
+    EXPECT_FALSE(store->serving().contains(r1));
+    EXPECT_FALSE(store->unsent().contains(r1));
 }
 
 TEST_F(StoreLinks, RefusedTokenIsLostAtOnceAndRetriedWhenTheNetworkReturns) {

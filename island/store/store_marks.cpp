@@ -23,6 +23,10 @@ QCoro::Task<> Store::loadMarks(QUuid server, bool force, std::optional<std::set<
         try {
             request::PrMarks marksOf{path};
             auto reply = co_await call(link, std::move(marksOf));
+            if (!current(server, link)) {
+                marking_.erase(key);
+                co_return;
+            }
             if (reply) {
                 std::map<std::string, std::vector<PrMark>> byBranch;
                 for (auto& mark : *reply) byBranch[mark.headRefName].push_back(std::move(mark));

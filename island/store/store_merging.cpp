@@ -4,6 +4,24 @@
 
 namespace island {
 
+namespace {
+
+// What a `merge_pr` reply says. Only an explicit success counts: true (the server merged and settled the
+// task itself) or an object whose "merged" is true (merged; the island settles the task). A false, a null
+// or anything else is no merge, and nothing may be archived or removed on its account.
+enum class MergeOutcome { settled, merged, notMerged };
+
+MergeOutcome outcomeOf(const JSON& reply) {
+    if (reply == JSON(true)) return MergeOutcome::settled;
+    if (const auto* object = reply.ifObject()) {
+        auto merged = object->find("merged");
+        if (merged != object->end() && merged->second == JSON(true)) return MergeOutcome::merged;
+    }
+    return MergeOutcome::notMerged;
+}
+
+}  // namespace
+
 QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string cwd, std::int64_t number,
                                    std::string branch, std::string method) {
     request::MergePr merge{cwd, number, std::move(method), taskId};
@@ -19,9 +37,15 @@ QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string
         assign(lastError_, std::optional(store_detail::describe(error)), Field::lastError);
         co_return false;
     }
+    const MergeOutcome outcome = outcomeOf(reply);
+    if (outcome == MergeOutcome::notMerged) {
+        assign(lastError_, std::optional<std::string>("The server did not merge the pull request."),
+               Field::lastError);
+        co_return false;
+    }
     std::set<std::string> project{cwd};
     co_await loadMarks(server, true, std::move(project));
-    if (reply == JSON(true)) co_return true;  // the server settled the task itself
+    if (outcome == MergeOutcome::settled) co_return true;
 
     auto found = items_.find(SessionKey{server, taskId});
     if (found == items_.end()) co_return true;

@@ -17,18 +17,19 @@ bool Store::isDirect(const QUuid& id) const {
 }
 
 QCoro::Task<> Store::loadShared(QUuid id) {
-    if (home_) co_return;
     auto server = std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == id; });
-    if (server != servers_.end() && server->via) co_return;  // only direct servers share machines
-    auto link = connection(id);
-    if (link) {
+    // Only direct servers of a store without a home server share machines; the others have none to wait for.
+    const bool shares = !home_ && server != servers_.end() && !server->via;
+    if (auto link = connection(id); shares && link) {
         try {
-            if (auto sharing = co_await call(link, request::ShareMachines()))
-                co_await share(id, std::move(sharing->machines));
+            auto sharing = co_await call(link, request::ShareMachines());
+            if (!current(id, link)) co_return;
+            if (sharing) co_await share(id, std::move(sharing->machines));
         } catch (const std::exception&) {
             // The relayed servers stay as they were.
         }
     }
+    if (!connections_.contains(id)) co_return;  // forgotten meanwhile
     edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
 }
 

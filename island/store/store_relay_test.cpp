@@ -49,6 +49,11 @@ class StoreRelay : public ::testing::Test {
         answerLoads(parentServer);
         answerLoads(twinServer);
     }
+    // Operations still in flight end on the loop's next turns, not at exit.
+    void TearDown() override {
+        store.reset();
+        settle();
+    }
 
     // Remembers, as a previous run would have saved it, the identity a relayed machine announced.
     void remember(const QString& machine, const std::string& identity) {

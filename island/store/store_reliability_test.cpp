@@ -108,8 +108,55 @@ TEST_F(StoreReliability, FloodOfEventsLeavesTheTablesConsistent) {
         EXPECT_EQ(asks.front().payload.as<PermissionRequest>()->requestId, "r0");
     }
     // Unknown sessions during the flood cost few index reads, not one per event.
-    EXPECT_LE(server.calls("list_session_index_items").size(), reads + 5);
+    EXPECT_LE(server.calls("list_session_index_items").size(), reads + 2);
     EXPECT_TRUE(StoreProbe(*store).reading().empty());
+}
+
+TEST_F(StoreReliability, FloodOfUnknownSessionsNeitherGrowsTheTablesNorRereadsPerEvent) {
+    startConnected();
+    server.on("list_session_index_items", Answer::hold());
+    const auto reads = server.calls("list_session_index_items").size();
+    auto flood = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const QString id = QString("ghost%1").arg(i);
+            server.push("session_status", QJsonObject{{"sessionId", id}, {"status", "in_progress"}});
+            server.push(
+                "queue_changed",
+                QJsonObject{{"sessionId", id},
+                            {"queued", QJsonArray{QJsonObject{
+                                           {"id", "q"}, {"text", "x"}, {"attachmentPaths", QJsonArray{}}}}}});
+            server.push("session_serving", QJsonObject{{"sessionId", id}, {"ports", QJsonArray{3000}}});
+            server.push("agent_event", event("p" + id, id, permission("r")));
+            server.push("clone_progress", QJsonObject{{"slug", id}, {"line", "1%"}});
+            server.push("bot_stalls_changed",
+                        QJsonObject{{"botId", id}, {"chatId", "c"}, {"rows", QJsonArray{}}});
+        }
+        settle();
+    };
+
+    // One read runs for the first burst, one is queued behind it for all that came while it ran.
+    flood(0, 1000);
+    EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 1);
+    flood(1000, 2000);
+    EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 1);
+    server.reply(server.calls("list_session_index_items").last(), Answer::ok(QJsonArray{}));
+    settle();
+    EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 2);
+    server.reply(server.calls("list_session_index_items").last(), Answer::ok(QJsonArray{}));
+    settle();
+    EXPECT_TRUE(StoreProbe(*store).reading().empty());
+
+    // Sessions a read did not list start no other.
+    flood(0, 200);
+    EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 2);
+
+    constexpr std::size_t bound = 300;  // a few hundred unknown ids at most
+    EXPECT_LE(store->queued().size(), bound);
+    EXPECT_LE(store->serving().size(), bound);
+    EXPECT_LE(store->asks().size(), bound);
+    EXPECT_LE(store->cloneProgress().at(homeId).size(), bound);
+    EXPECT_LE(store->stallCards().at(homeId).size(), bound);
+    EXPECT_LE(StoreProbe(*store).statuses().size(), bound);
 }
 
 TEST_F(StoreReliability, DestroyingTheStoreWithOperationsInFlightEndsThemQuietly) {

@@ -9,10 +9,6 @@ namespace {
 constexpr int newestTurns = 8;
 constexpr int olderTurns = 16;
 
-bool isUp(const ServerMap<Connection::State>& states, const QUuid& server) {
-    auto state = states.find(server);
-    return state != states.end() && state->second.kind == Connection::State::Kind::connected;
-}
 }  // namespace
 
 JSON::Object Store::readAs(const SessionKey& key) const {
@@ -24,7 +20,7 @@ JSON::Object Store::readAs(const SessionKey& key) const {
 QCoro::Task<> Store::load(SessionKey key) {
     if (transcripts_.contains(key)) co_return;  // kept current by events
     // The island keeps no transcript on disk, so there is no saved page to show first.
-    if (isUp(serverState_, key.server)) {
+    if (isUp(key.server)) {
         co_await reload(key);
         co_return;
     }
@@ -32,7 +28,7 @@ QCoro::Task<> Store::load(SessionKey key) {
 }
 
 QCoro::Task<> Store::retryLoad(SessionKey key) {
-    if (isUp(serverState_, key.server)) {
+    if (isUp(key.server)) {
         co_await reload(key);
         co_return;
     }
@@ -51,6 +47,7 @@ QCoro::Task<> Store::loadOlder(SessionKey key) {
     request::OlderTurns older{key.id, *transcript->second.olderBefore, olderTurns, readAs(key)};
     try {
         auto page = co_await call(link, std::move(older));
+        if (!current(key.server, link)) co_return;
         if (auto open = transcripts_.find(key); open != transcripts_.end()) {
             edit(transcripts_, Field::transcripts, [&](auto& transcripts) {
                 transcripts.at(key).prepend(page);
@@ -58,6 +55,7 @@ QCoro::Task<> Store::loadOlder(SessionKey key) {
             });
         }
     } catch (const std::exception& error) {
+        if (!current(key.server, link)) co_return;
         edit(olderErrors_, Field::olderErrors,
              [&](auto& errors) { return put(errors, key, store_detail::describe(error)); });
     }
@@ -81,16 +79,30 @@ QCoro::Task<> Store::reload(SessionKey key) {
     auto link = connection(key.server);
     if (!link) co_return;
     std::unordered_set<std::string> before;
-    if (auto open = transcripts_.find(key); open != transcripts_.end()) before = open->second.ids;
+    if (auto open = transcripts_.find(key); open != transcripts_.end()) {
+        before = open->second.ids;
+    } else {
+        arriving_.try_emplace(key);  // events that come while the first page is read wait for it
+    }
     const int drops = drops_;
 
     request::NewestTurns newest{key.id, newestTurns, readAs(key)};
     std::optional<Snapshot> page;
+    std::optional<std::string> failure;
     try {
         page = co_await call(link, std::move(newest));
     } catch (const std::exception& error) {
+        failure = store_detail::describe(error);
+    }
+    std::vector<AgentEvent> arrived;
+    if (auto held = arriving_.find(key); held != arriving_.end()) {
+        arrived = std::move(held->second);
+        arriving_.erase(held);
+    }
+    if (!current(key.server, link)) co_return;
+    if (failure) {
         edit(transcriptErrors_, Field::transcriptErrors,
-             [&](auto& errors) { return put(errors, key, store_detail::describe(error)); });
+             [&](auto& errors) { return put(errors, key, *failure); });
         co_return;
     }
     if (drops_ != drops && kept_ != key) co_return;  // evicted while the read ran
@@ -102,6 +114,7 @@ QCoro::Task<> Store::reload(SessionKey key) {
     auto held = transcripts_.find(key);
     auto fresh =
         held == transcripts_.end() ? Transcript::fromPage(*page) : held->second.merged(*page, before);
+    for (const auto& event : arrived) fresh.append(event);
     edit(transcripts_, Field::transcripts, [&](auto& transcripts) {
         transcripts.insert_or_assign(key, std::move(fresh));
         return true;

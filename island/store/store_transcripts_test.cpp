@@ -28,6 +28,28 @@ TEST_F(StoreTranscripts, LoadReadsOnceAndLiveEventsKeepItCurrent) {
     EXPECT_EQ(server.calls("get_session_by_id").size(), 1);  // open: no second read
 }
 
+TEST_F(StoreTranscripts, EventsDuringTheFirstReadJoinThePage) {
+    startConnected();
+    server.on("get_session_by_id", Answer::hold());
+    spawn([this]() -> QCoro::Task<> { co_await store->load(key("s")); });
+    ASSERT_TRUE(until([&] { return server.calls("get_session_by_id").size() == 1; }));
+
+    deliver("agent_event", event("b", "s", said("during the read")));
+    deliver("agent_event", event("a", "s", said("also in the page")));
+    server.reply(server.calls("get_session_by_id")[0],
+                 Answer::ok(page(QJsonArray{event("a", "s", said("a"))})));
+    settle();
+    EXPECT_THAT(idsOf(store->transcripts().at(key("s"))), ElementsAre("a", "b"));
+    EXPECT_TRUE(StoreProbe(*store).arriving().empty());
+
+    // A read that fails keeps nothing back.
+    server.on("get_session_by_id", Answer::err("gone"));
+    finish(store->load(key("t")));
+    deliver("agent_event", event("c", "t", said("after")));
+    EXPECT_FALSE(store->transcripts().contains(key("t")));
+    EXPECT_TRUE(StoreProbe(*store).arriving().empty());
+}
+
 TEST_F(StoreTranscripts, ReadArgumentsAskForTheLightFormOffTheHomeServerAndTheBotForm) {
     server.on("list_bots",
               Answer::ok(QJsonArray{QJsonObject{{"id", "b"}, {"name", "B"}, {"path", "/bots/b/"}}}));

@@ -1,0 +1,105 @@
+// The main thread's work when a session index of 50,000 items lands, beside reading the same reply (which
+// runs on a worker thread), and what each item costs in memory once the index holds it.
+//
+//   BUILD_DIR=build-release scripts/build -DCMAKE_BUILD_TYPE=Release
+//   build-release/island/store/island_store_benchmark --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QByteArray>
+#include <string>
+#include <vector>
+
+#include "island/protocol/frames.h"
+#include "island/protocol/session_types.h"
+#include "island/store/index_reply.h"
+
+namespace island {
+namespace {
+
+constexpr int itemCount = 50000;
+const QUuid server = QUuid::fromString(QStringLiteral("{6f1c2a44-90d1-4c57-8f0a-3b9e2d7c5a10}"));
+
+// A `list_session_index_items` reply of about 340 bytes an item, as a busy server sends it.
+QByteArray indexReply() {
+    std::string out = R"({"id":7,"ok":[)";
+    for (int i = 0; i < itemCount; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string project = "/home/ana/src/project-" + std::to_string(i % 40);
+        if (i > 0) out += ',';
+        out += R"({"sessionId":"8c41d2e0-5b7a-4f3e-9d21-)" + std::string(12 - n.size(), '0') + n +
+               R"(","harness":"claude_code","cwd":")" + project + R"(","projectPath":")" + project +
+               R"(","title":"Port the uploader to the new queue, part )" + n +
+               R"(","model":"opus","permissionMode":"default","status":"completed",)"
+               R"("modified":"2026-12-15T10:09:06.123Z","created":"2026-12-14T09:00:00Z",)"
+               R"("branch":"uploader-queue-)" +
+               n + R"(","worktreeName":"wt-)" + n + R"(","pinned":false})";
+    }
+    out += "]}";
+    QByteArray bytes;
+    bytes.reserve(qsizetype(out.size() + jsonPadding + 1));
+    bytes.append(out.data(), qsizetype(out.size()));
+    return bytes;
+}
+
+const QByteArray& replyBytes() {
+    static const QByteArray bytes = indexReply();
+    return bytes;
+}
+
+std::vector<SessionItem> decoded() {
+    return decode<Reply<std::vector<SessionItem>>>(replyBytes()).ok;
+}
+
+void noAdjustment(const SessionKey&, SessionItem&) {}
+
+void BM_DecodeIndexReply(benchmark::State& state) {
+    replyBytes();
+    for (auto _ : state) {
+        auto items = decoded();
+        benchmark::DoNotOptimize(items.data());
+    }
+    state.counters["bytes_on_wire_per_item"] = double(replyBytes().size()) / itemCount;
+}
+
+// The first index of a server: every item is new.
+void BM_ApplyFirstIndex(benchmark::State& state) {
+    const auto reply = decoded();
+    double bytesPerItem = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SessionMap<SessionItem> items;
+        const auto before = mallinfo2().uordblks;
+        auto copy = reply;
+        state.ResumeTiming();
+        applyIndexReply(items, server, std::move(copy), {}, {}, noAdjustment);
+        state.PauseTiming();
+        bytesPerItem = double(mallinfo2().uordblks - before) / itemCount;
+        items = {};
+        state.ResumeTiming();
+    }
+    state.counters["index_bytes_per_item"] = bytesPerItem;
+}
+
+// A re-read of an index the island holds: every item is compared, none changed.
+void BM_ApplySameIndexAgain(benchmark::State& state) {
+    const auto reply = decoded();
+    SessionMap<SessionItem> items;
+    applyIndexReply(items, server, reply, {}, {}, noAdjustment);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = reply;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(applyIndexReply(items, server, std::move(copy), {}, {}, noAdjustment));
+    }
+}
+
+BENCHMARK(BM_DecodeIndexReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyFirstIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplySameIndexAgain)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace island
+
+BENCHMARK_MAIN();
