@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands/entry.h"
+#include "cli/commands/local_commands.h"
 #include "cli/commands/machine_commands.h"
 #include "cli/commands/overloaded.h"
 #include "cli/commands/server_commands.h"
@@ -23,6 +24,13 @@ void dispatch(CliCommand command) {
                    [](cmd::Server& c) { run_server(std::move(c.sub)); },
                    [](cmd::Login&) { login_command(); },
                    [](cmd::Logout&) { logout_command(); },
+                   [](cmd::Update& c) { run_update(c.args); },
+                   [](cmd::Skill& c) { run_skill(c.sub); },
+                   [](cmd::Completion& c) { run_completion(c.args); },
+                   [](cmd::Setup& c) { run_setup(c.args); },
+                   [](cmd::Serve& c) { run_serve(c.args); },
+                   [](cmd::Service& c) { run_service(c.mode); },
+                   [](cmd::Tunnel&) { run_legacy_tunnel(); },
                    [](auto& c) { throw Error(fmt::format("{} is not built yet", c.name)); },
                },
                command);

@@ -10,6 +10,7 @@
 #include "cli/commands/pairing.h"
 #include "cli/commands/qr_code.h"
 #include "cli/service/service.h"
+#include "cli/setup/setup.h"
 #include "cli/support/error.h"
 
 namespace cli {
@@ -62,7 +63,7 @@ Expected exchange(const std::string& endpoint, Request request) {
 void run_server(ServerSubcommand command) {
     using service::ServiceAction;
     std::visit(overloaded{
-                   [](cmd::ServerInstall&) { throw Error("server install is not built yet"); },
+                   [](cmd::ServerInstall& c) { setup::run_setup(c.args.tools); },
                    [](cmd::ServerStart&) { service::run_service_action(ServiceAction::start); },
                    [](cmd::ServerRun& c) { service::run_in_foreground(c.args.args); },
                    [](cmd::ServerStop&) { service::run_service_action(ServiceAction::stop); },

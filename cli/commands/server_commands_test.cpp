@@ -307,9 +307,11 @@ TEST_F(Login, EndsOnWhatTheStatusSays) {
     }
 }
 
-TEST_F(ServerCommands, InstallIsHandedOverWhenSetupExists) {
-    const VornRun run = vorn({"server", "install"});
-    EXPECT_EQ(run.err, "vorn: server install is not built yet\n");
+TEST_F(ServerCommands, InstallIsHandedOverToSetup) {
+    const VornRun run = vorn({"server", "install", "--tools", "nope"});
+    EXPECT_EQ(run.err,
+              "vorn: unknown tool nope; pick from git, gh, claude_code, codex, pi, fx, grok, opencode, "
+              "browser, ffmpeg\n");
     EXPECT_EQ(run.exit_code, 1);
 }
 

@@ -14,10 +14,12 @@ extern char** environ;
 
 namespace cli::testing {
 
-VornRun run_vorn(const std::vector<std::string>& args,
-                 const std::vector<std::pair<std::string, std::string>>& set,
-                 const std::vector<std::string>& unset, const std::string& working_folder,
-                 const std::string& input, const std::string& stdout_file) {
+namespace {
+
+VornRun run_binary(const char* binary, bool new_session, const std::vector<std::string>& args,
+                   const std::vector<std::pair<std::string, std::string>>& set,
+                   const std::vector<std::string>& unset, const std::string& working_folder,
+                   const std::string& input, const std::string& stdout_file) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -29,7 +31,7 @@ VornRun run_vorn(const std::vector<std::string>& args,
     }
     for (const auto& [key, value] : set) environment.push_back(key + "=" + value);
 
-    std::vector<char*> argv{const_cast<char*>(VORN_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(binary)};
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
@@ -48,8 +50,12 @@ VornRun run_vorn(const std::vector<std::string>& args,
     }
     posix_spawn_file_actions_adddup2(&files, err_pipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&files, working_folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (new_session) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, VORN_BINARY, &files, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, binary, &files, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -82,6 +88,21 @@ VornRun run_vorn(const std::vector<std::string>& args,
     }
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+}  // namespace
+
+VornRun run_vorn(const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& set,
+                 const std::vector<std::string>& unset, const std::string& working_folder,
+                 const std::string& input, const std::string& stdout_file) {
+    return run_binary(VORN_BINARY, false, args, set, unset, working_folder, input, stdout_file);
+}
+
+VornRun run_program(const std::string& binary, const std::vector<std::string>& args,
+                    const std::vector<std::pair<std::string, std::string>>& set,
+                    const std::vector<std::string>& unset, const std::string& working_folder) {
+    return run_binary(binary.c_str(), true, args, set, unset, working_folder, "/dev/null", "");
 }
 
 }  // namespace cli::testing

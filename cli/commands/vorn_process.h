@@ -22,4 +22,10 @@ VornRun run_vorn(const std::vector<std::string>& args,
                  const std::vector<std::string>& unset = {}, const std::string& working_folder = "/",
                  const std::string& input = "/dev/null", const std::string& stdout_file = "");
 
+// As `run_vorn`, for the program at `binary` (a copy of `vorn` with programs of the test beside it), in a
+// session of its own: it has no controlling terminal, as under a job runner.
+VornRun run_program(const std::string& binary, const std::vector<std::string>& args,
+                    const std::vector<std::pair<std::string, std::string>>& set = {},
+                    const std::vector<std::string>& unset = {}, const std::string& working_folder = "/");
+
 }  // namespace cli::testing
