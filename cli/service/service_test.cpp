@@ -1,6 +1,7 @@
 #include "cli/service/service.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -375,6 +376,35 @@ TEST_F(ServiceTest, NamesAMissingServerProgram) {
     const auto [out, failure] = act(ServiceAction::start);
     EXPECT_EQ(failure, root.file("elsewhere/vorn-serve") + " is missing. Reinstall: curl -fsSL " +
                            install_script_address + " | sh");
+}
+
+// On a terminal the address comes with the line to paste into the app, which needs the token.
+TEST_F(ServiceTest, TunnelTextOnATerminalCarriesTheToken) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    std::string text, failure;
+    try {
+        tunnel_text("https://t.example.net");
+    } catch (const Error& error) {
+        failure = error.message();
+    }
+    write_file(vorn_folder() + "/serve-token", "tok-9\n");
+    text = tunnel_text("https://t.example.net");
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(slave);
+    ::close(master);
+    EXPECT_EQ(failure, "the server has no token yet; start it first: vorn server start");
+    EXPECT_EQ(
+        text,
+        std::string(
+            "Tunnel up: wss://t.example.net\n\nIn the Vorn app, Settings, Servers, Add server, Use an "
+            "address and token, and paste this into Address:\n\n   wss://t.example.net tok-9\n\n") +
+            dim +
+            "Anyone holding that line can use this server. The address stays the same across restarts." +
+            reset);
 }
 
 TEST_F(ServiceTest, ReadsTheTokenTrimmed) {
