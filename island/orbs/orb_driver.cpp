@@ -17,6 +17,31 @@ double orbSeconds(WallTime time) {
     return std::chrono::duration<double>(time.time_since_epoch()).count() - referenceDate;
 }
 
+void OrbInputs::set(float level, Dictation state, double now) {
+    level_ = level;
+    state_ = state;
+    double a = shapedLevel(state, level);
+    levelSmooth_.retarget(a, now);
+    energySmooth_.retarget(a, now);
+    recSmooth_.retarget(state == Dictation::starting || state == Dictation::recording ? 1 : 0, now);
+    workSmooth_.retarget(state == Dictation::transcribing ? 1 : 0, now);
+}
+
+OrbFrame OrbInputs::frame(double size, double now, OrbClock& clock) const {
+    OrbFrame frame;
+    frame.size = size;
+    frame.level = levelSmooth_.at(now).value;
+    frame.energy = energySmooth_.at(now).value;
+    frame.rec = recSmooth_.at(now).value;
+    frame.work = workSmooth_.at(now).value;
+    double rate = 0.35 + 0.8 * frame.rec + 0.6 * frame.work + 0.3 * frame.energy;
+    auto reading = clock.advance(now, rate, state_ == Dictation::transcribing);
+    frame.t = reading.t;
+    frame.spin = reading.spin;
+    frame.curl = reading.curl;
+    return frame;
+}
+
 OrbDriver::OrbDriver(Clock& clock, double size, Draw draw, OrbClock& orbClock)
     : clock_(clock), orbClock_(orbClock), size_(size), draw_(std::move(draw)) {
     restartRest();
@@ -24,15 +49,13 @@ OrbDriver::OrbDriver(Clock& clock, double size, Draw draw, OrbClock& orbClock)
 }
 
 void OrbDriver::setLevel(float level) {
-    if (level == level_) return;
-    level_ = level;
-    retarget();
+    if (level == inputs_.level()) return;
+    inputs_.set(level, inputs_.state(), orbSeconds(clock_.now()));
 }
 
 void OrbDriver::setState(Dictation state) {
-    if (state == state_) return;
-    state_ = state;
-    retarget();
+    if (state == inputs_.state()) return;
+    inputs_.set(inputs_.level(), state, orbSeconds(clock_.now()));
     restartRest();
     followRunning();
 }
@@ -44,21 +67,12 @@ void OrbDriver::setHidden(bool hidden) {
     followRunning();
 }
 
-void OrbDriver::retarget() {
-    double now = orbSeconds(clock_.now());
-    double a = shapedLevel(state_, level_);
-    levelSmooth_.retarget(a, now);
-    energySmooth_.retarget(a, now);
-    recSmooth_.retarget(state_ == Dictation::starting || state_ == Dictation::recording ? 1 : 0, now);
-    workSmooth_.retarget(state_ == Dictation::transcribing ? 1 : 0, now);
-}
-
 // The rest task: keyed by the state, or by nothing while hidden. Each new key wakes the orb; only an idle,
 // shown orb goes to rest, 3 s later.
 void OrbDriver::restartRest() {
     restTimer_.cancel();
     resting_ = false;
-    if (state_ != Dictation::idle || hidden_) return;
+    if (inputs_.state() != Dictation::idle || hidden_) return;
     restTimer_ = clock_.after(restAfter, [this] {
         resting_ = true;
         followRunning();
@@ -82,18 +96,7 @@ void OrbDriver::scheduleFrame(Duration delay) {
 }
 
 OrbFrame OrbDriver::step() {
-    double now = orbSeconds(clock_.now());
-    OrbFrame frame;
-    frame.size = size_;
-    frame.level = levelSmooth_.at(now).value;
-    frame.energy = energySmooth_.at(now).value;
-    frame.rec = recSmooth_.at(now).value;
-    frame.work = workSmooth_.at(now).value;
-    double rate = 0.35 + 0.8 * frame.rec + 0.6 * frame.work + 0.3 * frame.energy;
-    auto reading = orbClock_.advance(now, rate, state_ == Dictation::transcribing);
-    frame.t = reading.t;
-    frame.spin = reading.spin;
-    frame.curl = reading.curl;
+    OrbFrame frame = inputs_.frame(size_, orbSeconds(clock_.now()), orbClock_);
     if (draw_) draw_(frame);
     return frame;
 }

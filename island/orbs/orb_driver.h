@@ -29,6 +29,27 @@ double shapedLevel(Dictation state, float level);
 // Seconds since 1 January 2001, the orb clocks' time scale.
 double orbSeconds(WallTime time);
 
+// The orb's inputs and their smoothing, with no scheduling of its own: the level read in decibels through
+// a fast and a slow spring, and the weights of recording and transcribing through 0.45 s eases.
+class OrbInputs {
+  public:
+    // Takes new inputs at `now` (orb seconds); unchanged values leave their animations alone.
+    void set(float level, Dictation state, double now);
+    // The frame at `now`, stepping `clock` once.
+    OrbFrame frame(double size, double now, OrbClock& clock) const;
+
+    Dictation state() const { return state_; }
+    float level() const { return level_; }
+
+  private:
+    float level_ = 0;
+    Dictation state_ = Dictation::idle;
+    Smooth levelSmooth_{Animation::spring(0.15), 0};
+    Smooth energySmooth_{Animation::spring(1.0), 0};
+    Smooth recSmooth_{Animation::easeInOut(0.45), 0};
+    Smooth workSmooth_{Animation::easeInOut(0.45), 0};
+};
+
 // Turns the microphone level, the dictation state and the time into one frame at most 60 times a second
 // and hands each to `draw`. Frames stop while the island is off screen (`setHidden`) and 3 s after
 // dictation turns idle (rest); any change of state, or of hidden, wakes the orb first. A resting or
@@ -44,7 +65,7 @@ class OrbDriver {
     // The island's `motionPaused`: true while the island is not on screen.
     void setHidden(bool hidden);
 
-    Dictation state() const { return state_; }
+    Dictation state() const { return inputs_.state(); }
     bool resting() const { return resting_; }
     // The timeline is asking for frames.
     bool running() const { return !hidden_ && !resting_; }
@@ -56,7 +77,6 @@ class OrbDriver {
     static constexpr Duration restAfter{3000};
 
   private:
-    void retarget();
     void restartRest();
     void followRunning();
     void scheduleFrame(Duration delay);
@@ -65,14 +85,9 @@ class OrbDriver {
     OrbClock& orbClock_;
     double size_;
     Draw draw_;
-    float level_ = 0;
-    Dictation state_ = Dictation::idle;
+    OrbInputs inputs_;
     bool hidden_ = false;
     bool resting_ = false;
-    Smooth levelSmooth_{Animation::spring(0.15), 0};
-    Smooth energySmooth_{Animation::spring(1.0), 0};
-    Smooth recSmooth_{Animation::easeInOut(0.45), 0};
-    Smooth workSmooth_{Animation::easeInOut(0.45), 0};
     Timer frameTimer_;
     Timer restTimer_;
 };
