@@ -1,14 +1,30 @@
 #include "island/ui/host.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cmath>
 
 namespace island::ui {
 
 Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), content_(std::move(content)), clock_(clock) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      content_(std::move(content)),
+      clock_(clock),
+      pointer_(tree_, clock) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    pointer_.setOnChange([this] {
+        if (auto cursor = pointer_.cursor())
+            setCursor(*cursor);
+        else
+            unsetCursor();
+        if (pointer_.tooltip().isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(mapToGlobal(pointer_.tooltipPoint().toPoint()), pointer_.tooltip(), this);
+    });
     tree_.setClock(clock);
     tree_.setOnStateChange([this] { schedule(); });
 }
@@ -42,6 +58,7 @@ void Host::pass() {
     }
     tree_.update(root_, QSizeF(size()), environment_);
     paint(tree_.damage());
+    pointer_.refresh();
 }
 
 void Host::paint(const QRegion& damage) {
@@ -105,6 +122,22 @@ void Host::paintEvent(QPaintEvent*) {
 
 void Host::resizeEvent(QResizeEvent*) {
     rebuild();
+}
+
+void Host::mousePressEvent(QMouseEvent* event) {
+    pointer_.press(event->position(), event->button(), event->modifiers());
+}
+
+void Host::mouseMoveEvent(QMouseEvent* event) {
+    pointer_.move(event->position(), event->modifiers());
+}
+
+void Host::mouseReleaseEvent(QMouseEvent* event) {
+    pointer_.release(event->position(), event->button(), event->modifiers());
+}
+
+void Host::leaveEvent(QEvent*) {
+    pointer_.leave();
 }
 
 }  // namespace island::ui

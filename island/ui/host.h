@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "island/support/clock.h"
+#include "island/ui/pointer.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -29,6 +30,7 @@ class Host : public QWidget {
     void setEnvironment(Environment environment);
 
     Tree& tree() { return tree_; }
+    PointerInput& pointer() { return pointer_; }
     const QImage& frameImage() const { return frame_; }
     int rebuildCount() const { return rebuilds_; }
     int repaintCount() const { return repaints_; }
@@ -40,6 +42,11 @@ class Host : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Pointer events go through the retained tree to the views' handlers.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
     void schedule();
@@ -52,6 +59,7 @@ class Host : public QWidget {
     Clock& clock_;
     Environment environment_;
     Tree tree_;
+    PointerInput pointer_;
     Timer pending_;
     QImage frame_;
     QRegion repainted_;

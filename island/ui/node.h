@@ -65,6 +65,11 @@ enum class NodeKind {
     preferenceReader,
     coordinateSpace,
     position,
+    button,
+    tap,
+    hover,
+    drag,
+    cursor,
 };
 
 using EnvironmentRef = std::shared_ptr<const Environment>;
@@ -96,6 +101,8 @@ class Node {
     // Nodes with effects hear after each pass that made or moved their element (`appeared`: its identity
     // is new to the tree), and when their element leaves the tree.
     virtual bool hasEffects() const { return false; }
+    // Whether a leaf takes a pointer at `point` (layout coordinates) by what it draws there.
+    virtual bool takesHit(const Element& self, QPointF point) const;
     virtual void afterPass(Element& self, Tree& tree, bool appeared) const;
     virtual void removed(Element& self, Tree& tree) const;
 

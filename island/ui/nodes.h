@@ -26,6 +26,7 @@ struct TextNode final : Node {
     size_t hash = 0;
 
     NodeKind kind() const override { return NodeKind::text; }
+    bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
     double firstBaseline(Element& self, QSizeF size) const override;
@@ -40,6 +41,7 @@ struct ImageNode final : Node {
     bool templated = false;
 
     NodeKind kind() const override { return NodeKind::image; }
+    bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
     QSizeF natural() const;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void draw(Element& self, Renderer& renderer) const override;
@@ -56,6 +58,7 @@ struct SymbolNode final : Node {
     std::optional<Palette> palette;  // else the foreground colour
 
     NodeKind kind() const override { return NodeKind::symbol; }
+    bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     double firstBaseline(Element& self, QSizeF size) const override;
     void draw(Element& self, Renderer& renderer) const override;
@@ -72,6 +75,7 @@ struct ShapeNode final : Node {
 
     NodeKind kind() const override { return isColor ? NodeKind::color : NodeKind::shape; }
     double drawingMargin() const override { return mode == Mode::stroke ? strokeStyle.width : 0; }
+    bool takesHit(const Element& self, QPointF point) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void draw(Element& self, Renderer& renderer) const override;
     QPainterPath outline(const QRectF& frame) const;
@@ -87,6 +91,7 @@ struct SpacerNode final : Node {
 struct CanvasNode final : Node {
     std::function<void(CanvasContext&)> paint;
     NodeKind kind() const override { return NodeKind::canvas; }
+    bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
     // Drawings may reach a little past their frame (strokes on the edge).
     double drawingMargin() const override { return 2; }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
@@ -402,6 +407,36 @@ struct PositionNode final : Node {
     bool drawsItself() const override { return false; }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
+};
+
+// ---- pointer input -------------------------------------------------------------------------------------
+
+struct ButtonNode final : WrapperNode {
+    std::function<void()> action;
+    NodeKind kind() const override { return NodeKind::button; }
+    bool drawsItself() const override { return true; }  // dims while pressed
+    void draw(Element& self, Renderer& renderer) const override;
+};
+
+struct TapNode final : WrapperNode {
+    std::function<void(const TapEvent&)> action;
+    NodeKind kind() const override { return NodeKind::tap; }
+};
+
+struct HoverNode final : WrapperNode {
+    std::function<void(bool)> hover;
+    std::function<void(std::optional<QPointF>)> continuous;
+    NodeKind kind() const override { return NodeKind::hover; }
+};
+
+struct DragNode final : WrapperNode {
+    DragGesture gesture;
+    NodeKind kind() const override { return NodeKind::drag; }
+};
+
+struct CursorNode final : WrapperNode {
+    QCursor cursor;
+    NodeKind kind() const override { return NodeKind::cursor; }
 };
 
 }  // namespace island::ui

@@ -221,7 +221,7 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     bool sameRoot = root_ && root.node() == view_.node() && *environment_ == environment;
     if (!sameRoot || !environment_) environment_ = std::make_shared<const Environment>(environment);
     view_ = root;
-    damage_ = QRegion();
+    damage_ = std::exchange(redraw_, QRegion());
     made_ = 0;
     std::vector<uint64_t> marked = state_.invalidation()->take();
     if (sameRoot && marked.empty() && size == size_) return;
@@ -275,6 +275,16 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
         bool appeared = std::exchange(element->appeared_, false);
         element->node->afterPass(*element, *this, appeared);
     }
+}
+
+Element* Tree::find(uint64_t identity) const {
+    auto found = elements_.find(identity);
+    return found == elements_.end() ? nullptr : found->second.get();
+}
+
+void Tree::redraw(const Element& element) {
+    redraw_ |= element.covered.toAlignedRect();
+    state_.invalidation()->poke();
 }
 
 void Tree::refresh() {

@@ -55,6 +55,15 @@ class Tree {
     void setClock(Clock& clock) { clock_ = &clock; }
     Clock& clock() const { return clock_ ? *clock_ : systemClock(); }
 
+    // The element with `identity` in the last pass, if there is one.
+    Element* find(uint64_t identity) const;
+    // Asks for `element` to be drawn again without a pass (a pressed look); the damage joins the next
+    // pass's and the owner hears as for a state change.
+    void redraw(const Element& element);
+    // The button shown pressed, if any.
+    void setPressed(std::optional<uint64_t> identity) { pressed_ = identity; }
+    bool isPressed(uint64_t identity) const { return pressed_ == identity; }
+
     // For nodes while building and placing.
     Element* make(const View& view, Element* parent, EnvironmentRef environment, uint64_t identity);
     void appendChildren(Element& parent, const std::vector<View>& views, const EnvironmentRef& environment,
@@ -89,6 +98,8 @@ class Tree {
     QRegion damage_;
     std::vector<Element*> pending_;  // during a pass: elements whose afterPass is due
     Clock* clock_ = nullptr;
+    QRegion redraw_;
+    std::optional<uint64_t> pressed_;
     long bodyRuns_ = 0;
     int made_ = 0;
 };

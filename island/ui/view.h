@@ -13,6 +13,7 @@
 // use.
 
 #include <QCoro/QCoroTask>
+#include <QCursor>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -86,6 +87,30 @@ struct Shadow {
     double x = 0;
     double y = 0;
 };
+
+struct TapEvent {
+    QPointF location;
+    Qt::KeyboardModifiers modifiers;
+    // The platform's "command" click: Control on Linux.
+    bool isCommandClick() const { return modifiers & Qt::ControlModifier; }
+};
+
+struct DragValue {
+    QPointF startLocation;
+    QPointF location;
+    QPointF translation() const { return location - startLocation; }
+};
+
+// A drag that begins once the pointer moved `minimumDistance` points with the button down (0: at the press).
+struct DragGesture {
+    double minimumDistance = 10;
+    std::function<void(const DragValue&)> onChanged;
+    std::function<void(const DragValue&)> onEnded;
+};
+
+// A plain-style button: the label as it is, dimmed while pressed or disabled.
+View Button(std::function<void()> action, View label);
+View Button(const QString& title, std::function<void()> action);
 
 // A preference key is a type with a `Value`, a `defaultValue()` and a `reduce(value, next)` that folds
 // the next view's value into the ones before it.
@@ -163,6 +188,19 @@ class View {
     View accessibilityLabel(QString label) const;
     View allowsHitTesting(bool allowed) const;
     View contentShape(Shape shape) const;
+
+    // Pointer input. Handlers take the pointer's position in the view's own coordinates. The innermost
+    // button, tap or drag under the pointer takes a press; disabled ones take nothing.
+    View onTapGesture(std::function<void(const TapEvent&)> action) const;
+    View onTapGesture(std::function<void()> action) const;
+    // True when the pointer enters the view, false when it leaves.
+    View onHover(std::function<void(bool)> action) const;
+    // The pointer's position while it moves over the view, then none when it leaves.
+    View onContinuousHover(std::function<void(std::optional<QPointF>)> action) const;
+    View gesture(DragGesture drag) const;
+    // The pointer's shape over the view.
+    View cursor(Qt::CursorShape shape) const;
+    View cursor(const QImage& image, QPointF hotSpot) const;
 
     // Lifecycle, run after the pass in which the view joins or leaves the tree.
     View onAppear(std::function<void()> action) const;
@@ -352,6 +390,10 @@ class Invalidation {
         if (onChange_) onChange_();
     }
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+    // Tells the owner a pass is due without marking a body (something only needs drawing again).
+    void poke() {
+        if (onChange_) onChange_();
+    }
     std::vector<uint64_t> take() { return std::exchange(dirty_, {}); }
     bool pending() const { return !dirty_.empty(); }
 

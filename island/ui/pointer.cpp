@@ -1,0 +1,348 @@
+#include "island/ui/pointer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "island/ui/node_helpers.h"
+#include "island/ui/nodes.h"
+
+namespace island::ui {
+namespace {
+
+template <class T>
+std::shared_ptr<T> wrap(const View& content) {
+    auto node = std::make_shared<T>();
+    node->content = {content};
+    return node;
+}
+
+constexpr double pressedOpacity = 0.6;
+constexpr double disabledOpacity = 0.4;
+
+bool isHandler(NodeKind kind) {
+    return kind == NodeKind::button || kind == NodeKind::tap || kind == NodeKind::drag;
+}
+
+bool enabled(const Element& element) {
+    return !element.environment->disabled;
+}
+
+QPointF local(const Hit& hit) {
+    return hit.point - hit.element->frame.topLeft();
+}
+
+struct HitWalk {
+    std::vector<Hit>& path;
+
+    // Children from the topmost down, as drawing puts them.
+    static std::vector<Element*> topmostFirst(Element& e) {
+        std::vector<Element*> order;
+        if (e.kind() == NodeKind::viewThatFits) {
+            if (e.chosen >= 0) order.push_back(e.children[size_t(e.chosen)]);
+            return order;
+        }
+        if (e.kind() == NodeKind::mask) {
+            order.push_back(e.children[0]);
+            return order;
+        }
+        order.assign(e.children.rbegin(), e.children.rend());
+        if (e.kind() == NodeKind::background && order.size() == 2) std::swap(order[0], order[1]);
+        return order;
+    }
+
+    bool visit(Element& e, QPointF point) {
+        if (!e.placed) return false;
+        switch (e.kind()) {
+            case NodeKind::allowsHitTesting:
+                if (!e.as<AttributeNode>().allowed) return false;
+                break;
+            case NodeKind::offset:
+            case NodeKind::scale:
+            case NodeKind::rotation: {
+                bool invertible = false;
+                QTransform inverse = e.as<TransformNode>().transform(e.frame).inverted(&invertible);
+                if (!invertible) return false;
+                point = inverse.map(point);
+                break;
+            }
+            case NodeKind::clip:
+                if (!e.as<ClipNode>().shape.path(e.frame).contains(point)) return false;
+                break;
+            case NodeKind::opacity:
+                if (e.as<OpacityNode>().opacity <= 0) return false;
+                break;
+            default:
+                break;
+        }
+        path.push_back({&e, point});
+        for (Element* child : topmostFirst(e)) {
+            if (visit(*child, point)) return true;
+        }
+        bool taken = e.kind() == NodeKind::contentShape
+                         ? e.as<AttributeNode>().shape.path(e.frame).contains(point)
+                         : e.node->takesHit(e, point);
+        if (taken) return true;
+        path.pop_back();
+        return false;
+    }
+};
+
+}  // namespace
+
+// ---- Hit testing ---------------------------------------------------------------------------------------
+
+bool Node::takesHit(const Element&, QPointF) const {
+    return false;
+}
+
+bool ShapeNode::takesHit(const Element& self, QPointF point) const {
+    const Environment& env = *self.environment;
+    QBrush fill = brush(style, self.frame, env.colorScheme, env.foreground);
+    // A clear fill is not there for the pointer; a nearly clear one is (a common way to make a hit area).
+    if (fill.style() == Qt::SolidPattern && fill.color().alphaF() <= 0) return false;
+    if (mode == Mode::fill) return outline(self.frame).contains(point);
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(strokeStyle.width, 1.0));
+    return stroker.createStroke(outline(self.frame)).contains(point);
+}
+
+std::vector<Hit> hitTest(Tree& tree, QPointF point) {
+    std::vector<Hit> path;
+    if (tree.root()) HitWalk{path}.visit(*tree.root(), point);
+    return path;
+}
+
+// ---- View modifiers ------------------------------------------------------------------------------------
+
+View Button(std::function<void()> action, View label) {
+    auto node = wrap<ButtonNode>(label);
+    node->action = std::move(action);
+    return View(node);
+}
+
+View Button(const QString& title, std::function<void()> action) {
+    return Button(std::move(action), Text(title));
+}
+
+void ButtonNode::draw(Element& self, Renderer& renderer) const {
+    double factor = !enabled(self)                        ? disabledOpacity
+                    : self.tree->isPressed(self.identity) ? pressedOpacity
+                                                          : 1;
+    if (factor == 1) {
+        drawChildren(self, renderer);
+        return;
+    }
+    double saved = renderer.opacity;
+    renderer.opacity = saved * factor;
+    renderer.painter.setOpacity(renderer.opacity);
+    drawChildren(self, renderer);
+    renderer.opacity = saved;
+    renderer.painter.setOpacity(saved);
+}
+
+View View::onTapGesture(std::function<void(const TapEvent&)> action) const {
+    auto node = wrap<TapNode>(*this);
+    node->action = std::move(action);
+    return View(node);
+}
+
+View View::onTapGesture(std::function<void()> action) const {
+    return onTapGesture([action = std::move(action)](const TapEvent&) { action(); });
+}
+
+View View::onHover(std::function<void(bool)> action) const {
+    auto node = wrap<HoverNode>(*this);
+    node->hover = std::move(action);
+    return View(node);
+}
+
+View View::onContinuousHover(std::function<void(std::optional<QPointF>)> action) const {
+    auto node = wrap<HoverNode>(*this);
+    node->continuous = std::move(action);
+    return View(node);
+}
+
+View View::gesture(DragGesture drag) const {
+    auto node = wrap<DragNode>(*this);
+    node->gesture = std::move(drag);
+    return View(node);
+}
+
+View View::cursor(Qt::CursorShape shape) const {
+    auto node = wrap<CursorNode>(*this);
+    node->cursor = QCursor(shape);
+    return View(node);
+}
+
+View View::cursor(const QImage& image, QPointF hotSpot) const {
+    auto node = wrap<CursorNode>(*this);
+    QPixmap pixmap = QPixmap::fromImage(image);
+    double scale = image.devicePixelRatio();
+    node->cursor =
+        QCursor(pixmap, int(std::lround(hotSpot.x() * scale)), int(std::lround(hotSpot.y() * scale)));
+    return View(node);
+}
+
+// ---- Dispatch ------------------------------------------------------------------------------------------
+
+PointerInput::PointerInput(Tree& tree, Clock& clock) : tree_(tree), clock_(clock) {}
+
+Element* PointerInput::find(uint64_t identity) const {
+    return tree_.find(identity);
+}
+
+void PointerInput::move(QPointF point, Qt::KeyboardModifiers) {
+    pointer_ = point;
+    std::vector<Hit> path = hitTest(tree_, point);
+    if (pressed_) {
+        Element* handler = find(*pressed_);
+        if (!handler) {
+            pressed_.reset();
+        } else if (handler->kind() == NodeKind::drag) {
+            const DragGesture& drag = handler->as<DragNode>().gesture;
+            QPointF start = pressPoint_ - handler->frame.topLeft();
+            QPointF now = point - handler->frame.topLeft();
+            if (!dragging_ && std::hypot(now.x() - start.x(), now.y() - start.y()) >= drag.minimumDistance)
+                dragging_ = true;
+            if (dragging_ && drag.onChanged) drag.onChanged({start, now});
+        } else {
+            bool inside = false;
+            for (const Hit& hit : path) inside = inside || hit.element == handler;
+            if (inside != pressedInside_) {
+                pressedInside_ = inside;
+                if (handler->kind() == NodeKind::button) {
+                    tree_.setPressed(inside ? pressed_ : std::nullopt);
+                    tree_.redraw(*handler);
+                }
+            }
+        }
+    }
+    hover(path, point);
+}
+
+void PointerInput::hover(const std::vector<Hit>& path, QPointF point) {
+    std::vector<uint64_t> now;
+    std::optional<QCursor> cursor;
+    for (const Hit& hit : path) {
+        const Element& e = *hit.element;
+        if (e.kind() == NodeKind::hover) {
+            now.push_back(e.identity);
+            const auto& node = e.as<HoverNode>();
+            if (std::ranges::find(hovered_, e.identity) == hovered_.end() && node.hover) node.hover(true);
+            if (node.continuous) node.continuous(local(hit));
+        }
+        if (e.kind() == NodeKind::cursor) cursor = e.as<CursorNode>().cursor;
+    }
+    for (uint64_t identity : hovered_) {
+        if (std::ranges::find(now, identity) != now.end()) continue;
+        // A view that left the tree hears nothing; one still there hears that the pointer left.
+        if (Element* e = find(identity); e && e->kind() == NodeKind::hover) {
+            const auto& node = e->as<HoverNode>();
+            if (node.hover) node.hover(false);
+            if (node.continuous) node.continuous(std::nullopt);
+        }
+    }
+    hovered_ = std::move(now);
+    bool cursorChanged = cursor.has_value() != cursor_.has_value() ||
+                         (cursor && (cursor->shape() != cursor_->shape() ||
+                                     cursor->pixmap().cacheKey() != cursor_->pixmap().cacheKey()));
+    cursor_ = cursor;
+    if (cursorChanged && onChange_) onChange_();
+    pendTooltip(path, point);
+}
+
+void PointerInput::pendTooltip(const std::vector<Hit>& path, QPointF point) {
+    QString text;
+    for (const Hit& hit : path) {
+        if (hit.element->kind() == NodeKind::help) text = hit.element->as<AttributeNode>().text;
+    }
+    if (pressed_) text.clear();
+    if (text == pendingTooltip_) return;
+    pendingTooltip_ = text;
+    tooltipTimer_.cancel();
+    setTooltip({}, point);
+    if (text.isEmpty()) return;
+    tooltipTimer_ =
+        clock_.after(tooltipDelay, [this, text] { setTooltip(text, pointer_.value_or(QPointF())); });
+}
+
+void PointerInput::setTooltip(QString text, QPointF point) {
+    if (text == tooltip_) return;
+    tooltip_ = std::move(text);
+    tooltipPoint_ = point;
+    if (onChange_) onChange_();
+}
+
+void PointerInput::press(QPointF point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    pointer_ = point;
+    pendingTooltip_.clear();
+    tooltipTimer_.cancel();
+    setTooltip({}, point);
+    if (button != Qt::LeftButton) return;
+    std::vector<Hit> path = hitTest(tree_, point);
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        Element& e = *it->element;
+        if (!isHandler(e.kind()) || !enabled(e)) continue;
+        pressed_ = e.identity;
+        pressedInside_ = true;
+        pressPoint_ = it->point;
+        dragging_ = false;
+        if (e.kind() == NodeKind::button) {
+            tree_.setPressed(e.identity);
+            tree_.redraw(e);
+        }
+        if (e.kind() == NodeKind::drag && e.as<DragNode>().gesture.minimumDistance <= 0) {
+            dragging_ = true;
+            QPointF start = it->point - e.frame.topLeft();
+            if (const auto& changed = e.as<DragNode>().gesture.onChanged) changed({start, start});
+        }
+        break;
+    }
+    (void)modifiers;
+}
+
+void PointerInput::release(QPointF point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    pointer_ = point;
+    if (button != Qt::LeftButton || !pressed_) return;
+    uint64_t identity = *std::exchange(pressed_, std::nullopt);
+    Element* handler = find(identity);
+    if (tree_.isPressed(identity)) {
+        tree_.setPressed(std::nullopt);
+        if (handler) tree_.redraw(*handler);
+    }
+    if (!handler || !enabled(*handler)) return;
+    std::vector<Hit> path = hitTest(tree_, point);
+    const Hit* over = nullptr;
+    for (const Hit& hit : path) {
+        if (hit.element == handler) over = &hit;
+    }
+    switch (handler->kind()) {
+        case NodeKind::button:
+            if (over) handler->as<ButtonNode>().action();
+            break;
+        case NodeKind::tap:
+            if (over) handler->as<TapNode>().action(TapEvent{local(*over), modifiers});
+            break;
+        case NodeKind::drag:
+            if (dragging_) {
+                const DragGesture& drag = handler->as<DragNode>().gesture;
+                QPointF start = pressPoint_ - handler->frame.topLeft();
+                if (drag.onEnded) drag.onEnded({start, point - handler->frame.topLeft()});
+            }
+            break;
+        default:
+            break;
+    }
+    dragging_ = false;
+}
+
+void PointerInput::leave() {
+    pointer_.reset();
+    hover({}, QPointF());
+}
+
+void PointerInput::refresh() {
+    if (pointer_ && !pressed_) hover(hitTest(tree_, *pointer_), *pointer_);
+}
+
+}  // namespace island::ui

@@ -1,0 +1,77 @@
+#pragma once
+
+// Pointer input: hit testing through the retained tree and the handlers views attach (buttons, taps,
+// hover, drags, tooltips, cursors). The host window feeds Qt's mouse events in; everything else is here,
+// so tests drive it without a window.
+
+#include <QCursor>
+#include <QPointF>
+#include <optional>
+#include <vector>
+
+#include "island/support/clock.h"
+#include "island/ui/tree.h"
+
+namespace island::ui {
+
+// One element under the pointer and the pointer's position in its layout coordinates (root coordinates
+// with the transforms of its ancestors undone).
+struct Hit {
+    Element* element;
+    QPointF point;
+};
+
+// The elements under `point` (root coordinates), from the root down to the topmost view that takes the
+// point; empty when nothing does. Clips, `allowsHitTesting(false)`, `contentShape` and fills are respected:
+// a fully clear fill takes no hits, a nearly clear one does.
+std::vector<Hit> hitTest(Tree& tree, QPointF point);
+
+class PointerInput {
+  public:
+    PointerInput(Tree& tree, Clock& clock);
+    PointerInput(const PointerInput&) = delete;
+    PointerInput& operator=(const PointerInput&) = delete;
+
+    // Root coordinates, as the host window's logical pixels.
+    void move(QPointF point, Qt::KeyboardModifiers modifiers = {});
+    void press(QPointF point, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {});
+    void release(QPointF point, Qt::MouseButton button = Qt::LeftButton,
+                 Qt::KeyboardModifiers modifiers = {});
+    void leave();
+    // After a pass: views may have moved under a pointer that stood still.
+    void refresh();
+
+    // The cursor of the topmost view under the pointer that sets one.
+    std::optional<QCursor> cursor() const { return cursor_; }
+    // The tooltip shown now (after the pointer rested on a view with help for `tooltipDelay`), and where.
+    const QString& tooltip() const { return tooltip_; }
+    QPointF tooltipPoint() const { return tooltipPoint_; }
+    // Runs when the cursor or the tooltip changes.
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+    static constexpr Duration tooltipDelay{700};
+
+  private:
+    void hover(const std::vector<Hit>& path, QPointF point);
+    void pendTooltip(const std::vector<Hit>& path, QPointF point);
+    void setTooltip(QString text, QPointF point);
+    Element* find(uint64_t identity) const;
+
+    Tree& tree_;
+    Clock& clock_;
+    std::optional<QPointF> pointer_;
+    std::vector<uint64_t> hovered_;  // outermost first
+    std::optional<QCursor> cursor_;
+    QString pendingTooltip_;
+    QString tooltip_;
+    QPointF tooltipPoint_;
+    Timer tooltipTimer_;
+    // The press being tracked: the handler that took it and where it began.
+    std::optional<uint64_t> pressed_;
+    bool pressedInside_ = false;
+    QPointF pressPoint_;
+    bool dragging_ = false;
+    std::function<void()> onChange_;
+};
+
+}  // namespace island::ui
