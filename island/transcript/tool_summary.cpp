@@ -1,0 +1,215 @@
+#include "island/transcript/tool_summary.h"
+
+#include <array>
+#include <initializer_list>
+#include <unordered_map>
+#include <vector>
+
+namespace island::transcript {
+namespace {
+
+using namespace std::string_view_literals;
+
+// Names of one row, kept in static arrays so that the rows can point at them.
+constexpr std::array readNames{"Read"sv, "read"sv, "read_file"sv};
+constexpr std::array notebookReadNames{"NotebookRead"sv};
+constexpr std::array editNames{"Edit"sv, "edit"sv, "edit_file"sv, "apply_patch"sv, "search_replace"sv};
+constexpr std::array notebookEditNames{"NotebookEdit"sv};
+constexpr std::array writeNames{"Write"sv, "write"sv, "write_file"sv};
+constexpr std::array bashNames{"Bash"sv, "shell"sv, "bash"sv, "run_terminal_command"sv};
+constexpr std::array powershellNames{"powershell"sv};
+constexpr std::array outputNames{"BashOutput"sv, "get_command_or_subagent_output"sv};
+constexpr std::array resultNames{"read_tool_result"sv};
+constexpr std::array killShellNames{"KillShell"sv};
+constexpr std::array searchNames{"Grep"sv, "Glob"sv, "grep"sv, "find"sv, "glob_files"sv, "grep_files"sv};
+constexpr std::array fetchNames{"WebFetch"sv, "web_fetch"sv};
+constexpr std::array webSearchNames{"WebSearch"sv, "web_search"sv, "search"sv};
+constexpr std::array askNames{"AskUserQuestion"sv, "ask_user_question"sv};
+constexpr std::array skillNames{"Skill"sv, "skill"sv};
+constexpr std::array viewImageNames{"view_image"sv};
+constexpr std::array listNames{"ls"sv, "list_dir"sv};
+constexpr std::array subagentNames{"subagent"sv, "spawn_subagent"sv};
+constexpr std::array capabilityNames{"capability_search"sv};
+constexpr std::array todoNames{"todo_write"sv, "TodoWrite"sv};
+constexpr std::array killNames{"kill_command_or_subagent"sv};
+constexpr std::array monitorNames{"monitor"sv};
+constexpr std::array searchToolNames{"search_tool"sv};
+constexpr std::array useToolNames{"use_tool"sv};
+constexpr std::array workflowNames{"workflow"sv};
+constexpr std::array scheduleNames{"scheduler_create"sv};
+constexpr std::array scheduleListNames{"scheduler_list"sv};
+constexpr std::array unscheduleNames{"scheduler_delete"sv};
+constexpr std::array enterPlanNames{"enter_plan_mode"sv};
+constexpr std::array exitPlanNames{"exit_plan_mode"sv};
+
+const std::array<ToolVerbsRow, 30> rows{{
+    {readNames, {"Reading", "Read", "file"}},
+    {notebookReadNames, {"Reading", "Read", "notebook"}},
+    {editNames, {"Editing", "Edited", "file"}},
+    {notebookEditNames, {"Editing", "Edited", "notebook"}},
+    {writeNames, {"Writing", "Wrote", "file"}},
+    {bashNames, {"Bash", "Bash", "command"}},
+    {powershellNames, {"PowerShell", "PowerShell", "command"}},
+    {outputNames, {"Reading output", "Read output", "output"}},
+    {resultNames, {"Reading output", "Read output", "result"}},
+    {killShellNames, {"Killing shell", "Killed shell", "shell"}},
+    {searchNames, {"Searching", "Searched", "pattern"}},
+    {fetchNames, {"Fetching", "Fetched", "page"}},
+    {webSearchNames, {"Searching web", "Searched web", "query"}},
+    {askNames, {"Asking", "Asked", "question"}},
+    {skillNames, {"Reading Skill", "Read Skill", "skill"}},
+    {viewImageNames, {"Viewing", "Viewed", "image"}},
+    {listNames, {"Listing", "Listed", "directory"}},
+    {subagentNames, {"Delegating", "Delegated", "task"}},
+    {capabilityNames, {"Searching", "Searched", "capability"}},
+    {todoNames, {"Todo", "Todo", "todo list"}},
+    {killNames, {"Stopping", "Stopped", "task"}},
+    {monitorNames, {"Watching", "Watched", "command"}},
+    {searchToolNames, {"Finding tool", "Found tool", "tool"}},
+    {useToolNames, {"Running", "Ran", "tool"}},
+    {workflowNames, {"Running workflow", "Ran workflow", "workflow"}},
+    {scheduleNames, {"Scheduling", "Scheduled", "task"}},
+    {scheduleListNames, {"Reading schedule", "Read schedule", "schedule"}},
+    {unscheduleNames, {"Unscheduling", "Unscheduled", "task"}},
+    {enterPlanNames, {"Entering plan mode", "Entered plan mode", "plan"}},
+    {exitPlanNames, {"Presenting plan", "Presented plan", "plan"}},
+}};
+
+// A member of an object input whose value is a non-empty string.
+const std::string* usable(const JSON& input, std::string_view key) {
+    const JSON::Object* object = input.ifObject();
+    if (!object) return nullptr;
+    auto found = object->find(key);
+    if (found == object->end()) return nullptr;
+    const std::string* text = found->second.ifString();
+    return text && !text->empty() ? text : nullptr;
+}
+
+std::optional<std::string> firstUsable(const JSON& input, std::initializer_list<std::string_view> keys) {
+    for (std::string_view key : keys)
+        if (const std::string* text = usable(input, key)) return *text;
+    return std::nullopt;
+}
+
+std::optional<std::string> pathField(const JSON& input) {
+    return firstUsable(input, {"file_path", "path", "notebook_path", "target_file", "target_directory"});
+}
+
+// The non-empty pieces of `text` between slashes.
+std::vector<std::string_view> pieces(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Runs of underscores and hyphens become one blank; then each blank-separated word gets an upper-case
+// first letter and lower-case others (ASCII letters; other characters stay as they are).
+std::string readable(std::string_view text) {
+    std::string out;
+    bool inRun = false;
+    for (char c : text) {
+        if (c == '_' || c == '-') {
+            if (!inRun) out += ' ';
+            inRun = true;
+        } else {
+            out += c;
+            inRun = false;
+        }
+    }
+    bool wordStart = true;
+    for (char& c : out) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            wordStart = true;
+            continue;
+        }
+        if (c >= 'a' && c <= 'z' && wordStart) c = char(c - 'a' + 'A');
+        if (c >= 'A' && c <= 'Z' && !wordStart) c = char(c - 'A' + 'a');
+        wordStart = false;
+    }
+    return out;
+}
+
+}  // namespace
+
+const ToolVerbs* toolVerbs(std::string_view name) {
+    static const std::unordered_map<std::string_view, const ToolVerbs*> byName = [] {
+        std::unordered_map<std::string_view, const ToolVerbs*> made;
+        for (const ToolVerbsRow& row : rows)
+            for (std::string_view n : row.names) made.emplace(n, &row.verbs);
+        return made;
+    }();
+    auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
+}
+
+std::span<const ToolVerbsRow> toolVerbsRows() {
+    return rows;
+}
+
+std::string shortenPath(std::string_view path) {
+    std::vector<std::string_view> parts = pieces(path);
+    if (parts.size() < 3) return std::string(path);
+    std::string out(parts[parts.size() - 2]);
+    out += '/';
+    out += parts.back();
+    return out;
+}
+
+std::optional<std::string> toolArgument(const JSON& input) {
+    if (auto path = pathField(input)) return shortenPath(*path);
+    return firstUsable(input, {"command", "pattern", "query", "url", "skill"});
+}
+
+std::optional<std::string> toolSummary(std::string_view name, std::string_view toolType, const JSON& input) {
+    if (name == "Skill") return firstUsable(input, {"skill"});
+    if (name == "skill") {
+        const std::string* location = usable(input, "location");
+        if (!location) return std::nullopt;
+        std::vector<std::string_view> parts = pieces(*location);
+        if (parts.empty()) return std::nullopt;
+        return std::string(parts.back());
+    }
+    if (name == "use_tool") return firstUsable(input, {"tool_name"});
+
+    const JSON::Object* object = input.ifObject();
+    if (!object) return std::nullopt;
+    if (const std::string* pattern = usable(input, "pattern")) return *pattern;
+    if (auto path = pathField(input)) return shortenPath(*path);
+    if (auto request = object->find("request"); request != object->end() && request->second.ifObject())
+        return firstUsable(request->second, {"task", "query"});
+
+    if (toolType == "shell") return firstUsable(input, {"command"});
+    if (toolType == "search") return firstUsable(input, {"query"});
+    if (toolType == "web") return firstUsable(input, {"url", "query"});
+    if (toolType == "subagent_spawn") return firstUsable(input, {"description", "subagent_type"});
+    return firstUsable(input, {"description", "command", "query", "prompt"});
+}
+
+std::optional<std::string> mcpSummary(std::string_view name) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = name.find("__", start);
+        if (end == std::string_view::npos) {
+            parts.push_back(name.substr(start));
+            break;
+        }
+        parts.push_back(name.substr(start, end - start));
+        start = end + 2;
+    }
+    if (parts.size() < 3) return std::nullopt;
+    std::string tool(parts[2]);
+    for (std::size_t i = 3; i < parts.size(); ++i) {
+        tool += "__";
+        tool += parts[i];
+    }
+    return readable(parts[1]) + " · " + readable(tool);
+}
+
+}  // namespace island::transcript

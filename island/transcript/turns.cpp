@@ -1,0 +1,431 @@
+#include "island/transcript/turns.h"
+
+#include <utility>
+
+#include "island/transcript/text.h"
+#include "island/transcript/tool_summary.h"
+
+namespace island::transcript {
+namespace {
+
+bool inputCut(const JSON& input) {
+    const JSON::Object* object = input.ifObject();
+    if (!object) return false;
+    auto found = object->find("_cut");
+    return found != object->end() && found->second.ifBool() && *found->second.ifBool();
+}
+
+// What makes calls of a run act on the same thing; calls without a title or summary never share a key.
+std::string targetKey(const ToolCall& call) {
+    if (call.title) return *call.title;
+    if (auto summary = toolSummary(call.name, call.toolType, call.input)) return std::move(*summary);
+    return std::string(1, '\0') + call.id;
+}
+
+bool standsAlone(const ToolCall& call) {
+    return call.toolType == "subagent_spawn" || !call.images.empty();
+}
+
+// The item for a run of calls of one tool: the call itself, or a group of them.
+Item runItem(std::vector<ToolCall> calls) {
+    if (calls.size() == 1) return Item{std::move(calls.front())};
+    std::unordered_set<std::string> keys;
+    for (const ToolCall& call : calls) keys.insert(targetKey(call));
+    GroupItem group{"group-" + calls.front().id, calls.front().name, {}, int(keys.size()), std::nullopt};
+    if (keys.size() == 1) {
+        const ToolCall& first = calls.front();
+        group.target = first.title ? first.title : toolSummary(first.name, first.toolType, first.input);
+    }
+    group.calls = std::move(calls);
+    return Item{std::move(group)};
+}
+
+}  // namespace
+
+const std::string& Item::id() const {
+    return std::visit([](const auto& item) -> const std::string& { return item.id; }, kind);
+}
+
+std::vector<Turn> buildTurns(std::span<const AgentEvent> events, bool busy) {
+    TurnsBuilder builder;
+    builder.update(events, busy);
+    return builder.turns();
+}
+
+const std::vector<Turn>& TurnsBuilder::update(std::span<const AgentEvent> events, bool busy) {
+    // A list that was replaced lives elsewhere; one changed in place has other events at its ends.
+    bool grew = events.data() == data_ && events.size() >= consumed_ &&
+                (consumed_ == 0 || (events.front().id == firstId_ && events[consumed_ - 1].id == lastId_));
+    if (!grew || consumed_ == 0) {
+        reset(busy);
+        foldAll(events);
+    } else {
+        setBusy(busy);
+        for (std::size_t i = consumed_; i < events.size(); ++i) {
+            if (!fold(events[i])) {
+                // A late result reshaped work that was already placed.
+                reset(busy);
+                foldAll(events);
+                break;
+            }
+        }
+    }
+    consumed_ = events.size();
+    data_ = events.data();
+    if (consumed_) {
+        firstId_ = events.front().id;
+        lastId_ = events.back().id;
+    }
+    return turns_;
+}
+
+// Every call is placed knowing its last result, wherever that stands among the events.
+void TurnsBuilder::foldAll(std::span<const AgentEvent> events) {
+    for (const AgentEvent& event : events)
+        if (const auto* completed = event.payload.as<Payload::ToolCompleted>(); completed && !event.subagent)
+            calls_[completed->callId].last = &completed->result;
+    for (const AgentEvent& event : events) fold(event);
+    for (auto& [callId, entry] : calls_) {
+        if (!entry.last) continue;
+        entry.hasResult = true;
+        entry.resultHasImages = !entry.last->images.empty();
+        entry.resultCut = entry.last->cut;
+        if (entry.starts.empty()) entry.early = *entry.last;
+        entry.last = nullptr;
+    }
+}
+
+void TurnsBuilder::reset(bool busy) {
+    turns_.clear();
+    open_ = false;
+    runOpen_ = false;
+    runKeys_.clear();
+    waiting_.clear();
+    calls_.clear();
+    busy_ = busy;
+    consumed_ = 0;
+}
+
+void TurnsBuilder::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    for (const std::string& callId : waiting_) {
+        const CallEntry& entry = calls_.at(callId);
+        if (entry.hasResult || entry.superseded) continue;
+        for (const CallRef& ref : entry.starts)
+            callAt(ref).state = busy ? ToolState::pending : ToolState::done;
+    }
+}
+
+bool TurnsBuilder::fold(const AgentEvent& event) {
+    if (event.subagent) return true;
+    const Payload& payload = event.payload;
+    if (const auto* message = payload.as<Payload::UserMessage>()) {
+        std::string text =
+            stripSender(message->text, message->fromTitle, message->fromId, message->fromBot.has_value());
+        if (message->queued && open_) {
+            closeRun();
+            turns_.back().work.push_back(
+                Item{PromptItem{event.id, std::move(text), message->fromTitle, message->images}});
+            return true;
+        }
+        // The user started over: calls still without a result belong to the turns before and no longer run.
+        // (A queued message opens a turn only when none is open, and supersedes nothing.)
+        if (!message->queued) {
+            for (const std::string& callId : waiting_) {
+                CallEntry& entry = calls_.at(callId);
+                if (entry.hasResult || entry.superseded) continue;
+                entry.superseded = true;
+                for (const CallRef& ref : entry.starts) callAt(ref).state = ToolState::done;
+            }
+            waiting_.clear();
+        }
+        close();
+        turns_.push_back(Turn{event.id, Prompt{std::move(text), message->fromTitle, message->images}});
+        open_ = true;
+    } else if (const auto* said = payload.as<Payload::AssistantText>()) {
+        if (text::trimWhiteSpace(said->text).empty()) return true;
+        openHead(event);
+        closeRun();
+        turns_.back().work.push_back(Item{TextItem{event.id, said->text}});
+    } else if (const auto* started = payload.as<Payload::ToolStarted>()) {
+        addCall(event, *started);
+    } else if (const auto* completed = payload.as<Payload::ToolCompleted>()) {
+        return addResult(*completed);
+    } else if (const auto* done = payload.as<Payload::TurnCompleted>()) {
+        Turn& turn = openHead(event);
+        turn.completed = true;
+        if (done->failed) {
+            std::string_view reason = done->finalText ? text::trimWhiteSpace(*done->finalText) : "";
+            turn.failure = reason.empty() ? "Turn failed" : std::string(reason);
+        }
+        close();
+    } else if (const auto* error = payload.as<Payload::Error>()) {
+        openHead(event);
+        closeRun();
+        turns_.back().work.push_back(Item{FailureItem{event.id, error->message}});
+    }
+    return true;
+}
+
+Turn& TurnsBuilder::openHead(const AgentEvent& event) {
+    if (!open_) {
+        turns_.push_back(Turn{"head-" + event.id});
+        open_ = true;
+    }
+    return turns_.back();
+}
+
+void TurnsBuilder::closeRun() {
+    runOpen_ = false;
+    runKeys_.clear();
+}
+
+void TurnsBuilder::close() {
+    closeRun();
+    if (!open_) return;
+    open_ = false;
+    Turn& turn = turns_.back();
+    auto lastText = [&]() -> const TextItem* {
+        return turn.work.empty() ? nullptr : turn.work.back().as<TextItem>();
+    };
+    if (turn.failure) {
+        const TextItem* last = lastText();
+        if (last && text::trimWhiteSpace(last->text) == text::trimWhiteSpace(*turn.failure))
+            turn.work.pop_back();
+    }
+    if (!turn.completed) return;
+    if (const TextItem* last = lastText()) {
+        turn.finalText = last->text;
+        turn.work.pop_back();
+        turn.finalLifted = true;
+        return;
+    }
+    for (auto item = turn.work.rbegin(); item != turn.work.rend(); ++item) {
+        if (const TextItem* said = item->as<TextItem>()) {
+            turn.finalText = said->text;
+            break;
+        }
+    }
+}
+
+void TurnsBuilder::addCall(const AgentEvent& event, const Payload::ToolStarted& started) {
+    Turn& turn = openHead(event);
+    ToolCall call{event.id, started.name, started.toolType, started.input, started.title};
+    call.callId = started.callId;
+
+    CallEntry& entry = calls_[started.callId];
+    const ToolResult* known = entry.last ? entry.last : entry.early ? &*entry.early : nullptr;
+    if (known) {
+        call.output = known->text;
+        call.state = known->isError ? ToolState::failed : ToolState::done;
+        call.images = known->images;
+        call.cut = known->cut;
+        // From now on the calls hold the result, and later results update them.
+        entry.early.reset();
+    } else if (entry.hasResult) {
+        // The result came after an earlier start of the same call id, which holds it.
+        const ToolCall& twin = callAt(entry.starts.front());
+        call.output = twin.output;
+        call.state = twin.state;
+        call.images = twin.images;
+        call.cut = entry.resultCut;
+    } else {
+        call.state = busy_ && !entry.superseded ? ToolState::pending : ToolState::done;
+        waiting_.push_back(started.callId);
+    }
+    call.cut = call.cut || inputCut(call.input);
+
+    bool alone = standsAlone(call);
+    Item* run = runOpen_ ? &turn.work.back() : nullptr;
+    if (run) {
+        const std::string& runName =
+            run->as<GroupItem>() ? run->as<GroupItem>()->name : run->as<ToolCall>()->name;
+        if (alone || runName != call.name) closeRun(), run = nullptr;
+    }
+    auto turnIndex = std::uint32_t(turns_.size() - 1);
+    if (!run) {
+        runKeys_.insert(targetKey(call));
+        turn.work.push_back(Item{std::move(call)});
+        runOpen_ = !alone;
+        if (alone) runKeys_.clear();
+        CallRef ref{turnIndex, std::uint32_t(turn.work.size() - 1), 0};
+        entry.starts.push_back(ref);
+        return;
+    }
+    // The call joins the run: a lone call becomes a group of two, or the group grows.
+    std::string key = targetKey(call);
+    if (ToolCall* single = std::get_if<ToolCall>(&run->kind)) {
+        GroupItem group{"group-" + single->id, single->name, {}, 0, std::nullopt};
+        group.calls.push_back(std::move(*single));
+        run->kind = std::move(group);
+    }
+    auto& group = std::get<GroupItem>(run->kind);
+    runKeys_.insert(std::move(key));
+    group.targets = int(runKeys_.size());
+    if (group.targets == 1) {
+        const ToolCall& first = group.calls.front();
+        group.target = first.title ? first.title : toolSummary(first.name, first.toolType, first.input);
+    } else {
+        group.target.reset();
+    }
+    group.calls.push_back(std::move(call));
+    entry.starts.push_back(
+        CallRef{turnIndex, std::uint32_t(turn.work.size() - 1), std::uint32_t(group.calls.size() - 1)});
+}
+
+bool TurnsBuilder::addResult(const Payload::ToolCompleted& completed) {
+    const ToolResult& result = completed.result;
+    CallEntry& entry = calls_[completed.callId];
+    // A full fold placed every call with its last result already.
+    if (entry.last) return true;
+    bool hadResult = entry.hasResult;
+    bool hadImages = entry.resultHasImages;
+    entry.hasResult = true;
+    entry.resultHasImages = !result.images.empty();
+    entry.resultCut = result.cut;
+    if (entry.starts.empty()) {
+        entry.early = result;
+        return true;
+    }
+    // A call that gains images stands alone from then on; one that loses them might rejoin its neighbours,
+    // which only a full fold places right.
+    if (hadResult && hadImages && result.images.empty()) return false;
+    std::vector<std::string> alone;
+    for (const CallRef& ref : entry.starts) {
+        ToolCall& call = callAt(ref);
+        bool wasAlone = standsAlone(call);
+        call.output = result.text;
+        call.state = result.isError ? ToolState::failed : ToolState::done;
+        call.images = result.images;
+        call.cut = result.cut || inputCut(call.input);
+        if (!wasAlone && standsAlone(call)) alone.push_back(call.id);
+    }
+    for (const std::string& eventId : alone) {
+        for (const CallRef& ref : entry.starts) {
+            if (callAt(ref).id != eventId) continue;
+            splitAround(CallRef(ref));
+            break;
+        }
+    }
+    return true;
+}
+
+// Takes the call at `ref` out of its run: the calls before it and after it become runs of their own.
+void TurnsBuilder::splitAround(const CallRef& at) {
+    Turn& turn = turns_[at.turn];
+    bool lastRun = open_ && at.turn + 1 == turns_.size() && runOpen_ && at.item + 1 == turn.work.size();
+    Item& item = turn.work[at.item];
+    auto* group = std::get_if<GroupItem>(&item.kind);
+    if (!group) {
+        if (lastRun) closeRun();
+        return;
+    }
+    std::vector<ToolCall> calls = std::move(group->calls);
+    std::vector<ToolCall> after(std::make_move_iterator(calls.begin() + at.call + 1),
+                                std::make_move_iterator(calls.end()));
+    ToolCall alone = std::move(calls[at.call]);
+    calls.resize(at.call);
+
+    std::vector<Item> pieces;
+    if (!calls.empty()) pieces.push_back(runItem(std::move(calls)));
+    pieces.push_back(Item{std::move(alone)});
+    bool hasAfter = !after.empty();
+    if (hasAfter) pieces.push_back(runItem(std::move(after)));
+
+    turn.work[at.item] = std::move(pieces.front());
+    turn.work.insert(turn.work.begin() + at.item + 1, std::make_move_iterator(pieces.begin() + 1),
+                     std::make_move_iterator(pieces.end()));
+    // The calls of the new items and of every item after them moved.
+    reindexTurn(at.turn);
+
+    if (lastRun) {
+        closeRun();
+        if (hasAfter) {
+            runOpen_ = true;
+            const Item& tail = turn.work.back();
+            if (const auto* g = tail.as<GroupItem>())
+                for (const ToolCall& call : g->calls) runKeys_.insert(targetKey(call));
+            else
+                runKeys_.insert(targetKey(*tail.as<ToolCall>()));
+        }
+    }
+}
+
+// Points the references of every call of one turn at where the call now stands.
+void TurnsBuilder::reindexTurn(std::uint32_t turn) {
+    auto eachCall = [&](auto&& visit) {
+        const std::vector<Item>& work = turns_[turn].work;
+        for (std::uint32_t i = 0; i < work.size(); ++i) {
+            if (const auto* call = work[i].as<ToolCall>()) visit(*call, i, 0u);
+            if (const auto* group = work[i].as<GroupItem>())
+                for (std::uint32_t k = 0; k < group->calls.size(); ++k) visit(group->calls[k], i, k);
+        }
+    };
+    eachCall([&](const ToolCall& call, std::uint32_t, std::uint32_t) {
+        std::erase_if(calls_.at(*call.callId).starts, [&](const CallRef& ref) { return ref.turn == turn; });
+    });
+    eachCall([&](const ToolCall& call, std::uint32_t item, std::uint32_t index) {
+        calls_.at(*call.callId).starts.push_back(CallRef{turn, item, index});
+    });
+}
+
+ToolCall& TurnsBuilder::callAt(const CallRef& ref) {
+    Item& item = turns_[ref.turn].work[ref.item];
+    if (auto* group = std::get_if<GroupItem>(&item.kind)) return group->calls[ref.call];
+    return std::get<ToolCall>(item.kind);
+}
+
+// "3 tool calls · 1 message", or "2 steps".
+std::string summaryLabel(std::span<const Item> items) {
+    std::size_t calls = 0, messages = 0;
+    for (const Item& item : items) {
+        if (item.as<ToolCall>()) ++calls;
+        if (const auto* group = item.as<GroupItem>()) calls += group->calls.size();
+        if (item.as<TextItem>()) ++messages;
+    }
+    auto counted = [](std::size_t n, const char* noun) {
+        return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+    };
+    std::string label;
+    if (calls) label = counted(calls, "tool call");
+    if (messages) label += (label.empty() ? "" : " · ") + counted(messages, "message");
+    return label.empty() ? counted(items.size(), "step") : label;
+}
+
+std::vector<ImageRef> foldedImages(std::span<const Item> items) {
+    std::vector<ImageRef> images;
+    for (const Item& item : items) {
+        if (const auto* call = item.as<ToolCall>())
+            images.insert(images.end(), call->images.begin(), call->images.end());
+        if (const auto* group = item.as<GroupItem>())
+            for (const ToolCall& call : group->calls)
+                images.insert(images.end(), call.images.begin(), call.images.end());
+    }
+    return images;
+}
+
+std::string stripSender(const std::string& text, const std::optional<std::string>& title,
+                        const std::optional<std::string>& id, bool bot) {
+    if (!title || !id) return text;
+    std::string sender =
+        std::string("the Vorn ") + (bot ? "bot" : "session") + " \"" + *title + "\" (" + *id + ")";
+    std::string_view rest = text;
+    std::string message = "[message from " + sender;
+    std::string reply = "[reply from " + sender;
+    if (rest.starts_with(message))
+        rest.remove_prefix(message.size());
+    else if (rest.starts_with(reply))
+        rest.remove_prefix(reply.size());
+    else
+        return text;
+    constexpr std::string_view end = "]\n\n";
+    if (!(rest.starts_with(end) || rest.starts_with(" on ") || rest.starts_with("; ") ||
+          rest.starts_with(" to your question")))
+        return text;
+    std::size_t found = rest.find(end);
+    if (found == std::string_view::npos) return text;
+    return std::string(rest.substr(found + end.size()));
+}
+
+}  // namespace island::transcript

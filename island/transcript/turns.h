@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "island/protocol/agent_event.h"
+#include "island/protocol/json.h"
+
+namespace island::transcript {
+
+enum class ToolState { pending, done, failed };
+
+// One tool call with what its result said, if it has one yet.
+struct ToolCall {
+    std::string id{};  // the event that started the call
+    std::string name{};
+    std::string toolType{};
+    JSON input{};
+    std::optional<std::string> title{};
+    std::optional<std::string> output{};
+    ToolState state = ToolState::done;
+    std::vector<ImageRef> images{};
+    std::optional<std::string> callId{};
+    bool cut = false;  // the input or the result was cut short by the server
+
+    bool operator==(const ToolCall&) const = default;
+};
+
+// A message of the agent.
+struct TextItem {
+    std::string id{};
+    std::string text{};
+    bool operator==(const TextItem&) const = default;
+};
+
+// Two or more consecutive calls of one tool. `targets` counts the distinct things they act on; `target` is
+// that thing when there is just one.
+struct GroupItem {
+    std::string id{};  // "group-" and the first call's id
+    std::string name{};
+    std::vector<ToolCall> calls{};
+    int targets = 0;
+    std::optional<std::string> target{};
+    bool operator==(const GroupItem&) const = default;
+};
+
+// A message of the user that was queued while the turn ran.
+struct PromptItem {
+    std::string id{};
+    std::string text{};
+    std::optional<std::string> from{};
+    std::vector<ImageRef> images{};
+    bool operator==(const PromptItem&) const = default;
+};
+
+// An error the agent reported during the turn.
+struct FailureItem {
+    std::string id{};
+    std::string text{};
+    bool operator==(const FailureItem&) const = default;
+};
+
+// One step of a turn's work. A lone tool call is held as a `ToolCall`.
+struct Item {
+    std::variant<TextItem, ToolCall, GroupItem, PromptItem, FailureItem> kind{};
+
+    // The item's identity in lists.
+    const std::string& id() const;
+
+    template <typename T>
+    const T* as() const {
+        return std::get_if<T>(&kind);
+    }
+    bool operator==(const Item&) const = default;
+};
+
+// The user message that opened a turn, without the header of a relayed message.
+struct Prompt {
+    std::string text{};
+    std::optional<std::string> from{};  // the session or bot it was relayed from
+    std::vector<ImageRef> images{};
+    bool operator==(const Prompt&) const = default;
+};
+
+// One message of the user and the work the agent did for it.
+struct Turn {
+    std::string id{};  // the opening user message's id, or "head-" and the id of the event that opened it
+    std::optional<Prompt> prompt{};
+    std::vector<Item> work{};
+    bool completed = false;
+    std::optional<std::string> failure{};
+    std::optional<std::string> finalText{};
+    bool finalLifted = false;  // `finalText` was the last item of the work and left it
+
+    bool operator==(const Turn&) const = default;
+};
+
+// The turns of a session's events, oldest first. `busy` tells that the session's agent runs now, which
+// leaves the calls of the last turn that have no result pending.
+std::vector<Turn> buildTurns(std::span<const AgentEvent> events, bool busy);
+
+// Keeps the turns of one session's events and follows the events as they grow, so that a live event costs
+// the work of that event rather than a fold of the whole transcript. Gives the same turns as `buildTurns`.
+//
+//     TurnsBuilder builder;
+//     const auto& turns = builder.update(transcript.events, status == "in_progress");
+class TurnsBuilder {
+  public:
+    // The turns of `events`. When `events` are the events of the last update, in the same buffer, with more
+    // at the end, only those are folded in. Anything else (an older page in front, a fresh read that made a
+    // new list, a grown buffer) folds them all again.
+    const std::vector<Turn>& update(std::span<const AgentEvent> events, bool busy);
+
+    const std::vector<Turn>& turns() const { return turns_; }
+
+  private:
+    // Where one call stands: its turn, its item, and its place in a group (0 for a lone call).
+    struct CallRef {
+        std::uint32_t turn = 0;
+        std::uint32_t item = 0;
+        std::uint32_t call = 0;
+    };
+    // Everything known about one call id.
+    struct CallEntry {
+        std::vector<CallRef> starts;
+        std::optional<ToolResult> early;   // a result that came before any start
+        const ToolResult* last = nullptr;  // during a full fold: the call's last result among the events
+        bool hasResult = false;
+        bool resultHasImages = false;
+        bool resultCut = false;
+        bool superseded = false;  // a new user turn began while the call had no result
+    };
+
+    void reset(bool busy);
+    void foldAll(std::span<const AgentEvent> events);
+    // False when the event changes what was built in a way that only a full fold gets right.
+    bool fold(const AgentEvent& event);
+    void setBusy(bool busy);
+
+    Turn& openHead(const AgentEvent& event);
+    void close();
+    void closeRun();
+    void addCall(const AgentEvent& event, const Payload::ToolStarted& started);
+    bool addResult(const Payload::ToolCompleted& completed);
+    void splitAround(const CallRef& ref);
+    ToolCall& callAt(const CallRef& ref);
+    void reindexTurn(std::uint32_t turn);
+
+    std::vector<Turn> turns_;
+    bool open_ = false;     // the last turn is still being built
+    bool runOpen_ = false;  // the last item of the open turn is a run that more calls of its tool may join
+    std::unordered_set<std::string> runKeys_;
+    std::vector<std::string> waiting_;  // call ids started without a result since the last user turn
+    std::unordered_map<std::string, CallEntry> calls_;
+    bool busy_ = false;
+
+    std::size_t consumed_ = 0;
+    const AgentEvent* data_ = nullptr;
+    std::string firstId_;
+    std::string lastId_;
+};
+
+// "3 tool calls · 1 message", or "2 steps" when the items hold neither.
+std::string summaryLabel(std::span<const Item> items);
+
+// The images of every tool call among the items, in order.
+std::vector<ImageRef> foldedImages(std::span<const Item> items);
+
+// The text of a message relayed from the session or bot named by `title` and `id`, without the header
+// that names its sender.
+std::string stripSender(const std::string& text, const std::optional<std::string>& title,
+                        const std::optional<std::string>& id, bool bot);
+
+}  // namespace island::transcript
