@@ -1,0 +1,529 @@
+#include "island/transcript/markdown_inline.h"
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "island/transcript/text.h"
+
+// A small inline reader in the manner of CommonMark: one scan makes text nodes, delimiter runs and
+// brackets; emphasis is matched with the delimiter stack and its "openers bottom" bounds; links close at
+// "]" against the nearest open bracket. Every step is bounded so that no input makes it quadratic: code
+// spans find their closing run through a table of runs by length, link addresses through tables of
+// parenthesis levels built once per text, and styles are laid over nodes by difference counts.
+namespace island::transcript {
+namespace {
+
+constexpr std::size_t none = std::string_view::npos;
+
+bool isAsciiPunctuation(unsigned char c) {
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+           (c >= '{' && c <= '~');
+}
+
+bool isSpecial(char c) {
+    switch (c) {
+        case '\\':
+        case '`':
+        case '*':
+        case '_':
+        case '~':
+        case '[':
+        case ']':
+        case '!':
+        case '<':
+            return true;
+        default:
+            return false;
+    }
+}
+
+enum Style { strongStyle, emphasisStyle, strikeStyle };
+
+struct Node {
+    std::string text;
+    bool code = false;
+};
+
+struct Delimiter {
+    char ch = 0;
+    int count = 0;
+    int original = 0;
+    bool canOpen = false;
+    bool canClose = false;
+    int node = 0;
+    int prev = -1;
+    int next = -1;
+};
+
+struct Bracket {
+    int node = 0;
+    bool image = false;
+    int serial = 0;
+    int firstDelimiter = 0;  // delimiters from this index on were opened inside the brackets
+};
+
+struct Span {
+    int from = 0;  // first node inside
+    int to = 0;    // first node after
+    int style = 0;
+};
+
+struct LinkSpan {
+    int from = 0;
+    int to = 0;
+    std::string url;
+};
+
+class InlineReader {
+  public:
+    explicit InlineReader(std::string_view text) : s_(text) {}
+
+    std::vector<InlineRun> read() {
+        std::size_t i = 0;
+        while (i < s_.size()) i = step(i);
+        processEmphasis(0);
+        return runs();
+    }
+
+  private:
+    std::size_t step(std::size_t i) {
+        char c = s_[i];
+        switch (c) {
+            case '\\':
+                if (i + 1 < s_.size() && isAsciiPunctuation(static_cast<unsigned char>(s_[i + 1]))) {
+                    addText(s_.substr(i + 1, 1));
+                    return i + 2;
+                }
+                addText("\\");
+                return i + 1;
+            case '`':
+                return codeSpan(i);
+            case '*':
+            case '_':
+            case '~':
+                return delimiterRun(i);
+            case '[':
+                openBracket(i, false);
+                return i + 1;
+            case '!':
+                if (i + 1 < s_.size() && s_[i + 1] == '[') {
+                    openBracket(i, true);
+                    return i + 2;
+                }
+                addText("!");
+                return i + 1;
+            case ']':
+                return closeBracket(i);
+            case '<':
+                return autolink(i);
+            default: {
+                std::size_t end = i + 1;
+                while (end < s_.size() && !isSpecial(s_[end])) ++end;
+                addText(s_.substr(i, end - i));
+                return end;
+            }
+        }
+    }
+
+    // Text joins the last node unless that node is a delimiter run, a bracket or code, whose text may
+    // still change or carries its own style.
+    void addText(std::string_view text) {
+        if (nodes_.empty() || !lastOpen_) {
+            nodes_.push_back(Node{});
+            lastOpen_ = true;
+        }
+        nodes_.back().text += text;
+    }
+
+    int addFixedNode(Node node) {
+        nodes_.push_back(std::move(node));
+        lastOpen_ = false;
+        return int(nodes_.size() - 1);
+    }
+
+    std::size_t runLength(std::size_t i) const {
+        std::size_t end = i;
+        while (end < s_.size() && s_[end] == s_[i]) ++end;
+        return end - i;
+    }
+
+    // Code: a run of backticks up to the next run of exactly as many.
+    std::size_t codeSpan(std::size_t i) {
+        std::size_t length = runLength(i);
+        std::size_t close = closingRun(i + length, length);
+        if (close == none) {
+            addText(s_.substr(i, length));
+            return i + length;
+        }
+        std::string code(s_.substr(i + length, close - i - length));
+        for (char& c : code)
+            if (c == '\n') c = ' ';
+        if (code.size() >= 2 && code.front() == ' ' && code.back() == ' ' &&
+            code.find_first_not_of(' ') != std::string::npos)
+            code = code.substr(1, code.size() - 2);
+        addFixedNode(Node{std::move(code), true});
+        return close + length;
+    }
+
+    // The first run of exactly `length` backticks that starts at or after `from`.
+    std::size_t closingRun(std::size_t from, std::size_t length) {
+        if (!runsIndexed_) {
+            runsIndexed_ = true;
+            for (std::size_t i = 0; i < s_.size();) {
+                if (s_[i] != '`') {
+                    ++i;
+                    continue;
+                }
+                std::size_t n = runLength(i);
+                runs_[n].push_back(i);
+                i += n;
+            }
+        }
+        auto found = runs_.find(length);
+        if (found == runs_.end()) return none;
+        std::size_t& cursor = runCursor_[length];
+        while (cursor < found->second.size() && found->second[cursor] < from) ++cursor;
+        return cursor < found->second.size() ? found->second[cursor] : none;
+    }
+
+    // The kind of the character before `at` and of the one at `at`: white space (also the text's ends) or
+    // punctuation. Characters beyond ASCII count as neither unless they are Unicode spaces.
+    bool spaceAt(std::size_t at) const {
+        if (at >= s_.size()) return true;
+        return text::patternSpaceLength(s_, at) || text::lineEndLength(s_, at);
+    }
+    std::size_t charBefore(std::size_t at) const {
+        std::size_t start = at - 1;
+        while (start > 0 && at - start < 4 && (static_cast<unsigned char>(s_[start]) & 0xC0) == 0x80) --start;
+        return start;
+    }
+    bool punctuationAt(std::size_t at) const {
+        return at < s_.size() && isAsciiPunctuation(static_cast<unsigned char>(s_[at]));
+    }
+
+    std::size_t delimiterRun(std::size_t i) {
+        char ch = s_[i];
+        std::size_t length = runLength(i);
+        if (ch == '~' && length > 2) {
+            addText(s_.substr(i, length));
+            return i + length;
+        }
+        bool spaceBefore = i == 0 || spaceAt(charBefore(i));
+        bool punctBefore = i > 0 && punctuationAt(i - 1);
+        bool spaceAfter = spaceAt(i + length);
+        bool punctAfter = punctuationAt(i + length);
+        bool left = !spaceAfter && (!punctAfter || spaceBefore || punctBefore);
+        bool right = !spaceBefore && (!punctBefore || spaceAfter || punctAfter);
+        Delimiter d;
+        d.ch = ch;
+        d.count = d.original = int(length);
+        d.canOpen = ch == '_' ? left && (!right || punctBefore) : left;
+        d.canClose = ch == '_' ? right && (!left || punctAfter) : right;
+        d.node = addFixedNode(Node{std::string(s_.substr(i, length))});
+        d.prev = last_;
+        delimiters_.push_back(d);
+        int index = int(delimiters_.size() - 1);
+        if (last_ >= 0) delimiters_[std::size_t(last_)].next = index;
+        last_ = index;
+        return i + length;
+    }
+
+    void unlink(int index) {
+        Delimiter& d = delimiters_[std::size_t(index)];
+        if (d.prev >= 0) delimiters_[std::size_t(d.prev)].next = d.next;
+        if (d.next >= 0)
+            delimiters_[std::size_t(d.next)].prev = d.prev;
+        else
+            last_ = d.prev;
+    }
+
+    void openBracket(std::size_t i, bool image) {
+        int node = addFixedNode(Node{std::string(s_.substr(i, image ? 2 : 1))});
+        brackets_.push_back(Bracket{node, image, serial_++, int(delimiters_.size())});
+    }
+
+    std::size_t closeBracket(std::size_t i) {
+        if (brackets_.empty()) {
+            addText("]");
+            return i + 1;
+        }
+        Bracket b = brackets_.back();
+        brackets_.pop_back();
+        // A link may not hold another link: once one forms, the brackets opened before it are text.
+        bool active = b.image || b.serial >= linkedBelow_;
+        std::optional<std::pair<std::string, std::size_t>> link;
+        if (active && i + 1 < s_.size() && s_[i + 1] == '(') link = linkTail(i + 2);
+        if (!link) {
+            addText("]");
+            return i + 1;
+        }
+        processEmphasis(b.firstDelimiter);
+        // Delimiters inside the brackets can no longer match anything outside them.
+        while (last_ >= b.firstDelimiter) unlink(last_);
+        nodes_[std::size_t(b.node)].text.clear();
+        links_.push_back(LinkSpan{b.node + 1, int(nodes_.size()), std::move(link->first)});
+        lastOpen_ = false;
+        if (!b.image) linkedBelow_ = b.serial;
+        return link->second;
+    }
+
+    // <scheme:address>
+    std::size_t autolink(std::size_t i) {
+        std::size_t at = i + 1;
+        std::size_t scheme = at;
+        auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        auto schemeChar = [&](char c) {
+            return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '.' || c == '-';
+        };
+        if (at < s_.size() && letter(s_[at])) {
+            while (at < s_.size() && schemeChar(s_[at]) && at - scheme < 32) ++at;
+            if (at - scheme >= 2 && at < s_.size() && s_[at] == ':') {
+                std::size_t end = at + 1;
+                while (end < s_.size() && s_[end] != '>' && s_[end] != '<' &&
+                       static_cast<unsigned char>(s_[end]) > 0x20 && s_[end] != 0x7F)
+                    ++end;
+                if (end < s_.size() && s_[end] == '>') {
+                    std::string url(s_.substr(i + 1, end - i - 1));
+                    int node = addFixedNode(Node{url});
+                    links_.push_back(LinkSpan{node, node + 1, std::move(url)});
+                    return end + 1;
+                }
+            }
+        }
+        addText("<");
+        return i + 1;
+    }
+
+    bool blankAt(std::size_t at) const {
+        return at < s_.size() && (s_[at] == ' ' || s_[at] == '\t' || s_[at] == '\n' || s_[at] == '\r');
+    }
+
+    // What follows "](" of a link: an address, an optional title, ")". The address and where the link
+    // ends, or none when this is no link.
+    std::optional<std::pair<std::string, std::size_t>> linkTail(std::size_t at) {
+        while (blankAt(at)) ++at;
+        std::string url;
+        if (at < s_.size() && s_[at] == '<') {
+            std::size_t end = at + 1;
+            while (end < s_.size() && s_[end] != '>' && s_[end] != '<' && s_[end] != '\n')
+                end += (s_[end] == '\\' && end + 1 < s_.size()) ? 2 : 1;
+            if (end >= s_.size() || s_[end] != '>') return std::nullopt;
+            url = unescaped(s_.substr(at + 1, end - at - 1));
+            at = end + 1;
+        } else if (at < s_.size() && s_[at] != ')') {
+            std::size_t end = addressEnd(at);
+            if (end == none || end == at) return std::nullopt;
+            url = unescaped(s_.substr(at, end - at));
+            at = end;
+        }
+        std::size_t spaced = at;
+        while (blankAt(at)) ++at;
+        if (at > spaced && at < s_.size() && (s_[at] == '"' || s_[at] == '\'' || s_[at] == '(')) {
+            char close = s_[at] == '(' ? ')' : s_[at];
+            std::size_t end = at + 1;
+            while (end < s_.size() && s_[end] != close && !(s_[at] == '(' && s_[end] == '('))
+                end += (s_[end] == '\\' && end + 1 < s_.size()) ? 2 : 1;
+            if (end >= s_.size() || s_[end] != close) return std::nullopt;
+            at = end + 1;
+            while (blankAt(at)) ++at;
+        }
+        if (at >= s_.size() || s_[at] != ')') return std::nullopt;
+        return std::pair{std::move(url), at + 1};
+    }
+
+    static std::string unescaped(std::string_view text) {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\' && i + 1 < text.size() &&
+                isAsciiPunctuation(static_cast<unsigned char>(text[i + 1])))
+                ++i;
+            out += text[i];
+        }
+        return out;
+    }
+
+    // The end of a bare address starting at `at`: before the first blank or control character, with its
+    // unescaped parentheses balanced, or before the ")" that closes the link. None when unbalanced.
+    std::size_t addressEnd(std::size_t at) {
+        if (levels_.empty()) indexParentheses();
+        std::size_t stop = std::size_t(stops_[at]);
+        std::size_t close = std::size_t(closes_[at]);
+        if (close < stop) return close;
+        return levels_[stop] == levels_[at] ? stop : none;
+    }
+
+    // Once per text: for each position, the level of unescaped parentheses before it, the next blank or
+    // control character, and the next ")" that falls back to the position's level.
+    void indexParentheses() {
+        std::size_t n = s_.size();
+        levels_.assign(n + 1, 0);
+        std::vector<std::int8_t> kind(n, 0);
+        std::size_t backslashes = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            char c = s_[i];
+            bool escaped = backslashes % 2 == 1;
+            if (!escaped && c == '(') kind[i] = 1;
+            if (!escaped && c == ')') kind[i] = -1;
+            backslashes = c == '\\' ? backslashes + 1 : 0;
+            levels_[i + 1] = levels_[i] + kind[i];
+        }
+        stops_.assign(n + 1, std::int32_t(n));
+        closes_.assign(n + 1, std::int32_t(n + 1));
+        // The nearest ")" to the right at each level; levels lie within [-n, n].
+        std::vector<std::int32_t> nearest(2 * n + 3, std::int32_t(n + 1));
+        for (std::size_t i = n; i-- > 0;) {
+            auto c = static_cast<unsigned char>(s_[i]);
+            stops_[i] = (c <= 0x20 || c == 0x7F) ? std::int32_t(i) : stops_[i + 1];
+            if (kind[i] == -1) nearest[std::size_t(levels_[i] + std::int32_t(n) + 1)] = std::int32_t(i);
+            closes_[i] = nearest[std::size_t(levels_[i] + std::int32_t(n) + 1)];
+        }
+    }
+
+    int bottomKey(const Delimiter& d) const {
+        int ch = d.ch == '*' ? 0 : d.ch == '_' ? 1 : 2;
+        int size = d.ch == '~' ? d.count : d.original % 3;
+        return (ch * 3 + size) * 2 + (d.ch == '~' ? 0 : int(d.canOpen));
+    }
+
+    // Matches the delimiters from index `bottom` on, as CommonMark's "process emphasis" does.
+    void processEmphasis(int bottom) {
+        int current = last_;
+        if (current < bottom) return;
+        while (delimiters_[std::size_t(current)].prev >= bottom)
+            current = delimiters_[std::size_t(current)].prev;
+        int openersBottom[18];
+        for (int& b : openersBottom) b = bottom - 1;
+        while (current >= 0) {
+            Delimiter& closer = delimiters_[std::size_t(current)];
+            if (!closer.canClose) {
+                current = closer.next;
+                continue;
+            }
+            int key = bottomKey(closer);
+            int opener = closer.prev;
+            while (opener >= bottom && opener > openersBottom[key]) {
+                const Delimiter& o = delimiters_[std::size_t(opener)];
+                if (o.ch == closer.ch && o.canOpen) {
+                    bool fits = closer.ch == '~' ? o.count == closer.count
+                                                 : !((o.canClose || closer.canOpen) &&
+                                                     (o.original + closer.original) % 3 == 0 &&
+                                                     !(o.original % 3 == 0 && closer.original % 3 == 0));
+                    if (fits) break;
+                }
+                opener = o.prev;
+            }
+            if (opener < bottom || opener <= openersBottom[key]) {
+                openersBottom[key] = closer.prev;
+                int next = closer.next;
+                if (!closer.canOpen) unlink(current);
+                current = next;
+                continue;
+            }
+            Delimiter& o = delimiters_[std::size_t(opener)];
+            int use = closer.ch == '~' ? closer.count : (o.count >= 2 && closer.count >= 2 ? 2 : 1);
+            int style = closer.ch == '~' ? strikeStyle : use == 2 ? strongStyle : emphasisStyle;
+            spans_.push_back(Span{o.node + 1, closer.node, style});
+            o.count -= use;
+            closer.count -= use;
+            nodes_[std::size_t(o.node)].text.resize(std::size_t(o.count));
+            nodes_[std::size_t(closer.node)].text.resize(std::size_t(closer.count));
+            for (int between = o.next; between != current;) {
+                int next = delimiters_[std::size_t(between)].next;
+                unlink(between);
+                between = next;
+            }
+            if (o.count == 0) unlink(opener);
+            if (closer.count == 0) {
+                int next = closer.next;
+                unlink(current);
+                current = next;
+            }
+        }
+    }
+
+    std::vector<InlineRun> runs() {
+        std::size_t n = nodes_.size();
+        std::vector<int> counts[3];
+        for (auto& c : counts) c.assign(n + 1, 0);
+        for (const Span& span : spans_) {
+            if (span.from >= span.to) continue;
+            ++counts[span.style][std::size_t(span.from)];
+            --counts[span.style][std::size_t(span.to)];
+        }
+        // Links never overlap except when nested; the innermost wins, and nodes already given a link are
+        // skipped through `skip` so that nesting costs nothing extra.
+        std::vector<int> linkOf(n, -1);
+        std::vector<std::uint32_t> skip(n + 1);
+        for (std::size_t i = 0; i <= n; ++i) skip[i] = std::uint32_t(i);
+        auto nextFree = [&](std::uint32_t i) {
+            std::uint32_t root = i;
+            while (skip[root] != root) root = skip[root];
+            while (skip[i] != root) {
+                std::uint32_t next = skip[i];
+                skip[i] = root;
+                i = next;
+            }
+            return root;
+        };
+        for (std::size_t l = 0; l < links_.size(); ++l) {
+            for (std::uint32_t i = nextFree(std::uint32_t(links_[l].from)); i < std::uint32_t(links_[l].to);
+                 i = nextFree(i + 1)) {
+                linkOf[i] = int(l);
+                skip[i] = i + 1;
+            }
+        }
+        std::vector<InlineRun> out;
+        int level[3] = {0, 0, 0};
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int k = 0; k < 3; ++k) level[k] += counts[k][i];
+            const Node& node = nodes_[i];
+            if (node.text.empty()) continue;
+            InlineRun run{{},
+                          level[strongStyle] > 0,
+                          level[emphasisStyle] > 0,
+                          node.code,
+                          level[strikeStyle] > 0,
+                          linkOf[i] >= 0 ? links_[std::size_t(linkOf[i])].url : std::string()};
+            if (!out.empty()) {
+                InlineRun& last = out.back();
+                if (last.strong == run.strong && last.emphasis == run.emphasis && last.code == run.code &&
+                    last.strikethrough == run.strikethrough && last.link == run.link) {
+                    last.text += node.text;
+                    continue;
+                }
+            }
+            run.text = node.text;
+            out.push_back(std::move(run));
+        }
+        return out;
+    }
+
+    std::string_view s_;
+    std::vector<Node> nodes_;
+    bool lastOpen_ = false;
+    std::vector<Delimiter> delimiters_;
+    int last_ = -1;
+    std::vector<Bracket> brackets_;
+    int serial_ = 0;
+    int linkedBelow_ = 0;
+    std::vector<Span> spans_;
+    std::vector<LinkSpan> links_;
+
+    bool runsIndexed_ = false;
+    std::unordered_map<std::size_t, std::vector<std::size_t>> runs_;
+    std::unordered_map<std::size_t, std::size_t> runCursor_;
+
+    std::vector<std::int32_t> levels_;
+    std::vector<std::int32_t> stops_;
+    std::vector<std::int32_t> closes_;
+};
+
+}  // namespace
+
+std::vector<InlineRun> inlineMarkdown(std::string_view text) {
+    return InlineReader(text).read();
+}
+
+}  // namespace island::transcript

@@ -1,0 +1,120 @@
+#include "island/transcript/markdown_inline.h"
+
+#include <gtest/gtest.h>
+
+namespace island::transcript {
+namespace {
+
+// The runs in a short written form: plain text as it is; styled text in brackets after its styles
+// (b strong, i emphasis, c code, s strikethrough, and "->address" for a link).
+std::string written(const std::vector<InlineRun>& runs) {
+    std::string out;
+    for (const InlineRun& run : runs) {
+        std::string styles = std::string(run.strong ? "b" : "") + (run.emphasis ? "i" : "") +
+                             (run.code ? "c" : "") + (run.strikethrough ? "s" : "") +
+                             (run.link.empty() ? "" : "->" + run.link);
+        out += styles.empty() ? run.text : styles + "[" + run.text + "]";
+    }
+    return out;
+}
+
+struct Case {
+    const char* text;
+    const char* runs;
+};
+
+void check(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) EXPECT_EQ(written(inlineMarkdown(c.text)), c.runs) << "text: " << c.text;
+}
+
+TEST(InlineMarkdown, PlainTextKeepsItsWhiteSpace) {
+    check({
+        {"", ""},
+        {"plain  text\n  with lines\n\n", "plain  text\n  with lines\n\n"},
+        {"# not a heading\n- not a list", "# not a heading\n- not a list"},
+    });
+    EXPECT_TRUE(inlineMarkdown("").empty());
+}
+
+TEST(InlineMarkdown, Emphasis) {
+    check({
+        {"*one* and _two_", "i[one] and i[two]"},
+        {"**bold** __too__", "b[bold] b[too]"},
+        {"***both***", "bi[both]"},
+        {"**a *b* c**", "b[a ]bi[b]b[ c]"},
+        {"**a*", "*i[a]"},
+        {"a * b * c", "a * b * c"},
+        {"snake_case_name", "snake_case_name"},
+        {"2*3*4", "2i[3]4"},
+        {"*a\nb*", "i[a\nb]"},
+        {"~~gone~~ ~also~", "s[gone] s[also]"},
+        {"~~~not~~~", "~~~not~~~"},
+        {"~one~~", "~one~~"},
+        {"*unclosed", "*unclosed"},
+    });
+}
+
+TEST(InlineMarkdown, Code) {
+    check({
+        {"use `make` now", "use c[make] now"},
+        {"``a ` b``", "c[a ` b]"},
+        {"` padded `", "c[padded]"},
+        {"`*not emphasis*`", "c[*not emphasis*]"},
+        {"`unclosed", "`unclosed"},
+        {"``two` one", "``two` one"},
+        {"`a\nb`", "c[a b]"},
+        {"\\`not code`", "`not code`"},
+    });
+}
+
+TEST(InlineMarkdown, Links) {
+    check({
+        {"see [the docs](https://x.y/docs) now", "see ->https://x.y/docs[the docs] now"},
+        {"[**bold** link](u)", "b->u[bold]->u[ link]"},
+        {"[a](u \"title\")", "->u[a]"},
+        {"[a](<with space>)", "->with space[a]"},
+        {"[wiki](https://w.org/Foo_(bar))", "->https://w.org/Foo_(bar)[wiki]"},
+        {"[a](b(c)", "[a](b(c)"},
+        {"[a] (u)", "[a] (u)"},
+        {"[a](u v)", "[a](u v)"},
+        {"[outer [inner](i)](o)", "[outer ->i[inner]](o)"},
+        {"![cat](cat.png)", "->cat.png[cat]"},
+        {"[a](\\(x\\))", "->(x)[a]"},
+        {"<https://x.y/z> and <notalink>", "->https://x.y/z[https://x.y/z] and <notalink>"},
+        {"*[a*](u)", "*->u[a*]"},
+        {"]unopened [", "]unopened ["},
+    });
+}
+
+TEST(InlineMarkdown, Escapes) {
+    check({
+        {"\\*not\\* \\[x\\]", "*not* [x]"},
+        {"a\\b", "a\\b"},
+        {"trailing\\", "trailing\\"},
+    });
+}
+
+TEST(InlineMarkdown, PathologicalInputsStayLinear) {
+    // Inputs that make naive readers quadratic. Each must finish (CTest's time-out); the fuzzer and the
+    // benchmark look further.
+    const std::size_t size = 1 << 20;
+    std::vector<std::string> inputs{std::string(size, '*'), std::string(size, '['), std::string(size, '`'),
+                                    std::string(size, '_'), std::string(size, '~'), std::string(size, '<')};
+    auto repeat = [&](std::string_view piece) {
+        std::string out;
+        while (out.size() < size) out += piece;
+        return out;
+    };
+    for (const char* piece : {"*a ", "**a ", "*a_ ", "[a](", "[](((", "[a](b ", "[a](b \"", "` ``", "a*b",
+                              "![[", "~a ~~b ", "](", "<a:"})
+        inputs.push_back(repeat(piece));
+    for (const std::string& input : inputs) {
+        auto runs = inlineMarkdown(input);
+        std::size_t length = 0;
+        for (const auto& run : runs) length += run.text.size();
+        EXPECT_LE(length, input.size()) << input.substr(0, 8);
+    }
+}
+
+}  // namespace
+}  // namespace island::transcript
