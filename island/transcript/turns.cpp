@@ -8,6 +8,10 @@
 namespace island::transcript {
 namespace {
 
+std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
 bool inputCut(const JSON& input) {
     const JSON::Object* object = input.ifObject();
     if (!object) return false;
@@ -17,8 +21,8 @@ bool inputCut(const JSON& input) {
 
 // What makes calls of a run act on the same thing; calls without a title or summary never share a key.
 std::string targetKey(const ToolCall& call) {
-    if (call.title) return *call.title;
-    if (auto summary = toolSummary(call.name, call.toolType, call.input)) return std::move(*summary);
+    if (call.title) return std::string(*call.title);
+    if (auto summary = toolSummary(call.name, call.toolType, *call.input)) return std::move(*summary);
     return std::string(1, '\0') + call.id;
 }
 
@@ -34,13 +38,19 @@ Item runItem(std::vector<ToolCall> calls) {
     GroupItem group{"group-" + calls.front().id, calls.front().name, {}, int(keys.size()), std::nullopt};
     if (keys.size() == 1) {
         const ToolCall& first = calls.front();
-        group.target = first.title ? first.title : toolSummary(first.name, first.toolType, first.input);
+        group.target = first.title ? std::optional<std::string>(*first.title)
+                                   : toolSummary(first.name, first.toolType, *first.input);
     }
     group.calls = std::move(calls);
     return Item{std::move(group)};
 }
 
 }  // namespace
+
+bool ToolCall::operator==(const ToolCall& o) const {
+    return id == o.id && name == o.name && toolType == o.toolType && *input == *o.input && title == o.title &&
+           output == o.output && state == o.state && images == o.images && callId == o.callId && cut == o.cut;
+}
 
 const std::string& Item::id() const {
     return std::visit([](const auto& item) -> const std::string& { return item.id; }, kind);
@@ -49,7 +59,7 @@ const std::string& Item::id() const {
 std::vector<Turn> buildTurns(std::span<const AgentEvent> events, bool busy) {
     TurnsBuilder builder;
     builder.update(events, busy);
-    return builder.turns();
+    return std::move(builder.turns_);
 }
 
 const std::vector<Turn>& TurnsBuilder::update(std::span<const AgentEvent> events, bool busy) {
@@ -81,6 +91,8 @@ const std::vector<Turn>& TurnsBuilder::update(std::span<const AgentEvent> events
 
 // Every call is placed knowing its last result, wherever that stands among the events.
 void TurnsBuilder::foldAll(std::span<const AgentEvent> events) {
+    // About one event in three starts a call; a table that never grows is cheaper than one that does.
+    calls_.reserve(events.size() / 3);
     for (const AgentEvent& event : events)
         if (const auto* completed = event.payload.as<Payload::ToolCompleted>(); completed && !event.subagent)
             calls_[completed->callId].last = &completed->result;
@@ -90,7 +102,7 @@ void TurnsBuilder::foldAll(std::span<const AgentEvent> events) {
         entry.hasResult = true;
         entry.resultHasImages = !entry.last->images.empty();
         entry.resultCut = entry.last->cut;
-        if (entry.starts.empty()) entry.early = *entry.last;
+        if (entry.starts.empty()) entry.early = entry.last;
         entry.last = nullptr;
     }
 }
@@ -110,7 +122,7 @@ void TurnsBuilder::setBusy(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
     for (const std::string& callId : waiting_) {
-        const CallEntry& entry = calls_.at(callId);
+        const CallEntry& entry = calls_.find(callId)->second;
         if (entry.hasResult || entry.superseded) continue;
         for (const CallRef& ref : entry.starts)
             callAt(ref).state = busy ? ToolState::pending : ToolState::done;
@@ -121,19 +133,19 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
     if (event.subagent) return true;
     const Payload& payload = event.payload;
     if (const auto* message = payload.as<Payload::UserMessage>()) {
-        std::string text =
+        std::string_view text =
             stripSender(message->text, message->fromTitle, message->fromId, message->fromBot.has_value());
         if (message->queued && open_) {
             closeRun();
             turns_.back().work.push_back(
-                Item{PromptItem{event.id, std::move(text), message->fromTitle, message->images}});
+                Item{PromptItem{event.id, text, viewOf(message->fromTitle), message->images}});
             return true;
         }
         // The user started over: calls still without a result belong to the turns before and no longer run.
         // (A queued message opens a turn only when none is open, and supersedes nothing.)
         if (!message->queued) {
             for (const std::string& callId : waiting_) {
-                CallEntry& entry = calls_.at(callId);
+                CallEntry& entry = calls_.find(callId)->second;
                 if (entry.hasResult || entry.superseded) continue;
                 entry.superseded = true;
                 for (const CallRef& ref : entry.starts) callAt(ref).state = ToolState::done;
@@ -141,7 +153,7 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
             waiting_.clear();
         }
         close();
-        turns_.push_back(Turn{event.id, Prompt{std::move(text), message->fromTitle, message->images}});
+        turns_.push_back(Turn{event.id, Prompt{text, viewOf(message->fromTitle), message->images}});
         open_ = true;
     } else if (const auto* said = payload.as<Payload::AssistantText>()) {
         if (text::trimWhiteSpace(said->text).empty()) return true;
@@ -157,7 +169,7 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
         turn.completed = true;
         if (done->failed) {
             std::string_view reason = done->finalText ? text::trimWhiteSpace(*done->finalText) : "";
-            turn.failure = reason.empty() ? "Turn failed" : std::string(reason);
+            turn.failure = reason.empty() ? "Turn failed" : reason;
         }
         close();
     } else if (const auto* error = payload.as<Payload::Error>()) {
@@ -211,18 +223,18 @@ void TurnsBuilder::close() {
 
 void TurnsBuilder::addCall(const AgentEvent& event, const Payload::ToolStarted& started) {
     Turn& turn = openHead(event);
-    ToolCall call{event.id, started.name, started.toolType, started.input, started.title};
+    ToolCall call{event.id, started.name, started.toolType, &started.input, viewOf(started.title)};
     call.callId = started.callId;
 
     CallEntry& entry = calls_[started.callId];
-    const ToolResult* known = entry.last ? entry.last : entry.early ? &*entry.early : nullptr;
+    const ToolResult* known = entry.last ? entry.last : entry.early;
     if (known) {
         call.output = known->text;
         call.state = known->isError ? ToolState::failed : ToolState::done;
         call.images = known->images;
         call.cut = known->cut;
         // From now on the calls hold the result, and later results update them.
-        entry.early.reset();
+        entry.early = nullptr;
     } else if (entry.hasResult) {
         // The result came after an earlier start of the same call id, which holds it.
         const ToolCall& twin = callAt(entry.starts.front());
@@ -234,12 +246,12 @@ void TurnsBuilder::addCall(const AgentEvent& event, const Payload::ToolStarted& 
         call.state = busy_ && !entry.superseded ? ToolState::pending : ToolState::done;
         waiting_.push_back(started.callId);
     }
-    call.cut = call.cut || inputCut(call.input);
+    call.cut = call.cut || inputCut(*call.input);
 
     bool alone = standsAlone(call);
     Item* run = runOpen_ ? &turn.work.back() : nullptr;
     if (run) {
-        const std::string& runName =
+        std::string_view runName =
             run->as<GroupItem>() ? run->as<GroupItem>()->name : run->as<ToolCall>()->name;
         if (alone || runName != call.name) closeRun(), run = nullptr;
     }
@@ -265,7 +277,8 @@ void TurnsBuilder::addCall(const AgentEvent& event, const Payload::ToolStarted& 
     group.targets = int(runKeys_.size());
     if (group.targets == 1) {
         const ToolCall& first = group.calls.front();
-        group.target = first.title ? first.title : toolSummary(first.name, first.toolType, first.input);
+        group.target = first.title ? std::optional<std::string>(*first.title)
+                                   : toolSummary(first.name, first.toolType, *first.input);
     } else {
         group.target.reset();
     }
@@ -285,7 +298,7 @@ bool TurnsBuilder::addResult(const Payload::ToolCompleted& completed) {
     entry.resultHasImages = !result.images.empty();
     entry.resultCut = result.cut;
     if (entry.starts.empty()) {
-        entry.early = result;
+        entry.early = &result;
         return true;
     }
     // A call that gains images stands alone from then on; one that loses them might rejoin its neighbours,
@@ -298,7 +311,7 @@ bool TurnsBuilder::addResult(const Payload::ToolCompleted& completed) {
         call.output = result.text;
         call.state = result.isError ? ToolState::failed : ToolState::done;
         call.images = result.images;
-        call.cut = result.cut || inputCut(call.input);
+        call.cut = result.cut || inputCut(*call.input);
         if (!wasAlone && standsAlone(call)) alone.push_back(call.id);
     }
     for (const std::string& eventId : alone) {
@@ -363,10 +376,11 @@ void TurnsBuilder::reindexTurn(std::uint32_t turn) {
         }
     };
     eachCall([&](const ToolCall& call, std::uint32_t, std::uint32_t) {
-        std::erase_if(calls_.at(*call.callId).starts, [&](const CallRef& ref) { return ref.turn == turn; });
+        std::erase_if(calls_.find(*call.callId)->second.starts,
+                      [&](const CallRef& ref) { return ref.turn == turn; });
     });
     eachCall([&](const ToolCall& call, std::uint32_t item, std::uint32_t index) {
-        calls_.at(*call.callId).starts.push_back(CallRef{turn, item, index});
+        calls_.find(*call.callId)->second.starts.push_back(CallRef{turn, item, index});
     });
 }
 
@@ -405,8 +419,8 @@ std::vector<ImageRef> foldedImages(std::span<const Item> items) {
     return images;
 }
 
-std::string stripSender(const std::string& text, const std::optional<std::string>& title,
-                        const std::optional<std::string>& id, bool bot) {
+std::string_view stripSender(std::string_view text, const std::optional<std::string>& title,
+                             const std::optional<std::string>& id, bool bot) {
     if (!title || !id) return text;
     std::string sender =
         std::string("the Vorn ") + (bot ? "bot" : "session") + " \"" + *title + "\" (" + *id + ")";
@@ -425,7 +439,7 @@ std::string stripSender(const std::string& text, const std::optional<std::string
         return text;
     std::size_t found = rest.find(end);
     if (found == std::string_view::npos) return text;
-    return std::string(rest.substr(found + end.size()));
+    return rest.substr(found + end.size());
 }
 
 }  // namespace island::transcript

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -15,28 +16,35 @@
 
 namespace island::transcript {
 
+// Turns borrow their texts from the events they are built from (views into the events' strings), so that
+// building them copies no message or tool output: they stay valid while those events are neither changed nor
+// moved. Build them again after the events change, as the views do on each draw.
+
 enum class ToolState { pending, done, failed };
+
+// The input of a call that has none.
+inline const JSON noInput{};
 
 // One tool call with what its result said, if it has one yet.
 struct ToolCall {
     std::string id{};  // the event that started the call
-    std::string name{};
-    std::string toolType{};
-    JSON input{};
-    std::optional<std::string> title{};
-    std::optional<std::string> output{};
+    std::string_view name{};
+    std::string_view toolType{};
+    const JSON* input = &noInput;
+    std::optional<std::string_view> title{};
+    std::optional<std::string_view> output{};
     ToolState state = ToolState::done;
     std::vector<ImageRef> images{};
-    std::optional<std::string> callId{};
+    std::optional<std::string_view> callId{};
     bool cut = false;  // the input or the result was cut short by the server
 
-    bool operator==(const ToolCall&) const = default;
+    bool operator==(const ToolCall& other) const;
 };
 
 // A message of the agent.
 struct TextItem {
     std::string id{};
-    std::string text{};
+    std::string_view text{};
     bool operator==(const TextItem&) const = default;
 };
 
@@ -44,7 +52,7 @@ struct TextItem {
 // that thing when there is just one.
 struct GroupItem {
     std::string id{};  // "group-" and the first call's id
-    std::string name{};
+    std::string_view name{};
     std::vector<ToolCall> calls{};
     int targets = 0;
     std::optional<std::string> target{};
@@ -54,8 +62,8 @@ struct GroupItem {
 // A message of the user that was queued while the turn ran.
 struct PromptItem {
     std::string id{};
-    std::string text{};
-    std::optional<std::string> from{};
+    std::string_view text{};
+    std::optional<std::string_view> from{};
     std::vector<ImageRef> images{};
     bool operator==(const PromptItem&) const = default;
 };
@@ -63,7 +71,7 @@ struct PromptItem {
 // An error the agent reported during the turn.
 struct FailureItem {
     std::string id{};
-    std::string text{};
+    std::string_view text{};
     bool operator==(const FailureItem&) const = default;
 };
 
@@ -83,8 +91,8 @@ struct Item {
 
 // The user message that opened a turn, without the header of a relayed message.
 struct Prompt {
-    std::string text{};
-    std::optional<std::string> from{};  // the session or bot it was relayed from
+    std::string_view text{};
+    std::optional<std::string_view> from{};  // the session or bot it was relayed from
     std::vector<ImageRef> images{};
     bool operator==(const Prompt&) const = default;
 };
@@ -95,8 +103,8 @@ struct Turn {
     std::optional<Prompt> prompt{};
     std::vector<Item> work{};
     bool completed = false;
-    std::optional<std::string> failure{};
-    std::optional<std::string> finalText{};
+    std::optional<std::string_view> failure{};
+    std::optional<std::string_view> finalText{};
     bool finalLifted = false;  // `finalText` was the last item of the work and left it
 
     bool operator==(const Turn&) const = default;
@@ -121,6 +129,8 @@ class TurnsBuilder {
     const std::vector<Turn>& turns() const { return turns_; }
 
   private:
+    friend std::vector<Turn> buildTurns(std::span<const AgentEvent> events, bool busy);
+
     // Where one call stands: its turn, its item, and its place in a group (0 for a lone call).
     struct CallRef {
         std::uint32_t turn = 0;
@@ -130,8 +140,8 @@ class TurnsBuilder {
     // Everything known about one call id.
     struct CallEntry {
         std::vector<CallRef> starts;
-        std::optional<ToolResult> early;   // a result that came before any start
-        const ToolResult* last = nullptr;  // during a full fold: the call's last result among the events
+        const ToolResult* early = nullptr;  // a result that came before any start
+        const ToolResult* last = nullptr;   // during a full fold: the call's last result among the events
         bool hasResult = false;
         bool resultHasImages = false;
         bool resultCut = false;
@@ -158,7 +168,12 @@ class TurnsBuilder {
     bool runOpen_ = false;  // the last item of the open turn is a run that more calls of its tool may join
     std::unordered_set<std::string> runKeys_;
     std::vector<std::string> waiting_;  // call ids started without a result since the last user turn
-    std::unordered_map<std::string, CallEntry> calls_;
+    // Looked up by the views that calls hold as well as by strings.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, CallEntry, TextHash, std::equal_to<>> calls_;
     bool busy_ = false;
 
     std::size_t consumed_ = 0;
@@ -175,7 +190,7 @@ std::vector<ImageRef> foldedImages(std::span<const Item> items);
 
 // The text of a message relayed from the session or bot named by `title` and `id`, without the header
 // that names its sender.
-std::string stripSender(const std::string& text, const std::optional<std::string>& title,
-                        const std::optional<std::string>& id, bool bot);
+std::string_view stripSender(std::string_view text, const std::optional<std::string>& title,
+                             const std::optional<std::string>& id, bool bot);
 
 }  // namespace island::transcript

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <map>
 #include <random>
+#include <set>
 
 #include "island/transcript/tool_summary.h"
 
@@ -82,6 +85,13 @@ void PrintTo(const Turn& turn, std::ostream* out) {
 
 namespace {
 
+// Turns view the texts of their events, so the events of each case live as long as the test program.
+std::vector<Turn> fold(std::vector<AgentEvent> events, bool busy) {
+    static std::deque<std::vector<AgentEvent>> kept;
+    kept.push_back(std::move(events));
+    return buildTurns(kept.back(), busy);
+}
+
 const ImageRef shot{"/tmp/shot.png", std::nullopt, "image/png"};
 
 // The kinds of a turn's work, one letter an item: t text, c call, g group, p prompt, f failure.
@@ -95,18 +105,18 @@ TEST(Turns, NothingToShow) {
     EXPECT_TRUE(buildTurns({}, false).empty());
     AgentEvent inner = said("a", "from a helper");
     inner.subagent = JSON::Object{{"id", "x"}};
-    EXPECT_TRUE(buildTurns(std::vector{inner}, true).empty());
+    EXPECT_TRUE(fold(std::vector{inner}, true).empty());
     // An empty message and an ask open no turn.
     PermissionRequest ask;
     ask.requestId = "r";
-    EXPECT_TRUE(buildTurns(std::vector{said("a", " \n\t"), event("b", ask)}, false).empty());
+    EXPECT_TRUE(fold(std::vector{said("a", " \n\t"), event("b", ask)}, false).empty());
 }
 
 TEST(Turns, UserMessagesOpenTurnsAndOtherWorkOpensHeadTurns) {
-    auto turns = buildTurns(std::vector{said("e1", "before anything"), user("u1", "fix it"), said("e2", "ok"),
-                                        finished("d1"), said("e3", "one more thing"), finished("d2"),
-                                        finished("d3", true, "  out of credit\n"), error("x1", "boom")},
-                            false);
+    auto turns = fold(std::vector{said("e1", "before anything"), user("u1", "fix it"), said("e2", "ok"),
+                                  finished("d1"), said("e3", "one more thing"), finished("d2"),
+                                  finished("d3", true, "  out of credit\n"), error("x1", "boom")},
+                      false);
     ASSERT_EQ(turns.size(), 5u);
     EXPECT_EQ(turns[0].id, "head-e1");
     EXPECT_FALSE(turns[0].prompt);
@@ -127,9 +137,9 @@ TEST(Turns, UserMessagesOpenTurnsAndOtherWorkOpensHeadTurns) {
 }
 
 TEST(Turns, QueuedMessagesJoinTheRunningTurn) {
-    auto turns = buildTurns(std::vector{user("q0", "first", true), started("c1", "k1", "Read"),
-                                        user("q1", "also this", true), said("e1", "done")},
-                            true);
+    auto turns = fold(std::vector{user("q0", "first", true), started("c1", "k1", "Read"),
+                                  user("q1", "also this", true), said("e1", "done")},
+                      true);
     ASSERT_EQ(turns.size(), 1u);
     EXPECT_EQ(turns[0].id, "q0");  // with no turn open, a queued message opens one
     EXPECT_EQ(shape(turns[0]), "cpt");
@@ -193,7 +203,7 @@ TEST(Turns, FailuresAndFinalText) {
 }
 
 TEST(Turns, RunsOfOneToolBecomeGroups) {
-    auto turns = buildTurns(
+    auto turns = fold(
         std::vector{user("u", "go"), started("c1", "k1", "Read", path("/a/b/c.txt")),
                     started("c2", "k2", "Read", path("/x/b/c.txt")),
                     started("c3", "k3", "Read", path("/a/d.txt")), said("t", "hm"),
@@ -219,10 +229,10 @@ TEST(Turns, RunsOfOneToolBecomeGroups) {
 }
 
 TEST(Turns, TitlesNameTheTarget) {
-    auto turns = buildTurns(
-        std::vector{started("c1", "k1", "Bash", JSON::Object{{"command", "ls"}}, "shell", "List"),
-                    started("c2", "k2", "Bash", JSON::Object{{"command", "ls -l"}}, "shell", "List")},
-        false);
+    auto turns =
+        fold(std::vector{started("c1", "k1", "Bash", JSON::Object{{"command", "ls"}}, "shell", "List"),
+                         started("c2", "k2", "Bash", JSON::Object{{"command", "ls -l"}}, "shell", "List")},
+             false);
     const auto* group = turns[0].work[0].as<GroupItem>();
     EXPECT_EQ(group->targets, 1);
     EXPECT_EQ(group->target, "List");
@@ -230,22 +240,21 @@ TEST(Turns, TitlesNameTheTarget) {
 
 TEST(Turns, ImageResultsAndSubagentsStandAlone) {
     auto turns =
-        buildTurns(std::vector{started("c1", "k1", "Read"), started("c2", "k2", "Read"),
-                               result("r2", "k2", "png", false, {shot}), started("c3", "k3", "Read"),
-                               started("c4", "k4", "Read"), started("c5", "k5", "Task", {}, "subagent_spawn"),
-                               started("c6", "k6", "Task", {}, "subagent_spawn")},
-                   false);
+        fold(std::vector{started("c1", "k1", "Read"), started("c2", "k2", "Read"),
+                         result("r2", "k2", "png", false, {shot}), started("c3", "k3", "Read"),
+                         started("c4", "k4", "Read"), started("c5", "k5", "Task", {}, "subagent_spawn"),
+                         started("c6", "k6", "Task", {}, "subagent_spawn")},
+             false);
     EXPECT_EQ(shape(turns[0]), "ccgcc");
     EXPECT_EQ(turns[0].work[1].as<ToolCall>()->images, std::vector{shot});
     EXPECT_EQ(foldedImages(turns[0].work), std::vector{shot});
 }
 
 TEST(Turns, ResultsPairWithTheirCalls) {
-    auto turns =
-        buildTurns(std::vector{result("r1", "k1", "early"), started("c1", "k1", "Read"), said("t", "between"),
-                               started("c2", "k2", "Bash", {}, "shell"), result("r2", "k2", "first"),
-                               result("r3", "k2", "second", true, {}, true)},
-                   false);
+    auto turns = fold(std::vector{result("r1", "k1", "early"), started("c1", "k1", "Read"),
+                                  said("t", "between"), started("c2", "k2", "Bash", {}, "shell"),
+                                  result("r2", "k2", "first"), result("r3", "k2", "second", true, {}, true)},
+                      false);
     const auto* early = turns[0].work[0].as<ToolCall>();
     EXPECT_EQ(early->output, "early");
     EXPECT_EQ(early->state, ToolState::done);
@@ -330,7 +339,7 @@ yes)",
     relayed.text = header + "]\n\nhello";
     relayed.fromTitle = "Planner";
     relayed.fromId = "s-7";
-    auto turns = buildTurns(std::vector{event("u", relayed)}, false);
+    auto turns = fold(std::vector{event("u", relayed)}, false);
     EXPECT_EQ(turns[0].prompt, (Prompt{"hello", "Planner", {}}));
 }
 
@@ -339,9 +348,9 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
     std::vector<const AgentEvent*> events;
     for (const AgentEvent& e : all)
         if (!e.subagent) events.push_back(&e);
-    std::map<std::string, ToolResult> results;
+    std::map<std::string, const ToolResult*> results;
     for (const AgentEvent* e : events)
-        if (auto* c = e->payload.as<Payload::ToolCompleted>()) results[c->callId] = c->result;
+        if (auto* c = e->payload.as<Payload::ToolCompleted>()) results[c->callId] = &c->result;
     std::set<std::string> superseded;
     std::vector<std::string> open;
     for (const AgentEvent* e : events) {
@@ -355,9 +364,12 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
     std::vector<Turn> turns;
     std::optional<Turn> current;
     std::vector<ToolCall> run;
-    auto trim = [](const std::string& s) {
+    auto trim = [](std::string_view s) {
         auto b = s.find_first_not_of(" \t\n\r"), e = s.find_last_not_of(" \t\n\r");
-        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+        return b == std::string_view::npos ? std::string_view() : s.substr(b, e - b + 1);
+    };
+    auto view = [](const std::optional<std::string>& s) {
+        return s ? std::optional<std::string_view>(*s) : std::nullopt;
     };
     auto flush = [&] {
         if (run.empty()) return;
@@ -366,13 +378,15 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
         } else {
             std::set<std::string> keys;
             for (auto& c : run) {
-                auto summary = toolSummary(c.name, c.toolType, c.input);
-                keys.insert(c.title ? *c.title : summary ? *summary : std::string(1, '\0') + c.id);
+                auto summary = toolSummary(c.name, c.toolType, *c.input);
+                keys.insert(c.title   ? std::string(*c.title)
+                            : summary ? *summary
+                                      : std::string(1, '\0') + c.id);
             }
             std::optional<std::string> target;
             if (keys.size() == 1)
-                target =
-                    run[0].title ? run[0].title : toolSummary(run[0].name, run[0].toolType, run[0].input);
+                target = run[0].title ? std::string(*run[0].title)
+                                      : toolSummary(run[0].name, run[0].toolType, *run[0].input);
             current->work.push_back(
                 Item{GroupItem{"group-" + run[0].id, run[0].name, run, int(keys.size()), target}});
         }
@@ -407,10 +421,10 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
         if (auto* u = e->payload.as<Payload::UserMessage>()) {
             if (u->queued && current) {
                 flush();
-                current->work.push_back(Item{PromptItem{e->id, u->text, u->fromTitle, u->images}});
+                current->work.push_back(Item{PromptItem{e->id, u->text, view(u->fromTitle), u->images}});
             } else {
                 close();
-                current = Turn{e->id, Prompt{u->text, u->fromTitle, u->images}};
+                current = Turn{e->id, Prompt{u->text, view(u->fromTitle), u->images}};
             }
         } else if (auto* a = e->payload.as<Payload::AssistantText>()) {
             if (trim(a->text).empty()) continue;
@@ -419,17 +433,17 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
             current->work.push_back(Item{TextItem{e->id, a->text}});
         } else if (auto* s = e->payload.as<Payload::ToolStarted>()) {
             head(*e);
-            ToolCall c{e->id, s->name, s->toolType, s->input, s->title};
+            ToolCall c{e->id, s->name, s->toolType, &s->input, view(s->title)};
             c.callId = s->callId;
             if (auto r = results.find(s->callId); r != results.end()) {
-                c.output = r->second.text;
-                c.state = r->second.isError ? ToolState::failed : ToolState::done;
-                c.images = r->second.images;
-                c.cut = r->second.cut;
+                c.output = r->second->text;
+                c.state = r->second->isError ? ToolState::failed : ToolState::done;
+                c.images = r->second->images;
+                c.cut = r->second->cut;
             } else {
                 c.state = busy && !superseded.count(s->callId) ? ToolState::pending : ToolState::done;
             }
-            auto* obj = c.input.ifObject();
+            auto* obj = c.input->ifObject();
             if (obj && obj->count("_cut") && obj->at("_cut") == JSON(true)) c.cut = true;
             bool lone = c.toolType == "subagent_spawn" || !c.images.empty();
             if (!run.empty() && (run.back().name != c.name || lone)) flush();
@@ -439,7 +453,7 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
             head(*e);
             current->completed = true;
             if (d->failed) {
-                std::string reason = d->finalText ? trim(*d->finalText) : "";
+                std::string_view reason = d->finalText ? trim(*d->finalText) : "";
                 current->failure = reason.empty() ? "Turn failed" : reason;
             }
             close();
