@@ -40,9 +40,14 @@ bool isSpecial(char c) {
 
 enum Style { strongStyle, emphasisStyle, strikeStyle };
 
+// A piece of the output: a stretch of the text itself, or (for code whose line feeds became blanks) text
+// of its own.
 struct Node {
-    std::string text;
+    std::size_t start = 0;
+    std::size_t length = 0;
     bool code = false;
+    bool owned = false;
+    std::string own{};
 };
 
 struct Delimiter {
@@ -92,10 +97,10 @@ class InlineReader {
         switch (c) {
             case '\\':
                 if (i + 1 < s_.size() && isAsciiPunctuation(static_cast<unsigned char>(s_[i + 1]))) {
-                    addText(s_.substr(i + 1, 1));
+                    addText(i + 1, 1);
                     return i + 2;
                 }
-                addText("\\");
+                addText(i, 1);
                 return i + 1;
             case '`':
                 return codeSpan(i);
@@ -111,7 +116,7 @@ class InlineReader {
                     openBracket(i, true);
                     return i + 2;
                 }
-                addText("!");
+                addText(i, 1);
                 return i + 1;
             case ']':
                 return closeBracket(i);
@@ -120,20 +125,25 @@ class InlineReader {
             default: {
                 std::size_t end = i + 1;
                 while (end < s_.size() && !isSpecial(s_[end])) ++end;
-                addText(s_.substr(i, end - i));
+                addText(i, end - i);
                 return end;
             }
         }
     }
 
-    // Text joins the last node unless that node is a delimiter run, a bracket or code, whose text may
-    // still change or carries its own style.
-    void addText(std::string_view text) {
-        if (nodes_.empty() || !lastOpen_) {
-            nodes_.push_back(Node{});
-            lastOpen_ = true;
+    // Text joins the last node when it follows it in the text, unless that node is a delimiter run, a
+    // bracket or code, whose text may still change or carries its own style.
+    void addText(std::size_t start, std::size_t length) {
+        if (!nodes_.empty() && lastOpen_ && nodes_.back().start + nodes_.back().length == start) {
+            nodes_.back().length += length;
+            return;
         }
-        nodes_.back().text += text;
+        nodes_.push_back(Node{start, length});
+        lastOpen_ = true;
+    }
+
+    std::string_view textOf(const Node& node) const {
+        return node.owned ? std::string_view(node.own) : s_.substr(node.start, node.length);
     }
 
     int addFixedNode(Node node) {
@@ -153,16 +163,24 @@ class InlineReader {
         std::size_t length = runLength(i);
         std::size_t close = closingRun(i + length, length);
         if (close == none) {
-            addText(s_.substr(i, length));
+            addText(i, length);
             return i + length;
         }
-        std::string code(s_.substr(i + length, close - i - length));
-        for (char& c : code)
-            if (c == '\n') c = ' ';
-        if (code.size() >= 2 && code.front() == ' ' && code.back() == ' ' &&
-            code.find_first_not_of(' ') != std::string::npos)
-            code = code.substr(1, code.size() - 2);
-        addFixedNode(Node{std::move(code), true});
+        // Line feeds count as blanks in code; one blank at each end is padding when both are there.
+        Node node{i + length, close - i - length, true};
+        std::string_view code = s_.substr(node.start, node.length);
+        bool breaks = code.find('\n') != none;
+        auto isBlank = [](char c) { return c == ' ' || c == '\n'; };
+        if (code.size() >= 2 && isBlank(code.front()) && isBlank(code.back()) &&
+            code.find_first_not_of(" \n") != none)
+            ++node.start, node.length -= 2;
+        if (breaks) {
+            node.owned = true;
+            node.own = s_.substr(node.start, node.length);
+            for (char& c : node.own)
+                if (c == '\n') c = ' ';
+        }
+        addFixedNode(std::move(node));
         return close + length;
     }
 
@@ -206,7 +224,7 @@ class InlineReader {
         char ch = s_[i];
         std::size_t length = runLength(i);
         if (ch == '~' && length > 2) {
-            addText(s_.substr(i, length));
+            addText(i, length);
             return i + length;
         }
         bool spaceBefore = i == 0 || spaceAt(charBefore(i));
@@ -220,7 +238,7 @@ class InlineReader {
         d.count = d.original = int(length);
         d.canOpen = ch == '_' ? left && (!right || punctBefore) : left;
         d.canClose = ch == '_' ? right && (!left || punctAfter) : right;
-        d.node = addFixedNode(Node{std::string(s_.substr(i, length))});
+        d.node = addFixedNode(Node{i, length});
         d.prev = last_;
         delimiters_.push_back(d);
         int index = int(delimiters_.size() - 1);
@@ -239,13 +257,13 @@ class InlineReader {
     }
 
     void openBracket(std::size_t i, bool image) {
-        int node = addFixedNode(Node{std::string(s_.substr(i, image ? 2 : 1))});
+        int node = addFixedNode(Node{i, std::size_t(image ? 2 : 1)});
         brackets_.push_back(Bracket{node, image, serial_++, int(delimiters_.size())});
     }
 
     std::size_t closeBracket(std::size_t i) {
         if (brackets_.empty()) {
-            addText("]");
+            addText(i, 1);
             return i + 1;
         }
         Bracket b = brackets_.back();
@@ -255,13 +273,13 @@ class InlineReader {
         std::optional<std::pair<std::string, std::size_t>> link;
         if (active && i + 1 < s_.size() && s_[i + 1] == '(') link = linkTail(i + 2);
         if (!link) {
-            addText("]");
+            addText(i, 1);
             return i + 1;
         }
         processEmphasis(b.firstDelimiter);
         // Delimiters inside the brackets can no longer match anything outside them.
         while (last_ >= b.firstDelimiter) unlink(last_);
-        nodes_[std::size_t(b.node)].text.clear();
+        nodes_[std::size_t(b.node)].length = 0;
         links_.push_back(LinkSpan{b.node + 1, int(nodes_.size()), std::move(link->first)});
         lastOpen_ = false;
         if (!b.image) linkedBelow_ = b.serial;
@@ -284,14 +302,13 @@ class InlineReader {
                        static_cast<unsigned char>(s_[end]) > 0x20 && s_[end] != 0x7F)
                     ++end;
                 if (end < s_.size() && s_[end] == '>') {
-                    std::string url(s_.substr(i + 1, end - i - 1));
-                    int node = addFixedNode(Node{url});
-                    links_.push_back(LinkSpan{node, node + 1, std::move(url)});
+                    int node = addFixedNode(Node{i + 1, end - i - 1});
+                    links_.push_back(LinkSpan{node, node + 1, std::string(s_.substr(i + 1, end - i - 1))});
                     return end + 1;
                 }
             }
         }
-        addText("<");
+        addText(i, 1);
         return i + 1;
     }
 
@@ -427,8 +444,8 @@ class InlineReader {
             spans_.push_back(Span{o.node + 1, closer.node, style});
             o.count -= use;
             closer.count -= use;
-            nodes_[std::size_t(o.node)].text.resize(std::size_t(o.count));
-            nodes_[std::size_t(closer.node)].text.resize(std::size_t(closer.count));
+            nodes_[std::size_t(o.node)].length = std::size_t(o.count);
+            nodes_[std::size_t(closer.node)].length = std::size_t(closer.count);
             for (int between = o.next; between != current;) {
                 int next = delimiters_[std::size_t(between)].next;
                 unlink(between);
@@ -479,7 +496,8 @@ class InlineReader {
         for (std::size_t i = 0; i < n; ++i) {
             for (int k = 0; k < 3; ++k) level[k] += counts[k][i];
             const Node& node = nodes_[i];
-            if (node.text.empty()) continue;
+            std::string_view text = textOf(node);
+            if (text.empty()) continue;
             InlineRun run{{},
                           level[strongStyle] > 0,
                           level[emphasisStyle] > 0,
@@ -490,11 +508,11 @@ class InlineReader {
                 InlineRun& last = out.back();
                 if (last.strong == run.strong && last.emphasis == run.emphasis && last.code == run.code &&
                     last.strikethrough == run.strikethrough && last.link == run.link) {
-                    last.text += node.text;
+                    last.text += text;
                     continue;
                 }
             }
-            run.text = node.text;
+            run.text = text;
             out.push_back(std::move(run));
         }
         return out;
