@@ -1,0 +1,222 @@
+// How fast the transcript's logic runs on the largest inputs it meets, beside a plain copy of the same bytes
+// (the memory bandwidth every reader is bounded by):
+//
+// - turns of the 64 MiB transcript page of the decode benchmark (about 20,000 events): a full build, and
+//   one more event folded into turns already built (the live case);
+// - the Markdown reader over 1 MiB of agent text, blocks alone and blocks with their inline runs;
+// - single 1 MiB and 4 MiB lines that make naive readers quadratic: the 4 MiB line must take about four
+//   times as long as the 1 MiB one.
+//
+//   BUILD_DIR=build-release scripts/build -DCMAKE_BUILD_TYPE=Release
+//   build-release/island/transcript/island_transcript_benchmark --benchmark_enable_random_interleaving=true
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true   (one command line)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "island/protocol/agent_event.h"
+#include "island/protocol/reader.h"
+#include "island/protocol/sample_transcript.h"
+#include "island/transcript/markdown.h"
+#include "island/transcript/markdown_inline.h"
+#include "island/transcript/turns.h"
+
+namespace island::transcript {
+namespace {
+
+struct Page {
+    std::vector<AgentEvent> events;
+    std::size_t bytes = 0;
+};
+
+const Page& page() {
+    static const Page made = [] {
+        SampleTranscript writer;
+        QByteArray bytes = writer.page();
+        auto reply = decode<Reply<std::optional<Snapshot>>>(bytes);
+        return Page{std::move(reply.ok->events), std::size_t(bytes.size())};
+    }();
+    return made;
+}
+
+// A copy into a buffer that is reused, so that the baseline pays for bandwidth and not for page faults.
+void copyBytes(benchmark::State& state, std::size_t size) {
+    std::vector<char> from(size, 'x'), to(size, 'y');
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * size));
+}
+
+void pageCopy(benchmark::State& state) {
+    copyBytes(state, page().bytes);
+}
+
+void turnsFullBuild(benchmark::State& state) {
+    const auto& events = page().events;
+    for (auto _ : state) {
+        auto turns = buildTurns(events, true);
+        benchmark::DoNotOptimize(turns.data());
+    }
+    state.counters["events"] = double(events.size());
+}
+
+// Events arrive one at a time at the end of the second half of the page; each iteration folds in one.
+void turnsAppendOne(benchmark::State& state) {
+    const auto& events = page().events;
+    std::size_t start = events.size() / 2;
+    std::size_t shown = start;
+    TurnsBuilder builder;
+    builder.update(std::span(events).first(shown), true);
+    for (auto _ : state) {
+        if (shown == events.size()) {
+            state.PauseTiming();
+            shown = start;
+            builder.update(std::span(events).first(shown), true);  // fewer events: folds them all again
+            state.ResumeTiming();
+        }
+        const auto& turns = builder.update(std::span(events).first(++shown), true);
+        benchmark::DoNotOptimize(turns.data());
+    }
+}
+
+// Agent text of every kind of block, from varied words, about `size` bytes.
+std::string agentText(std::size_t size) {
+    std::mt19937 random(11);
+    static const char* words[] = {
+        "the", "queue",     "`upload()`", "retry",   "**handler**",           "returns", "café", "path",
+        "🚀",   "_failing_", "test",       "because", "[docs](https://x.y/d)", "error",   "a",    "config",
+        "of",  "timeout"};
+    auto sentence = [&](int length) {
+        std::string out;
+        for (int i = 0; i < length; ++i) out += std::string(i ? " " : "") + words[random() % 18];
+        return out;
+    };
+    std::string text;
+    while (text.size() < size) {
+        switch (random() % 8) {
+            case 0:
+                text += "## " + sentence(4) + "\n\n";
+                break;
+            case 1:
+                for (int i = 0; i < 4; ++i) text += "- " + sentence(8) + "\n";
+                text += "  " + sentence(6) + "\n\n";
+                break;
+            case 2:
+                text += "```cpp\n";
+                for (int i = 0; i < 6; ++i)
+                    text += "    if (queue.size() > limit) return retry(" + std::to_string(i) + ");\n";
+                text += "```\n\n";
+                break;
+            case 3:
+                text += "| File | Change | Lines |\n|:--|:-:|--:|\n";
+                for (int i = 0; i < 4; ++i)
+                    text += "| src/" + sentence(1) + ".cpp | " + sentence(3) + " | 12 |\n";
+                text += "\n";
+                break;
+            case 4:
+                text += "> " + sentence(12) + "\n> " + sentence(10) + "\n\n";
+                break;
+            case 5:
+                text += "1. " + sentence(7) + "\n2. " + sentence(7) + "\n\n";
+                break;
+            default:
+                text += sentence(40) + "\n" + sentence(30) + "\n\n";
+        }
+    }
+    text.resize(size);
+    return text;
+}
+
+const std::string& mebibyteOfText() {
+    static const std::string text = agentText(1 << 20);
+    return text;
+}
+
+void textCopy(benchmark::State& state) {
+    copyBytes(state, mebibyteOfText().size());
+}
+
+void markdownBlocksOnly(benchmark::State& state) {
+    const std::string& text = mebibyteOfText();
+    for (auto _ : state) {
+        auto blocks = markdownBlocks(text);
+        benchmark::DoNotOptimize(blocks.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+
+void readAll(std::string_view text) {
+    for (const MarkdownBlock& block : markdownBlocks(text)) {
+        auto read = [](std::string_view inner) {
+            auto runs = inlineMarkdown(inner);
+            benchmark::DoNotOptimize(runs.data());
+        };
+        if (auto* b = block.as<MarkdownBlock::Prose>()) read(b->text);
+        if (auto* b = block.as<MarkdownBlock::Heading>()) read(b->text);
+        if (auto* b = block.as<MarkdownBlock::Quote>()) read(b->text);
+        if (auto* b = block.as<MarkdownBlock::List>())
+            for (const ListItem& item : b->items) read(item.text);
+        if (auto* b = block.as<MarkdownBlock::Table>())
+            for (const auto& row : b->rows)
+                for (const std::string& cell : row) read(cell);
+    }
+}
+
+void markdownWithInline(benchmark::State& state) {
+    const std::string& text = mebibyteOfText();
+    for (auto _ : state) readAll(text);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+
+// One line of one character repeated, or of a short piece repeated.
+void pathologicalLine(benchmark::State& state, const char* piece) {
+    std::string line;
+    auto size = std::size_t(state.range(0)) << 20;
+    while (line.size() < size) line += piece;
+    for (auto _ : state) readAll(line);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * line.size()));
+}
+
+void lineOfStars(benchmark::State& state) {
+    pathologicalLine(state, "*");
+}
+void lineOfBrackets(benchmark::State& state) {
+    pathologicalLine(state, "[");
+}
+void lineOfOpenLinks(benchmark::State& state) {
+    pathologicalLine(state, "[a](");
+}
+void lineOfStarWords(benchmark::State& state) {
+    pathologicalLine(state, "*a ");
+}
+
+BENCHMARK(pageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(turnsFullBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(turnsAppendOne)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(textCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(markdownBlocksOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(markdownWithInline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(lineOfStars)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(lineOfBrackets)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(lineOfOpenLinks)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(lineOfStarWords)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace island::transcript
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const auto& made = island::transcript::page();
+    std::printf("transcript page: %.1f MiB, %zu events\n", double(made.bytes) / 1048576.0,
+                made.events.size());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
