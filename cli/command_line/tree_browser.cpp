@@ -1,25 +1,9 @@
+#include "cli/command_line/browser_verb_list.h"
 #include "cli/command_line/cli_command.h"
 #include "cli/command_line/tree_parts.h"
 
 namespace cli::tree {
 namespace {
-
-constexpr const char* browser_after_help =
-    "Verbs:\n"
-    "  open <url> | back | forward | reload | close\n"
-    "  tab [new [url] | <id> | close [id]]\n"
-    "  snapshot [-i] [-c] [-s <selector>]\n"
-    "  click|dblclick|focus|hover|check|uncheck|scrollintoview <target>\n"
-    "  type|fill <target> <text> | select <target> <value> | press <key>\n"
-    "  scroll <up|down|left|right> [pixels]\n"
-    "  get <text|html|value|title|url|count|box> [target] | get attr <target> <name>\n"
-    "  is <visible|enabled|checked> <target>\n"
-    "  find <role|text|label|placeholder|alt|title|testid|first|last|nth> <value> <verb> [arg]\n"
-    "  wait [<selector> | <ms>] [--url ..] [--text ..] [--load ..]\n"
-    "  screenshot [path] [--full] | eval <js> | console | errors\n"
-    "  set viewport <w> <h> | set device <name> | zoom <percent|reset>\n"
-    "  record start | record stop [name]\n"
-    "screenshot and record lay the page out at 1440×900, or the last set viewport/device.";
 
 std::vector<ArgDef> media_args(const char* file_help, const char* name_help, const char* session_help) {
     return arg_set(positional("file", "FILE").set_required().set_kind(ValueKind::path).with_help(file_help),
@@ -54,7 +38,7 @@ CommandDef browser_command() {
                 option("text").with_help("wait: for this text to be on the page"),
                 option("load").with_help("wait: for the page to finish loading"),
                 flag("full").with_help("screenshot: the whole document rather than the viewport")));
-    browser.after_help = browser_after_help;
+    browser.after_help = std::string(browser_verb_list);
     return browser;
 }
 

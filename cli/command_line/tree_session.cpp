@@ -160,14 +160,17 @@ CommandDef session_command() {
         command(
             "react",
             "React to the user's newest message in this bot's chat instead of replying: 👍 got it, 👀 looking "
-            "into it, ✅ done, 🎉 celebrate, ❤️ thanks, 😂 funny, 😢 sorry to hear. End the turn with no "
+            "into it, ✅ done, 🎉 celebrate, ❤️ thanks, 😂 funny, 😢 sorry to hear. End the turn with "
+            "no "
             "text "
             "after it")
-            .add_args(arg_set(positional("emoji", "EMOJI")
-                                  .set_required()
-                                  .with_help("👀 ✅ 🎉 👍 👎 ❤️ 😂 😢, or its word: seen, done, celebrate, like, "
-                                             "dislike, love, laugh, "
-                                             "sad"))));
+            .add_args(arg_set(
+                positional("emoji", "EMOJI")
+                    .set_required()
+                    .with_help(
+                        "👀 ✅ 🎉 👍 👎 ❤️ 😂 😢, or its word: seen, done, celebrate, like, "
+                        "dislike, love, laugh, "
+                        "sad"))));
     return session;
 }
 

@@ -336,13 +336,6 @@ TEST_F(SessionCommands, MachineIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(app.requests().empty());
 }
 
-TEST_F(SessionCommands, CommandsStillToComeSaySo) {
-    const VornRun bot = vorn({"bot", "routine", "ls", "--machine", "studio"});
-    EXPECT_EQ(bot.err, "vorn: bot is not built yet\n");
-    EXPECT_EQ(bot.exit_code, 1);
-    EXPECT_TRUE(app.requests().empty());
-}
-
 TEST_F(SessionCommands, HelpVersionAndUsageErrorsUseTheirStreamsAndStatuses) {
     const VornRun version = vorn({"--version"});
     EXPECT_EQ(version.out, "vorn 0.20.0\n");

@@ -83,4 +83,42 @@ std::string plain_float_text(double value) {
     return fixed(decompose(value));
 }
 
+std::optional<std::uint64_t> read_unsigned(std::string_view text, std::uint64_t max) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> read_signed(std::string_view text, std::int64_t min, std::int64_t max) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const std::size_t digits = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (text.size() <= digits || text[digits] < '0' || text[digits] > '9') return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> read_float(std::string_view text) {
+    // from_chars takes no "+", and would read a second sign after one.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    // Out of range is still a number: it reads as an infinity or zero, as the standard spelling says.
+    if (error == std::errc::result_out_of_range && end == text.data() + text.size()) {
+        return std::strtod(std::string(text).c_str(), nullptr);
+    }
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 }  // namespace cli

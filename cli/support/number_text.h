@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
@@ -16,5 +19,14 @@ std::string debug_float_text(double value);
 
 // Error messages: always plain decimals, never an exponent, a whole number keeping ".0".
 std::string plain_float_text(double value);
+
+// Reading numbers typed on the command line. The whole text must be the number: no blanks, no units.
+// Unsigned: ASCII digits with an optional leading "+", within the type's range.
+std::optional<std::uint64_t> read_unsigned(std::string_view text, std::uint64_t max);
+// Signed: the same with an optional "-" instead.
+std::optional<std::int64_t> read_signed(std::string_view text, std::int64_t min, std::int64_t max);
+// Floating point: decimal with optional sign, fraction and exponent, or "inf", "infinity", "nan" in any
+// case.
+std::optional<double> read_float(std::string_view text);
 
 }  // namespace cli

@@ -1,5 +1,8 @@
 #include "cli/support/utf8.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 namespace cli {
 namespace {
 
@@ -102,6 +105,49 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
         end = start;
     }
     return text.substr(begin, end - begin);
+}
+
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string lower_case(std::string_view text) {
+    // The UTF-8 locale's case tables, whatever locale the user runs in.
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded decoded = decode(text, at);
+        if (!decoded.valid) {
+            out.append(text.substr(at, decoded.length));
+        } else if (decoded.code_point < 0x80 || locale == locale_t{}) {
+            const char32_t c = decoded.code_point;
+            append_utf8(out, c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        } else {
+            append_utf8(out,
+                        static_cast<char32_t>(towlower_l(static_cast<wint_t>(decoded.code_point), locale)));
+        }
+        at += decoded.length;
+    }
+    return out;
 }
 
 }  // namespace cli

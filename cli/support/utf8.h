@@ -14,4 +14,8 @@ std::string utf8_lossy(std::string_view bytes);
 // Trims Unicode white space (not only the four JSON blanks) from both ends of valid UTF-8 text.
 std::string_view trim_unicode_whitespace(std::string_view text);
 
+// Valid UTF-8 text in Unicode lower case, character by character (the C library's tables); text that is
+// not valid UTF-8 is kept byte for byte where it is ill-formed.
+std::string lower_case(std::string_view text);
+
 }  // namespace cli
