@@ -1,9 +1,14 @@
 #include "island/ui/host.h"
 
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <cmath>
+
+#include "island/ui/menu.h"
 
 namespace island::ui {
 
@@ -15,6 +20,14 @@ Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    setAcceptDrops(true);
+    pointer_.setOnStartDrag([this](const QString& text) {
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setText(text);
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction | Qt::CopyAction);
+    });
     pointer_.setOnChange([this] {
         if (auto cursor = pointer_.cursor())
             setCursor(*cursor);
@@ -138,6 +151,52 @@ void Host::mouseReleaseEvent(QMouseEvent* event) {
 
 void Host::leaveEvent(QEvent*) {
     pointer_.leave();
+}
+
+void Host::contextMenuEvent(QContextMenuEvent* event) {
+    auto items = pointer_.contextMenuAt(event->pos());
+    if (!items) return;
+    QMenu* menu = makeMenu(*items, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+namespace {
+DropItems dropItems(const QMimeData* data) {
+    DropItems items;
+    if (!data) return items;
+    if (data->hasUrls()) items.urls = data->urls();
+    if (data->hasText()) items.texts = QStringList{data->text()};
+    return items;
+}
+}  // namespace
+
+void Host::dragEnterEvent(QDragEnterEvent* event) {
+    // Taken whenever it offers something views can take, so moves keep coming; each move then says
+    // whether a destination lies under the pointer.
+    DropItems items = dropItems(event->mimeData());
+    if (items.texts.isEmpty() && items.urls.isEmpty()) return;
+    event->acceptProposedAction();
+    pointer_.dragMove(event->position(), items);
+}
+
+void Host::dragMoveEvent(QDragMoveEvent* event) {
+    if (pointer_.dragMove(event->position(), dropItems(event->mimeData())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Host::dragLeaveEvent(QDragLeaveEvent*) {
+    pointer_.dragLeave();
+}
+
+void Host::dropEvent(QDropEvent* event) {
+    if (pointer_.drop(event->position(), dropItems(event->mimeData())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 }  // namespace island::ui

@@ -70,6 +70,9 @@ enum class NodeKind {
     hover,
     drag,
     cursor,
+    contextMenu,
+    dragSource,
+    dropDestination,
 };
 
 using EnvironmentRef = std::shared_ptr<const Environment>;

@@ -439,4 +439,21 @@ struct CursorNode final : WrapperNode {
     NodeKind kind() const override { return NodeKind::cursor; }
 };
 
+struct ContextMenuNode final : WrapperNode {
+    std::function<std::vector<MenuItem>()> items;
+    NodeKind kind() const override { return NodeKind::contextMenu; }
+};
+
+struct DragSourceNode final : WrapperNode {
+    QString text;
+    NodeKind kind() const override { return NodeKind::dragSource; }
+};
+
+struct DropDestinationNode final : WrapperNode {
+    DropKind accepts = DropKind::urls;
+    std::function<bool(const DropItems&, QPointF)> perform;
+    std::function<void(bool)> targeted;
+    NodeKind kind() const override { return NodeKind::dropDestination; }
+};
+
 }  // namespace island::ui

@@ -20,7 +20,8 @@ constexpr double pressedOpacity = 0.6;
 constexpr double disabledOpacity = 0.4;
 
 bool isHandler(NodeKind kind) {
-    return kind == NodeKind::button || kind == NodeKind::tap || kind == NodeKind::drag;
+    return kind == NodeKind::button || kind == NodeKind::tap || kind == NodeKind::drag ||
+           kind == NodeKind::dragSource;
 }
 
 bool enabled(const Element& element) {
@@ -168,6 +169,27 @@ View View::gesture(DragGesture drag) const {
     return View(node);
 }
 
+View View::contextMenu(std::function<std::vector<MenuItem>()> items) const {
+    auto node = wrap<ContextMenuNode>(*this);
+    node->items = std::move(items);
+    return View(node);
+}
+
+View View::draggable(QString text) const {
+    auto node = wrap<DragSourceNode>(*this);
+    node->text = std::move(text);
+    return View(node);
+}
+
+View View::dropDestination(DropKind accepts, std::function<bool(const DropItems&, QPointF)> perform,
+                           std::function<void(bool)> targeted) const {
+    auto node = wrap<DropDestinationNode>(*this);
+    node->accepts = accepts;
+    node->perform = std::move(perform);
+    node->targeted = std::move(targeted);
+    return View(node);
+}
+
 View View::cursor(Qt::CursorShape shape) const {
     auto node = wrap<CursorNode>(*this);
     node->cursor = QCursor(shape);
@@ -198,6 +220,15 @@ void PointerInput::move(QPointF point, Qt::KeyboardModifiers) {
         Element* handler = find(*pressed_);
         if (!handler) {
             pressed_.reset();
+        } else if (handler->kind() == NodeKind::dragSource) {
+            QPointF moved = point - pressPoint_;
+            if (std::hypot(moved.x(), moved.y()) >= dragStartDistance) {
+                // The platform drag takes over the pointer until it drops; the press ends here.
+                QString text = handler->as<DragSourceNode>().text;
+                pressed_.reset();
+                if (onStartDrag_) onStartDrag_(text);
+                return;
+            }
         } else if (handler->kind() == NodeKind::drag) {
             const DragGesture& drag = handler->as<DragNode>().gesture;
             QPointF start = pressPoint_ - handler->frame.topLeft();
@@ -334,6 +365,50 @@ void PointerInput::release(QPointF point, Qt::MouseButton button, Qt::KeyboardMo
             break;
     }
     dragging_ = false;
+}
+
+std::optional<std::vector<MenuItem>> PointerInput::contextMenuAt(QPointF point) {
+    std::vector<Hit> path = hitTest(tree_, point);
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if (it->element->kind() == NodeKind::contextMenu) return it->element->as<ContextMenuNode>().items();
+    }
+    return std::nullopt;
+}
+
+bool PointerInput::dragMove(QPointF point, const DropItems& items) {
+    std::vector<Hit> path = hitTest(tree_, point);
+    std::optional<uint64_t> target;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        const Element& e = *it->element;
+        if (e.kind() == NodeKind::dropDestination && enabled(e) &&
+            items.offers(e.as<DropDestinationNode>().accepts)) {
+            target = e.identity;
+            break;
+        }
+    }
+    if (target != targeted_) {
+        dragLeave();
+        targeted_ = target;
+        if (Element* e = target ? find(*target) : nullptr) {
+            if (const auto& targeted = e->as<DropDestinationNode>().targeted) targeted(true);
+        }
+    }
+    return target.has_value();
+}
+
+void PointerInput::dragLeave() {
+    std::optional<uint64_t> was = std::exchange(targeted_, std::nullopt);
+    if (Element* e = was ? find(*was) : nullptr; e && e->kind() == NodeKind::dropDestination) {
+        if (const auto& targeted = e->as<DropDestinationNode>().targeted) targeted(false);
+    }
+}
+
+bool PointerInput::drop(QPointF point, const DropItems& items) {
+    if (!dragMove(point, items)) return false;
+    Element* e = find(*targeted_);
+    bool taken = e->as<DropDestinationNode>().perform(items, point - e->frame.topLeft());
+    dragLeave();
+    return taken;
 }
 
 void PointerInput::leave() {

@@ -11,6 +11,7 @@
 
 #include "island/support/clock.h"
 #include "island/ui/tree.h"
+#include "island/ui/view.h"
 
 namespace island::ui {
 
@@ -40,6 +41,20 @@ class PointerInput {
     void leave();
     // After a pass: views may have moved under a pointer that stood still.
     void refresh();
+
+    // The items of the innermost context menu under `point`, made now; none when no view there has one.
+    std::optional<std::vector<MenuItem>> contextMenuAt(QPointF point);
+
+    // A drag from another application (or from a drag source here) over the tree: the innermost drop
+    // destination under the pointer that accepts the items is targeted; answers whether one is.
+    bool dragMove(QPointF point, const DropItems& items);
+    void dragLeave();
+    // Answers whether the targeted destination took the items.
+    bool drop(QPointF point, const DropItems& items);
+    // Runs when a drag source was dragged far enough: the host starts a platform drag of `text`.
+    void setOnStartDrag(std::function<void(const QString&)> start) { onStartDrag_ = std::move(start); }
+
+    static constexpr double dragStartDistance = 4;
 
     // The cursor of the topmost view under the pointer that sets one.
     std::optional<QCursor> cursor() const { return cursor_; }
@@ -72,6 +87,8 @@ class PointerInput {
     QPointF pressPoint_;
     bool dragging_ = false;
     std::function<void()> onChange_;
+    std::function<void(const QString&)> onStartDrag_;
+    std::optional<uint64_t> targeted_;
 };
 
 }  // namespace island::ui

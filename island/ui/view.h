@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <any>
 #include <concepts>
 #include <functional>
@@ -27,6 +29,7 @@
 #include <tuple>
 #include <typeinfo>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "island/support/cancellation.h"
@@ -87,6 +90,19 @@ struct Shadow {
     double x = 0;
     double y = 0;
 };
+
+struct MenuItem;
+
+// What a drag carries: plain texts, or URLs (files from other applications arrive as file URLs).
+enum class DropKind { text, urls };
+struct DropItems {
+    QStringList texts;
+    QList<QUrl> urls;
+    bool offers(DropKind kind) const { return kind == DropKind::text ? !texts.isEmpty() : !urls.isEmpty(); }
+};
+
+// Haptic feedback: Linux desktops have no haptic devices, so asking for it does nothing.
+inline void performHapticFeedback() {}
 
 struct TapEvent {
     QPointF location;
@@ -198,6 +214,15 @@ class View {
     // The pointer's position while it moves over the view, then none when it leaves.
     View onContinuousHover(std::function<void(std::optional<QPointF>)> action) const;
     View gesture(DragGesture drag) const;
+    // A menu opened by a secondary click on the view, made when it opens.
+    View contextMenu(std::function<std::vector<MenuItem>()> items) const;
+    // A drag source of plain text: dragging the view (past the platform's start distance) offers `text`.
+    View draggable(QString text) const;
+    // A drop target for what `accepts` names: `perform` gets the items and where they were dropped (the
+    // view's coordinates) and answers whether it took them; `targeted` hears true when a drag that offers
+    // such items enters the view and false when it leaves or drops.
+    View dropDestination(DropKind accepts, std::function<bool(const DropItems&, QPointF)> perform,
+                         std::function<void(bool)> targeted = {}) const;
     // The pointer's shape over the view.
     View cursor(Qt::CursorShape shape) const;
     View cursor(const QImage& image, QPointF hotSpot) const;
@@ -457,6 +482,25 @@ class Binding {
   private:
     std::function<T()> get_;
     std::function<void(T)> set_;
+};
+
+// Context menu items. A picker shows inline: its options as checkable items, the selected one checked.
+struct MenuButton {
+    QString title;
+    std::function<void()> action;
+};
+struct MenuToggle {
+    QString title;
+    Binding<bool> isOn;
+};
+struct MenuPicker {
+    QString title;
+    std::vector<QString> options;
+    Binding<int> selection;  // the index of the chosen option
+};
+struct MenuDivider {};
+struct MenuItem : std::variant<MenuButton, MenuToggle, MenuPicker, MenuDivider> {
+    using variant::variant;
 };
 
 // What a Component's body sees: its environment and its state slots. State lives as long as the

@@ -1,0 +1,165 @@
+// Context menus become real Qt menus; drags and drops reach the views' sources and destinations.
+#include <gtest/gtest.h>
+
+#include <QActionGroup>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include "island/ui/host.h"
+#include "island/ui/inspect.h"
+#include "island/ui/menu.h"
+#include "island/ui/pointer.h"
+
+namespace island::ui {
+namespace {
+
+// The card's menu: two inline pickers, a divider, a toggle, a divider, a button.
+struct CardMenu {
+    int placement = 0;
+    int layout = 1;
+    bool transcript = false;
+    int quits = 0;
+
+    std::vector<MenuItem> items() {
+        return {MenuPicker{"Position",
+                           {"Notch", "Bottom"},
+                           Binding<int>([this] { return placement; }, [this](int v) { placement = v; })},
+                MenuPicker{"Layout",
+                           {"Compact", "Expanded"},
+                           Binding<int>([this] { return layout; }, [this](int v) { layout = v; })},
+                MenuDivider{},
+                MenuToggle{"Show Messages",
+                           Binding<bool>([this] { return transcript; }, [this](bool v) { transcript = v; })},
+                MenuDivider{},
+                MenuButton{"Quit Vorn Island", [this] { ++quits; }}};
+    }
+};
+
+QAction* actionNamed(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text && !action->isSeparator()) return action;
+    }
+    return nullptr;
+}
+
+TEST(Menu, InlinePickersTogglesAndDividersBecomeQtActions) {
+    CardMenu card;
+    std::unique_ptr<QMenu> menu(makeMenu(card.items()));
+    QStringList shown;
+    for (QAction* action : menu->actions()) {
+        shown << (action->isSeparator() ? (action->text().isEmpty() ? "---" : "[" + action->text() + "]")
+                                        : action->text() + (action->isChecked() ? " *" : ""));
+    }
+    EXPECT_EQ(shown, (QStringList{"[Position]", "Notch *", "Bottom", "[Layout]", "Compact", "Expanded *",
+                                  "---", "Show Messages", "---", "Quit Vorn Island"}));
+
+    actionNamed(*menu, "Bottom")->trigger();
+    EXPECT_EQ(card.placement, 1);
+    EXPECT_TRUE(actionNamed(*menu, "Bottom")->isChecked());
+    EXPECT_FALSE(actionNamed(*menu, "Notch")->isChecked()) << "a picker's options are exclusive";
+    actionNamed(*menu, "Show Messages")->trigger();
+    EXPECT_TRUE(card.transcript);
+    actionNamed(*menu, "Quit Vorn Island")->trigger();
+    EXPECT_EQ(card.quits, 1);
+}
+
+TEST(Menu, TheInnermostViewWithAMenuOpensIt) {
+    ManualClock clock;
+    Tree tree;
+    View view = VStack({.spacing = 0}, {View(Color::red()).frame(100, 50).contextMenu([] {
+                                            return std::vector<MenuItem>{MenuButton{"Row", {}}};
+                                        }),
+                                        View(Color::blue()).frame(100, 50)})
+                    .contextMenu([] {
+                        return std::vector<MenuItem>{MenuButton{"Card", {}}};
+                    });
+    tree.update(view, {100, 100});
+    PointerInput input(tree, clock);
+    auto title = [&](QPointF point) {
+        auto items = input.contextMenuAt(point);
+        return items ? std::get<MenuButton>(items->front()).title : QString();
+    };
+    EXPECT_EQ(title({50, 20}), "Row");
+    EXPECT_EQ(title({50, 80}), "Card");
+}
+
+// Rows that take plain text (a reorder) inside a card that takes files.
+struct DropBoard {
+    std::vector<std::string> log;
+    View view() {
+        auto row = [this](std::string name) {
+            return View(Color::gray())
+                .frame(100, 30)
+                .draggable(QString::fromStdString(name))
+                .dropDestination(
+                    DropKind::text,
+                    [this, name](const DropItems& items, QPointF) {
+                        log.push_back(items.texts.front().toStdString() + " onto " + name);
+                        return true;
+                    },
+                    [this, name](bool on) { log.push_back(name + (on ? " targeted" : " untargeted")); });
+        };
+        return VStack({.spacing = 0}, {row("a"), row("b"), View(Color::black()).frame(100, 40)})
+            .dropDestination(
+                DropKind::urls,
+                [this](const DropItems& items, QPointF) {
+                    log.push_back("files " + std::to_string(items.urls.size()));
+                    return true;
+                },
+                [this](bool on) { log.push_back(on ? "card targeted" : "card untargeted"); });
+    }
+};
+
+TEST(Drops, TargetingFollowsThePointerAndADropGoesToTheTarget) {
+    ManualClock clock;
+    DropBoard board;
+    Tree tree;
+    tree.update(board.view(), {100, 100});
+    PointerInput input(tree, clock);
+    DropItems text{.texts = {"b"}, .urls = {}};
+    EXPECT_TRUE(input.dragMove({50, 10}, text));
+    EXPECT_TRUE(input.dragMove({50, 12}, text));
+    EXPECT_FALSE(input.dragMove({50, 80}, text)) << "the card takes files only";
+    EXPECT_TRUE(input.drop({50, 40}, text));
+    DropItems files{.texts = {},
+                    .urls = {QUrl::fromLocalFile("/tmp/a.png"), QUrl::fromLocalFile("/tmp/b.png")}};
+    EXPECT_TRUE(input.dragMove({50, 10}, files));
+    input.dragLeave();
+    EXPECT_EQ(board.log, (std::vector<std::string>{"a targeted", "a untargeted", "b targeted", "b onto b",
+                                                   "b untargeted", "card targeted", "card untargeted"}));
+}
+
+TEST(Drops, ADragSourceStartsAPlatformDragPastTheStartDistance) {
+    ManualClock clock;
+    DropBoard board;
+    Tree tree;
+    tree.update(board.view(), {100, 100});
+    PointerInput input(tree, clock);
+    std::vector<QString> started;
+    input.setOnStartDrag([&](const QString& text) { started.push_back(text); });
+    input.press({50, 45});
+    input.move({50, 47});
+    EXPECT_TRUE(started.empty());
+    input.move({50, 52});
+    EXPECT_EQ(started, std::vector<QString>{"b"});
+}
+
+TEST(Drops, TheHostTakesFileDropsFromOtherApplications) {
+    ManualClock clock;
+    DropBoard board;
+    Host host([&] { return board.view(); }, clock);
+    host.resize(100, 100);
+    host.rebuild();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/report.pdf")});
+    QDragEnterEvent enter(QPoint(50, 80), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&host, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 80), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&host, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(board.log, (std::vector<std::string>{"card targeted", "files 1", "card untargeted"}));
+}
+
+}  // namespace
+}  // namespace island::ui
