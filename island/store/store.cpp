@@ -44,8 +44,8 @@ Store::Store(Services services, QObject* parent)
 }
 
 Store::Store(Server local, Read read, Services services, QObject* parent) : Store(services, parent) {
-    servers_ = {local};
-    home_ = local.id;
+    serversPart_.servers_ = {local};
+    serversPart_.home_ = local.id;
     start(local, std::move(read), "island");
 }
 
@@ -54,7 +54,53 @@ Store::~Store() {
     for (auto& [id, link] : connections_) link->stop();
 }
 
+StorePart* Store::partOf(Field field) {
+    switch (field) {
+        case Field::servers:
+        case Field::serverState:
+        case Field::online:
+        case Field::awaitingShares:
+        case Field::lost:
+        case Field::covered:
+            return &serversPart_;
+        case Field::items:
+        case Field::projects:
+        case Field::listed:
+        case Field::loadErrors:
+        case Field::unsent:
+        case Field::switches:
+        case Field::sends:
+            return &indexPart_;
+        case Field::transcripts:
+        case Field::transcriptErrors:
+        case Field::serverRead:
+        case Field::olderErrors:
+        case Field::olderLoading:
+            return &transcriptsPart_;
+        case Field::asks:
+        case Field::queued:
+        case Field::tasks:
+        case Field::serving:
+        case Field::boatAlerts:
+        case Field::stallCards:
+        case Field::cloneProgress:
+        case Field::draftsRevision:
+        case Field::routinesRevision:
+            return &activityPart_;
+        case Field::marks:
+            return &marksPart_;
+        case Field::bots:
+        case Field::botsRead:
+        case Field::previews:
+            return &botsPart_;
+        case Field::lastError:
+            break;
+    }
+    return nullptr;
+}
+
 void Store::notify(Field field) {
+    if (auto* part = partOf(field)) emit part->changed(field);
     emit fieldChanged(field);
     emit changed();
 }
@@ -71,7 +117,7 @@ void Store::clearLastError() {
 }
 
 void Store::setUnsent(const SessionKey& key, std::optional<AgentPick> pick) {
-    edit(unsent_, Field::unsent, [&](auto& unsent) {
+    edit(indexPart_.unsent_, Field::unsent, [&](auto& unsent) {
         if (!pick) return unsent.erase(key) > 0;
         auto [at, added] = unsent.try_emplace(key, *pick);
         if (added) return true;
@@ -82,10 +128,10 @@ void Store::setUnsent(const SessionKey& key, std::optional<AgentPick> pick) {
 }
 
 std::optional<Bot> Store::bot(const SessionKey& key) const {
-    auto item = items_.find(key);
-    if (item == items_.end()) return std::nullopt;
-    auto list = bots_.find(key.server);
-    if (list == bots_.end()) return std::nullopt;
+    auto item = indexPart_.items_.find(key);
+    if (item == indexPart_.items_.end()) return std::nullopt;
+    auto list = botsPart_.bots_.find(key.server);
+    if (list == botsPart_.bots_.end()) return std::nullopt;
     for (const auto& bot : list->second) {
         if (store_detail::isBotFolder(bot, item->second)) return bot;
     }
@@ -98,18 +144,19 @@ std::shared_ptr<island::Link> Store::connection(const QUuid& id) const {
 }
 
 std::optional<std::string> Store::machine(const QUuid& id) const {
-    if (home_ && id == *home_) return std::nullopt;
+    if (serversPart_.home_ && id == *serversPart_.home_) return std::nullopt;
     return name(id);
 }
 
 std::string Store::name(const QUuid& id) const {
-    auto found = std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == id; });
-    return found == servers_.end() ? "Server" : found->name;
+    auto found = std::find_if(serversPart_.servers_.begin(), serversPart_.servers_.end(),
+                              [&](const Server& s) { return s.id == id; });
+    return found == serversPart_.servers_.end() ? "Server" : found->name;
 }
 
 std::vector<Server> Store::live() const {
     std::vector<Server> result;
-    std::copy_if(servers_.begin(), servers_.end(), std::back_inserter(result),
+    std::copy_if(serversPart_.servers_.begin(), serversPart_.servers_.end(), std::back_inserter(result),
                  [](const Server& s) { return s.on; });
     return result;
 }

@@ -25,9 +25,15 @@
 #include "island/protocol/pull_request_types.h"
 #include "island/protocol/server.h"
 #include "island/protocol/session_types.h"
+#include "island/store/activity_part.h"
+#include "island/store/bots_part.h"
+#include "island/store/index_part.h"
 #include "island/store/keyed.h"
 #include "island/store/link.h"
+#include "island/store/marks_part.h"
+#include "island/store/servers_part.h"
 #include "island/store/transcript.h"
+#include "island/store/transcripts_part.h"
 #include "island/support/clock.h"
 
 namespace island {
@@ -76,40 +82,7 @@ class Store : public QObject {
     };
 
     // The observed fields, for observers that care which one changed.
-    enum class Field {
-        servers,
-        serverState,
-        items,
-        transcripts,
-        asks,
-        queued,
-        sends,
-        boatAlerts,
-        projects,
-        marks,
-        unsent,
-        switches,
-        cloneProgress,
-        draftsRevision,
-        routinesRevision,
-        lastError,
-        online,
-        loadErrors,
-        transcriptErrors,
-        serverRead,
-        olderErrors,
-        tasks,
-        serving,
-        stallCards,
-        bots,
-        listed,
-        botsRead,
-        awaitingShares,
-        lost,
-        covered,
-        previews,
-        olderLoading,
-    };
+    using Field = StoreField;
 
     // Makes the store for the local server, starts its link with the client name "island" and connects
     // it, and begins watching the network.
@@ -117,38 +90,51 @@ class Store : public QObject {
     ~Store() override;
 
     // ---- Observed state ----
-    const std::vector<Server>& servers() const { return servers_; }
-    const ServerMap<Connection::State>& serverState() const { return serverState_; }
-    const SessionMap<SessionItem>& items() const { return items_; }
-    const SessionMap<Transcript>& transcripts() const { return transcripts_; }
-    const SessionMap<std::vector<AgentEvent>>& asks() const { return asks_; }
-    const SessionMap<std::vector<Queued>>& queued() const { return queued_; }
-    const SessionMap<int>& sends() const { return sends_; }
-    const std::vector<BoatAlert>& boatAlerts() const { return boatAlerts_; }
-    const ServerMap<std::vector<Project>>& projects() const { return projects_; }
-    const ProjectMap<std::map<std::string, PrMark>>& marks() const { return marks_; }
-    const SessionMap<AgentPick>& unsent() const { return unsent_; }
-    const ServerMap<std::map<std::string, std::string>>& cloneProgress() const { return cloneProgress_; }
-    int draftsRevision() const { return draftsRevision_; }
-    int routinesRevision() const { return routinesRevision_; }
+    // The parts of the picture; a view reads, and listens to, only those it shows.
+    const ServersPart& serversPart() const { return serversPart_; }
+    const IndexPart& indexPart() const { return indexPart_; }
+    const TranscriptsPart& transcriptsPart() const { return transcriptsPart_; }
+    const ActivityPart& activityPart() const { return activityPart_; }
+    const MarksPart& marksPart() const { return marksPart_; }
+    const BotsPart& botsPart() const { return botsPart_; }
+
+    // Each field, as its part holds it.
+    const std::vector<Server>& servers() const { return serversPart_.servers(); }
+    const ServerMap<Connection::State>& serverState() const { return serversPart_.serverState(); }
+    bool online() const { return serversPart_.online(); }
+    const ServerSet& awaitingShares() const { return serversPart_.awaitingShares(); }
+    const ServerSet& lost() const { return serversPart_.lost(); }
+    const ServerSet& covered() const { return serversPart_.covered(); }
+    const std::optional<QUuid>& home() const { return serversPart_.home(); }
+    const SessionMap<SessionItem>& items() const { return indexPart_.items(); }
+    const ServerMap<std::vector<Project>>& projects() const { return indexPart_.projects(); }
+    const ServerSet& listed() const { return indexPart_.listed(); }
+    const ServerMap<std::string>& loadErrors() const { return indexPart_.loadErrors(); }
+    const SessionMap<AgentPick>& unsent() const { return indexPart_.unsent(); }
+    const SessionMap<int>& sends() const { return indexPart_.sends(); }
+    const SessionMap<Transcript>& transcripts() const { return transcriptsPart_.transcripts(); }
+    const SessionMap<std::string>& transcriptErrors() const { return transcriptsPart_.transcriptErrors(); }
+    const SessionSet& serverRead() const { return transcriptsPart_.serverRead(); }
+    const SessionMap<std::string>& olderErrors() const { return transcriptsPart_.olderErrors(); }
+    const SessionSet& olderLoading() const { return transcriptsPart_.olderLoading(); }
+    const SessionMap<std::vector<AgentEvent>>& asks() const { return activityPart_.asks(); }
+    const SessionMap<std::vector<Queued>>& queued() const { return activityPart_.queued(); }
+    const SessionMap<std::vector<BackgroundTask>>& tasks() const { return activityPart_.tasks(); }
+    const SessionMap<std::vector<std::int64_t>>& serving() const { return activityPart_.serving(); }
+    const std::vector<BoatAlert>& boatAlerts() const { return activityPart_.boatAlerts(); }
+    const ServerMap<std::map<std::string, BotStalls>>& stallCards() const {
+        return activityPart_.stallCards();
+    }
+    const ServerMap<std::map<std::string, std::string>>& cloneProgress() const {
+        return activityPart_.cloneProgress();
+    }
+    int draftsRevision() const { return activityPart_.draftsRevision(); }
+    int routinesRevision() const { return activityPart_.routinesRevision(); }
+    const ProjectMap<std::map<std::string, PrMark>>& marks() const { return marksPart_.marks(); }
+    const ServerMap<std::vector<Bot>>& bots() const { return botsPart_.bots(); }
+    const ServerSet& botsRead() const { return botsPart_.botsRead(); }
+    const SessionMap<BotPreview>& previews() const { return botsPart_.previews(); }
     const std::optional<std::string>& lastError() const { return lastError_; }
-    bool online() const { return online_; }
-    const ServerMap<std::string>& loadErrors() const { return loadErrors_; }
-    const SessionMap<std::string>& transcriptErrors() const { return transcriptErrors_; }
-    const SessionSet& serverRead() const { return serverRead_; }
-    const SessionMap<std::string>& olderErrors() const { return olderErrors_; }
-    const SessionMap<std::vector<BackgroundTask>>& tasks() const { return tasks_; }
-    const SessionMap<std::vector<std::int64_t>>& serving() const { return serving_; }
-    const ServerMap<std::map<std::string, BotStalls>>& stallCards() const { return stallCards_; }
-    const ServerMap<std::vector<Bot>>& bots() const { return bots_; }
-    const ServerSet& listed() const { return listed_; }
-    const ServerSet& botsRead() const { return botsRead_; }
-    const ServerSet& awaitingShares() const { return awaitingShares_; }
-    const ServerSet& lost() const { return lost_; }
-    const ServerSet& covered() const { return covered_; }
-    const SessionMap<BotPreview>& previews() const { return previews_; }
-    const SessionSet& olderLoading() const { return olderLoading_; }
-    const std::optional<QUuid>& home() const { return home_; }
 
     // ---- Callbacks, installed once by the Composer ----
     std::function<void()> asksChanged = [] {};
@@ -230,6 +216,7 @@ class Store : public QObject {
     Store(Services services, QObject* parent);
 
     // ---- Observation ----
+    StorePart* partOf(Field field);
     void notify(Field field);
     void wrote(Field field);
     template <typename T>
@@ -343,42 +330,16 @@ class Store : public QObject {
     MakeLink makeLink_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
-    // Observed fields.
-    std::vector<Server> servers_;
-    ServerMap<Connection::State> serverState_;
-    SessionMap<SessionItem> items_;
-    SessionMap<Transcript> transcripts_;
-    SessionMap<std::vector<AgentEvent>> asks_;
-    SessionMap<std::vector<Queued>> queued_;
-    SessionMap<int> sends_;
-    std::vector<BoatAlert> boatAlerts_;
-    ServerMap<std::vector<Project>> projects_;
-    ProjectMap<std::map<std::string, PrMark>> marks_;
-    SessionMap<AgentPick> unsent_;
-    SessionMap<SessionKey> switches_;
-    ServerMap<std::map<std::string, std::string>> cloneProgress_;
-    int draftsRevision_ = 0;
-    int routinesRevision_ = 0;
+    // Observed fields, each in its part; the last action's failure is the Store's own.
+    ServersPart serversPart_;
+    IndexPart indexPart_;
+    TranscriptsPart transcriptsPart_;
+    ActivityPart activityPart_;
+    MarksPart marksPart_;
+    BotsPart botsPart_;
     std::optional<std::string> lastError_;
-    bool online_ = true;
-    ServerMap<std::string> loadErrors_;
-    SessionMap<std::string> transcriptErrors_;
-    SessionSet serverRead_;
-    SessionMap<std::string> olderErrors_;
-    SessionMap<std::vector<BackgroundTask>> tasks_;
-    SessionMap<std::vector<std::int64_t>> serving_;
-    ServerMap<std::map<std::string, BotStalls>> stallCards_;
-    ServerMap<std::vector<Bot>> bots_;
-    ServerSet listed_;
-    ServerSet botsRead_;
-    ServerSet awaitingShares_;
-    ServerSet lost_;
-    ServerSet covered_;
-    SessionMap<BotPreview> previews_;
-    SessionSet olderLoading_;
 
     // Bookkeeping.
-    std::optional<QUuid> home_;
     // Index re-reads for sessions heard of but not listed: at most one runs per server, and one more is
     // queued by sessions heard of while it runs. A session a re-read did not list starts no other.
     struct Reread {

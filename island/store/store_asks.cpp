@@ -28,7 +28,7 @@ QCoro::Task<> Store::reply(SessionKey key, std::string requestId, R request) {
 }
 
 void Store::retire(const SessionKey& key, const std::string& requestId) {
-    edit(asks_, Field::asks, [&](auto& asks) {
+    edit(activityPart_.asks_, Field::asks, [&](auto& asks) {
         auto list = asks.find(key);
         if (list == asks.end()) return false;
         return std::erase_if(list->second, [&](const AgentEvent& event) {

@@ -7,7 +7,7 @@ using store_detail::put;
 
 QCoro::Task<> Store::loadBots(QUuid server) {
     auto markRead = [&] {
-        edit(botsRead_, Field::botsRead, [&](auto& set) { return set.insert(server).second; });
+        edit(botsPart_.botsRead_, Field::botsRead, [&](auto& set) { return set.insert(server).second; });
     };
     auto link = connection(server);
     if (!link) co_return;  // a server without a link is no longer known
@@ -19,13 +19,13 @@ QCoro::Task<> Store::loadBots(QUuid server) {
     if (!current(server, link)) co_return;
     markRead();
     if (!reply) co_return;
-    edit(bots_, Field::bots, [&](auto& bots) { return put(bots, server, std::move(*reply)); });
+    edit(botsPart_.bots_, Field::bots, [&](auto& bots) { return put(bots, server, std::move(*reply)); });
     co_await loadPreviews(server);
 }
 
 QCoro::Task<> Store::loadPreviews(QUuid server) {
     std::vector<std::string> chats;
-    if (auto known = bots_.find(server); known != bots_.end()) {
+    if (auto known = botsPart_.bots_.find(server); known != botsPart_.bots_.end()) {
         for (const auto& bot : known->second) {
             auto keys = botChat(server, bot);
             if (!keys.empty()) chats.emplace_back(keys.back().id);
@@ -43,7 +43,7 @@ QCoro::Task<> Store::loadPreviews(QUuid server) {
     }
     if (!reply || !current(server, link)) co_return;
     for (auto& [id, preview] : *reply) {
-        edit(previews_, Field::previews, [&](auto& previews) {
+        edit(botsPart_.previews_, Field::previews, [&](auto& previews) {
             return put(previews, SessionKey{server, id}, preview);
         });
     }
@@ -51,7 +51,7 @@ QCoro::Task<> Store::loadPreviews(QUuid server) {
 
 std::vector<SessionKey> Store::botChat(const QUuid& server, const Bot& bot) const {
     std::vector<std::pair<std::string, SessionKey>> chats;
-    for (const auto& [key, item] : items_) {
+    for (const auto& [key, item] : indexPart_.items_) {
         if (key.server != server || item.archived.value_or(false) || item.routineRun) continue;
         if (!store_detail::isBotFolder(bot, item)) continue;
         chats.emplace_back(item.created.value_or(item.modified), key);

@@ -68,6 +68,22 @@ TEST_F(StoreCore, BotIsTheFirstWhoseFolderIsTheSessionsProject) {
     EXPECT_EQ(store->bot(SessionKey{QUuid::createUuid(), "chat"}), nullopt);  // same id, other server
 }
 
+TEST_F(StoreCore, EachPartTellsOfItsOwnFieldsOnly) {
+    startConnected();
+    std::vector<StoreField> index, transcripts, activity;
+    QObject::connect(&store->indexPart(), &StorePart::changed, [&](StoreField f) { index.push_back(f); });
+    QObject::connect(&store->transcriptsPart(), &StorePart::changed,
+                     [&](StoreField f) { transcripts.push_back(f); });
+    QObject::connect(&store->activityPart(), &StorePart::changed,
+                     [&](StoreField f) { activity.push_back(f); });
+    store->setUnsent(key("s"), AgentPick{"codex", "m"});
+    deliver("drafts_changed", QJsonValue::Null);
+    EXPECT_EQ(index, std::vector<StoreField>{StoreField::unsent});
+    EXPECT_EQ(activity, std::vector<StoreField>{StoreField::draftsRevision});
+    EXPECT_TRUE(transcripts.empty());
+    EXPECT_EQ(&store->items(), &store->indexPart().items());
+}
+
 TEST_F(StoreCore, EqualWritesAreSilentButAsksAndCallbacksAlwaysRun) {
     startConnected();
     store->setUnsent(key("s"), AgentPick{"codex", "m"});

@@ -52,7 +52,7 @@ const std::vector<Store::EventHandler>& Store::eventHandlers() {
          [](Store& store, const QUuid& server, const QByteArray& frame) {
              auto stalls = payloadOf<BotStalls>(frame);
              if (!stalls) return;
-             store.edit(store.stallCards_, Field::stallCards, [&](auto& cards) {
+             store.edit(store.activityPart_.stallCards_, Field::stallCards, [&](auto& cards) {
                  auto& table = cards[server];
                  const std::string bot = stalls->botId;
                  const bool changed = put(table, bot, std::move(*stalls));
@@ -64,7 +64,7 @@ const std::vector<Store::EventHandler>& Store::eventHandlers() {
              auto serving = payloadOf<ServingEvent>(frame);
              if (!serving) return;
              const SessionKey key{server, serving->sessionId};
-             store.edit(store.serving_, Field::serving, [&](auto& table) {
+             store.edit(store.activityPart_.serving_, Field::serving, [&](auto& table) {
                  if (serving->ports.empty()) return table.erase(key) > 0;
                  const bool changed = put(table, key, std::move(serving->ports));
                  return store.bounded(table) || changed;
@@ -72,16 +72,17 @@ const std::vector<Store::EventHandler>& Store::eventHandlers() {
          }},
         {"boat_alerts",
          [](Store& store, const QUuid& server, const QByteArray& frame) {
-             if (!store.home_ || server != *store.home_) return;  // boats are the home server's to report
+             if (!store.serversPart_.home_ || server != *store.serversPart_.home_)
+                 return;  // boats are the home server's to report
              if (auto alerts = payloadOf<BoatAlerts>(frame))
-                 store.assign(store.boatAlerts_, std::move(alerts->alerts), Field::boatAlerts);
+                 store.assign(store.activityPart_.boatAlerts_, std::move(alerts->alerts), Field::boatAlerts);
          }},
         {"queue_changed",
          [](Store& store, const QUuid& server, const QByteArray& frame) {
              auto queue = payloadOf<QueueChanged>(frame);
              if (!queue) return;
              const SessionKey key{server, queue->sessionId};
-             store.edit(store.queued_, Field::queued, [&](auto& table) {
+             store.edit(store.activityPart_.queued_, Field::queued, [&](auto& table) {
                  if (queue->queued.empty()) return table.erase(key) > 0;
                  const bool changed = put(table, key, std::move(queue->queued));
                  return store.bounded(table) || changed;
@@ -96,9 +97,9 @@ const std::vector<Store::EventHandler>& Store::eventHandlers() {
              auto title = payloadOf<TitleEvent>(frame);
              if (!title) return;
              const SessionKey key{server, title->sessionId};
-             if (!store.items_.contains(key)) return;
+             if (!store.indexPart_.items_.contains(key)) return;
              store.touch(key);
-             store.edit(store.items_, Field::items, [&](auto& items) {
+             store.edit(store.indexPart_.items_, Field::items, [&](auto& items) {
                  auto& item = items.at(key);
                  if (item.title == title->title) return false;
                  item.title = title->title;
@@ -114,7 +115,7 @@ const std::vector<Store::EventHandler>& Store::eventHandlers() {
          [](Store& store, const QUuid& server, const QByteArray& frame) {
              auto progress = payloadOf<CloneProgress>(frame);
              if (!progress) return;
-             store.edit(store.cloneProgress_, Field::cloneProgress, [&](auto& table) {
+             store.edit(store.activityPart_.cloneProgress_, Field::cloneProgress, [&](auto& table) {
                  auto& lines = table[server];
                  const bool changed = put(lines, progress->slug, progress->line);
                  return store_detail::capped(lines, progress->slug) || changed;
@@ -127,11 +128,13 @@ const std::vector<Store::EventHandler>& Store::eventHandlers() {
          }},
         {"drafts_changed",
          [](Store& store, const QUuid&, const QByteArray&) {
-             store.assign(store.draftsRevision_, store.draftsRevision_ + 1, Field::draftsRevision);
+             store.assign(store.activityPart_.draftsRevision_, store.activityPart_.draftsRevision_ + 1,
+                          Field::draftsRevision);
          }},
         {"routines_changed",
          [](Store& store, const QUuid&, const QByteArray&) {
-             store.assign(store.routinesRevision_, store.routinesRevision_ + 1, Field::routinesRevision);
+             store.assign(store.activityPart_.routinesRevision_, store.activityPart_.routinesRevision_ + 1,
+                          Field::routinesRevision);
          }},
         {"machines_shared",
          [](Store& store, const QUuid& server, const QByteArray& frame) {
@@ -161,14 +164,14 @@ void Store::liveState(const QUuid& server, const LiveState& state) {
         }
         return keys;
     };
-    for (const auto& key : ofServer(asks_)) {
-        edit(asks_, Field::asks, [&](auto& asks) { return asks.erase(key) > 0; });
+    for (const auto& key : ofServer(activityPart_.asks_)) {
+        edit(activityPart_.asks_, Field::asks, [&](auto& asks) { return asks.erase(key) > 0; });
     }
-    edit(tasks_, Field::tasks, [&](auto& tasks) {
+    edit(activityPart_.tasks_, Field::tasks, [&](auto& tasks) {
         return std::erase_if(tasks, [&](const auto& entry) { return entry.first.server == server; }) > 0;
     });
     for (const auto& event : state.asks) {
-        edit(asks_, Field::asks, [&](auto& asks) {
+        edit(activityPart_.asks_, Field::asks, [&](auto& asks) {
             asks[SessionKey{server, event.sessionId}].push_back(event);
             return true;
         });
@@ -176,27 +179,28 @@ void Store::liveState(const QUuid& server, const LiveState& state) {
     for (const auto& event : state.tasks) {
         auto* list = event.payload.as<Payload::BackgroundTasks>();
         if (!list) continue;
-        edit(tasks_, Field::tasks, [&](auto& tasks) {
+        edit(activityPart_.tasks_, Field::tasks, [&](auto& tasks) {
             return put(tasks, SessionKey{server, event.sessionId}, list->tasks);
         });
     }
-    if (home_ && server == *home_ && state.boat) assign(boatAlerts_, *state.boat, Field::boatAlerts);
+    if (serversPart_.home_ && server == *serversPart_.home_ && state.boat)
+        assign(activityPart_.boatAlerts_, *state.boat, Field::boatAlerts);
     if (state.queued) {
-        auto fresh = queued_;
+        auto fresh = activityPart_.queued_;
         std::erase_if(fresh, [&](const auto& entry) { return entry.first.server == server; });
         for (const auto& queue : *state.queued) {
             if (!queue.queued.empty())
                 fresh.insert_or_assign(SessionKey{server, queue.sessionId}, queue.queued);
         }
-        assign(queued_, std::move(fresh), Field::queued);
+        assign(activityPart_.queued_, std::move(fresh), Field::queued);
     }
-    auto serving = serving_;
+    auto serving = activityPart_.serving_;
     std::erase_if(serving, [&](const auto& entry) { return entry.first.server == server; });
     for (const auto& ports : state.serving.value_or(std::vector<ServingEvent>{})) {
         if (!ports.ports.empty()) serving.insert_or_assign(SessionKey{server, ports.sessionId}, ports.ports);
     }
-    assign(serving_, std::move(serving), Field::serving);
-    edit(stallCards_, Field::stallCards, [&](auto& cards) {
+    assign(activityPart_.serving_, std::move(serving), Field::serving);
+    edit(activityPart_.stallCards_, Field::stallCards, [&](auto& cards) {
         if (!state.stalls) return cards.erase(server) > 0;
         std::map<std::string, BotStalls> table;
         for (const auto& entry : *state.stalls) {
@@ -211,8 +215,8 @@ void Store::sessionStatus(const QUuid& server, const StatusEvent& event) {
     statuses_.insert_or_assign(key, event);
     bounded(statuses_);
     notice(key);
-    auto item = items_.find(key);
-    if (item != items_.end()) {
+    auto item = indexPart_.items_.find(key);
+    if (item != indexPart_.items_.end()) {
         if (item->second.status == running && event.status != running) {
             // The turn ended: its branch may have a new pull request.
             later([this, server, path = item->second.projectPath] {
@@ -220,7 +224,7 @@ void Store::sessionStatus(const QUuid& server, const StatusEvent& event) {
             });
         }
         touch(key);
-        edit(items_, Field::items, [&](auto& items) {
+        edit(indexPart_.items_, Field::items, [&](auto& items) {
             auto& listed = items.at(key);
             const auto before = listed;
             listed.status = event.status;
@@ -239,7 +243,7 @@ void Store::sessionItem(const QUuid& server, const SessionItem& item, bool creat
     if (deleted_.contains(key)) return;
     dropStalePick(key, item);
     touch(key);
-    edit(items_, Field::items, [&](auto& items) { return put(items, key, item); });
+    edit(indexPart_.items_, Field::items, [&](auto& items) { return put(items, key, item); });
     later([this, server, path = item.projectPath] {
         return loadMarks(server, false, std::set<std::string>{path});
     });
@@ -252,21 +256,21 @@ void Store::apply(const SessionKey& key, const AgentEvent& event) {
     notice(key);
     const auto& payload = event.payload;
     if (auto* message = payload.as<Payload::UserMessage>()) {
-        if (queued_.contains(key)) {
-            edit(queued_, Field::queued, [&](auto& queued) {
+        if (activityPart_.queued_.contains(key)) {
+            edit(activityPart_.queued_, Field::queued, [&](auto& queued) {
                 return std::erase_if(queued.at(key),
                                      [&](const Queued& q) { return q.text == message->text; }) > 0;
             });
         }
     } else if (auto* request = askedRequest(event)) {
-        auto held = asks_.find(key);
-        const bool known = held != asks_.end() &&
+        auto held = activityPart_.asks_.find(key);
+        const bool known = held != activityPart_.asks_.end() &&
                            std::any_of(held->second.begin(), held->second.end(), [&](const AgentEvent& ask) {
                                auto* id = askedRequest(ask);
                                return id && *id == *request;
                            });
         if (!known) {
-            edit(asks_, Field::asks, [&](auto& asks) {
+            edit(activityPart_.asks_, Field::asks, [&](auto& asks) {
                 asks[key].push_back(event);
                 bounded(asks);
                 return true;
@@ -275,32 +279,32 @@ void Store::apply(const SessionKey& key, const AgentEvent& event) {
     } else if (auto* decided = payload.as<Payload::PermissionDecided>()) {
         retire(key, decided->requestId);
     } else if (auto* background = payload.as<Payload::BackgroundTasks>()) {
-        edit(tasks_, Field::tasks, [&](auto& tasks) {
+        edit(activityPart_.tasks_, Field::tasks, [&](auto& tasks) {
             const bool changed = put(tasks, key, background->tasks);
             return bounded(tasks) || changed;
         });
-        edit(serving_, Field::serving, [&](auto& serving) { return serving.erase(key) > 0; });
-        auto item = items_.find(key);
-        if (background->tasks.empty() && (item == items_.end() || item->second.status != running))
+        edit(activityPart_.serving_, Field::serving, [&](auto& serving) { return serving.erase(key) > 0; });
+        auto item = indexPart_.items_.find(key);
+        if (background->tasks.empty() && (item == indexPart_.items_.end() || item->second.status != running))
             strand(key);
     } else if (auto* switched = payload.as<Payload::AgentSwitched>()) {
-        if (items_.contains(key)) {
+        if (indexPart_.items_.contains(key)) {
             touch(key);
-            edit(items_, Field::items, [&](auto& items) {
+            edit(indexPart_.items_, Field::items, [&](auto& items) {
                 auto& item = items.at(key);
                 if (item.harness == switched->to) return false;
                 item.harness = switched->to;
                 return true;
             });
         }
-        auto pick = unsent_.find(key);
-        if (pick != unsent_.end() && pick->second.harness == switched->to) {
-            edit(unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
+        auto pick = indexPart_.unsent_.find(key);
+        if (pick != indexPart_.unsent_.end() && pick->second.harness == switched->to) {
+            edit(indexPart_.unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
         }
     }
     if (payload.isTransient()) return;
-    if (transcripts_.contains(key)) {
-        edit(transcripts_, Field::transcripts, [&](auto& transcripts) {
+    if (transcriptsPart_.transcripts_.contains(key)) {
+        edit(transcriptsPart_.transcripts_, Field::transcripts, [&](auto& transcripts) {
             transcripts.at(key).append(event);
             return true;
         });
@@ -312,7 +316,7 @@ void Store::apply(const SessionKey& key, const AgentEvent& event) {
 }
 
 void Store::notice(const SessionKey& key) {
-    if (items_.contains(key)) return;
+    if (indexPart_.items_.contains(key)) return;
     auto& reread = rereads_[key.server];
     if (reread.pending.contains(key) || reread.unlisted.contains(key)) return;
     if (reread.pending.size() >= store_detail::unknownSlack) return;  // the queued read covers enough
@@ -333,7 +337,7 @@ void Store::notice(const SessionKey& key) {
             if (reread == rereads_.end()) co_return;
             auto& unlisted = reread->second.unlisted;
             for (const auto& key : asked) {
-                if (items_.contains(key)) continue;
+                if (indexPart_.items_.contains(key)) continue;
                 if (unlisted.size() >= 4 * store_detail::unknownSlack) unlisted.clear();
                 unlisted.insert(key);
             }
@@ -343,9 +347,13 @@ void Store::notice(const SessionKey& key) {
 }
 
 void Store::strand(const SessionKey& key) {
-    if (auto item = items_.find(key); item != items_.end() && item->second.status == running) return;
-    if (auto tasks = tasks_.find(key); tasks != tasks_.end() && !tasks->second.empty()) return;
-    edit(asks_, Field::asks, [&](auto& asks) { return asks.erase(key) > 0; });
+    if (auto item = indexPart_.items_.find(key);
+        item != indexPart_.items_.end() && item->second.status == running)
+        return;
+    if (auto tasks = activityPart_.tasks_.find(key);
+        tasks != activityPart_.tasks_.end() && !tasks->second.empty())
+        return;
+    edit(activityPart_.asks_, Field::asks, [&](auto& asks) { return asks.erase(key) > 0; });
 }
 
 }  // namespace island

@@ -49,7 +49,7 @@ class StoreProbe {
     }
     const SessionMap<std::vector<AgentEvent>>& arriving() const { return store_.arriving_; }
     const std::unordered_map<Via, std::string>& identities() const { return store_.identities_; }
-    const SessionMap<SessionKey>& switches() const { return store_.switches_; }
+    const SessionMap<SessionKey>& switches() const { return store_.indexPart().switches(); }
     const ServerMap<std::vector<Sharing::Machine>>& shared() const { return store_.shared_; }
     void reshare() { store_.reshare(); }
 

@@ -35,21 +35,22 @@ QCoro::Task<> Store::loadIndex(QUuid server) {
     }
     if (!current(server, link)) co_return;
     if (failure) {
-        edit(loadErrors_, Field::loadErrors, [&](auto& errors) { return put(errors, server, *failure); });
+        edit(indexPart_.loadErrors_, Field::loadErrors,
+             [&](auto& errors) { return put(errors, server, *failure); });
         co_return;
     }
     applyIndex(server, std::move(reply), *touched);
-    edit(loadErrors_, Field::loadErrors, [&](auto& errors) { return errors.erase(server) > 0; });
-    edit(listed_, Field::listed, [&](auto& set) { return set.insert(server).second; });
+    edit(indexPart_.loadErrors_, Field::loadErrors, [&](auto& errors) { return errors.erase(server) > 0; });
+    edit(indexPart_.listed_, Field::listed, [&](auto& set) { return set.insert(server).second; });
 }
 
 void Store::applyIndex(const QUuid& server, std::vector<SessionItem> reply, const SessionSet& touched) {
-    const bool picks = std::any_of(unsent_.begin(), unsent_.end(),
+    const bool picks = std::any_of(indexPart_.unsent_.begin(), indexPart_.unsent_.end(),
                                    [&](const auto& entry) { return entry.first.server == server; });
     if (picks) {
         for (const auto& item : reply) dropStalePick(SessionKey{server, item.sessionId}, item);
     }
-    edit(items_, Field::items, [&](auto& items) {
+    edit(indexPart_.items_, Field::items, [&](auto& items) {
         return applyIndexReply(items, server, std::move(reply), touched, deleted_,
                                [&](const SessionKey& key, SessionItem& item) { hearStatus(key, item); });
     });
@@ -65,7 +66,7 @@ QCoro::Task<> Store::loadProjects(QUuid server) {
         co_return;  // the old list stays; nothing is reported
     }
     if (!reply || !current(server, link)) co_return;
-    edit(projects_, Field::projects, [&](auto& projects) {
+    edit(indexPart_.projects_, Field::projects, [&](auto& projects) {
         auto [at, added] = projects.try_emplace(server, *reply);
         if (added) return true;
         if (at->second == *reply) return false;
@@ -90,10 +91,10 @@ void Store::hearStatus(const SessionKey& key, SessionItem& item) const {
 }
 
 void Store::dropStalePick(const SessionKey& key, const SessionItem& item) {
-    auto pick = unsent_.find(key);
-    if (pick == unsent_.end() || pick->second.harness != item.harness) return;
+    auto pick = indexPart_.unsent_.find(key);
+    if (pick == indexPart_.unsent_.end() || pick->second.harness != item.harness) return;
     if (bot(key) && pick->second.model != item.model) return;
-    edit(unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
+    edit(indexPart_.unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
 }
 
 void Store::store(const SessionKey& key, const SessionItem& item) {
@@ -101,7 +102,7 @@ void Store::store(const SessionKey& key, const SessionItem& item) {
     if (deleted_.contains(key) || !connections_.contains(key.server)) return;
     touch(key);
     auto value = merged(key, item);
-    edit(items_, Field::items, [&](auto& items) {
+    edit(indexPart_.items_, Field::items, [&](auto& items) {
         auto [at, added] = items.try_emplace(key, value);
         if (added) return true;
         if (at->second == value) return false;
@@ -119,7 +120,7 @@ void Store::created(const QUuid& server, const SessionItem& item) {
 
 std::set<std::string> Store::repos(const QUuid& server) const {
     std::set<std::string> paths;
-    for (const auto& [key, item] : items_) {
+    for (const auto& [key, item] : indexPart_.items_) {
         if (key.server == server && !isTrue(item.hidden) && !isTrue(item.archived))
             paths.insert(item.projectPath);
     }
@@ -138,8 +139,8 @@ void Store::forget(const SessionKey& key) {
     constexpr std::size_t deletedKept = 4096;
     if (deleted_.size() >= deletedKept) deleted_.clear();
     deleted_.insert(key);
-    edit(items_, Field::items, [&](auto& items) { return items.erase(key) > 0; });
-    edit(asks_, Field::asks, [&](auto& asks) { return asks.erase(key) > 0; });
+    edit(indexPart_.items_, Field::items, [&](auto& items) { return items.erase(key) > 0; });
+    edit(activityPart_.asks_, Field::asks, [&](auto& asks) { return asks.erase(key) > 0; });
 }
 
 }  // namespace island

@@ -58,12 +58,12 @@ bool capped(Map& map, const Key& kept) {
 
 template <typename Table>
 bool Store::bounded(Table& table) const {
-    if (table.size() <= items_.size() + store_detail::unknownSlack) return false;
+    if (table.size() <= indexPart_.items_.size() + store_detail::unknownSlack) return false;
     return std::erase_if(table, [&](const auto& entry) {
                if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, SessionKey>) {
-                   return !items_.contains(entry);
+                   return !indexPart_.items_.contains(entry);
                } else {
-                   return !items_.contains(entry.first);
+                   return !indexPart_.items_.contains(entry.first);
                }
            }) > 0;
 }

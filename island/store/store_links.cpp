@@ -59,7 +59,7 @@ void Store::start(const Server& server, Read read, std::optional<std::string> cl
     const QUuid id = server.id;
     link->setOnState([this, alive = std::weak_ptr(alive_), id](const Connection::State& state) {
         if (auto live = alive.lock(); !live || !*live) return;
-        edit(serverState_, Field::serverState, [&](auto& states) {
+        edit(serversPart_.serverState_, Field::serverState, [&](auto& states) {
             auto [at, added] = states.try_emplace(id, state);
             if (added) return true;
             if (at->second == state) return false;
@@ -77,7 +77,8 @@ void Store::start(const Server& server, Read read, std::optional<std::string> cl
 
     connections_[id] = link;
     if (!server.via)
-        edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.insert(id).second; });
+        edit(serversPart_.awaitingShares_, Field::awaitingShares,
+             [&](auto& set) { return set.insert(id).second; });
 
     if (first) {
         if (!link->connected() && !link->stopped()) link->connect();
@@ -100,8 +101,8 @@ QCoro::Task<> Store::connectWithKeychainToken(Server server, std::shared_ptr<isl
 }
 
 bool Store::isUp(const QUuid& id) const {
-    auto state = serverState_.find(id);
-    return state != serverState_.end() && isConnected(state->second);
+    auto state = serversPart_.serverState_.find(id);
+    return state != serversPart_.serverState_.end() && isConnected(state->second);
 }
 
 bool Store::current(const QUuid& server, const std::shared_ptr<island::Link>& link) const {
@@ -112,13 +113,13 @@ bool Store::current(const QUuid& server, const std::shared_ptr<island::Link>& li
 void Store::track(const QUuid& id, const Connection::State& state) {
     if (isFailed(state)) {
         steady_.erase(id);
-        edit(lost_, Field::lost, [&](auto& set) { return set.insert(id).second; });
+        edit(serversPart_.lost_, Field::lost, [&](auto& set) { return set.insert(id).second; });
         reshare();
         return;
     }
     if (isConnected(state)) {
         countdowns_.erase(id);
-        edit(lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
+        edit(serversPart_.lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
         reshare();
         if (!downSince_.contains(id)) return;
         steady_[id] = clock_.after(steadyAfter, [this, id] {
@@ -136,7 +137,7 @@ void Store::countDown(const QUuid& id) {
     const WallTime since = downSince_.at(id);
     const auto left = std::chrono::duration_cast<Duration>(since + lostAfter - clock_.now());
     auto markLost = [this, id] {
-        edit(lost_, Field::lost, [&](auto& set) { return set.insert(id).second; });
+        edit(serversPart_.lost_, Field::lost, [&](auto& set) { return set.insert(id).second; });
         reshare();
     };
     if (left <= Duration::zero()) {
@@ -153,18 +154,18 @@ void Store::countDown(const QUuid& id) {
 void Store::watchNetwork() {
     connect(&reachability_, &Reachability::updated, this, [this](bool ok) {
         later([this, ok]() -> QCoro::Task<> {
-            if (ok && !online_) resume(true);
-            assign(online_, ok, Field::online);
+            if (ok && !serversPart_.online_) resume(true);
+            assign(serversPart_.online_, ok, Field::online);
             co_return;
         });
     });
 }
 
 void Store::resume(bool now) {
-    const auto states = serverState_;
+    const auto states = serversPart_.serverState_;
     for (const auto& [id, state] : states) {
         if (isConnected(state) || isFailed(state)) continue;
-        edit(lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
+        edit(serversPart_.lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
         downSince_.erase(id);
         countdowns_.erase(id);
         track(id, state);
@@ -177,11 +178,11 @@ void Store::resume(bool now) {
 }
 
 void Store::drop(const QUuid& id) {
-    const auto known = servers_;
+    const auto known = serversPart_.servers_;
     for (const auto& server : known) {
         if (!server.via || server.via->parent != id) continue;
         drop(server.id);
-        edit(servers_, Field::servers, [&](auto& list) {
+        edit(serversPart_.servers_, Field::servers, [&](auto& list) {
             return std::erase_if(list, [&](const Server& s) { return s.id == server.id; }) > 0;
         });
     }
@@ -190,7 +191,7 @@ void Store::drop(const QUuid& id) {
         connections_.erase(link);
         stopped->stop();
     }
-    edit(serverState_, Field::serverState, [&](auto& states) { return states.erase(id) > 0; });
+    edit(serversPart_.serverState_, Field::serverState, [&](auto& states) { return states.erase(id) > 0; });
 
     // Everything held for the server goes with it, so that nothing it sent outlives it.
     auto eachKey = [&](const auto& table, auto&& removeOne) {
@@ -200,39 +201,46 @@ void Store::drop(const QUuid& id) {
         }
         for (const auto& key : keys) removeOne(key);
     };
-    eachKey(items_, [&](const SessionKey& key) {
-        edit(items_, Field::items, [&](auto& items) { return items.erase(key) > 0; });
+    eachKey(indexPart_.items_, [&](const SessionKey& key) {
+        edit(indexPart_.items_, Field::items, [&](auto& items) { return items.erase(key) > 0; });
     });
-    eachKey(asks_, [&](const SessionKey& key) {
-        edit(asks_, Field::asks, [&](auto& asks) { return asks.erase(key) > 0; });
+    eachKey(activityPart_.asks_, [&](const SessionKey& key) {
+        edit(activityPart_.asks_, Field::asks, [&](auto& asks) { return asks.erase(key) > 0; });
     });
-    edit(marks_, Field::marks, [&](auto& marks) {
+    edit(marksPart_.marks_, Field::marks, [&](auto& marks) {
         return std::erase_if(marks, [&](const auto& e) { return e.first.server == id; }) > 0;
     });
     std::erase_if(marksAt_, [&](const auto& entry) { return entry.first.server == id; });
     auto ofServer = [&](const auto& entry) { return entry.first.server == id; };
-    edit(tasks_, Field::tasks, [&](auto& tasks) { return std::erase_if(tasks, ofServer) > 0; });
-    edit(serving_, Field::serving, [&](auto& serving) { return std::erase_if(serving, ofServer) > 0; });
-    edit(queued_, Field::queued, [&](auto& queued) { return std::erase_if(queued, ofServer) > 0; });
-    edit(projects_, Field::projects, [&](auto& projects) { return projects.erase(id) > 0; });
-    edit(bots_, Field::bots, [&](auto& bots) { return bots.erase(id) > 0; });
-    edit(loadErrors_, Field::loadErrors, [&](auto& errors) { return errors.erase(id) > 0; });
-    edit(listed_, Field::listed, [&](auto& set) { return set.erase(id) > 0; });
-    edit(botsRead_, Field::botsRead, [&](auto& set) { return set.erase(id) > 0; });
-    edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
-    edit(lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
-    edit(stallCards_, Field::stallCards, [&](auto& cards) { return cards.erase(id) > 0; });
-    edit(cloneProgress_, Field::cloneProgress, [&](auto& progress) { return progress.erase(id) > 0; });
-    edit(transcriptErrors_, Field::transcriptErrors,
+    edit(activityPart_.tasks_, Field::tasks, [&](auto& tasks) { return std::erase_if(tasks, ofServer) > 0; });
+    edit(activityPart_.serving_, Field::serving,
+         [&](auto& serving) { return std::erase_if(serving, ofServer) > 0; });
+    edit(activityPart_.queued_, Field::queued,
+         [&](auto& queued) { return std::erase_if(queued, ofServer) > 0; });
+    edit(indexPart_.projects_, Field::projects, [&](auto& projects) { return projects.erase(id) > 0; });
+    edit(botsPart_.bots_, Field::bots, [&](auto& bots) { return bots.erase(id) > 0; });
+    edit(indexPart_.loadErrors_, Field::loadErrors, [&](auto& errors) { return errors.erase(id) > 0; });
+    edit(indexPart_.listed_, Field::listed, [&](auto& set) { return set.erase(id) > 0; });
+    edit(botsPart_.botsRead_, Field::botsRead, [&](auto& set) { return set.erase(id) > 0; });
+    edit(serversPart_.awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
+    edit(serversPart_.lost_, Field::lost, [&](auto& set) { return set.erase(id) > 0; });
+    edit(activityPart_.stallCards_, Field::stallCards, [&](auto& cards) { return cards.erase(id) > 0; });
+    edit(activityPart_.cloneProgress_, Field::cloneProgress,
+         [&](auto& progress) { return progress.erase(id) > 0; });
+    edit(transcriptsPart_.transcriptErrors_, Field::transcriptErrors,
          [&](auto& errors) { return std::erase_if(errors, ofServer) > 0; });
-    edit(olderErrors_, Field::olderErrors, [&](auto& errors) { return std::erase_if(errors, ofServer) > 0; });
+    edit(transcriptsPart_.olderErrors_, Field::olderErrors,
+         [&](auto& errors) { return std::erase_if(errors, ofServer) > 0; });
     auto keyOfServer = [&](const SessionKey& key) { return key.server == id; };
-    edit(olderLoading_, Field::olderLoading,
+    edit(transcriptsPart_.olderLoading_, Field::olderLoading,
          [&](auto& loading) { return std::erase_if(loading, keyOfServer) > 0; });
-    edit(previews_, Field::previews, [&](auto& previews) { return std::erase_if(previews, ofServer) > 0; });
-    edit(unsent_, Field::unsent, [&](auto& unsent) { return std::erase_if(unsent, ofServer) > 0; });
-    edit(switches_, Field::switches, [&](auto& switches) { return std::erase_if(switches, ofServer) > 0; });
-    edit(sends_, Field::sends, [&](auto& sends) { return std::erase_if(sends, ofServer) > 0; });
+    edit(botsPart_.previews_, Field::previews,
+         [&](auto& previews) { return std::erase_if(previews, ofServer) > 0; });
+    edit(indexPart_.unsent_, Field::unsent,
+         [&](auto& unsent) { return std::erase_if(unsent, ofServer) > 0; });
+    edit(indexPart_.switches_, Field::switches,
+         [&](auto& switches) { return std::erase_if(switches, ofServer) > 0; });
+    edit(indexPart_.sends_, Field::sends, [&](auto& sends) { return std::erase_if(sends, ofServer) > 0; });
     std::erase_if(statuses_, ofServer);
     std::erase_if(arriving_, ofServer);
     std::erase_if(deleted_, keyOfServer);
@@ -247,22 +255,23 @@ void Store::drop(const QUuid& id) {
 
 void Store::forget(const QUuid& id) {
     ServerSet gone{id};
-    for (const auto& server : servers_) {
+    for (const auto& server : serversPart_.servers_) {
         if (server.via && server.via->parent == id) gone.insert(server.id);
     }
     drop(id);
     shared_.erase(id);
     std::vector<SessionKey> closing;
-    for (const auto& [key, transcript] : transcripts_) {
+    for (const auto& [key, transcript] : transcriptsPart_.transcripts_) {
         if (gone.contains(key.server)) closing.push_back(key);
     }
     for (const auto& key : closing) {
-        edit(transcripts_, Field::transcripts, [&](auto& transcripts) { return transcripts.erase(key) > 0; });
+        edit(transcriptsPart_.transcripts_, Field::transcripts,
+             [&](auto& transcripts) { return transcripts.erase(key) > 0; });
     }
-    edit(serverRead_, Field::serverRead, [&](auto& read) {
+    edit(transcriptsPart_.serverRead_, Field::serverRead, [&](auto& read) {
         return std::erase_if(read, [&](const SessionKey& k) { return gone.contains(k.server); }) > 0;
     });
-    edit(servers_, Field::servers,
+    edit(serversPart_.servers_, Field::servers,
          [&](auto& list) { return std::erase_if(list, [&](const Server& s) { return s.id == id; }) > 0; });
 
     // The island writes no cache files, but a folder left by an older version goes with its server.
@@ -274,15 +283,15 @@ void Store::forget(const QUuid& id) {
 }
 
 void Store::follow(const std::vector<Followed>& links) {
-    const auto known = servers_;
+    const auto known = serversPart_.servers_;
     for (const auto& server : known) {
-        if (home_ && server.id == *home_) continue;
+        if (serversPart_.home_ && server.id == *serversPart_.home_) continue;
         const bool linked = std::any_of(links.begin(), links.end(),
                                         [&](const Followed& l) { return l.server.id == server.id; });
         if (!linked) forget(server.id);
     }
     for (const auto& [server, url, token] : links) {
-        edit(servers_, Field::servers, [&](auto& list) {
+        edit(serversPart_.servers_, Field::servers, [&](auto& list) {
             auto held =
                 std::find_if(list.begin(), list.end(), [&](const Server& s) { return s.id == server.id; });
             if (held == list.end()) {
@@ -337,9 +346,10 @@ void Store::saveIdentities() {
 
 QCoro::Task<> Store::connected(QUuid id) {
     auto known = [&] {
-        return std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == id; });
+        return std::find_if(serversPart_.servers_.begin(), serversPart_.servers_.end(),
+                            [&](const Server& s) { return s.id == id; });
     };
-    if (auto server = known(); server != servers_.end() && server->via) {
+    if (auto server = known(); server != serversPart_.servers_.end() && server->via) {
         const Via via = *server->via;
         auto link = connection(id);
         if (link && link->welcome() && link->welcome()->identity) {
@@ -358,8 +368,8 @@ QCoro::Task<> Store::connected(QUuid id) {
             }
         }
     }
-    if (known() == servers_.end()) co_return;  // removed meanwhile
-    if (home_ && id == *home_) linksMayHaveMoved();
+    if (known() == serversPart_.servers_.end()) co_return;  // removed meanwhile
+    if (serversPart_.home_ && id == *serversPart_.home_) linksMayHaveMoved();
     onConnected(id);
 
     later([this, id] { return loadBots(id); });
@@ -379,10 +389,10 @@ QCoro::Task<> Store::connected(QUuid id) {
             ++key;
         }
     }
-    for (const auto& [key, transcript] : transcripts_) {
+    for (const auto& [key, transcript] : transcriptsPart_.transcripts_) {
         if (key.server == id) again.insert(key);
     }
-    for (const auto& [key, error] : transcriptErrors_) {
+    for (const auto& [key, error] : transcriptsPart_.transcriptErrors_) {
         if (key.server == id) again.insert(key);
     }
     for (const auto& key : again) co_await reload(key);

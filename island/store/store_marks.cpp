@@ -34,7 +34,7 @@ QCoro::Task<> Store::loadMarks(QUuid server, bool force, std::optional<std::set<
                 for (const auto& [branch, group] : byBranch) {
                     if (auto mark = pickMark(group)) chosen.emplace(branch, std::move(*mark));
                 }
-                edit(marks_, Field::marks,
+                edit(marksPart_.marks_, Field::marks,
                      [&](auto& marks) { return store_detail::put(marks, key, std::move(chosen)); });
                 marksAt_[key] = clock_.now();
             }
@@ -46,12 +46,14 @@ QCoro::Task<> Store::loadMarks(QUuid server, bool force, std::optional<std::set<
 }
 
 QCoro::Task<> Store::pollMarks() {
-    const auto known = servers_;
+    const auto known = serversPart_.servers_;
     for (const auto& server : known) {
-        auto state = serverState_.find(server.id);
-        if (state == serverState_.end() || state->second.kind != Connection::State::Kind::connected) continue;
+        auto state = serversPart_.serverState_.find(server.id);
+        if (state == serversPart_.serverState_.end() ||
+            state->second.kind != Connection::State::Kind::connected)
+            continue;
         std::set<std::string> due;
-        for (const auto& [key, branches] : marks_) {
+        for (const auto& [key, branches] : marksPart_.marks_) {
             if (key.server != server.id) continue;
             const bool open = std::any_of(branches.begin(), branches.end(),
                                           [](const auto& entry) { return entry.second.state == "OPEN"; });
@@ -67,8 +69,8 @@ std::optional<PrMark> Store::prMark(const SessionKey& key, const SessionItem& it
     auto branch =
         sessionBranch(item.branch, item.worktreeName, item.worktreeRemoved.value_or(false), std::nullopt);
     if (!branch) return std::nullopt;
-    auto project = marks_.find(ProjectKey{key.server, item.projectPath});
-    if (project == marks_.end()) return std::nullopt;
+    auto project = marksPart_.marks_.find(ProjectKey{key.server, item.projectPath});
+    if (project == marksPart_.marks_.end()) return std::nullopt;
     auto mark = project->second.find(*branch);
     if (mark == project->second.end()) return std::nullopt;
     return mark->second;

@@ -47,8 +47,8 @@ QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string
     co_await loadMarks(server, true, std::move(project));
     if (outcome == MergeOutcome::settled) co_return true;
 
-    auto found = items_.find(SessionKey{server, taskId});
-    if (found == items_.end()) co_return true;
+    auto found = indexPart_.items_.find(SessionKey{server, taskId});
+    if (found == indexPart_.items_.end()) co_return true;
     const SessionItem entry = found->second;
     if (entry.archived.value_or(false) || entry.status == "in_progress") co_return true;
 

@@ -12,14 +12,16 @@
 namespace island {
 
 bool Store::isDirect(const QUuid& id) const {
-    auto found = std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == id; });
-    return found != servers_.end() && !found->via;
+    auto found = std::find_if(serversPart_.servers_.begin(), serversPart_.servers_.end(),
+                              [&](const Server& s) { return s.id == id; });
+    return found != serversPart_.servers_.end() && !found->via;
 }
 
 QCoro::Task<> Store::loadShared(QUuid id) {
-    auto server = std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == id; });
+    auto server = std::find_if(serversPart_.servers_.begin(), serversPart_.servers_.end(),
+                               [&](const Server& s) { return s.id == id; });
     // Only direct servers of a store without a home server share machines; the others have none to wait for.
-    const bool shares = !home_ && server != servers_.end() && !server->via;
+    const bool shares = !serversPart_.home_ && server != serversPart_.servers_.end() && !server->via;
     if (auto link = connection(id); shares && link) {
         try {
             auto sharing = co_await call(link, request::ShareMachines());
@@ -30,11 +32,11 @@ QCoro::Task<> Store::loadShared(QUuid id) {
         }
     }
     if (!connections_.contains(id)) co_return;  // forgotten meanwhile
-    edit(awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
+    edit(serversPart_.awaitingShares_, Field::awaitingShares, [&](auto& set) { return set.erase(id) > 0; });
 }
 
 QCoro::Task<> Store::share(QUuid parent, std::vector<Sharing::Machine> machines) {
-    if (home_ || !isDirect(parent)) co_return;
+    if (serversPart_.home_ || !isDirect(parent)) co_return;
     shared_[parent] = std::move(machines);
 
     // The keyring answers asynchronously, so another list for this parent may arrive, or the parent may go,
@@ -44,14 +46,16 @@ QCoro::Task<> Store::share(QUuid parent, std::vector<Sharing::Machine> machines)
     if (list == shared_.end() || !isDirect(parent)) co_return;
     const auto latest = list->second;
     const std::string url =
-        std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == parent; })->url;
+        std::find_if(serversPart_.servers_.begin(), serversPart_.servers_.end(), [&](const Server& s) {
+            return s.id == parent;
+        })->url;
     auto has = [&](const std::string& machine) {
         return std::any_of(latest.begin(), latest.end(),
                            [&](const Sharing::Machine& m) { return m.id == machine; });
     };
 
     // Machines the parent no longer shares.
-    const auto known = servers_;
+    const auto known = serversPart_.servers_;
     for (const auto& server : known) {
         if (server.via && server.via->parent == parent && !has(server.via->machine)) forget(server.id);
     }
@@ -59,12 +63,12 @@ QCoro::Task<> Store::share(QUuid parent, std::vector<Sharing::Machine> machines)
     for (const auto& machine : latest) {
         const Via via{parent, machine.id};
         const QUuid id = relayedId(parent, machine.id);
-        auto held =
-            std::find_if(servers_.begin(), servers_.end(), [&](const Server& s) { return s.id == id; });
-        if (held == servers_.end()) {
+        auto held = std::find_if(serversPart_.servers_.begin(), serversPart_.servers_.end(),
+                                 [&](const Server& s) { return s.id == id; });
+        if (held == serversPart_.servers_.end()) {
             if (holdBack(via, twins)) continue;
             Server relayed{id, machine.name, url, true, via};
-            edit(servers_, Field::servers, [&](auto& list) {
+            edit(serversPart_.servers_, Field::servers, [&](auto& list) {
                 // After the parent and the machines it already brought, so each parent's group keeps the
                 // order in which its machines arrived.
                 auto last = std::find_if(list.rbegin(), list.rend(), [&](const Server& s) {
@@ -77,7 +81,7 @@ QCoro::Task<> Store::share(QUuid parent, std::vector<Sharing::Machine> machines)
         } else if (twinUp(via, twins)) {
             forget(id);
         } else if (held->name != machine.name) {
-            edit(servers_, Field::servers, [&](auto&) {
+            edit(serversPart_.servers_, Field::servers, [&](auto&) {
                 held->name = machine.name;
                 return true;
             });
@@ -85,19 +89,19 @@ QCoro::Task<> Store::share(QUuid parent, std::vector<Sharing::Machine> machines)
     }
 
     ServerSet covered;
-    for (const auto& server : servers_) {
+    for (const auto& server : serversPart_.servers_) {
         if (!server.via) continue;
         auto identity = identities_.find(*server.via);
         if (identity == identities_.end()) continue;
         if (auto twin = twins.find(identity->second); twin != twins.end()) covered.insert(twin->second);
     }
-    assign(covered_, std::move(covered), Field::covered);
+    assign(serversPart_.covered_, std::move(covered), Field::covered);
 }
 
 QCoro::Task<Store::Twins> Store::directTwins() {
     auto alive = alive_;
     std::vector<QUuid> direct;
-    for (const auto& server : servers_) {
+    for (const auto& server : serversPart_.servers_) {
         if (!server.via && server.on) direct.push_back(server.id);
     }
     Twins twins;
@@ -115,8 +119,9 @@ bool Store::twinUp(const Via& via, const Twins& twins) const {
     if (identity == identities_.end()) return false;
     auto twin = twins.find(identity->second);
     if (twin == twins.end()) return false;
-    auto state = serverState_.find(twin->second);
-    return state != serverState_.end() && state->second.kind == Connection::State::Kind::connected;
+    auto state = serversPart_.serverState_.find(twin->second);
+    return state != serversPart_.serverState_.end() &&
+           state->second.kind == Connection::State::Kind::connected;
 }
 
 bool Store::holdBack(const Via& via, const Twins& twins) const {
@@ -124,8 +129,8 @@ bool Store::holdBack(const Via& via, const Twins& twins) const {
     if (identity == identities_.end()) return false;  // not known yet: it cannot be matched to a twin
     auto twin = twins.find(identity->second);
     if (twin == twins.end()) return false;
-    if (!lost_.contains(twin->second)) return true;  // the direct twin serves the machine
-    return lost_.contains(via.parent);               // the relayed path stands in unless it is lost too
+    if (!serversPart_.lost_.contains(twin->second)) return true;  // the direct twin serves the machine
+    return serversPart_.lost_.contains(via.parent);  // the relayed path stands in unless it is lost too
 }
 
 void Store::reshare() {

@@ -94,11 +94,12 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
             auto newTarget = [&] {
                 SessionKey target{key.server,
                                   QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString()};
-                edit(switches_, Field::switches, [&](auto& switches) { return put(switches, key, target); });
+                edit(indexPart_.switches_, Field::switches,
+                     [&](auto& switches) { return put(switches, key, target); });
                 return target;
             };
-            auto known = switches_.find(key);
-            SessionKey target = known != switches_.end() ? known->second : newTarget();
+            auto known = indexPart_.switches_.find(key);
+            SessionKey target = known != indexPart_.switches_.end() ? known->second : newTarget();
             std::optional<SessionItem> started;
             try {
                 started = co_await call(link, indexEntry(target));
@@ -108,8 +109,10 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
                 created(key.server, *started);
                 auto last = co_await call(link, lastTurn(target));
                 if (last && asksUser(*last)) {
-                    edit(switches_, Field::switches, [&](auto& switches) { return switches.erase(key) > 0; });
-                    edit(unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
+                    edit(indexPart_.switches_, Field::switches,
+                         [&](auto& switches) { return switches.erase(key) > 0; });
+                    edit(indexPart_.unsent_, Field::unsent,
+                         [&](auto& unsent) { return unsent.erase(key) > 0; });
                     co_return target;
                 }
                 if (started->status == "in_progress")
@@ -152,17 +155,17 @@ QCoro::Task<std::optional<SessionKey>> Store::accepted(std::shared_ptr<island::L
     } catch (const std::exception&) {
         // The message went out; a failed follow-up read does not fail the send.
     }
-    edit(unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
-    edit(switches_, Field::switches, [&](auto& switches) { return switches.erase(key) > 0; });
+    edit(indexPart_.unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
+    edit(indexPart_.switches_, Field::switches, [&](auto& switches) { return switches.erase(key) > 0; });
     if (outcome.queued) {
-        edit(queued_, Field::queued, [&](auto& queued) {
+        edit(activityPart_.queued_, Field::queued, [&](auto& queued) {
             auto& list = queued[target];
             if (std::find(list.begin(), list.end(), *outcome.queued) != list.end()) return false;
             list.push_back(*outcome.queued);
             return true;
         });
     }
-    edit(sends_, Field::sends, [&](auto& sends) {
+    edit(indexPart_.sends_, Field::sends, [&](auto& sends) {
         ++sends[target];
         return true;
     });

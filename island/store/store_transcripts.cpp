@@ -13,12 +13,12 @@ constexpr int olderTurns = 16;
 
 JSON::Object Store::readAs(const SessionKey& key) const {
     if (bot(key)) return {{"bot", true}};
-    if (home_ && key.server == *home_) return {};
+    if (serversPart_.home_ && key.server == *serversPart_.home_) return {};
     return {{"lite", true}};
 }
 
 QCoro::Task<> Store::load(SessionKey key) {
-    if (transcripts_.contains(key)) co_return;  // kept current by events
+    if (transcriptsPart_.transcripts_.contains(key)) co_return;  // kept current by events
     // The island keeps no transcript on disk, so there is no saved page to show first.
     if (isUp(key.server)) {
         co_await reload(key);
@@ -38,39 +38,42 @@ QCoro::Task<> Store::retryLoad(SessionKey key) {
 QCoro::Task<> Store::loadOlder(SessionKey key) {
     auto link = connection(key.server);
     if (!link) co_return;
-    auto transcript = transcripts_.find(key);
-    if (transcript == transcripts_.end() || !transcript->second.olderBefore) co_return;
-    if (olderLoading_.contains(key)) co_return;
-    edit(olderLoading_, Field::olderLoading, [&](auto& set) { return set.insert(key).second; });
-    edit(olderErrors_, Field::olderErrors, [&](auto& errors) { return errors.erase(key) > 0; });
+    auto transcript = transcriptsPart_.transcripts_.find(key);
+    if (transcript == transcriptsPart_.transcripts_.end() || !transcript->second.olderBefore) co_return;
+    if (transcriptsPart_.olderLoading_.contains(key)) co_return;
+    edit(transcriptsPart_.olderLoading_, Field::olderLoading,
+         [&](auto& set) { return set.insert(key).second; });
+    edit(transcriptsPart_.olderErrors_, Field::olderErrors,
+         [&](auto& errors) { return errors.erase(key) > 0; });
 
     request::OlderTurns older{key.id, *transcript->second.olderBefore, olderTurns, readAs(key)};
     try {
         auto page = co_await call(link, std::move(older));
         if (!current(key.server, link)) co_return;
-        if (auto open = transcripts_.find(key); open != transcripts_.end()) {
-            edit(transcripts_, Field::transcripts, [&](auto& transcripts) {
+        if (auto open = transcriptsPart_.transcripts_.find(key);
+            open != transcriptsPart_.transcripts_.end()) {
+            edit(transcriptsPart_.transcripts_, Field::transcripts, [&](auto& transcripts) {
                 transcripts.at(key).prepend(page);
                 return true;
             });
         }
     } catch (const std::exception& error) {
         if (!current(key.server, link)) co_return;
-        edit(olderErrors_, Field::olderErrors,
+        edit(transcriptsPart_.olderErrors_, Field::olderErrors,
              [&](auto& errors) { return put(errors, key, store_detail::describe(error)); });
     }
-    edit(olderLoading_, Field::olderLoading, [&](auto& set) { return set.erase(key) > 0; });
+    edit(transcriptsPart_.olderLoading_, Field::olderLoading, [&](auto& set) { return set.erase(key) > 0; });
 }
 
 void Store::dropTranscripts(std::optional<SessionKey> keeping) {
-    edit(transcripts_, Field::transcripts, [&](auto& transcripts) {
+    edit(transcriptsPart_.transcripts_, Field::transcripts, [&](auto& transcripts) {
         return std::erase_if(transcripts, [&](const auto& entry) { return entry.first != keeping; }) > 0;
     });
-    edit(serverRead_, Field::serverRead, [&](auto& read) {
+    edit(transcriptsPart_.serverRead_, Field::serverRead, [&](auto& read) {
         return std::erase_if(read, [&](const SessionKey& key) { return key != keeping; }) > 0;
     });
-    assign(transcriptErrors_, {}, Field::transcriptErrors);
-    assign(olderErrors_, {}, Field::olderErrors);
+    assign(transcriptsPart_.transcriptErrors_, {}, Field::transcriptErrors);
+    assign(transcriptsPart_.olderErrors_, {}, Field::olderErrors);
     ++drops_;
     kept_ = keeping;
 }
@@ -79,7 +82,7 @@ QCoro::Task<> Store::reload(SessionKey key) {
     auto link = connection(key.server);
     if (!link) co_return;
     std::unordered_set<std::string> before;
-    if (auto open = transcripts_.find(key); open != transcripts_.end()) {
+    if (auto open = transcriptsPart_.transcripts_.find(key); open != transcriptsPart_.transcripts_.end()) {
         before = open->second.ids;
     } else {
         arriving_.try_emplace(key);  // events that come while the first page is read wait for it
@@ -101,26 +104,28 @@ QCoro::Task<> Store::reload(SessionKey key) {
     }
     if (!current(key.server, link)) co_return;
     if (failure) {
-        edit(transcriptErrors_, Field::transcriptErrors,
+        edit(transcriptsPart_.transcriptErrors_, Field::transcriptErrors,
              [&](auto& errors) { return put(errors, key, *failure); });
         co_return;
     }
     if (drops_ != drops && kept_ != key) co_return;  // evicted while the read ran
     if (!page) {
-        edit(transcriptErrors_, Field::transcriptErrors,
+        edit(transcriptsPart_.transcriptErrors_, Field::transcriptErrors,
              [&](auto& errors) { return put(errors, key, std::string("Session not found.")); });
         co_return;
     }
-    auto held = transcripts_.find(key);
-    auto fresh =
-        held == transcripts_.end() ? Transcript::fromPage(*page) : held->second.merged(*page, before);
+    auto held = transcriptsPart_.transcripts_.find(key);
+    auto fresh = held == transcriptsPart_.transcripts_.end() ? Transcript::fromPage(*page)
+                                                             : held->second.merged(*page, before);
     for (const auto& event : arrived) fresh.append(event);
-    edit(transcripts_, Field::transcripts, [&](auto& transcripts) {
+    edit(transcriptsPart_.transcripts_, Field::transcripts, [&](auto& transcripts) {
         transcripts.insert_or_assign(key, std::move(fresh));
         return true;
     });
-    edit(transcriptErrors_, Field::transcriptErrors, [&](auto& errors) { return errors.erase(key) > 0; });
-    edit(serverRead_, Field::serverRead, [&](auto& read) { return read.insert(key).second; });
+    edit(transcriptsPart_.transcriptErrors_, Field::transcriptErrors,
+         [&](auto& errors) { return errors.erase(key) > 0; });
+    edit(transcriptsPart_.serverRead_, Field::serverRead,
+         [&](auto& read) { return read.insert(key).second; });
 }
 
 }  // namespace island
