@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Start-up cost of `vorn`, timed with hyperfine side by side with /bin/true in one run:
+# Start-up cost of `vorn`, timed with hyperfine side by side with /bin/true:
 #   vorn --version                     parse the command line and print (goal: within 3x of /bin/true)
 #   vorn session ls --project /tmp     one request to the fake desktop app, rows printed
 #   vorn session ls                    the same, with the project found by running git
-# Not run by the tests. Build first, preferably a Release build:
+# The commands are interleaved: many short hyperfine rounds, each timing all four, so that a change in the
+# machine's load touches every command alike. Each pair's ratio is taken within a round, and the median
+# over the rounds is reported. Not run by the tests. Build first, preferably a Release build:
 #   BUILD_DIR=build-release scripts/build -DCMAKE_BUILD_TYPE=Release && cli/bench/startup.sh build-release
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-${BUILD_DIR:-build}}")
 vorn="$build/cli/vorn"
 fake="$build/cli/testing/fake_vorn_app"
-runs=${RUNS:-300}
-warmup=20
+rounds=${ROUNDS:-30}
+runs=${RUNS:-10}  # a round
+warmup=2
 
 folder=$(mktemp -d /tmp/vorn-bench.XXXXXX)
 server=""
@@ -27,23 +30,40 @@ session() {
 }
 reply="{\"status\":\"listed\",\"sessions\":[$(session a1 'Fix the login form' fix-login),$(session b2 'Speed up the session list' faster-list),$(session c3 'Write the release notes' notes)]}"
 exchanges=()
-for ((i = 0; i < 2 * (runs + warmup) + 10; i++)); do exchanges+=(--reply "$reply"); done
+for ((i = 0; i < 2 * rounds * (runs + warmup) + 10; i++)); do exchanges+=(--reply "$reply"); done
 server=$("$fake" --socket "$folder/vorn.sock" "${exchanges[@]}")
 
 # Outside any git repository, so that `session ls` asks git and finds none, as in a plain folder.
 cd "$folder"
-VORN_ENDPOINT="$folder/vorn.sock" hyperfine --shell=none --warmup "$warmup" --runs "$runs" \
-    --export-markdown "$folder/startup.md" --export-json "$folder/startup.json" \
-    /bin/true \
-    "$vorn --version" \
-    "$vorn session ls --project /tmp" \
-    "$vorn session ls"
-cat "$folder/startup.md"
-# The goal is stated on medians: `vorn --version` within 3x of /bin/true.
-python3 - "$folder/startup.json" <<'PY'
-import json, sys
-results = json.load(open(sys.argv[1]))["results"]
-base = results[0]["median"]
-for result in results:
-    print(f"median {result['median'] * 1000:7.2f} ms  {result['median'] / base:5.2f}x  {result['command']}")
+for ((round = 0; round < rounds; round++)); do
+    VORN_ENDPOINT="$folder/vorn.sock" hyperfine --shell=none --style=none --warmup "$warmup" --runs "$runs" \
+        --export-json "$folder/round-$round.json" \
+        /bin/true \
+        "$vorn --version" \
+        "$vorn session ls --project /tmp" \
+        "$vorn session ls" >/dev/null 2>>"$folder/hyperfine-warnings"
+done
+python3 - "$folder" "$rounds" <<'PY'
+import json, statistics, sys
+folder, rounds = sys.argv[1], int(sys.argv[2])
+names = ["/bin/true", "vorn --version", "vorn session ls --project /tmp", "vorn session ls"]
+times = {name: [] for name in names}
+medians = []  # per round, per command
+for r in range(rounds):
+    results = json.load(open(f"{folder}/round-{r}.json"))["results"]
+    for name, result in zip(names, results):
+        times[name] += result["times"]
+    medians.append([statistics.median(result["times"]) for result in results])
+print(f"{rounds} interleaved rounds of {len(times[names[0]]) // rounds} runs each")
+for i, name in enumerate(names):
+    all_times = times[name]
+    print(f"  median {statistics.median(all_times) * 1000:7.3f} ms  (min {min(all_times) * 1000:6.3f})  {name}")
+def ratio(a, b):
+    per_round = [m[a] / m[b] for m in medians]
+    q = statistics.quantiles(per_round, n=4)
+    return f"{statistics.median(per_round):5.2f}x  (quartiles {q[0]:.2f}-{q[2]:.2f})"
+print("ratios of per-round medians, median over the rounds:")
+print(f"  vorn --version / /bin/true:                     {ratio(1, 0)}   goal: within 3x")
+print(f"  session ls --project / /bin/true:               {ratio(2, 0)}")
+print(f"  session ls (git asked) / session ls --project:  {ratio(3, 2)}")
 PY

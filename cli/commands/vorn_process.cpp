@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +104,47 @@ VornRun run_program(const std::string& binary, const std::vector<std::string>& a
                     const std::vector<std::pair<std::string, std::string>>& set,
                     const std::vector<std::string>& unset, const std::string& working_folder) {
     return run_binary(binary.c_str(), true, args, set, unset, working_folder, "/dev/null", "");
+}
+
+VornRun run_vorn_on_terminal(const std::vector<std::string>& args,
+                             const std::vector<std::pair<std::string, std::string>>& set) {
+    int master = -1, terminal = -1;
+    if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    std::vector<std::string> environment;
+    for (const auto& [key, value] : set) environment.push_back(key + "=" + value);
+    std::vector<char*> argv{const_cast<char*>(VORN_BINARY)};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, terminal, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&files, terminal, STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&files, master);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, VORN_BINARY, &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    close(terminal);
+    if (spawned != 0) throw std::runtime_error(std::string("cannot start vorn: ") + std::strerror(spawned));
+    VornRun run;
+    char buffer[4096];
+    // Once the program has ended and its side of the terminal is closed, reading fails with EIO.
+    for (ssize_t count; (count = read(master, buffer, sizeof buffer)) != 0;) {
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        run.out.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(master);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 }  // namespace cli::testing

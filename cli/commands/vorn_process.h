@@ -28,4 +28,9 @@ VornRun run_program(const std::string& binary, const std::vector<std::string>& a
                     const std::vector<std::pair<std::string, std::string>>& set = {},
                     const std::vector<std::string>& unset = {}, const std::string& working_folder = "/");
 
+// Runs the built `vorn` with its standard output and error on one pseudo-terminal, as in a shell; `out`
+// holds the screen's bytes (the terminal writes a line feed as "\r\n"), `err` stays empty.
+VornRun run_vorn_on_terminal(const std::vector<std::string>& args,
+                             const std::vector<std::pair<std::string, std::string>>& set);
+
 }  // namespace cli::testing
