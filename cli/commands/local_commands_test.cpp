@@ -202,12 +202,15 @@ bool read_until(int master, std::string& seen, const std::string& wanted) {
 
 TEST_F(LocalCommands, SetupAsksInTheTerminalAndInstallsWhatWasPicked) {
     give_tools(stubs);
-    // The "download" is a script that puts a codex program where installers put theirs.
+    // Codex is there and OpenCode is missing; the "download" is a script that puts an opencode program
+    // where installers put theirs.
+    fs::remove(stubs + "/opencode");
+    write_program(stubs + "/codex", "#!/bin/sh\n");
     write_program(stubs + "/curl", "#!/bin/sh\nwhile [ \"$1\" != -o ]; do shift; done\necho 'mkdir -p " +
                                        home + "/.local/bin && printf \"#!/bin/sh\\n\" > " + home +
-                                       "/.local/bin/codex && chmod +x " + home +
-                                       "/.local/bin/codex' > \"$2\"\n");
-    for (const char* tool : {"mkdir", "chmod", "printf"})
+                                       "/.local/bin/opencode && chmod +x " + home +
+                                       "/.local/bin/opencode' > \"$2\"\n");
+    for (const char* tool : {"mkdir", "chmod", "printf", "bash"})
         fs::create_symlink(fs::path("/usr/bin") / tool, stubs + "/" + tool);
 
     int master = -1;
@@ -224,9 +227,9 @@ TEST_F(LocalCommands, SetupAsksInTheTerminalAndInstallsWhatWasPicked) {
     }
     std::string seen;
     EXPECT_TRUE(read_until(master, seen, "\x1b[36m\xe2\x94\x94\x1b[0m\r\n")) << seen;  // the picker is drawn
-    EXPECT_NE(seen.find("\x1b[36m\xe2\x97\xbb\x1b[0m Codex\r\n"), std::string::npos);  // the cursor's row
+    EXPECT_NE(seen.find("\x1b[36m\xe2\x97\xbb\x1b[0m OpenCode\r\n"), std::string::npos);  // the cursor's row
     ASSERT_EQ(::write(master, " ", 1), 1);
-    EXPECT_TRUE(read_until(master, seen, "\x1b[32m\xe2\x97\xbc\x1b[0m Codex\r\n")) << seen;  // now picked
+    EXPECT_TRUE(read_until(master, seen, "\x1b[32m\xe2\x97\xbc\x1b[0m OpenCode\r\n")) << seen;  // now picked
     ASSERT_EQ(::write(master, "\r", 1), 1);
     EXPECT_TRUE(read_until(master, seen, "the server is not running")) << seen;
     read_until(master, seen, "\n\n\n");  // to the end of output
@@ -234,10 +237,9 @@ TEST_F(LocalCommands, SetupAsksInTheTerminalAndInstallsWhatWasPicked) {
     ::waitpid(child, &status, 0);
     ::close(master);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-    EXPECT_NE(seen.find("\x1b[2mCodex\x1b[0m\r\n"), std::string::npos) << seen;  // the closing summary
-    EXPECT_NE(seen.find("Installing Codex"), std::string::npos);
-    EXPECT_NE(seen.find("Codex installed"), std::string::npos) << seen;
-    EXPECT_EQ(seen.find("codex login"), std::string::npos);  // the new codex says it is signed in
+    EXPECT_NE(seen.find("\x1b[2mOpenCode\x1b[0m\r\n"), std::string::npos) << seen;  // the closing summary
+    EXPECT_NE(seen.find("Installing OpenCode"), std::string::npos);
+    EXPECT_NE(seen.find("OpenCode installed"), std::string::npos) << seen;
 }
 
 }  // namespace

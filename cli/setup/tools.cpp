@@ -16,7 +16,9 @@
 namespace cli::setup {
 namespace {
 
-// Where each agent's maker publishes its install script, and the shell that runs it.
+// Where each agent's maker publishes its install script, and the shell that runs it. Only addresses
+// known to be the maker's own are listed: a script fetched from anywhere else would run unchecked with the
+// user's rights, so an agent without one is installed by hand.
 struct AgentScript {
     std::string_view id;
     std::string_view address;
@@ -24,10 +26,6 @@ struct AgentScript {
 };
 constexpr AgentScript agent_scripts[] = {
     {"claude_code", "https://claude.ai/install.sh", "bash"},
-    {"codex", "https://chatgpt.com/codex/install.sh", "sh"},
-    {"pi", "https://pi.dev/install.sh", "sh"},
-    {"fx", "https://fx.dev/install.sh", "bash"},
-    {"grok", "https://x.ai/cli/install.sh", "bash"},
     {"opencode", "https://opencode.ai/install", "bash"},
 };
 
@@ -195,7 +193,12 @@ InstallOutcome install(const Tool& tool, int input_fd) {
             "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ffmpeg", input_fd);
     }
     if (tool.id == "browser") return run_shell_as_admin(browser_install_command(), input_fd);
-    return run_shell(agent_install_command(tool), input_fd);
+    const std::string command = agent_install_command(tool);
+    if (command.empty()) {
+        return {InstallOutcome::Kind::failed,
+                "no install script of its maker is known here; install it by hand"};
+    }
+    return run_shell(command, input_fd);
 }
 
 bool pi_newer_than_1_5_0(std::string_view version) {

@@ -110,10 +110,22 @@ TEST_F(Tools, AgentsInstallFromTheirScriptOverHttpsAlone) {
     // A script that downloads runs with the table's shell, and its status is the outcome.
     write_program(stubs + "/curl", "#!/bin/sh\nwhile [ \"$1\" != -o ]; do shift; done\necho 'echo \"$0\" > " +
                                        root.file("ran") + "; exit 0' > \"$2\"\n");
-    EXPECT_EQ(install(*find_tool("codex"), -1), (InstallOutcome{InstallOutcome::Kind::done, ""}));
+    EXPECT_EQ(install(*find_tool("opencode"), -1), (InstallOutcome{InstallOutcome::Kind::done, ""}));
     const std::string script = read_whole(root.file("ran"));
     EXPECT_FALSE(script.empty());
     EXPECT_FALSE(fs::exists(script.substr(0, script.size() - 1)));  // the temporary file is gone
+}
+
+TEST_F(Tools, AgentsWithoutAKnownScriptAddressAreLeftToTheUser) {
+    const std::string log = root.file("curl");
+    write_program(stubs + "/curl", "#!/bin/sh\necho \"$@\" > '" + log + "'\n");
+    for (const char* id : {"codex", "pi", "fx", "grok"}) {
+        EXPECT_EQ(install(*find_tool(id), -1),
+                  (InstallOutcome{InstallOutcome::Kind::failed,
+                                  "no install script of its maker is known here; install it by hand"}))
+            << id;
+    }
+    EXPECT_FALSE(fs::exists(log));  // nothing was downloaded
 }
 
 TEST_F(Tools, LinuxPackagesNeedApt) {
