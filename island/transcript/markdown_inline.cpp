@@ -1,5 +1,7 @@
 #include "island/transcript/markdown_inline.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -21,21 +23,15 @@ bool isAsciiPunctuation(unsigned char c) {
            (c >= '{' && c <= '~');
 }
 
+// The characters that may start inline syntax; a table, because the scan over plain text asks for every byte.
+constexpr auto specials = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("\\`*_~[]!<")) table[c] = true;
+    return table;
+}();
+
 bool isSpecial(char c) {
-    switch (c) {
-        case '\\':
-        case '`':
-        case '*':
-        case '_':
-        case '~':
-        case '[':
-        case ']':
-        case '!':
-        case '<':
-            return true;
-        default:
-            return false;
-    }
+    return specials[static_cast<unsigned char>(c)];
 }
 
 enum Style { strongStyle, emphasisStyle, strikeStyle };
@@ -184,8 +180,30 @@ class InlineReader {
         return close + length;
     }
 
+    // Direct scans forward share a budget of a few times the text's length; past it, the lookups go
+    // through tables built once. Ordinary text never needs the tables; hostile text cannot make the scans
+    // quadratic.
+    bool spend(std::size_t bytes) {
+        if (scanned_ + bytes > 4 * s_.size() + 1024) return false;
+        scanned_ += bytes;
+        return true;
+    }
+
     // The first run of exactly `length` backticks that starts at or after `from`.
     std::size_t closingRun(std::size_t from, std::size_t length) {
+        if (!runsIndexed_) {
+            std::size_t at = from;
+            while (at < s_.size()) {
+                at = s_.find('`', at);
+                if (at == none) break;
+                std::size_t n = runLength(at);
+                if (n == length) break;
+                at += n;
+            }
+            if (at >= s_.size()) at = none;
+            std::size_t end = at == none ? s_.size() : at;
+            if (spend(end - std::min(from, end))) return at;
+        }
         if (!runsIndexed_) {
             runsIndexed_ = true;
             for (std::size_t i = 0; i < s_.size();) {
@@ -364,7 +382,25 @@ class InlineReader {
     // The end of a bare address starting at `at`: before the first blank or control character, with its
     // unescaped parentheses balanced, or before the ")" that closes the link. None when unbalanced.
     std::size_t addressEnd(std::size_t at) {
-        if (levels_.empty()) indexParentheses();
+        if (levels_.empty()) {
+            int depth = 0;
+            std::size_t i = at;
+            for (; i < s_.size(); ++i) {
+                auto c = static_cast<unsigned char>(s_[i]);
+                if (c <= 0x20 || c == 0x7F) break;
+                if (c == '\\' && i + 1 < s_.size() &&
+                    isAsciiPunctuation(static_cast<unsigned char>(s_[i + 1]))) {
+                    ++i;
+                } else if (c == '(') {
+                    ++depth;
+                } else if (c == ')') {
+                    if (depth == 0) break;
+                    --depth;
+                }
+            }
+            if (spend(i - at)) return depth == 0 ? i : none;
+            indexParentheses();
+        }
         std::size_t stop = std::size_t(stops_[at]);
         std::size_t close = std::size_t(closes_[at]);
         if (close < stop) return close;
@@ -462,8 +498,10 @@ class InlineReader {
 
     std::vector<InlineRun> runs() {
         std::size_t n = nodes_.size();
+        // Without styles or links the tables stay empty and every node reads as plain.
         std::vector<int> counts[3];
-        for (auto& c : counts) c.assign(n + 1, 0);
+        if (!spans_.empty())
+            for (auto& c : counts) c.assign(n + 1, 0);
         for (const Span& span : spans_) {
             if (span.from >= span.to) continue;
             ++counts[span.style][std::size_t(span.from)];
@@ -471,9 +509,9 @@ class InlineReader {
         }
         // Links never overlap except when nested; the innermost wins, and nodes already given a link are
         // skipped through `skip` so that nesting costs nothing extra.
-        std::vector<int> linkOf(n, -1);
-        std::vector<std::uint32_t> skip(n + 1);
-        for (std::size_t i = 0; i <= n; ++i) skip[i] = std::uint32_t(i);
+        std::vector<int> linkOf(links_.empty() ? 0 : n, -1);
+        std::vector<std::uint32_t> skip(links_.empty() ? 0 : n + 1);
+        for (std::size_t i = 0; i < skip.size(); ++i) skip[i] = std::uint32_t(i);
         auto nextFree = [&](std::uint32_t i) {
             std::uint32_t root = i;
             while (skip[root] != root) root = skip[root];
@@ -494,16 +532,18 @@ class InlineReader {
         std::vector<InlineRun> out;
         int level[3] = {0, 0, 0};
         for (std::size_t i = 0; i < n; ++i) {
-            for (int k = 0; k < 3; ++k) level[k] += counts[k][i];
+            if (!spans_.empty())
+                for (int k = 0; k < 3; ++k) level[k] += counts[k][i];
             const Node& node = nodes_[i];
             std::string_view text = textOf(node);
             if (text.empty()) continue;
-            InlineRun run{{},
-                          level[strongStyle] > 0,
-                          level[emphasisStyle] > 0,
-                          node.code,
-                          level[strikeStyle] > 0,
-                          linkOf[i] >= 0 ? links_[std::size_t(linkOf[i])].url : std::string()};
+            InlineRun run{
+                {},
+                level[strongStyle] > 0,
+                level[emphasisStyle] > 0,
+                node.code,
+                level[strikeStyle] > 0,
+                !links_.empty() && linkOf[i] >= 0 ? links_[std::size_t(linkOf[i])].url : std::string()};
             if (!out.empty()) {
                 InlineRun& last = out.back();
                 if (last.strong == run.strong && last.emphasis == run.emphasis && last.code == run.code &&
@@ -529,6 +569,7 @@ class InlineReader {
     std::vector<Span> spans_;
     std::vector<LinkSpan> links_;
 
+    std::size_t scanned_ = 0;
     bool runsIndexed_ = false;
     std::unordered_map<std::size_t, std::vector<std::size_t>> runs_;
     std::unordered_map<std::size_t, std::size_t> runCursor_;
@@ -541,6 +582,9 @@ class InlineReader {
 }  // namespace
 
 std::vector<InlineRun> inlineMarkdown(std::string_view text) {
+    // Most texts of table cells, headings and list items hold no inline syntax at all.
+    if (std::none_of(text.begin(), text.end(), isSpecial))
+        return text.empty() ? std::vector<InlineRun>{} : std::vector{InlineRun{std::string(text)}};
     return InlineReader(text).read();
 }
 

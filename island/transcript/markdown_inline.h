@@ -8,12 +8,12 @@ namespace island::transcript {
 
 // A stretch of text with one set of inline styles. Consecutive runs differ in at least one style.
 struct InlineRun {
-    std::string text;
+    std::string text{};
     bool strong = false;
     bool emphasis = false;
     bool code = false;
     bool strikethrough = false;
-    std::string link;  // the address the text links to (an image's address for an image); empty for none
+    std::string link{};  // the address the text links to (an image's address for an image); empty for none
 
     bool operator==(const InlineRun&) const = default;
 };

@@ -94,6 +94,24 @@ TEST(InlineMarkdown, Escapes) {
     });
 }
 
+TEST(InlineMarkdown, LinksAndCodeReadTheSameAfterHostileText) {
+    // Past a hostile prefix the reader looks links and code up in tables instead of scanning ahead; the
+    // result must not change.
+    std::string links, ticks;
+    while (links.size() < 100000) links += "[a](";
+    // Runs of backticks of lengths that never close each search the rest of the text.
+    for (std::size_t length = 5; ticks.size() < 100000; ++length) ticks += std::string(length, '`') + " ";
+    for (const char* tail : {" [wiki](https://w.org/Foo_(bar)) [no](a(b) [x](\\(y\\)) end",
+                             " `one` ``two ` three`` ` and `` unclosed"}) {
+        std::string expected = written(inlineMarkdown(tail));
+        for (const std::string& prefix : {links, ticks}) {
+            std::string all = written(inlineMarkdown(prefix + tail));
+            ASSERT_GE(all.size(), expected.size());
+            EXPECT_EQ(all.substr(all.size() - expected.size()), expected) << tail;
+        }
+    }
+}
+
 TEST(InlineMarkdown, PathologicalInputsStayLinear) {
     // Inputs that make naive readers quadratic. Each must finish (CTest's time-out); the fuzzer and the
     // benchmark look further.
