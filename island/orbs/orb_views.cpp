@@ -118,13 +118,16 @@ View VoiceOrb(double size, float level, Dictation state) {
         auto prism = *context.state(std::make_shared<Prism>());
         bool hidden = context.environment<MotionPaused>();
         bool resting = followInputs(context, *record, level, state, hidden);
-        return TimelineView(TimelineSchedule::animation(orbFrame, hidden || resting),
-                            [record, prism, size](const TimelineContext& timeline) {
-                                OrbFrame frame =
-                                    record->inputs.frame(size, orbSeconds(timeline.date), sharedOrbClock());
-                                const QImage& image = prism->draw(prismArgs(frame), pixelScale);
-                                return Canvas([image](CanvasContext& canvas) { drawImage(canvas, image); });
-                            })
+        return TimelineView(
+                   TimelineSchedule::animation(orbFrame, hidden || resting),
+                   [record, prism, size](const TimelineContext& timeline) {
+                       OrbFrame frame =
+                           record->inputs.frame(size, orbSeconds(timeline.date), sharedOrbClock());
+                       prism->draw(prismArgs(frame), pixelScale);
+                       // Drawn from the prism's own image, never a copy of it, so the next frame
+                       // redraws the same pixels in place.
+                       return Canvas([prism](CanvasContext& canvas) { drawImage(canvas, prism->image()); });
+                   })
             .frame(size, size);
     });
 }
@@ -138,14 +141,14 @@ View LensOrb(double size, float level, Dictation state, Backdrop& backdrop) {
         bool hidden = context.environment<MotionPaused>();
         lensBackdrop->setHidden(hidden);
         bool resting = followInputs(context, *record, level, state, hidden);
-        return TimelineView(TimelineSchedule::animation(orbFrame, hidden || resting),
-                            [record, lens, size, lensBackdrop](const TimelineContext& timeline) {
-                                OrbFrame frame =
-                                    record->inputs.frame(size, orbSeconds(timeline.date), sharedOrbClock());
-                                const QImage& image =
-                                    lens->draw(lensArgs(frame, lensBackdrop->image()), pixelScale);
-                                return Canvas([image](CanvasContext& canvas) { drawImage(canvas, image); });
-                            })
+        return TimelineView(
+                   TimelineSchedule::animation(orbFrame, hidden || resting),
+                   [record, lens, size, lensBackdrop](const TimelineContext& timeline) {
+                       OrbFrame frame =
+                           record->inputs.frame(size, orbSeconds(timeline.date), sharedOrbClock());
+                       lens->draw(lensArgs(frame, lensBackdrop->image()), pixelScale);
+                       return Canvas([lens](CanvasContext& canvas) { drawImage(canvas, lens->image()); });
+                   })
             .frame(size, size);
     });
     // The square behind the orb follows its frame in the window (the tree's root is the window).
