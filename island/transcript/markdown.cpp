@@ -28,7 +28,8 @@ Tail tailOf(std::string_view line, std::size_t from) {
     Tail tail{line.size(), none};
     for (std::size_t i = from; i < line.size();) {
         unsigned char c = static_cast<unsigned char>(line[i]);
-        std::size_t n = (c > 0x20 && c < 0x80) ? 0 : text::lineEndLength(line, i);
+        // Printable ASCII and the blank end no line; only the rest is decoded.
+        std::size_t n = (c >= 0x20 && c < 0x80) ? 0 : text::lineEndLength(line, i);
         if (!n) {
             ++i;
             continue;
@@ -324,14 +325,20 @@ std::vector<std::string> tableCells(std::string_view line) {
         cells.emplace_back(text::trimWhiteSpace(cell));
         cell.clear();
     };
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
-            cell += '|';
-            ++i;
-        } else if (line[i] == '|') {
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t stop = line.find_first_of("\\|", i);
+        if (stop == std::string_view::npos) stop = line.size();
+        cell.append(line.substr(i, stop - i));
+        if (stop == line.size()) break;
+        if (line[stop] == '|') {
             finish();
+            i = stop + 1;
+        } else if (stop + 1 < line.size() && line[stop + 1] == '|') {
+            cell += '|';
+            i = stop + 2;
         } else {
-            cell += line[i];
+            cell += '\\';
+            i = stop + 1;
         }
     }
     finish();
