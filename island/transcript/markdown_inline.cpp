@@ -76,9 +76,59 @@ struct LinkSpan {
     std::string url;
 };
 
+// What one reading needs besides its text, kept between readings on each thread: reading a text then
+// allocates little more than its runs.
+struct Scratch {
+    std::vector<Node> nodes;
+    std::vector<Delimiter> delimiters;
+    std::vector<Bracket> brackets;
+    std::vector<Span> spans;
+    std::vector<LinkSpan> links;
+    std::unordered_map<std::size_t, std::vector<std::size_t>> runs;
+    std::unordered_map<std::size_t, std::size_t> runCursor;
+    std::vector<std::int32_t> levels;
+    std::vector<std::int32_t> stops;
+    std::vector<std::int32_t> closes;
+    std::vector<int> counts[3];
+    std::vector<int> linkOf;
+    std::vector<std::uint32_t> skip;
+
+    void clear() {
+        nodes.clear();
+        delimiters.clear();
+        brackets.clear();
+        spans.clear();
+        links.clear();
+        runs.clear();
+        runCursor.clear();
+    }
+
+    // After a huge text, gives its memory back rather than keeping it for the life of the thread.
+    void release() {
+        if (nodes.capacity() + levels.capacity() + linkOf.capacity() + counts[0].capacity() > (1u << 16))
+            *this = Scratch{};
+    }
+};
+
 class InlineReader {
   public:
-    explicit InlineReader(std::string_view text) : s_(text) {}
+    InlineReader(std::string_view text, Scratch& scratch)
+        : s_(text),
+          nodes_(scratch.nodes),
+          delimiters_(scratch.delimiters),
+          brackets_(scratch.brackets),
+          spans_(scratch.spans),
+          links_(scratch.links),
+          runs_(scratch.runs),
+          runCursor_(scratch.runCursor),
+          levels_(scratch.levels),
+          stops_(scratch.stops),
+          closes_(scratch.closes),
+          counts_(scratch.counts),
+          linkOf_(scratch.linkOf),
+          skip_(scratch.skip) {
+        scratch.clear();
+    }
 
     std::vector<InlineRun> read() {
         std::size_t i = 0;
@@ -382,7 +432,7 @@ class InlineReader {
     // The end of a bare address starting at `at`: before the first blank or control character, with its
     // unescaped parentheses balanced, or before the ")" that closes the link. None when unbalanced.
     std::size_t addressEnd(std::size_t at) {
-        if (levels_.empty()) {
+        if (!tablesBuilt_) {
             int depth = 0;
             std::size_t i = at;
             for (; i < s_.size(); ++i) {
@@ -410,6 +460,7 @@ class InlineReader {
     // Once per text: for each position, the level of unescaped parentheses before it, the next blank or
     // control character, and the next ")" that falls back to the position's level.
     void indexParentheses() {
+        tablesBuilt_ = true;
         std::size_t n = s_.size();
         levels_.assign(n + 1, 0);
         std::vector<std::int8_t> kind(n, 0);
@@ -499,9 +550,9 @@ class InlineReader {
     std::vector<InlineRun> runs() {
         std::size_t n = nodes_.size();
         // Without styles or links the tables stay empty and every node reads as plain.
-        std::vector<int> counts[3];
+        std::vector<int>* counts = counts_;
         if (!spans_.empty())
-            for (auto& c : counts) c.assign(n + 1, 0);
+            for (int k = 0; k < 3; ++k) counts[k].assign(n + 1, 0);
         for (const Span& span : spans_) {
             if (span.from >= span.to) continue;
             ++counts[span.style][std::size_t(span.from)];
@@ -509,8 +560,10 @@ class InlineReader {
         }
         // Links never overlap except when nested; the innermost wins, and nodes already given a link are
         // skipped through `skip` so that nesting costs nothing extra.
-        std::vector<int> linkOf(links_.empty() ? 0 : n, -1);
-        std::vector<std::uint32_t> skip(links_.empty() ? 0 : n + 1);
+        std::vector<int>& linkOf = linkOf_;
+        std::vector<std::uint32_t>& skip = skip_;
+        linkOf.assign(links_.empty() ? 0 : n, -1);
+        skip.assign(links_.empty() ? 0 : n + 1, 0);
         for (std::size_t i = 0; i < skip.size(); ++i) skip[i] = std::uint32_t(i);
         auto nextFree = [&](std::uint32_t i) {
             std::uint32_t root = i;
@@ -559,24 +612,29 @@ class InlineReader {
     }
 
     std::string_view s_;
-    std::vector<Node> nodes_;
+    std::vector<Node>& nodes_;
     bool lastOpen_ = false;
-    std::vector<Delimiter> delimiters_;
+    std::vector<Delimiter>& delimiters_;
     int last_ = -1;
-    std::vector<Bracket> brackets_;
+    std::vector<Bracket>& brackets_;
     int serial_ = 0;
     int linkedBelow_ = 0;
-    std::vector<Span> spans_;
-    std::vector<LinkSpan> links_;
+    std::vector<Span>& spans_;
+    std::vector<LinkSpan>& links_;
 
     std::size_t scanned_ = 0;
     bool runsIndexed_ = false;
-    std::unordered_map<std::size_t, std::vector<std::size_t>> runs_;
-    std::unordered_map<std::size_t, std::size_t> runCursor_;
+    std::unordered_map<std::size_t, std::vector<std::size_t>>& runs_;
+    std::unordered_map<std::size_t, std::size_t>& runCursor_;
 
-    std::vector<std::int32_t> levels_;
-    std::vector<std::int32_t> stops_;
-    std::vector<std::int32_t> closes_;
+    bool tablesBuilt_ = false;
+    std::vector<std::int32_t>& levels_;
+    std::vector<std::int32_t>& stops_;
+    std::vector<std::int32_t>& closes_;
+
+    std::vector<int>* counts_;
+    std::vector<int>& linkOf_;
+    std::vector<std::uint32_t>& skip_;
 };
 
 }  // namespace
@@ -585,7 +643,10 @@ std::vector<InlineRun> inlineMarkdown(std::string_view text) {
     // Most texts of table cells, headings and list items hold no inline syntax at all.
     if (std::none_of(text.begin(), text.end(), isSpecial))
         return text.empty() ? std::vector<InlineRun>{} : std::vector{InlineRun{std::string(text)}};
-    return InlineReader(text).read();
+    thread_local Scratch scratch;
+    std::vector<InlineRun> runs = InlineReader(text, scratch).read();
+    scratch.release();
+    return runs;
 }
 
 }  // namespace island::transcript
