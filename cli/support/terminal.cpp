@@ -86,10 +86,11 @@ std::string read_line(int fd) {
 
 std::string read_secret_line(int input, int prompt_fd, std::string_view prompt) {
     if (!isatty(input)) return read_line(input);
-    write_all(prompt_fd, prompt);
     std::string line;
     {
+        // Echo goes off before the prompt shows, so nothing typed as soon as it appears is echoed.
         EchoOff hidden(input);
+        write_all(prompt_fd, prompt);
         line = read_line(input);
     }
     write_all(prompt_fd, "\n");
