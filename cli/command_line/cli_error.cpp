@@ -36,9 +36,13 @@ CliError usage_error(ErrorKind kind, const StyledText& message, const std::vecto
     return CliError(kind, std::move(out));
 }
 
-CliError root_usage_error(ErrorKind kind, const std::string& message) {
+CliError root_usage_error(ErrorKind kind, const std::string& message,
+                          const std::vector<std::string_view>& command) {
     const CommandDef root = build_cli();
-    const CommandPath path{&root};
+    CommandPath path{&root};
+    for (const auto word : command) {
+        if (const CommandDef* sub = path.back()->find_subcommand(word)) path.push_back(sub);
+    }
     return usage_error(kind, StyledText().add(message), {}, {}, path);
 }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_line/help.h"
@@ -62,6 +63,8 @@ CliError usage_error(ErrorKind kind, const StyledText& message, const std::vecto
 
 // The error `exit_with_cli_error` and the conversion of parse results report: the message with the
 // root's usage, reported as an invalid value.
-CliError root_usage_error(ErrorKind kind, const std::string& message);
+// With `command`, the words of a command below the root ({"browser"}), the usage is that command's.
+CliError root_usage_error(ErrorKind kind, const std::string& message,
+                          const std::vector<std::string_view>& command = {});
 
 }  // namespace cli

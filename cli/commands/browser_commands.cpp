@@ -14,7 +14,7 @@ void run_browser(const args::browser::BrowserCommand& command) {
     try {
         action = parse_browser_command(command);
     } catch (const BrowserUsageError& error) {
-        exit_with_cli_error(error.what());
+        exit_with_cli_error(error.what(), {cmd::Browser::name});
     }
     const auto reply =
         ask_app<response::Browser>(Request{request::Browser{std::move(session), std::move(*action)}});

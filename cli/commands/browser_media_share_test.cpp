@@ -49,7 +49,7 @@ TEST_F(BrowserCommand, NeedsASessionBeforeLookingAtTheWords) {
 TEST_F(BrowserCommand, ABadVerbLineIsAUsageErrorAndSendsNothing) {
     const VornRun run = vorn({"browser", "click", "-i", "#a", "--session", "s1"});
     EXPECT_EQ(run.err,
-              "error: browser click takes no -i\n\nUsage: vorn [OPTIONS] <COMMAND>\n\n"
+              "error: browser click takes no -i\n\nUsage: vorn browser [OPTIONS] <VERB>...\n\n"
               "For more information, try '--help'.\n");
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(app.requests().empty());
@@ -97,6 +97,27 @@ TEST_F(MediaCommands, SendTheFilesCanonicalPathAndPrintTheFiledOne) {
                                "\n");
     EXPECT_EQ(requests[1], R"({"v":21,"cmd":"add_image","sessionId":"s2","path":")" + shot +
                                R"("})"
+                               "\n");
+}
+
+// The app decides which files it takes: a folder is sent by its canonical path like a file, and an empty
+// name is a name.
+TEST_F(MediaCommands, LeaveTheFilesKindAndTheNameToTheApp) {
+    std::filesystem::create_directory(folder.path() + "/shots");
+    const std::string shots = std::filesystem::canonical(folder.path() + "/shots").string();
+    app.reply(R"({"status":"error","message":"not an image"})");
+    app.reply(R"({"status":"video","path":"/vorn/media/x.png"})");
+    const VornRun folder_given = vorn({"image", "add", "shots/", "--session", "s1"});
+    EXPECT_EQ(folder_given.err, "vorn: not an image\n");
+    EXPECT_EQ(folder_given.exit_code, 1);
+    vorn({"image", "add", "shots", "", "--session", "s1"});
+    const auto requests = app.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], R"({"v":21,"cmd":"add_image","sessionId":"s1","path":")" + shots +
+                               R"("})"
+                               "\n");
+    EXPECT_EQ(requests[1], R"({"v":21,"cmd":"add_image","sessionId":"s1","path":")" + shots +
+                               R"(","name":""})"
                                "\n");
 }
 
@@ -197,7 +218,7 @@ TEST_F(ShareCommands, LsListsRowsOrJsonAndUsesTheCallingSessionNotSessionOption)
 TEST_F(ShareCommands, NeedsAVerbAndASession) {
     const VornRun verb = vorn({"share", "--session", "s1"});
     EXPECT_EQ(verb.err,
-              "error: name a verb: start, stop or ls\n\nUsage: vorn [OPTIONS] <COMMAND>\n\n"
+              "error: name a verb: start, stop or ls\n\nUsage: vorn share [OPTIONS] [COMMAND]\n\n"
               "For more information, try '--help'.\n");
     EXPECT_EQ(verb.exit_code, 2);
     const VornRun session = vorn({"share", "start", "3000"});

@@ -27,9 +27,9 @@ BotSummary bot_from_reply(Response response) {
     return expect_reply<response::Bot>(std::move(response)).bot;
 }
 
-void exit_with_cli_error(const std::string& message) {
+void exit_with_cli_error(const std::string& message, const std::vector<std::string_view>& command) {
     flush_stdout();
-    root_usage_error(ErrorKind::invalid_value, message).print();
+    root_usage_error(ErrorKind::invalid_value, message, command).print();
     std::exit(2);
 }
 

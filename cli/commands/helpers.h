@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cli/app/client.h"
 #include "cli/app/response.h"
@@ -36,7 +37,8 @@ BotSummary bot_from_reply(Response response);
 
 // Reports a usage error the parser cannot see, in the parser's layout with the root's usage, and ends
 // the process with status 2.
-[[noreturn]] void exit_with_cli_error(const std::string& message);
+[[noreturn]] void exit_with_cli_error(const std::string& message,
+                                      const std::vector<std::string_view>& command = {});
 
 // The first line of `text` once the text is trimmed of white space at both ends, without its line end;
 // empty when there is none.

@@ -51,7 +51,7 @@ void list(const args::session::Ls& args) {
 
 void run_share(const args::share::ShareArgs& args) {
     if (!args.subcommand) {
-        if (!args.port) exit_with_cli_error("name a verb: start, stop or ls");
+        if (!args.port) exit_with_cli_error("name a verb: start, stop or ls", {cmd::Share::name});
         start(args, *args.port);
         return;
     }
