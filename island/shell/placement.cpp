@@ -1,0 +1,46 @@
+#include "island/shell/placement.h"
+
+namespace island {
+
+std::optional<Placement> placementNamed(const QString& raw) {
+    if (raw == QLatin1String("notch")) return Placement::notch;
+    if (raw == QLatin1String("bottom")) return Placement::bottom;
+    return std::nullopt;
+}
+
+QString placementName(Placement placement) {
+    return placement == Placement::notch ? QStringLiteral("notch") : QStringLiteral("bottom");
+}
+
+std::optional<PanelPlace> placePanels(const std::vector<ScreenArea>& screens, int primary,
+                                      Placement placement) {
+    if (screens.empty()) return std::nullopt;
+    int chosen = primary >= 0 && primary < int(screens.size()) ? primary : 0;
+    if (placement == Placement::notch) {
+        for (int i = 0; i < int(screens.size()); ++i) {
+            if (screens[i].topInset > 0) {
+                chosen = i;
+                break;
+            }
+        }
+    }
+    const ScreenArea& screen = screens[chosen];
+    PanelPlace place;
+    place.screen = chosen;
+    QPoint topLeft;
+    if (placement == Placement::bottom) {
+        // Centred on the usable area; no auto-hidden dock to clear on Linux desktops.
+        const QRect& area = screen.available;
+        int centre = area.x() + area.width() / 2;
+        int bottom = area.y() + area.height() + bottomMargin;
+        topLeft = {centre - panelSize.width() / 2, bottom - panelSize.height()};
+    } else {
+        const QRect& area = screen.frame;
+        topLeft = {area.x() + area.width() / 2 - panelSize.width() / 2, area.y()};
+        place.notchHeight = screen.topInset;
+    }
+    place.frame = QRect(topLeft, panelSize);
+    return place;
+}
+
+}  // namespace island
