@@ -1,13 +1,17 @@
-// vorn-island. Until the shell lands it runs headless: it waits for the desktop app's local server, makes
-// the one Store for it and keeps the links up, with no window. It writes no log of its own.
-#include <QGuiApplication>
+// vorn-island: waits for the desktop app's local server, makes the one Store for it, keeps the links up
+// and lives on the desktop as two floating panels. It writes no log of its own.
+#include <QApplication>
 #include <QUuid>
+#include <cstdio>
 #include <memory>
 
 #include "island/platform/file_defaults.h"
 #include "island/platform/keychain.h"
 #include "island/platform/local_server.h"
 #include "island/platform/reachability.h"
+#include "island/shell/display.h"
+#include "island/shell/hand_off.h"
+#include "island/shell/island_shell.h"
 #include "island/store/store.h"
 
 namespace {
@@ -22,20 +26,34 @@ std::optional<island::Connection::Address> readLocalServer() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName("vorn-island");
+    island::DisplayEnvironment display{qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
+                                       qgetenv("QT_QPA_PLATFORM")};
+    // Said in one line instead of Qt's platform-plugin abort.
+    if (auto missing = island::missingDisplay(display)) {
+        std::fprintf(stderr, "%s\n", missing->constData());
+        return 1;
+    }
+    if (auto platform = island::platformToUse(display)) qputenv("QT_QPA_PLATFORM", *platform);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("vorn-island");
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Read now: once an update replaces the file, the running program's own link names a deleted file.
+    const QString executable = QCoreApplication::applicationFilePath();
 
     auto& clock = island::systemClock();
     island::FileDefaults defaults;
     island::SecretServiceKeychain keychain(clock);
     island::NetworkReachability reachability;
     std::unique_ptr<island::Store> store;
+    island::IslandShell shell(defaults, island::HandOffFolder::defaultRoot(), executable, clock);
 
     island::LocalServerSearch search(clock, [&] {
         island::Server local{QUuid::createUuid(), "This Mac", "", true, std::nullopt};
         store = std::make_unique<island::Store>(
             local, readLocalServer, island::Store::Services{clock, keychain, defaults, reachability});
+        shell.start();
     });
     search.start();
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

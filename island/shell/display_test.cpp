@@ -1,0 +1,37 @@
+#include "island/shell/display.h"
+
+#include <gtest/gtest.h>
+
+namespace island {
+namespace {
+
+TEST(DisplayTest, WindowsNeedAnX11Display) {
+    struct Case {
+        DisplayEnvironment environment;
+        bool missing;
+    };
+    const Case cases[] = {
+        {{":0", "", ""}, false},      {{":0", "wayland-0", ""}, false},  // XWayland
+        {{"", "", ""}, true},         {{"", "wayland-0", ""}, true},     // Wayland without XWayland
+        {{"", "", "xcb"}, true},      {{"", "", "offscreen"}, false},    // tests draw off screen
+        {{"", "", "minimal"}, false},
+    };
+    for (const auto& c : cases) {
+        auto message = missingDisplay(c.environment);
+        EXPECT_EQ(message.has_value(), c.missing)
+            << c.environment.display.constData() << "|" << c.environment.waylandDisplay.constData() << "|"
+            << c.environment.platform.constData();
+        if (message) {
+            EXPECT_TRUE(message->startsWith("vorn-island: "));
+            EXPECT_FALSE(message->contains('\n')) << "one line";
+        }
+    }
+}
+
+TEST(DisplayTest, X11IsChosenUnlessThePlatformIsGiven) {
+    EXPECT_EQ(platformToUse({":0", "wayland-0", ""}), QByteArray("xcb"));
+    EXPECT_EQ(platformToUse({":0", "", "offscreen"}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace island

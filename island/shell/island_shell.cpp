@@ -1,0 +1,303 @@
+#include "island/shell/island_shell.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QNativeGestureEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QThreadPool>
+#include <algorithm>
+
+#include "island/connection/background.h"
+#include "island/platform/defaults.h"
+#include "island/shell/app_signals.h"
+#include "island/shell/key_codes.h"
+#include "island/shell/x11_keys.h"
+#include "island/support/spawn.h"
+
+namespace island {
+
+namespace {
+
+// Escape and Return with the Command mask, as the desktop app names keys.
+constexpr HotKeySpec commandEscape{53, hotKeyMods::command};
+constexpr HotKeySpec commandReturn{36, hotKeyMods::command};
+constexpr HotKeySpec escape{53, 0};
+
+std::vector<ScreenArea> screenAreas(int& primary) {
+    std::vector<ScreenArea> areas;
+    primary = -1;
+    const auto screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        areas.push_back({screens[i]->geometry(), screens[i]->availableGeometry(), 0});
+        if (screens[i] == QGuiApplication::primaryScreen()) primary = i;
+    }
+    return areas;
+}
+
+}  // namespace
+
+IslandShell::IslandShell(Defaults& defaults, QString handOffRoot, QString executable, Clock& clock)
+    : defaults_(defaults),
+      handOff_(std::move(handOffRoot)),
+      executable_(std::move(executable)),
+      clock_(clock) {
+    startedOn_ = binaryDate();
+}
+
+IslandShell::~IslandShell() = default;
+
+void IslandShell::start() {
+    auto empty = [] { return ui::View(); };
+    island_ = std::make_unique<Panel>(Panel::Focus::takes, empty);
+    pills_ = std::make_unique<Panel>(Panel::Focus::never, empty);
+    island_->widget()->installEventFilter(this);
+
+    // Screens that come, go or change their usable area move the panels with them.
+    auto follow = [this](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { place(); });
+        connect(screen, &QScreen::geometryChanged, this, [this] { place(); });
+    };
+    for (auto* screen : QGuiApplication::screens()) follow(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* screen) {
+        follow(screen);
+        place();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { place(); }, Qt::QueuedConnection);
+    });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { place(); });
+
+    // Global keys need X11; an island drawn off screen (tests) leaves the user's keyboard alone.
+    keys_ =
+        std::make_unique<X11Keys>(qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr);
+    keys_->onHotKey = [this](std::uint32_t keysym, std::uint16_t modifiers) {
+        for (HotKey* key : {closeKey_.get(), openKey_.get(), dismissKey_.get(), captureKey_.get()}) {
+            if (key && key->matches(keysym, modifiers)) {
+                key->fire();
+                return;
+            }
+        }
+    };
+    tap_ = std::make_unique<ModifierTap>(
+        [this](std::uint32_t keycode) {
+            auto codes = tapKeycodes();
+            return std::find(codes.begin(), codes.end(), keycode) != codes.end();
+        },
+        [this] { pressed(); });
+    keys_->onRawKey = [this](std::uint32_t keycode, std::uint32_t time, bool down) {
+        if (down) {
+            tap_->keyPressed(keycode, time);
+        } else {
+            tap_->keyReleased(keycode, time);
+        }
+    };
+    keys_->onRawButton = [this] { tap_->buttonPressed(); };
+
+    closeKey_ = std::make_unique<HotKey>(*keys_, commandEscape, [this] {
+        if (hooks_.dictating && hooks_.dictating()) {
+            if (hooks_.cancelDictation) hooks_.cancelDictation();
+        } else {
+            hide();
+        }
+    });
+    // Opening the finished session and dismissing the done pill belong to the done pill's owner.
+    openKey_ = std::make_unique<HotKey>(*keys_, commandReturn, [] {});
+    dismissKey_ = std::make_unique<HotKey>(*keys_, escape, [] {});
+    registerCapture();
+
+    signals_ = std::make_unique<AppSignals>([this](AppSignal signal) { handle(signal); });
+    QThreadPool::globalInstance()->start(
+        [handOff = handOff_, pid = QCoreApplication::applicationPid()] { handOff.prepare(pid); });
+}
+
+bool IslandShell::listeningToApp() const {
+    return signals_ && signals_->listening();
+}
+
+bool IslandShell::hearsTaps() const {
+    return keys_ && keys_->hearsRawKeys();
+}
+
+std::vector<std::uint32_t> IslandShell::tapKeycodes() {
+    std::vector<std::uint32_t> codes;
+    for (auto keysym : tapKeysyms(tapModifierNamed(defaults_.string(keys::key)))) {
+        for (auto code : keys_->keycodesOf(keysym)) codes.push_back(code);
+    }
+    return codes;
+}
+
+void IslandShell::handle(AppSignal signal) {
+    dispatch(signal, AppSignalActions{
+                         .reloadPrefs = hooks_.reloadPrefs,
+                         .registerCapture = [this] { registerCapture(); },
+                         .place = [this] { place(); },
+                         .show = [this] { show(); },
+                         .sessionsDone = [this] { sessionsDone(); },
+                         .updateIfReplaced = [this] { updateIfReplaced(); },
+                         .followApp = hooks_.followApp,
+                         .pressed = [this] { pressed(); },
+                     });
+}
+
+void IslandShell::place() {
+    if (!island_) return;
+    int primary = -1;
+    auto screens = screenAreas(primary);
+    auto placement =
+        placementNamed(defaults_.string(keys::placement).value_or("notch")).value_or(Placement::notch);
+    auto where = placePanels(screens, primary, placement);
+    if (!where) return;
+    island_->setFrame(where->frame);
+    pills_->setFrame(where->frame);
+}
+
+void IslandShell::show() {
+    if (!island_) return;
+    if (shown_) {
+        island_->showFront();
+        return;
+    }
+    if (hooks_.opened) hooks_.opened();
+    settling_.cancel();
+    place();
+    island_->showFront();
+    shown_ = true;
+    emit shownChanged(true);
+    closeKey_->setHeld(true);
+    openKey_->setHeld(false);
+    dismissKey_->setHeld(false);
+}
+
+void IslandShell::hide() {
+    if (!island_) return;
+    shown_ = false;
+    emit shownChanged(false);
+    closeKey_->setHeld(false);
+    showPills();
+    settle();
+}
+
+void IslandShell::settle() {
+    // The panel stays up a moment, so a hide followed at once by a show never blinks.
+    settling_ = clock_.after(settleDelay, [this] {
+        if (shown_ || !island_) return;
+        island_->hide();
+        if (updatePending_) updateIfReplaced();
+    });
+}
+
+void IslandShell::showPills() {
+    if (!pills_) return;
+    bool hasPill = hooks_.hasPill && hooks_.hasPill();
+    if (hasPill) {
+        pillsHiding_.cancel();
+        pills_->showFront();
+        // The island stays above the pills.
+        if (island_->isVisible()) island_->widget()->raise();
+        return;
+    }
+    if (!pills_->isVisible()) return;
+    pillsHiding_ = clock_.after(pillsHideDelay, [this] {
+        if (!(hooks_.hasPill && hooks_.hasPill())) pills_->hide();
+    });
+}
+
+void IslandShell::pressed() {
+    if (shown_) {
+        if (hooks_.toggleDictation) hooks_.toggleDictation();
+        return;
+    }
+    if (defaults_.string(keys::tap) == QLatin1String("double")) {
+        auto now = clock_.now();
+        if (!lastTap_ || now - *lastTap_ > doubleTapWindow) {
+            lastTap_ = now;
+            return;
+        }
+    }
+    lastTap_.reset();
+    show();
+}
+
+void IslandShell::registerCapture() {
+    if (!keys_) return;
+    // The old key and its action go together; only the new one is ever grabbed.
+    captureKey_.reset();
+    auto spec = captureKeyFrom(defaults_.string(keys::captureKey));
+    if (!spec) {
+        defaults_.setBoolean(keys::captureTaken, false);
+        return;
+    }
+    // The capture overlay itself comes later; until then the key only proves it is the island's.
+    captureKey_ = std::make_unique<HotKey>(*keys_, *spec, [] {});
+    captureKey_->setHeld(true);
+    defaults_.setBoolean(keys::captureTaken, !captureKey_->registered());
+}
+
+void IslandShell::sessionsDone() {
+    // One pass at a time: a signal during a pass asks for one more pass after it.
+    if (takingHandOff_) {
+        handOffAgain_ = true;
+        return;
+    }
+    takingHandOff_ = true;
+    HandOffFolder handOff = handOff_;
+    spawn([this, handOff]() -> QCoro::Task<> {
+        Deferred<std::vector<FinishedSession>> taking =
+            onWorkerThread([handOff] { return handOff.takeFinished(); });
+        auto finished = co_await taking;
+        for (const auto& session : finished) {
+            if (hooks_.finished) hooks_.finished(session);
+        }
+        takingHandOff_ = false;
+        if (std::exchange(handOffAgain_, false)) sessionsDone();
+    });
+}
+
+std::optional<QDateTime> IslandShell::binaryDate() const {
+    QFileInfo info(executable_);
+    if (executable_.isEmpty() || !info.exists()) return std::nullopt;
+    return info.lastModified();
+}
+
+void IslandShell::updateIfReplaced() {
+    if (restarting_) return;
+    auto date = binaryDate();
+    if (!date || date == startedOn_) return;
+    bool capturing = hooks_.capturing && hooks_.capturing();
+    if ((island_ && island_->isVisible()) || capturing) {
+        updatePending_ = true;
+        return;
+    }
+    updatePending_ = false;
+    restarting_ = true;
+    // The new program inherits this environment; it starts on its own, outside this process group.
+    if (QProcess::startDetached(executable_, QCoreApplication::arguments().mid(1))) {
+        QCoreApplication::quit();
+    } else {
+        restarting_ = false;
+    }
+}
+
+bool IslandShell::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::NativeGesture && island_ && watched == island_->widget()) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::BeginNativeGesture) {
+            pinch_.begin(shown_ && island_->widget()->rect().contains(
+                                       island_->widget()->mapFromGlobal(QCursor::pos())));
+        } else if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            bool transcript = hooks_.transcript && hooks_.transcript();
+            if (auto wanted = pinch_.step(gesture->value(), shown_, transcript);
+                wanted && hooks_.setTranscript) {
+                hooks_.setTranscript(*wanted);
+            }
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace island

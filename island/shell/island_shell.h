@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "island/shell/hand_off.h"
+#include "island/shell/hot_key.h"
+#include "island/shell/modifier_tap.h"
+#include "island/shell/notifications.h"
+#include "island/shell/panel.h"
+#include "island/shell/pinch.h"
+#include "island/shell/placement.h"
+#include "island/support/clock.h"
+
+namespace island {
+
+class AppSignals;
+class Defaults;
+class X11Keys;
+
+// What the shell asks of the island's controller. Every hook may be empty; the shell then keeps to what
+// it can do alone (place, show and hide the panels, keys, hand-off files).
+struct ShellHooks {
+    std::function<void()> reloadPrefs;
+    std::function<void()> followApp;
+    std::function<void()> opened;
+    std::function<void()> toggleDictation;
+    // Whether dictation runs (starting or recording) and its cancel, which Command-Escape and quitting use.
+    std::function<bool()> dictating;
+    std::function<void()> cancelDictation;
+    std::function<bool()> transcript;
+    std::function<void(bool)> setTranscript;
+    std::function<void(const FinishedSession&)> finished;
+    std::function<bool()> hasPill;
+    std::function<bool()> capturing;
+};
+
+// The island on a Linux desktop: the island and pills panels, where they sit, how they come and go, the
+// desktop app's signals and hand-off files, the hot keys, the lone-modifier tap and the pinch.
+class IslandShell : public QObject {
+    Q_OBJECT
+  public:
+    // `executable`: the program's path as read at start-up, kept for a relaunch after an update (the
+    // running file's own link reads "(deleted)" once the file is replaced).
+    IslandShell(Defaults& defaults, QString handOffRoot, QString executable, Clock& clock = systemClock());
+    ~IslandShell() override;
+
+    void setHooks(ShellHooks hooks) { hooks_ = std::move(hooks); }
+    // Builds the panels, the keys and the listeners; the island stays hidden.
+    void start();
+
+    void show();
+    void hide();
+    void place();
+    void pressed();
+    void registerCapture();
+    void sessionsDone();
+    void updateIfReplaced();
+    void handle(AppSignal signal);
+
+    bool shown() const { return shown_; }
+    Panel* islandPanel() const { return island_.get(); }
+    Panel* pillsPanel() const { return pills_.get(); }
+    HotKey* captureKey() const { return captureKey_.get(); }
+    HotKey* closeKey() const { return closeKey_.get(); }
+    bool listeningToApp() const;
+    bool hearsTaps() const;
+
+    static constexpr Duration settleDelay{150};
+    static constexpr Duration pillsHideDelay{350};
+    static constexpr Duration doubleTapWindow{400};
+
+  signals:
+    void shownChanged(bool shown);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void settle();
+    void showPills();
+    std::optional<QDateTime> binaryDate() const;
+    std::vector<std::uint32_t> tapKeycodes();
+
+    Defaults& defaults_;
+    HandOffFolder handOff_;
+    QString executable_;
+    Clock& clock_;
+    ShellHooks hooks_;
+    std::unique_ptr<Panel> island_;
+    std::unique_ptr<Panel> pills_;
+    std::unique_ptr<X11Keys> keys_;
+    std::unique_ptr<ModifierTap> tap_;
+    std::unique_ptr<AppSignals> signals_;
+    std::unique_ptr<HotKey> closeKey_;
+    std::unique_ptr<HotKey> openKey_;
+    std::unique_ptr<HotKey> dismissKey_;
+    std::unique_ptr<HotKey> captureKey_;
+    PinchTracker pinch_;
+    bool shown_ = false;
+    bool takingHandOff_ = false;
+    bool handOffAgain_ = false;
+    std::optional<WallTime> lastTap_;
+    Timer settling_;
+    Timer pillsHiding_;
+    std::optional<QDateTime> startedOn_;
+    bool updatePending_ = false;
+    bool restarting_ = false;
+};
+
+}  // namespace island

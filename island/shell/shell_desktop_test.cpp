@@ -1,0 +1,245 @@
+// The shell on a real X11 desktop: scripts/test runs these inside a private Xvfb with openbox and its own
+// session bus. They read what the window manager and other clients see (xprop, xwininfo) and type through
+// XTest, so they prove the hints, places and keys as a desktop meets them.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <cstdio>
+#include <cstdlib>
+
+#include "island/platform/defaults.h"
+#include "island/shell/app_signals.h"
+#include "island/shell/island_shell.h"
+#include "island/shell/key_codes.h"
+#include "island/shell/x11_keys.h"
+#include "island/testing/pump.h"
+
+namespace island {
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString windowId(Panel& panel) {
+    return "0x" + QString::number(panel.widget()->winId(), 16);
+}
+
+QString properties(Panel& panel) {
+    return run("xprop", {"-id", windowId(panel), "_NET_WM_STATE", "_NET_WM_DESKTOP", "WM_HINTS"});
+}
+
+// openbox shows stickiness only as the desktop 0xFFFFFFFF and drops the state it does not know.
+bool windowManagerKnowsSticky() {
+    static bool knows = run("xprop", {"-root", "_NET_SUPPORTED"}).contains("_NET_WM_STATE_STICKY");
+    return knows;
+}
+
+bool hasFloatingHints(const QString& props) {
+    return (props.contains("_NET_WM_STATE_STICKY") || !windowManagerKnowsSticky()) && props.contains("_NET_WM_STATE_SKIP_TASKBAR") &&
+           props.contains("_NET_WM_STATE_SKIP_PAGER") && props.contains("_NET_WM_STATE_ABOVE") &&
+           props.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295");
+}
+
+// Where the window manager put the window.
+QPoint placeOf(Panel& panel) {
+    auto info = run("xwininfo", {"-id", windowId(panel)});
+    auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
+    auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
+    return {x.captured(1).toInt(), y.captured(1).toInt()};
+}
+
+// Another client on the same display: types through XTest and holds grabs of its own.
+class OtherClient {
+  public:
+    OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~OtherClient() { xcb_disconnect(connection_); }
+
+    // Presses and releases a key, the release `holdMs` after the press by the server's own clock.
+    void tap(std::uint32_t keycode, std::uint32_t holdMs) {
+        xcb_test_fake_input(connection_, XCB_KEY_PRESS, std::uint8_t(keycode), 0, root_, 0, 0, 0);
+        xcb_test_fake_input(connection_, XCB_KEY_RELEASE, std::uint8_t(keycode), holdMs, root_, 0, 0, 0);
+        xcb_flush(connection_);
+    }
+    void press(std::uint32_t keycode, bool down) {
+        xcb_test_fake_input(connection_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, std::uint8_t(keycode), 0,
+                            root_, 0, 0, 0);
+        xcb_flush(connection_);
+    }
+    void grab(std::uint32_t keycode, std::uint16_t modifiers) {
+        xcb_grab_key(connection_, 1, root_, modifiers, std::uint8_t(keycode), XCB_GRAB_MODE_ASYNC,
+                     XCB_GRAB_MODE_ASYNC);
+        xcb_aux_sync();
+    }
+
+  private:
+    void xcb_aux_sync() {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+};
+
+class ShellDesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(cache.isValid());
+        shell = std::make_unique<IslandShell>(defaults, cache.path(), QString(), clock);
+    }
+    void TearDown() override {
+        shell.reset();
+        // The events-pid file is written off the main thread; let it land before the folder goes.
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    void start() {
+        shell->start();
+        ASSERT_TRUE(shell->hearsTaps()) << "the X server delivers no raw key events";
+    }
+    std::uint32_t keycode(std::uint32_t keysym) { return X11Keys().keycodesOf(keysym).front(); }
+    // Lets the X server, the window manager and the bus answer; the shell's own delays run on `clock`.
+    void settle(int ms = 300) {
+        pumpUntil([] { return false; }, std::chrono::milliseconds(ms));
+    }
+
+    QTemporaryDir cache;
+    MemoryDefaults defaults;
+    ManualClock clock;
+    std::unique_ptr<IslandShell> shell;
+};
+
+TEST_F(ShellDesktopTest, FloatingHintsSurviveHidingAndShowingAgain) {
+    start();
+    shell->show();
+    Panel& island = *shell->islandPanel();
+    ASSERT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(island)); }, std::chrono::seconds(5)))
+        << properties(island).toStdString();
+    EXPECT_TRUE(properties(island).contains("Client accepts input or input focus: True"));
+
+    shell->hide();
+    EXPECT_TRUE(island.isVisible()) << "the panel stays until the hide settles";
+    clock.advance(IslandShell::settleDelay);
+    EXPECT_FALSE(island.isVisible());
+    // Withdrawing the window makes the window manager drop its state.
+    ASSERT_TRUE(pumpUntil([&] { return !properties(island).contains("_NET_WM_STATE_SKIP_TASKBAR"); },
+                          std::chrono::seconds(5)));
+
+    shell->show();
+    EXPECT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(island)); }, std::chrono::seconds(5)))
+        << properties(island).toStdString();
+}
+
+TEST_F(ShellDesktopTest, ThePillsPanelNeverTakesTheFocus) {
+    start();
+    Panel& pills = *shell->pillsPanel();
+    pills.showFront();
+    ASSERT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(pills)); }, std::chrono::seconds(5)))
+        << properties(pills).toStdString();
+    EXPECT_TRUE(properties(pills).contains("Client accepts input or input focus: False"));
+}
+
+TEST_F(ShellDesktopTest, PanelsSitAtTheTopOrAboveTheBottomOfTheScreen) {
+    start();
+    shell->show();
+    Panel& island = *shell->islandPanel();
+    // The private desktop's screen is 1920 by 1080.
+    EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(676, 0); }, std::chrono::seconds(5)))
+        << placeOf(island).x() << "," << placeOf(island).y();
+    defaults.setString(keys::placement, "bottom");
+    shell->handle(AppSignal::prefs);
+    EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(676, 412); }, std::chrono::seconds(5)))
+        << placeOf(island).x() << "," << placeOf(island).y();
+    EXPECT_EQ(shell->pillsPanel()->frame(), island.frame());
+}
+
+TEST_F(ShellDesktopTest, ALoneControlTapOpensTheIslandAndAHeldControlDoesNot) {
+    start();
+    OtherClient typist;
+    std::uint32_t control = keycode(XK_Control_L);
+    typist.tap(control, 502);
+    settle(900);
+    EXPECT_FALSE(shell->shown()) << "held for half a second";
+
+    typist.press(keycode(XK_Shift_L), true);
+    typist.tap(control, 100);
+    typist.press(keycode(XK_Shift_L), false);
+    settle();
+    EXPECT_FALSE(shell->shown()) << "with Shift";
+
+    typist.tap(control, 302);
+    EXPECT_TRUE(pumpUntil([&] { return shell->shown(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(pumpUntil([&] { return shell->islandPanel()->isVisible(); }, std::chrono::seconds(5)));
+}
+
+TEST_F(ShellDesktopTest, ControlEscapeHidesTheShownIsland) {
+    start();
+    shell->show();
+    OtherClient typist;
+    settle();
+    typist.press(keycode(XK_Control_L), true);
+    typist.tap(keycode(XK_Escape), 20);
+    typist.press(keycode(XK_Control_L), false);
+    EXPECT_TRUE(pumpUntil([&] { return !shell->shown(); }, std::chrono::seconds(5)));
+}
+
+TEST_F(ShellDesktopTest, ACaptureKeyHeldByAnotherClientIsReportedTaken) {
+    OtherClient other;
+    // Command-Shift-2 is Control-Shift-2 here.
+    other.grab(keycode(XK_2), xModifiersForHotKeyMods(defaultCaptureKey.mods));
+    start();
+    ASSERT_TRUE(shell->captureKey());
+    EXPECT_FALSE(shell->captureKey()->registered());
+    EXPECT_EQ(defaults.boolean(keys::captureTaken), true);
+
+    // Another key is free: the next prefs signal registers it.
+    defaults.setString(keys::captureKey, "18 4352");
+    shell->handle(AppSignal::prefs);
+    ASSERT_TRUE(shell->captureKey());
+    EXPECT_TRUE(shell->captureKey()->registered());
+    EXPECT_EQ(defaults.boolean(keys::captureTaken), false);
+
+    defaults.setString(keys::captureKey, "none");
+    shell->handle(AppSignal::prefs);
+    EXPECT_EQ(shell->captureKey(), nullptr);
+    EXPECT_EQ(defaults.boolean(keys::captureTaken), false);
+}
+
+TEST_F(ShellDesktopTest, TheAppsShowSignalShowsTheIsland) {
+    start();
+    ASSERT_TRUE(shell->listeningToApp()) << "no session bus";
+    auto signal = QDBusMessage::createSignal(AppSignals::path, AppSignals::interface, "show");
+    ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
+    EXPECT_TRUE(pumpUntil([&] { return shell->shown(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(shell->islandPanel()->isVisible());
+}
+
+}  // namespace
+}  // namespace island
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        // On CI a missing desktop is a broken test step, never a reason to skip.
+        bool ci = qgetenv("CI") == "true";
+        std::fprintf(stderr, "shell desktop tests: no DISPLAY (scripts/test starts a private desktop)%s\n",
+                     ci ? "" : "; skipped");
+        return ci ? 1 : 0;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
