@@ -38,6 +38,39 @@ TEST(Draw, ContinuousCornersReachFurtherAlongTheEdgesThanCircularOnes) {
     EXPECT_LT(alphaAt(continuous, 11, 0), 255);
 }
 
+TEST(Draw, ContinuousCapsulesBendOutOfTheirSidesEarlier) {
+    QImage circular = draw(Capsule().fill(Color::white()), {80, 20});
+    QImage continuous = draw(Capsule(Corners::continuous).fill(Color::white()), {80, 20});
+    QImage upright = draw(Capsule(Corners::continuous).fill(Color::white()), {20, 80});
+    EXPECT_EQ(alphaAt(continuous, 40, 10), 255);
+    EXPECT_GT(alphaAt(continuous, 0, 10), 200) << "the ends still reach the short sides' middles";
+    EXPECT_EQ(alphaAt(continuous, 0, 0), 0);
+    // At 11 points from the end the half circle is already straight; the continuous end still bends.
+    EXPECT_EQ(alphaAt(circular, 11, 0), 255);
+    EXPECT_LT(alphaAt(continuous, 11, 0), 255);
+    EXPECT_GT(alphaAt(upright, 10, 0), 200);
+    EXPECT_LT(alphaAt(upright, 0, 11), 255);
+    EXPECT_EQ(alphaAt(upright, 10, 40), 255);
+}
+
+TEST(Draw, UnevenCornersRoundOnlyWhereAsked) {
+    QImage image = draw(UnevenRoundedRectangle(15, 0, 15, 0).fill(Color::white()), {40, 40});
+    EXPECT_EQ(alphaAt(image, 1, 1), 0);
+    EXPECT_EQ(alphaAt(image, 38, 38), 0);
+    EXPECT_EQ(alphaAt(image, 39, 0), 255);
+    EXPECT_EQ(alphaAt(image, 0, 39), 255);
+    EXPECT_EQ(alphaAt(image, 20, 20), 255);
+}
+
+TEST(Draw, AClipLargerThanTheViewLetsContentSpillOut) {
+    View badge = ZStack(Alignment::topTrailing, {View(Color::gray()).frame(20, 20),
+                                                 Circle().fill(Color::red()).frame(8, 8).offset(4, -4)});
+    QImage clipped = draw(badge.clipped().padding(10), {40, 40});
+    QImage spilling = draw(badge.clipShape(Rectangle().inset(-6)).padding(10), {40, 40});
+    EXPECT_EQ(alphaAt(clipped, 31, 8), 0);
+    EXPECT_EQ(alphaAt(spilling, 31, 8), 255);
+}
+
 TEST(Draw, StrokesAndStrokeBorders) {
     QImage stroked = draw(Rectangle().stroke(Color::white(), StrokeStyle{.width = 4}), {40, 40});
     EXPECT_EQ(alphaAt(stroked, 20, 20), 0);

@@ -32,7 +32,7 @@ class PointDevice final : public QPaintDevice {
 };
 
 QString& sansFamily() {
-    static QString family = QStringLiteral("DejaVu Sans");
+    static QString family = QStringLiteral("Inter");
     return family;
 }
 QString& monoFamily() {
@@ -40,7 +40,13 @@ QString& monoFamily() {
     return family;
 }
 
-using FontKey = std::tuple<double, int, int, bool>;
+// Qt 6.4 cannot switch on a face's tabular figures, and Inter's digits are proportional; text that asks for
+// monospaced digits is set in DejaVu Sans, whose digits share one advance.
+QString tabularFamily() {
+    return QStringLiteral("DejaVu Sans");
+}
+
+using FontKey = std::tuple<double, int, int, bool, bool>;
 std::map<FontKey, QFont>& fontCache() {
     static std::map<FontKey, QFont> cache;
     return cache;
@@ -82,11 +88,13 @@ QFont::Weight qtWeight(Font::Weight weight) {
 }
 
 const QFont& Font::qfont() const {
-    FontKey key{size_, int(weight_), int(design_), italic_};
+    FontKey key{size_, int(weight_), int(design_), italic_, monospacedDigits_};
     auto& cache = fontCache();
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
-    QFont font(design_ == Design::monospaced ? monoFamily() : sansFamily());
+    QFont font(design_ == Design::monospaced ? monoFamily()
+               : monospacedDigits_           ? tabularFamily()
+                                             : sansFamily());
     font.setPointSizeF(size_ > 0 ? size_ : 0.01);
     font.setWeight(qtWeight(weight_));
     font.setItalic(italic_);

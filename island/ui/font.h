@@ -59,8 +59,9 @@ class Font {
     // The Qt font at exactly size() pixels, for use with textDevice(). Cached per distinct font.
     const QFont& qfont() const;
 
-    // The faces behind the system and monospaced designs. The defaults are DejaVu Sans and DejaVu Sans Mono,
-    // whose digits are already of equal width and whose metrics are the same on every machine.
+    // The faces behind the system and monospaced designs. The defaults are Inter, whose nine weights each
+    // have a face of their own (semibold is not bold), and DejaVu Sans Mono; both ship as Debian packages,
+    // so metrics are the same on every machine.
     static void setFamilies(const QString& sans, const QString& mono);
 
     friend bool operator==(const Font&, const Font&) = default;

@@ -64,7 +64,7 @@ void Inspection::collect() {
     struct Walk {
         std::vector<Inspected>& out;
         void visit(const Element& e, QTransform transform, double opacity, QString tooltip, QString label,
-                   bool hits, std::optional<std::pair<Shape, QRectF>> contentShape) {
+                   bool hits, std::optional<std::pair<Shape, QRectF>> contentShape, bool hidden = false) {
             if (!e.placed) return;
             switch (e.kind()) {
                 case NodeKind::offset:
@@ -90,22 +90,24 @@ void Inspection::collect() {
                 default:
                     break;
             }
+            if (e.kind() == NodeKind::accessibilityHidden && e.as<AttributeNode>().allowed) hidden = true;
             out.emplace_back(&e, transform, opacity, tooltip, label, hits, contentShape);
+            out.back().accessibilityHidden_ = hidden;
             const std::vector<Element*>& children = e.children;
             if (e.kind() == NodeKind::background && children.size() == 2) {
                 // Drawing order: what lies behind first.
-                visit(*children[1], transform, opacity, tooltip, label, hits, contentShape);
-                visit(*children[0], transform, opacity, tooltip, label, hits, contentShape);
+                visit(*children[1], transform, opacity, tooltip, label, hits, contentShape, hidden);
+                visit(*children[0], transform, opacity, tooltip, label, hits, contentShape, hidden);
                 return;
             }
             if (e.kind() == NodeKind::viewThatFits) {
                 if (e.chosen >= 0)
-                    visit(*children[size_t(e.chosen)], transform, opacity, tooltip, label, hits,
-                          contentShape);
+                    visit(*children[size_t(e.chosen)], transform, opacity, tooltip, label, hits, contentShape,
+                          hidden);
                 return;
             }
             for (const Element* child : children)
-                visit(*child, transform, opacity, tooltip, label, hits, contentShape);
+                visit(*child, transform, opacity, tooltip, label, hits, contentShape, hidden);
         }
     };
     nodes_.clear();

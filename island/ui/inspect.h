@@ -35,6 +35,7 @@ class Inspected {
     QString tooltip() const { return tooltip_; }
     QString accessibilityLabel() const { return label_; }
     bool isDisabled() const { return element_->environment->disabled; }
+    bool isAccessibilityHidden() const { return accessibilityHidden_; }
     // The area that takes clicks, in root coordinates; empty when hit testing is off.
     QPainterPath hitShape() const;
 
@@ -56,6 +57,8 @@ class Inspected {
     QString label_;
     bool hitTesting_;
     std::optional<std::pair<Shape, QRectF>> contentShape_;
+    bool accessibilityHidden_ = false;
+    friend class Inspection;
 };
 
 // Lays a view out with no window and answers queries about the result. Queries look at placed nodes only

@@ -74,6 +74,14 @@ TEST(Inspect, FindsNodesByTextIdSymbolAndLabel) {
     EXPECT_FALSE(inspection.findId(43));
 }
 
+TEST(Inspect, AccessibilityHiddenCoversTheViewsInside) {
+    Inspection inspection(VStack({Label("Sent", "checkmark").accessibilityHidden(), Text("Shown")}),
+                          {200, 100});
+    EXPECT_TRUE(inspection.findText("Sent")->isAccessibilityHidden());
+    EXPECT_TRUE(inspection.findSymbol("checkmark")->isAccessibilityHidden());
+    EXPECT_FALSE(inspection.findText("Shown")->isAccessibilityHidden());
+}
+
 TEST(Inspect, DisabledFlowsDownAndCannotBeUndoneBelow) {
     View view = VStack({Text("a"), Text("b").disabled(false)}).disabled(true);
     Inspection inspection(view, {100, 100});

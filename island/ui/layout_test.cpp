@@ -55,7 +55,7 @@ std::vector<LayoutCase> cases() {
                            {Text("A title of some length").id("t"), Spacer(0).id("s"), box(10, 10, "b")});
          },
          {200, 20},
-         {{"t", {0, 2, 141, 16}}, {"s", {141, 10, 49, 0}}, {"b", {190, 5, 10, 10}}}},
+         {{"t", {0, 2, 132, 16}}, {"s", {132, 10, 58, 0}}, {"b", {190, 5, 10, 10}}}},
         {"flexible children share equally after spacing",
          [] {
              return HStack({.spacing = 10}, {View(Color::red()).id("a"), View(Color::blue()).id("b")});

@@ -258,8 +258,9 @@ void ClipNode::draw(Element& self, Renderer& renderer) const {
         return;
     }
     QPainterPath path = shape.path(self.frame);
+    // A clip shape larger than the view (a negative inset) lets the content spill out as far as it reaches.
     withLayer(
-        renderer, self.frame, [&](Renderer& inner) { drawChildren(self, inner); },
+        renderer, path.boundingRect(), [&](Renderer& inner) { drawChildren(self, inner); },
         [&](QImage& layer, const QRect& deviceRect) {
             // Composition only touches what the source covers, so the clip goes in as a whole-layer image.
             QImage coverage(layer.size(), QImage::Format_ARGB32_Premultiplied);

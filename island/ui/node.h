@@ -57,6 +57,7 @@ enum class NodeKind {
     accessibilityLabel,
     allowsHitTesting,
     contentShape,
+    accessibilityHidden,
     lifecycle,
     change,
     task,

@@ -319,7 +319,8 @@ struct IdNode final : Node {
 };
 
 struct AttributeNode final : Node {
-    NodeKind attribute = NodeKind::help;  // help, accessibilityLabel, allowsHitTesting or contentShape
+    // help, accessibilityLabel, accessibilityHidden (in `allowed`), allowsHitTesting or contentShape
+    NodeKind attribute = NodeKind::help;
     QString text;
     bool allowed = true;
     Shape shape;

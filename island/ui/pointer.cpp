@@ -125,6 +125,10 @@ View Button(const QString& title, std::function<void()> action) {
     return Button(std::move(action), Text(title));
 }
 
+View Label(const QString& title, std::string_view systemImage) {
+    return HStack({.spacing = 5}, {Image::systemName(systemImage), Text(title)});
+}
+
 void ButtonNode::draw(Element& self, Renderer& renderer) const {
     double factor = !enabled(self)                        ? disabledOpacity
                     : self.tree->isPressed(self.identity) ? pressedOpacity

@@ -106,8 +106,28 @@ struct RoundedRectangle : ShapeMethods<RoundedRectangle> {
     QPainterPath path(const QRectF& rect) const;
 };
 
-// Half circles at the ends of the shorter side.
+// Rounded ends across the shorter side: half circles, or with continuous corners, ends whose curvature
+// grows smoothly out of the straight sides.
 struct Capsule : ShapeMethods<Capsule> {
+    Corners corners = Corners::circular;
+    Capsule(Corners style = Corners::circular) : corners(style) {}  // NOLINT(google-explicit-constructor)
+    QPainterPath path(const QRectF& rect) const;
+};
+
+// A rectangle whose four corners have radii of their own.
+struct UnevenRoundedRectangle : ShapeMethods<UnevenRoundedRectangle> {
+    double topLeading = 0;
+    double bottomLeading = 0;
+    double bottomTrailing = 0;
+    double topTrailing = 0;
+    Corners corners = Corners::circular;
+    UnevenRoundedRectangle(double topLeading, double bottomLeading, double bottomTrailing, double topTrailing,
+                           Corners style = Corners::circular)
+        : topLeading(topLeading),
+          bottomLeading(bottomLeading),
+          bottomTrailing(bottomTrailing),
+          topTrailing(topTrailing),
+          corners(style) {}
     QPainterPath path(const QRectF& rect) const;
 };
 

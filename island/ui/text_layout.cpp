@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextOption>
 #include <cmath>
+#include <list>
 #include <unordered_map>
 
 namespace island::ui {
@@ -44,9 +45,46 @@ struct KeyHash {
 
 constexpr size_t cacheLimit = 4096;
 
-std::unordered_map<Key, std::shared_ptr<const TextLayout>, KeyHash>& cache() {
-    static std::unordered_map<Key, std::shared_ptr<const TextLayout>, KeyHash> map;
-    return map;
+// The most recently used layouts: when full, the one unused longest goes.
+class LayoutCache {
+  public:
+    std::shared_ptr<const TextLayout> find(const Key& key) {
+        auto found = map_.find(key);
+        if (found == map_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, found->second.used);
+        return found->second.layout;
+    }
+    void insert(Key key, std::shared_ptr<const TextLayout> layout) {
+        if (map_.size() >= cacheLimit) {
+            map_.erase(map_.find(*order_.back()));
+            order_.pop_back();
+        }
+        auto [at, inserted] = map_.try_emplace(std::move(key));
+        if (!inserted) {
+            at->second.layout = std::move(layout);
+            return;
+        }
+        order_.push_front(&at->first);
+        at->second = {std::move(layout), order_.begin()};
+    }
+    void clear() {
+        map_.clear();
+        order_.clear();
+    }
+    size_t size() const { return map_.size(); }
+
+  private:
+    struct Entry {
+        std::shared_ptr<const TextLayout> layout;
+        std::list<const Key*>::iterator used;
+    };
+    std::unordered_map<Key, Entry, KeyHash> map_;  // node-based: key addresses stay put
+    std::list<const Key*> order_;                  // most recent first
+};
+
+LayoutCache& cache() {
+    static LayoutCache layouts;
+    return layouts;
 }
 
 // Line feeds become line separators, which QTextLayout breaks at.
@@ -178,8 +216,8 @@ void TextLayout::draw(QPainter& painter, QPointF origin) const {
 std::shared_ptr<const TextLayout> layoutText(const TextRequest& request) {
     Key key{*request.text,    request.textHash,   request.font,      request.width,
             request.maxLines, request.truncation, request.alignment, request.scheme};
-    auto& map = cache();
-    if (auto found = map.find(key); found != map.end()) return found->second;
+    auto& layouts = cache();
+    if (auto found = layouts.find(key)) return found;
 
     auto result = std::make_shared<TextLayout>();
     QString text = request.text->string();
@@ -270,14 +308,17 @@ std::shared_ptr<const TextLayout> layoutText(const TextRequest& request) {
     result->lastBaseline = lines.lastBaseline;
     result->layout = std::move(layout);
 
-    if (map.size() >= cacheLimit) map.clear();
     std::shared_ptr<const TextLayout> shared = result;
-    map.emplace(std::move(key), shared);
+    layouts.insert(std::move(key), shared);
     return shared;
 }
 
 void clearTextLayouts() {
     cache().clear();
+}
+
+size_t cachedTextLayouts() {
+    return cache().size();
 }
 
 }  // namespace island::ui

@@ -76,5 +76,7 @@ size_t hashText(const AttributedText& text);
 std::shared_ptr<const TextLayout> layoutText(const TextRequest& request);
 // Forgets every cached layout (after the font families change).
 void clearTextLayouts();
+// How many layouts the cache holds (at most 4,096, the least recently used leaving first).
+size_t cachedTextLayouts();
 
 }  // namespace island::ui

@@ -10,9 +10,9 @@ TEST(Text, MeasuresInPointsWhateverTheDevice) {
     Inspection inspection(Text("Hello").font(Font::system(13)), {300, 100});
     auto text = inspection.findText("Hello");
     ASSERT_TRUE(text);
-    // DejaVu Sans at 13 points: one line of 16 points, "Hello" about 34 points wide.
+    // Inter at 13 points: one line of 16 points, "Hello" about 33 points wide.
     EXPECT_EQ(text->frame().height(), 16);
-    EXPECT_NEAR(text->frame().width(), 34, 2);
+    EXPECT_NEAR(text->frame().width(), 33, 2);
     Inspection bigger(Text("Hello").font(Font::system(26)), {300, 100});
     EXPECT_NEAR(bigger.findText("Hello")->frame().width(), 2 * text->frame().width(), 2);
 }
@@ -63,12 +63,53 @@ TEST(Text, StyledRunsChangeTheMeasure) {
     EXPECT_GT(b.findText("wide words")->frame().width(), a.findText("wide words")->frame().width());
 }
 
-TEST(Text, DigitsHaveEqualWidths) {
+// The system face's digits are proportional ("1" is narrow); monospaced digits put every digit on one pitch.
+TEST(Text, MonospacedDigitsAdvanceByOnePitch) {
+    QString digits = "0123456789";
+    auto advances = [&](Font font) {
+        Inspection inspection(Text(digits).font(font), {400, 50});
+        const QTextLine line = inspection.findText(digits)->element().text->layout->lineAt(0);
+        std::vector<double> result;
+        for (int i = 0; i < digits.size(); ++i) result.push_back(line.cursorToX(i + 1) - line.cursorToX(i));
+        return result;
+    };
+    std::vector<double> proportional = advances(Font::system(11));
+    EXPECT_GT(*std::ranges::max_element(proportional) - *std::ranges::min_element(proportional), 0.5);
+    for (Font font :
+         {Font::system(11).monospacedDigit(), Font::system(17, Font::Weight::semibold).monospacedDigit()}) {
+        std::vector<double> fixed = advances(font);
+        for (double advance : fixed) EXPECT_NEAR(advance, fixed.front(), 0.01);
+    }
     Font font = Font::system(11).monospacedDigit();
     Inspection ones(Text("111").font(font), {300, 50});
     Inspection eights(Text("888").font(font), {300, 50});
     EXPECT_EQ(ones.findText("111")->frame().width(), eights.findText("888")->frame().width());
-    EXPECT_TRUE(ones.findText("111")->font().hasMonospacedDigits());
+}
+
+// Each weight resolves to a face of its own: semibold is neither regular nor bold.
+TEST(Text, TheSystemFaceHasDistinctWeights) {
+    auto width = [](Font::Weight weight) {
+        Inspection inspection(Text("Waiting for approval").font(Font::system(13, weight)), {400, 50});
+        return inspection.findText("Waiting for approval")->element().text->size.width();
+    };
+    QFontInfo info(Font::system(13).qfont());
+    EXPECT_EQ(info.family(), "Inter");
+    EXPECT_LT(width(Font::Weight::regular), width(Font::Weight::medium));
+    EXPECT_LT(width(Font::Weight::medium), width(Font::Weight::semibold));
+    EXPECT_LT(width(Font::Weight::semibold), width(Font::Weight::bold));
+}
+
+TEST(Text, TheLayoutCacheDropsTheLeastRecentlyUsed) {
+    clearTextLayouts();
+    Inspection kept(Text("kept"), {300, 50});
+    for (int i = 0; i < 5000; ++i) {
+        if (i % 1000 == 0) Inspection again(Text("kept"), {300, 50});  // used again: stays recent
+        Inspection other(Text(QString::number(i)), {300, 50});
+    }
+    EXPECT_EQ(cachedTextLayouts(), 4096u);
+    size_t before = cachedTextLayouts();
+    Inspection again(Text("kept"), {300, 50});
+    EXPECT_EQ(cachedTextLayouts(), before) << "still cached: no new entry";
 }
 
 TEST(Text, MultilineAlignmentCentresShorterLines) {

@@ -229,6 +229,9 @@ View View::help(QString tooltip) const {
 View View::accessibilityLabel(QString label) const {
     return attribute(*this, NodeKind::accessibilityLabel, std::move(label));
 }
+View View::accessibilityHidden(bool hidden) const {
+    return attribute(*this, NodeKind::accessibilityHidden, {}, hidden);
+}
 View View::allowsHitTesting(bool allowed) const {
     return attribute(*this, NodeKind::allowsHitTesting, {}, allowed);
 }

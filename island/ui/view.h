@@ -127,6 +127,8 @@ struct DragGesture {
 // A plain-style button: the label as it is, dimmed while pressed or disabled.
 View Button(std::function<void()> action, View label);
 View Button(const QString& title, std::function<void()> action);
+// A title with a named symbol before it.
+View Label(const QString& title, std::string_view systemImage);
 
 // A preference key is a type with a `Value`, a `defaultValue()` and a `reduce(value, next)` that folds
 // the next view's value into the ones before it.
@@ -202,6 +204,8 @@ class View {
     View id(Identity identity) const;
     View help(QString tooltip) const;
     View accessibilityLabel(QString label) const;
+    // Leaves the view (and what is inside it) out of what assistive technology reads.
+    View accessibilityHidden(bool hidden = true) const;
     View allowsHitTesting(bool allowed) const;
     View contentShape(Shape shape) const;
 

@@ -316,9 +316,55 @@ View card() {
         .padding(28);
 }
 
+// Shapes and controls the runtime added: continuous capsules beside circular ones, uneven corners, a clip
+// larger than its view letting a badge spill out, plain buttons as they look normally and disabled, and the
+// system face's weights.
+View runtime() {
+    auto label = [](const char* text) {
+        return caption(text).frame({.width = 110, .alignment = Alignment::leading});
+    };
+    const View capsules =
+        HStack({.spacing = 16}, {Capsule().fill(Color::white(1, 0.85)).frame(90, 34),
+                                 Capsule(Corners::continuous).fill(Color::white(1, 0.85)).frame(90, 34),
+                                 Capsule(Corners::continuous).fill(Color::orange()).frame(30, 80)});
+    const View uneven = HStack(
+        {.spacing = 16},
+        {UnevenRoundedRectangle(18, 4, 18, 4).fill(Color::blue()).frame(90, 60),
+         UnevenRoundedRectangle(0, 20, 20, 0, Corners::continuous).fill(Color::green()).frame(90, 60)});
+    const View spill =
+        ZStack(Alignment::topTrailing,
+               {RoundedRectangle(10, Corners::continuous).fill(Color::white(1, 0.15)).frame(90, 50),
+                Circle().fill(Color::red()).frame(18, 18).offset(8, -8)})
+            .clipShape(Rectangle().inset(-12));
+    const View buttons = HStack(
+        {.spacing = 16}, {Button("Retry", [] {}).font(Font::system(12, Font::Weight::semibold)),
+                          Button("Retry", [] {}).font(Font::system(12, Font::Weight::semibold)).disabled(),
+                          Label("Open in Vorn", "folder.fill")});
+    std::vector<View> weights;
+    for (const Font::Weight weight : {Font::Weight::light, Font::Weight::regular, Font::Weight::medium,
+                                      Font::Weight::semibold, Font::Weight::bold, Font::Weight::heavy}) {
+        weights.push_back(Text("Waiting").font(Font::system(14, weight)));
+    }
+    return VStack({.alignment = HorizontalAlignment::leading, .spacing = 18},
+                  {HStack({label("capsules"), capsules}), HStack({label("uneven corners"), uneven}),
+                   HStack({label("clip spills out"), spill}), HStack({label("buttons, label"), buttons}),
+                   HStack({label("Inter weights"), HStack({.spacing = 10}, std::move(weights))}),
+                   HStack({label("tabular digits"),
+                           VStack({.alignment = HorizontalAlignment::trailing, .spacing = 2},
+                                  {Text("1:11").font(Font::system(13).monospacedDigit()),
+                                   Text("8:08").font(Font::system(13).monospacedDigit())})})})
+        .foregroundStyle(Color::white())
+        .padding(20);
+}
+
 constexpr std::array kSamples{
     Sample{
         "card", "an island-style card: confirmation, menu rows, input bar, failure line", {400, 300}, card},
+    Sample{
+        "runtime",
+        "continuous capsules, uneven corners, a clip that lets content spill out, buttons, labels, weights",
+        {520, 420},
+        runtime},
     Sample{"shadows",
            "shadows under cards, symbols and text; opacity of parts and of a group",
            {460, 330},
