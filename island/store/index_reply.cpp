@@ -22,15 +22,19 @@ bool applyIndexReply(SessionMap<SessionItem>& items, const QUuid& server, std::v
     }
     items.reserve(std::max(items.size(), reply.size()));
     for (auto& item : reply) {
-        SessionKey key{server, item.sessionId};
-        if (deleted.contains(key)) continue;
-        auto held = items.find(key);
-        if (held != items.end() && touched.contains(key)) continue;
-        adjust(key, item);
+        const SessionKeyView view{server, item.sessionId};
+        if (!deleted.empty() && deleted.contains(view)) continue;
+        auto held = items.find(view);
         if (held == items.end()) {
+            SessionKey key{server, item.sessionId};
+            adjust(key, item);
             items.emplace(std::move(key), std::move(item));
             changed = true;
-        } else if (!(held->second == item)) {
+            continue;
+        }
+        if (!touched.empty() && touched.contains(view)) continue;
+        adjust(held->first, item);
+        if (!(held->second == item)) {
             held->second = std::move(item);
             changed = true;
         }
