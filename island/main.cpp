@@ -12,6 +12,7 @@
 #include "island/shell/display.h"
 #include "island/shell/hand_off.h"
 #include "island/shell/island_shell.h"
+#include "island/shell/quit_guard.h"
 #include "island/store/store.h"
 
 namespace {
@@ -55,5 +56,9 @@ int main(int argc, char** argv) {
         shell.start();
     });
     search.start();
+
+    // Dictation is the Composer's; until it is wired the guard quits at once.
+    island::QuitGuard quitting(clock, [] { QCoreApplication::quit(); });
+    island::onQuitSignals([&] { quitting.requestQuit(); });
     return QApplication::exec();
 }

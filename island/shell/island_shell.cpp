@@ -45,6 +45,12 @@ IslandShell::IslandShell(Defaults& defaults, QString handOffRoot, QString execut
       executable_(std::move(executable)),
       clock_(clock) {
     startedOn_ = binaryDate();
+    relaunch_ = [](const QString& path) {
+        // The new program inherits this environment and runs on its own, outside this process.
+        if (!QProcess::startDetached(path, QCoreApplication::arguments().mid(1))) return false;
+        QCoreApplication::quit();
+        return true;
+    };
 }
 
 IslandShell::~IslandShell() = default;
@@ -274,12 +280,7 @@ void IslandShell::updateIfReplaced() {
     }
     updatePending_ = false;
     restarting_ = true;
-    // The new program inherits this environment; it starts on its own, outside this process group.
-    if (QProcess::startDetached(executable_, QCoreApplication::arguments().mid(1))) {
-        QCoreApplication::quit();
-    } else {
-        restarting_ = false;
-    }
+    if (!relaunch_(executable_)) restarting_ = false;
 }
 
 bool IslandShell::eventFilter(QObject* watched, QEvent* event) {

@@ -51,6 +51,10 @@ class IslandShell : public QObject {
     ~IslandShell() override;
 
     void setHooks(ShellHooks hooks) { hooks_ = std::move(hooks); }
+    // Starts the new program; by default detached, after which this one quits. Answers whether it started.
+    void setRelaunch(std::function<bool(const QString& executable)> relaunch) {
+        relaunch_ = std::move(relaunch);
+    }
     // Builds the panels, the keys and the listeners; the island stays hidden.
     void start();
 
@@ -92,6 +96,7 @@ class IslandShell : public QObject {
     QString executable_;
     Clock& clock_;
     ShellHooks hooks_;
+    std::function<bool(const QString&)> relaunch_;
     std::unique_ptr<Panel> island_;
     std::unique_ptr<Panel> pills_;
     std::unique_ptr<X11Keys> keys_;

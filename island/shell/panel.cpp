@@ -44,8 +44,9 @@ bool Panel::isVisible() const {
 }
 
 void Panel::writeHints() {
+    // Only on X11: the offscreen platform answers the X11 interface too, without a connection.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return;
+    if (!x11 || !x11->connection() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
     xcb_connection_t* connection = x11->connection();
     auto window = xcb_window_t(host_->winId());
     xcb_atom_t states[] = {

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 #include "island/shell/island_shell.h"
 #include "island/shell/key_codes.h"
 #include "island/shell/x11_keys.h"
+#include "island/testing/fake_server.h"
 #include "island/testing/pump.h"
 
 namespace island {
@@ -48,9 +52,9 @@ bool windowManagerKnowsSticky() {
 }
 
 bool hasFloatingHints(const QString& props) {
-    return (props.contains("_NET_WM_STATE_STICKY") || !windowManagerKnowsSticky()) && props.contains("_NET_WM_STATE_SKIP_TASKBAR") &&
-           props.contains("_NET_WM_STATE_SKIP_PAGER") && props.contains("_NET_WM_STATE_ABOVE") &&
-           props.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295");
+    return (props.contains("_NET_WM_STATE_STICKY") || !windowManagerKnowsSticky()) &&
+           props.contains("_NET_WM_STATE_SKIP_TASKBAR") && props.contains("_NET_WM_STATE_SKIP_PAGER") &&
+           props.contains("_NET_WM_STATE_ABOVE") && props.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295");
 }
 
 // Where the window manager put the window.
@@ -225,6 +229,67 @@ TEST_F(ShellDesktopTest, TheAppsShowSignalShowsTheIsland) {
     ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
     EXPECT_TRUE(pumpUntil([&] { return shell->shown(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(shell->islandPanel()->isVisible());
+}
+
+// The real program against a scripted server, on the private desktop.
+TEST(IslandOnTheDesktop, ShowsOnTheAppsSignalTakesHandOffsAndQuitsOnTerm) {
+    FakeServer server;
+    server.requireToken("secret");
+    server.on("list_session_index_items", FakeServer::Answer::ok(QJsonArray{}));
+    server.on("list_projects", FakeServer::Answer::ok(QJsonArray{}));
+    server.on("list_bots", FakeServer::Answer::ok(QJsonArray{}));
+    server.on("pr_marks", FakeServer::Answer::ok(QJsonArray{}));
+    server.on("bot_previews", FakeServer::Answer::ok(QJsonObject{}));
+    QTemporaryDir home, xdg;
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(home.path() + "/serve-port", QByteArray::number(server.port()) + "\n");
+    write(home.path() + "/serve-token", "secret\n");
+
+    QProcess island;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VORN_HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", xdg.path() + "/config");
+    environment.insert("XDG_CACHE_HOME", xdg.path() + "/cache");
+    environment.remove("QT_QPA_PLATFORM");
+    island.setProcessEnvironment(environment);
+    island.setProcessChannelMode(QProcess::ForwardedChannels);
+    island.start(VORN_ISLAND_PROGRAM, {});
+    ASSERT_TRUE(island.waitForStarted());
+    ASSERT_TRUE(pumpUntil([&] { return !server.handshakes().isEmpty(); }, std::chrono::seconds(10)));
+    QString cache = xdg.path() + "/cache/com.tessik.vorn.island";
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(cache + "/events-pid"); }, std::chrono::seconds(5)));
+    QFile pid(cache + "/events-pid");
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pid.readAll().toLongLong(), island.processId());
+
+    auto visibleWindows = [] {
+        return run("xdotool", {"search", "--onlyvisible", "--classname", "vorn-island"})
+            .split('\n', Qt::SkipEmptyParts);
+    };
+    EXPECT_TRUE(visibleWindows().isEmpty()) << "nothing shows at start";
+    ASSERT_TRUE(QDBusConnection::sessionBus().send(
+        QDBusMessage::createSignal(AppSignals::path, AppSignals::interface, "show")));
+    ASSERT_TRUE(pumpUntil([&] { return visibleWindows().size() == 1; }, std::chrono::seconds(5)));
+    QString window = visibleWindows().front();
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            return hasFloatingHints(run("xprop", {"-id", window, "_NET_WM_STATE", "_NET_WM_DESKTOP"}));
+        },
+        std::chrono::seconds(5)));
+
+    write(cache + "/done/S1", "finished");
+    ASSERT_TRUE(QDBusConnection::sessionBus().send(
+        QDBusMessage::createSignal(AppSignals::path, AppSignals::interface, "done")));
+    EXPECT_TRUE(pumpUntil([&] { return !QFile::exists(cache + "/done/S1"); }, std::chrono::seconds(5)));
+
+    island.terminate();
+    ASSERT_TRUE(island.waitForFinished(5000));
+    EXPECT_EQ(island.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(island.exitCode(), 0);
 }
 
 }  // namespace
