@@ -152,13 +152,13 @@ std::string next_run_text(const RoutineSummary& routine) {
 }
 
 std::string bot_rows(const BotSummary& bot) {
-    std::string rows = fmt::format("{}  {:<36}  {}{}\n", bot.id, bot.session_id.value_or("-"), bot.name,
-                                   bot.working ? "  (working)" : "");
-    rows += fmt::format("    role: {}\n", bot.role.value_or("none written yet"));
+    std::string rows = fmt::format("{}  {:<36}  {}{}\n", bot.id, bot.session_id.value_or("-"),
+                                   one_line(stdout, bot.name), bot.working ? "  (working)" : "");
+    rows += fmt::format("    role: {}\n", one_line(stdout, bot.role.value_or("none written yet")));
     for (const auto& task : bot.tasks) {
-        rows += fmt::format("    task: \"{}\" ({}) in {}{}{}\n", task.title, task.session_id,
-                            project_name(task.project_path), task.branch ? ", " + *task.branch : "",
-                            task.working ? ", working" : "");
+        rows += fmt::format("    task: \"{}\" ({}) in {}{}{}\n", one_line(stdout, task.title),
+                            task.session_id, project_name(task.project_path),
+                            task.branch ? ", " + *task.branch : "", task.working ? ", working" : "");
     }
     return rows;
 }
@@ -166,8 +166,8 @@ std::string bot_rows(const BotSummary& bot) {
 std::string routine_rows(const RoutineSummary& routine) {
     const std::string state =
         routine.paused ? std::string("paused") : fmt::format("next {}", routine.next_run.value_or("-"));
-    std::string rows = fmt::format("{}  {:<22}  {}  ({}, bot {})", routine.id, routine.schedule, routine.name,
-                                   state, routine.bot);
+    std::string rows = fmt::format("{}  {:<22}  {}  ({}, bot {})", routine.id, routine.schedule,
+                                   one_line(stdout, routine.name), state, routine.bot);
     if (routine.check) rows += fmt::format("\n    check: {}", *routine.check);
     if (routine.last_result) {
         rows += fmt::format("\n    last: {} ({})", *routine.last_result, routine.last_run.value_or("-"));

@@ -39,7 +39,7 @@ void run_issue_link(const args::issue::IssueLinkArgs& args, bool unlink) {
     }
     std::string lines;
     for (const auto& issue : linked.issues) {
-        lines += fmt::format("{}: {}  {}\n", issue.identifier, issue.title, issue.url);
+        lines += fmt::format("{}: {}  {}\n", issue.identifier, one_line(stdout, issue.title), issue.url);
     }
     out("{}", lines);
 }

@@ -14,12 +14,13 @@ bool is_terminal(std::FILE* stream) {
 }
 
 // The length of the UTF-8 sequence at `i` when it encodes a character to escape, else 0.
-std::size_t escaped_sequence(std::string_view text, std::size_t i) {
+std::size_t escaped_sequence(std::string_view text, std::size_t i, bool keep_line_breaks) {
     const auto byte = [&](std::size_t k) {
         return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
     };
     const unsigned char lead = byte(0);
-    if ((lead < 0x20 && lead != '\n' && lead != '\t') || lead == 0x7F) return 1;
+    const bool line_break = lead == '\n' || lead == '\t';
+    if ((lead < 0x20 && !(line_break && keep_line_breaks)) || lead == 0x7F) return 1;
     if (lead == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) return 2;                     // U+0080-U+009F
     if (lead == 0xE2 && byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) return 3;  // U+202A-U+202E
     if (lead == 0xE2 && byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9) return 3;  // U+2066-U+2069
@@ -28,11 +29,11 @@ std::size_t escaped_sequence(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::string escape_controls(std::string_view text) {
+std::string escape_controls(std::string_view text, bool keep_line_breaks) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = escaped_sequence(text, i);
+        const std::size_t length = escaped_sequence(text, i, keep_line_breaks);
         const auto lead = static_cast<unsigned char>(text[i]);
         if (length == 0) {
             out.push_back(text[i++]);
@@ -73,6 +74,10 @@ int flush_stdout() {
         first_error = errno != 0 ? errno : EIO;
     }
     return first_error;
+}
+
+std::string one_line(std::FILE* stream, std::string_view text) {
+    return is_terminal(stream) ? escape_controls(text, false) : std::string(text);
 }
 
 }  // namespace cli

@@ -14,8 +14,9 @@ namespace cli {
 
 // `text` with every C0 control but line feed and tab, DEL, every C1 control and the bidirectional
 // embeddings, overrides and isolates (U+202A-U+202E, U+2066-U+2069) written as visible escapes: "\x1b",
-// "\u{9b}", "\u{202e}". Anything else, invalid UTF-8 included, is kept.
-std::string escape_controls(std::string_view text);
+// "\u{9b}", "\u{202e}". Anything else, invalid UTF-8 included, is kept. Without `keep_line_breaks`, line
+// feeds and tabs are escaped too, for a value that must stay on its line.
+std::string escape_controls(std::string_view text, bool keep_line_breaks = true);
 
 // Writes `text` to `stream` (standard output or error), escaped when that stream is a terminal.
 void write_shown(std::FILE* stream, std::string_view text);
@@ -23,6 +24,10 @@ void write_shown(std::FILE* stream, std::string_view text);
 // `text` as `write_shown` would write it to `stream`: for a value from the desktop app placed into our own
 // text that holds escape sequences on purpose (dim, reset), which must reach the terminal as they are.
 std::string shown_in(std::FILE* stream, std::string_view text);
+
+// A single-line value (a title in a row, a name in a confirmation) as it is shown on `stream`: on a
+// terminal every control character is escaped, line feeds and tabs included, so a row stays one row.
+std::string one_line(std::FILE* stream, std::string_view text);
 
 // A result, on standard output.
 template <class... Args>

@@ -23,6 +23,8 @@ TEST(EscapeControls, ShowsWhatWouldActOnATerminal) {
         {"bad \xff\xc2", "bad \xff\xc2"},
     };
     for (const auto& c : cases) EXPECT_EQ(escape_controls(c.text), c.shown) << c.text;
+    // A value that must stay on its line escapes its line breaks too.
+    EXPECT_EQ(escape_controls("two\nlines\tand \x1b", false), "two\\x0alines\\x09and \\x1b");
 }
 
 }  // namespace

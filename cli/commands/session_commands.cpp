@@ -87,8 +87,9 @@ void run_need(const args::session::Need& args) {
 }  // namespace
 
 std::string session_row(const SessionSummary& session) {
-    std::string row = fmt::format("{}  {} {}  {}", session.session_id, pad(session.status, 12),
-                                  pad(cut(session.title, 40), 40), pad(session.branch.value_or("-"), 24));
+    std::string row =
+        fmt::format("{}  {} {}  {}", session.session_id, pad(session.status, 12),
+                    pad(one_line(stdout, cut(session.title, 40)), 40), pad(session.branch.value_or("-"), 24));
     if (session.parent_session_id) row += fmt::format("  spawned by {}", *session.parent_session_id);
     if (session.hidden) row += "  hidden";
     return row + machine_suffix(session);

@@ -311,12 +311,12 @@ TEST_F(SessionCommands, OutputThatCannotBeWrittenFailsWithTheReason) {
 // Titles come from agents and issues: on a terminal their control characters are shown, not obeyed; a
 // pipe gets them byte for byte.
 TEST_F(SessionCommands, AppTextIsShownEscapedOnATerminalOnly) {
-    const std::string title = R"(\u001b]0;owned\u0007\u001b[2J\r\u0000\u009b\u202e)";
+    const std::string title = R"(\u001b]0;owned\u0007\u001b[2J\r\u0000\u009b\u202e\n)";
     app.reply(R"({"status":"listed","sessions":[)" + session_json("a1", title) + "]}");
     app.reply(R"({"status":"error","message":"bad \u001b[31mred"})");
     app.reply(R"({"status":"listed","sessions":[)" + session_json("a1", title) + "]}");
     const auto screen = testing::run_vorn_on_terminal({"session", "ls"}, {{"VORN_ENDPOINT", app.endpoint()}});
-    const std::string shown = R"(a1  running      \x1b]0;owned\x07\x1b[2J\x0d\x00\u{9b}\u{202e}   )";
+    const std::string shown = R"(a1  running      \x1b]0;owned\x07\x1b[2J\x0d\x00\u{9b}\u{202e}\x0a  -)";
     EXPECT_EQ(screen.out.substr(0, shown.size()), shown);
     EXPECT_EQ(screen.out.find('\x1b'), std::string::npos);
     const auto error =
@@ -324,7 +324,8 @@ TEST_F(SessionCommands, AppTextIsShownEscapedOnATerminalOnly) {
     EXPECT_EQ(error.out, "vorn: bad \\x1b[31mred\r\n");
     EXPECT_EQ(error.exit_code, 1);
     const VornRun piped = vorn({"session", "ls"});
-    EXPECT_NE(piped.out.find(std::string("\x1b]0;owned\x07\x1b[2J\r\0\u009b\u202e", 21)), std::string::npos);
+    EXPECT_NE(piped.out.find(std::string("\x1b]0;owned\x07\x1b[2J\r\0\u009b\u202e\n", 22)),
+              std::string::npos);
 }
 
 TEST_F(SessionCommands, MachineWrapsEveryRequestOfTheCommandsThatTakeIt) {
