@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "island/connection/decode_reply.h"
 #include "island/protocol/vorn_error.h"
 #include "island/support/deferred.h"
 
@@ -111,6 +112,15 @@ class FakeLink final : public Link {
             answered(call.number, server.answer(*this, call, answer));
         }
         co_return co_await reply;
+    }
+
+    // Scripted as a call named "upload" with the path and name, answered with the server's path.
+    QCoro::Task<std::string> upload(std::string path, std::string name) override {
+        JSON::Object args;
+        args["path"] = std::move(path);
+        args["name"] = std::move(name);
+        auto reply = co_await callRaw("upload", std::move(args), std::chrono::seconds(60));
+        co_return co_await decodeReply<std::string>(std::move(reply));
     }
 
   private:

@@ -25,6 +25,9 @@ class ConnectionLink final : public Link {
     QCoro::Task<QByteArray> callRaw(std::string cmd, JSON::Object args, Duration timeout) override {
         return connection_.callRaw(std::move(cmd), std::move(args), timeout);
     }
+    QCoro::Task<std::string> upload(std::string path, std::string name) override {
+        return connection_.upload(QString::fromStdString(path), std::move(name));
+    }
 
   private:
     Connection connection_;

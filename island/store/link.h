@@ -48,6 +48,8 @@ class Link {
 
     // One request; answers the bytes of the whole reply frame, or throws what made the call fail.
     virtual QCoro::Task<QByteArray> callRaw(std::string cmd, JSON::Object args, Duration timeout) = 0;
+    // Sends a local file to the server under `name`; answers the path the server keeps it under.
+    virtual QCoro::Task<std::string> upload(std::string path, std::string name) = 0;
 };
 
 // What a link is made from.
