@@ -1,0 +1,302 @@
+#include "island/composer/composer.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+
+#include "island/composer/composer_calls.h"
+#include "island/platform/defaults.h"
+#include "island/protocol/picks.h"
+
+namespace island {
+
+namespace {
+
+std::string storedText(const Defaults& defaults, const char* key) {
+    return defaults.string(key).value_or(QString()).toStdString();
+}
+
+int integer(const Defaults& defaults, const char* key) {
+    const auto stored = defaults.number(key);
+    return stored ? int(*stored) : 0;
+}
+
+// A dictionary of text to flags; one value that is not a flag spoils it, as it was not written by the island.
+std::map<std::string, bool> flags(const Defaults& defaults, const char* key) {
+    const auto stored = defaults.value(key);
+    if (!stored || !stored->isObject()) return {};
+    std::map<std::string, bool> result;
+    const QJsonObject entries = stored->toObject();
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (!entry.value().isBool()) return {};
+        result.emplace(entry.key().toStdString(), entry.value().toBool());
+    }
+    return result;
+}
+
+}  // namespace
+
+Composer::Composer(Services services, QUuid server, QObject* parent)
+    : QObject(parent),
+      store_(services.store),
+      defaults_(services.defaults),
+      clock_(services.clock),
+      sounds_(services.sounds),
+      copy_(std::move(services.copy)),
+      server_(server) {
+    if (!copy_) copy_ = [](const QString&) {};
+    // Settings, in the order the desktop app documents them; comparisons of texts are exact.
+    mode_ = storedText(defaults_, keys::mode) == "compact" ? InputMode::compact : InputMode::expanded;
+    transcript_ = storedText(defaults_, keys::transcript) != "hidden";
+    pinchHint_ = integer(defaults_, keys::pinches) < 3;
+    placement_ = storedText(defaults_, keys::placement) == "bottom" ? Placement::bottom : Placement::notch;
+    harness_ = defaults_.string(keys::harness).value_or("claude_code").toStdString();
+    const DefaultsLookup lookup = [this](const QString& key) { return defaults_.value(key); };
+    modelPicks_ = Prefs::map("models", lookup);
+    effortPicks_ = Prefs::map("efforts", lookup);
+    stance_ = defaults_.string(keys::stance).value_or("auto").toStdString();
+    worktreeByProject_ = flags(defaults_, keys::worktreeByProject);
+    if (const auto last = defaults_.string(keys::lastSession)) lastUsed_ = last->toStdString();
+}
+
+Composer::~Composer() {
+    *alive_ = false;
+}
+
+// ---- Writers and their change actions ----
+
+void Composer::setRows(std::vector<Row> rows) {
+    assign(rows_, std::move(rows));
+    setNotice(std::nullopt);
+}
+
+void Composer::setTyping(std::string typing) {
+    if (assign(typing_, std::move(typing))) setNotice(std::nullopt);
+}
+
+void Composer::setTarget(std::optional<Target> target) {
+    assign(target_, std::move(target));
+    setViewing(std::nullopt);
+}
+
+void Composer::setViewing(std::optional<Viewing> viewing) {
+    assign(viewing_, std::move(viewing));
+}
+
+void Composer::setMode(InputMode mode) {
+    assign(mode_, mode);
+    defaults_.setString(keys::mode, rawValue(mode));
+}
+
+void Composer::setTranscript(bool shown) {
+    assign(transcript_, shown);
+    defaults_.setString(keys::transcript, shown ? "shown" : "hidden");
+}
+
+void Composer::setNotice(std::optional<std::string> notice) {
+    assign(notice_, std::move(notice));
+    assign(retryPath_, std::optional<std::string>());
+}
+
+void Composer::setCapturing(bool capturing) {
+    assign(capturing_, capturing);
+}
+
+void Composer::setShown(bool shown) {
+    const bool was = shown_;
+    assign(shown_, shown);
+    if (was && !shown) released();
+    if (!was && shown) coverDone();
+    if (was != shown) sounds_.keepAwake(shown);
+}
+
+void Composer::setOnScreen(bool onScreen) {
+    assign(onScreen_, onScreen);
+}
+void Composer::setKeyed(bool keyed) {
+    assign(keyed_, keyed);
+}
+void Composer::setNotchHeight(double height) {
+    // Two heights differ when either is not a number, so a NaN always redraws.
+    if (std::isnan(height) || std::isnan(notchHeight_) || height != notchHeight_) {
+        notchHeight_ = height;
+        emit changed();
+    }
+}
+
+void Composer::setPlacement(Placement placement) {
+    assign(placement_, placement);
+    defaults_.setString(keys::placement, rawValue(placement));
+}
+
+void Composer::setCheckout(std::optional<Checkout> checkout) {
+    assign(checkout_, std::move(checkout));
+}
+
+void Composer::setHarness(std::string harness) {
+    assign(harness_, std::move(harness));
+    defaults_.setString(keys::harness, QString::fromStdString(harness_));
+}
+
+void Composer::setStance(std::string stance) {
+    assign(stance_, std::move(stance));
+    defaults_.setString(keys::stance, QString::fromStdString(stance_));
+}
+
+void Composer::setOpenMenu(std::optional<MenuID> menu) {
+    assign(openMenu_, menu);
+}
+void Composer::setField(std::optional<Field> field) {
+    assign(field_, field);
+}
+void Composer::setListShown(bool shown) {
+    assign(listShown_, shown);
+}
+void Composer::setSearch(std::string search) {
+    assign(search_, std::move(search));
+}
+void Composer::setSent(bool sent) {
+    assign(sent_, sent);
+}
+
+void Composer::setLostCut(std::optional<LostCut> cut) {
+    lostCut_ = std::move(cut);
+    emit changed();
+}
+
+void Composer::setDictation(Dictation dictation) {
+    const Dictation was = dictation_;
+    assign(dictation_, dictation);
+    if (dictation == Dictation::starting) {
+        setSent(false);
+        setNotice(std::nullopt);
+        assign(drawHint_, integer(defaults_, keys::drawHints) < 5);
+    }
+    if (dictation != Dictation::starting && dictation != Dictation::recording) assign(drawHint_, false);
+    const bool recording = dictation == Dictation::recording;
+    if (recording != (was == Dictation::recording)) {
+        assign(recordingSince_, recording ? std::optional<WallTime>(clock_.now()) : std::nullopt);
+        recordingChanged(recording);
+        if (recording && drawHint_)
+            defaults_.setNumber(keys::drawHints, integer(defaults_, keys::drawHints) + 1);
+    }
+}
+
+void Composer::setDone(std::vector<SessionKey> done) {
+    assign(done_, std::move(done));
+    // Notes belong to finished sessions only.
+    SessionMap<std::string> notes;
+    for (const auto& key : done_) {
+        if (auto note = notes_.find(key); note != notes_.end()) notes.emplace(key, note->second);
+    }
+    assign(notes_, std::move(notes));
+    if (done_.empty() && doneHovered_) setDoneHovered(false);
+    pillChanged();
+}
+
+void Composer::setDoneHovered(bool hovered) {
+    assign(doneHovered_, hovered);
+}
+
+void Composer::finishedSeen(const SessionKey& key, bool unseen) {
+    auto done = done_;
+    std::erase(done, key);
+    done.push_back(key);
+    if (unseen) unseenDone_.insert(key);
+    setDone(std::move(done));
+}
+
+// ---- Shown and hidden ----
+
+void Composer::released() {
+    setViewing(std::nullopt);
+    // What the island held back while shown is announced by the ask and done pills' own Parts; here only
+    // the state that belongs to one opening goes.
+    if (attention().empty()) unseenDone_.clear();
+}
+
+void Composer::coverDone() {
+    const bool allUnseen = std::all_of(done_.begin(), done_.end(),
+                                       [&](const SessionKey& key) { return unseenDone_.contains(key); });
+    if (allUnseen) return;
+    std::vector<SessionKey> kept;
+    for (const auto& key : done_) {
+        if (unseenDone_.contains(key)) kept.push_back(key);
+    }
+    setDone(std::move(kept));
+}
+
+// ---- Settings ----
+
+void Composer::reloadPrefs() {
+    if (const auto stored = island::placement(storedText(defaults_, keys::placement));
+        stored && *stored != placement_) {
+        setPlacement(*stored);
+    }
+    if (const auto stored = inputMode(storedText(defaults_, keys::mode)); stored && *stored != mode_)
+        setMode(*stored);
+    const bool wanted = storedText(defaults_, keys::transcript) != "hidden";
+    if (wanted != transcript_) setTranscript(wanted);
+}
+
+void Composer::pinched() {
+    const int count = integer(defaults_, keys::pinches) + 1;
+    defaults_.setNumber(keys::pinches, count);
+    assign(pinchHint_, count < 3);
+}
+
+// ---- Screenshot rows and the viewer ----
+
+QUuid Composer::reserveShot() {
+    auto rows = rows_;
+    rows.push_back(Row::reserved());
+    const QUuid id = rows.back().id;
+    setRows(std::move(rows));
+    return id;
+}
+
+void Composer::fillShot(const QUuid& id, std::optional<std::string> path) {
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return row.id == id; });
+    if (found == rows_.end()) return;
+    const auto index = std::size_t(found - rows_.begin());
+    auto rows = rows_;
+    if (!path) {
+        rows.erase(rows.begin() + std::ptrdiff_t(index));
+        setRows(std::move(rows));
+        return;
+    }
+    rows[index].file = std::move(path);
+    setRows(rows);
+    rows[index].pending = false;
+    setRows(std::move(rows));
+}
+
+void Composer::step(int step) {
+    if (!viewing_ || viewing_->images.size() < 2) return;
+    const long count = long(viewing_->images.size());
+    // A true modulo: any step, also one beyond a whole round backwards, lands inside the list.
+    long index = (long(viewing_->index) + long(step)) % count;
+    if (index < 0) index += count;
+    setViewing(Viewing{viewing_->images, int(index)});
+}
+
+// ---- Small rules ----
+
+bool Composer::isImage(const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    static const std::set<QString> images{"png", "jpg", "jpeg", "gif", "webp"};
+    if (!images.contains(info.suffix().toLower())) return false;
+    if (!info.exists() || !info.isFile()) return false;
+    return info.size() < 5'242'881;
+}
+
+std::vector<SessionKey> Composer::attention() const {
+    std::vector<SessionKey> waiting;
+    for (const auto& [key, asks] : store_.asks()) {
+        if (!asks.empty()) waiting.push_back(key);
+    }
+    return waiting;
+}
+
+}  // namespace island

@@ -1,0 +1,335 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "island/composer/composer_types.h"
+#include "island/composer/sounds.h"
+#include "island/composer/task_list.h"
+#include "island/orbs/dictation.h"
+#include "island/protocol/json.h"
+#include "island/store/keyed.h"
+#include "island/store/store.h"
+#include "island/support/clock.h"
+
+namespace island {
+
+class Defaults;
+
+// The island's controller: everything the views show beyond the Store (the draft and its target, the task
+// list, dictation, the notice and the flash), and every action a view or the shell takes. It lives on the
+// main thread beside the Store and acts through it.
+//
+// Observation follows the Store's rule: a write that leaves a property as it was notifies nobody, a write
+// that changes it emits `changed` (the view host schedules one redraw). A property's change action
+// (persisting a setting, clearing a dependent value, calling back the shell) runs on every write, equal
+// or not. The lost cut is not compared: every write of it notifies.
+//
+// Operations that await a server, a sleep or the Store may outlive the Composer in tests; they end quietly
+// at their next resumption once it is gone.
+class Composer : public QObject {
+    Q_OBJECT
+  public:
+    // Hands text to the system clipboard.
+    using Copy = std::function<void(const QString&)>;
+
+    struct Services {
+        Store& store;
+        Defaults& defaults;
+        Clock& clock;
+        Sounds& sounds;
+        Copy copy;
+    };
+
+    // Dictation, quitting: how long a cancel may hold up the quit.
+    static constexpr Duration quitWait = std::chrono::seconds(2);
+
+    // `server` is the local server ("This Mac"): dictation, drafts and the desktop app's calls go to it.
+    Composer(Services services, QUuid server, QObject* parent = nullptr);
+    ~Composer() override;
+
+    // ---- Observed state ----
+    const std::vector<Row>& rows() const { return rows_; }
+    const std::string& typing() const { return typing_; }
+    const std::optional<Target>& target() const { return target_; }
+    const std::optional<Viewing>& viewing() const { return viewing_; }
+    Dictation dictation() const { return dictation_; }
+    std::optional<WallTime> recordingSince() const { return recordingSince_; }
+    InputMode mode() const { return mode_; }
+    bool transcript() const { return transcript_; }
+    bool pinchHint() const { return pinchHint_; }
+    float level() const { return level_; }
+    const std::optional<std::string>& notice() const { return notice_; }
+    const std::optional<std::string>& retryPath() const { return retryPath_; }
+    const std::optional<LostCut>& lostCut() const { return lostCut_; }
+    bool sending() const { return sending_; }
+    bool capturing() const { return capturing_; }
+    bool drawHint() const { return drawHint_; }
+    bool retryingCut() const { return retryingCut_; }
+    int opens() const { return opens_; }
+    bool shown() const { return shown_; }
+    bool onScreen() const { return onScreen_; }
+    bool keyed() const { return keyed_; }
+    double notchHeight() const { return notchHeight_; }
+    Placement placement() const { return placement_; }
+    const std::optional<Checkout>& checkout() const { return checkout_; }
+    const std::string& harness() const { return harness_; }
+    const std::map<std::string, std::string>& modelPicks() const { return modelPicks_; }
+    const std::map<std::string, std::string>& effortPicks() const { return effortPicks_; }
+    const std::string& stance() const { return stance_; }
+    const std::optional<MenuID>& openMenu() const { return openMenu_; }
+    const std::optional<Field>& field() const { return field_; }
+    bool listShown() const { return listShown_; }
+    const std::string& search() const { return search_; }
+    int searches() const { return searches_; }
+    bool sent() const { return sent_; }
+    const std::string& sentLabel() const { return sentLabel_; }
+    int submits() const { return submits_; }
+    const std::vector<SessionKey>& done() const { return done_; }
+    const SessionMap<std::string>& notes() const { return notes_; }
+    bool doneHovered() const { return doneHovered_; }
+
+    // Plain state, never observed.
+    const std::optional<std::string>& lastUsed() const { return lastUsed_; }
+    bool saving() const { return saving_; }
+    int visit() const { return visit_; }
+    int answered() const { return answered_; }
+
+    // ---- Writers for the views and the shell; each runs its change action ----
+    void setRows(std::vector<Row> rows);
+    void setTyping(std::string typing);
+    void setViewing(std::optional<Viewing> viewing);
+    void setMode(InputMode mode);
+    void setTranscript(bool shown);
+    void setNotice(std::optional<std::string> notice);
+    void setCapturing(bool capturing);
+    void setShown(bool shown);
+    void setOnScreen(bool onScreen);
+    void setKeyed(bool keyed);
+    void setNotchHeight(double height);
+    void setPlacement(Placement placement);
+    void setCheckout(std::optional<Checkout> checkout);
+    void setHarness(std::string harness);
+    void setStance(std::string stance);
+    void setOpenMenu(std::optional<MenuID> menu);
+    void setField(std::optional<Field> field);
+    void setListShown(bool shown);
+    void setSearch(std::string search);
+    void setDone(std::vector<SessionKey> done);
+    void setDoneHovered(bool hovered);
+    // Event counters: views act on each increase.
+    void openSearch() { bump(searches_); }
+    void submit() { bump(submits_); }
+    // Records a finished session for the done pill: `unseen` while the island has not been shown since.
+    void finishedSeen(const SessionKey& key, bool unseen);
+
+    // ---- Callbacks into the shell, set once at start-up ----
+    std::function<void()> takeKeys = [] {};
+    std::function<void(bool)> recordingChanged = [](bool) {};
+    std::function<void()> hide = [] {};
+    std::function<void()> present = [] {};
+    std::function<void()> pillChanged = [] {};
+    std::function<void()> reposition = [] {};
+    std::function<void()> capture = [] {};
+
+    // ---- Settings ----
+    // Re-reads the placement, the input size and the transcript switch after the desktop app changed them;
+    // unknown texts leave the current values.
+    void reloadPrefs();
+    // Counts one pinch; the pinch hint goes after the third.
+    void pinched();
+
+    // ---- Screenshot rows ----
+    QUuid reserveShot();
+    // Gives the reserved row its file, or removes it when the capture gave none.
+    void fillShot(const QUuid& id, std::optional<std::string> path);
+
+    // ---- Image viewer ----
+    // Moves by `step` images, wrapping around in both directions.
+    void step(int step);
+
+    // ---- Target list and keys ----
+    // The task list, read afresh on every call (pointers into the Store's index).
+    std::vector<Listed> listed() const;
+    void pick(const Target& target);
+    // The island is opening: resets the per-opening state and settles the target.
+    void opened();
+    // Targets the session the desktop app shows, when it names one within half a second.
+    QCoro::Task<> adoptAppSelection();
+    bool arrowsMoveList() const;
+    void move(int step);
+    void choose();
+    void escape();
+    // The sessions whose asks wait for the user.
+    std::vector<SessionKey> attention() const;
+
+    // ---- Sending ----
+    std::string prompt() const;
+    std::vector<std::string> attachments() const;
+    bool canSend() const;
+    std::string label(const Row& row) const;
+    // Sends the draft to the target; true when the session took it (sent or queued). A failure puts the
+    // draft back, or on the clipboard when another draft was started meanwhile, and says why.
+    QCoro::Task<bool> send();
+    // Turns the typed text into a row.
+    void addTyped();
+
+    // ---- Drafts ----
+    QCoro::Task<> saveDraft();
+    // The island's own time stamps: UTC with milliseconds, "2026-03-05T14:07:09.250Z".
+    static std::string stamp(WallTime time);
+    // Machine ids of linked servers, filled when the desktop app's links are followed.
+    void setMachineIds(std::map<std::string, QUuid> ids) { machineIds_ = std::move(ids); }
+
+    // ---- Dictation ----
+    QCoro::Task<> toggleDictation();
+    QCoro::Task<> startDictation();
+    // Stops the recording and places the words; false when nothing usable came back.
+    QCoro::Task<bool> transcribe(std::string cmd, JSON::Object args);
+    QCoro::Task<> retryDictation();
+    // Takes the words so far while the recording goes on, placing them before the row `before`.
+    QCoro::Task<> cut(std::string cmd, JSON::Object args, QUuid before);
+    QCoro::Task<> retryCut();
+    // Stops dictation without transcribing. `wait` bounds how long the caller waits for the desktop app's
+    // answer (quitting waits at most `quitWait`); the state is idle at once either way.
+    QCoro::Task<> cancelDictation(Duration wait = std::chrono::seconds(60));
+
+    // ---- Small rules ----
+    // Whether a file counts as an image: png, jpg, jpeg, gif or webp in any case, at most 5 MiB.
+    static bool isImage(const std::string& path);
+    // The element after `current`, wrapping; the first when `current` is none or absent.
+    template <typename T>
+    static std::optional<T> after(const std::vector<T>& list, const std::optional<T>& current);
+    // Drops finished sessions seen with the island open from the done list.
+    void coverDone();
+
+  signals:
+    void changed();
+
+  private:
+    // Stores a value; notifies only when it differs. Answers whether it did.
+    template <typename T>
+    bool assign(T& slot, T value) {
+        if (slot == value) return false;
+        slot = std::move(value);
+        emit changed();
+        return true;
+    }
+    template <typename T>
+    void bump(T& counter) {
+        ++counter;
+        emit changed();
+    }
+    void setTarget(std::optional<Target> target);
+    void setDictation(Dictation dictation);
+    void setLostCut(std::optional<LostCut> cut);
+    void setSent(bool sent);
+    void released();
+    void flash(std::string label);
+    void restore(std::vector<Row> rows, std::string typing, Target target, std::string message);
+    QCoro::Task<std::vector<std::string>> landed(std::vector<std::string> paths, QUuid server);
+    QCoro::Task<std::optional<SessionKey>> create(std::string prompt, std::vector<std::string> paths);
+    std::string qualified(const std::string& path, const QUuid& server) const;
+    std::optional<std::string> modelId() const;
+    std::optional<Model> model() const;
+    bool worktree() const;
+    QCoro::Task<> pollLevel(int generation);
+    bool place(const Outcome& outcome);
+    void notifyApp(std::string cmd);
+
+    // One call to the server `server`, its reply read as T off the main thread. Throws "Not connected"
+    // without a link; ends the calling operation quietly once the Composer is gone.
+    template <typename T>
+    QCoro::Task<T> call(QUuid server, std::string cmd, JSON::Object args, Duration timeout);
+    // Sleeps on the clock; ends the calling operation quietly once the Composer is gone.
+    QCoro::Task<> pause(Duration delay);
+    // Starts a detached task that ends quietly once the Composer is gone.
+    template <typename F>
+    void later(F start);
+
+    Store& store_;
+    Defaults& defaults_;
+    Clock& clock_;
+    Sounds& sounds_;
+    Copy copy_;
+    const QUuid server_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    // Observed.
+    std::vector<Row> rows_;
+    std::string typing_;
+    std::optional<Target> target_;
+    std::optional<Viewing> viewing_;
+    Dictation dictation_ = Dictation::idle;
+    std::optional<WallTime> recordingSince_;
+    InputMode mode_ = InputMode::expanded;
+    bool transcript_ = true;
+    bool pinchHint_ = true;
+    float level_ = 0;
+    std::optional<std::string> notice_;
+    std::optional<std::string> retryPath_;
+    std::optional<LostCut> lostCut_;
+    bool sending_ = false;
+    bool capturing_ = false;
+    bool drawHint_ = false;
+    bool retryingCut_ = false;
+    int opens_ = 0;
+    bool shown_ = false;
+    bool onScreen_ = true;
+    bool keyed_ = false;
+    double notchHeight_ = 0;
+    Placement placement_ = Placement::notch;
+    std::optional<Checkout> checkout_;
+    std::string harness_;
+    std::map<std::string, std::string> modelPicks_;
+    std::map<std::string, std::string> effortPicks_;
+    std::string stance_;
+    std::map<std::string, bool> worktreeByProject_;
+    std::optional<MenuID> openMenu_;
+    std::optional<Field> field_;
+    bool listShown_ = false;
+    std::string search_;
+    int searches_ = 0;
+    bool sent_ = false;
+    std::string sentLabel_ = "Sent";
+    int submits_ = 0;
+    std::vector<SessionKey> done_;
+    SessionMap<std::string> notes_;
+    bool doneHovered_ = false;
+
+    // Plain.
+    bool saving_ = false;
+    int answered_ = 0;
+    int visit_ = 0;
+    std::optional<std::string> lastUsed_;
+    std::map<std::string, QUuid> machineIds_;
+    SessionSet unseenDone_;
+    // Each recording's number: replies and level polls of an older recording change nothing.
+    int recording_ = 0;
+};
+
+template <typename T>
+std::optional<T> Composer::after(const std::vector<T>& list, const std::optional<T>& current) {
+    if (list.empty()) return std::nullopt;
+    std::size_t next = 0;
+    if (current) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i] == *current) {
+                next = (i + 1) % list.size();
+                break;
+            }
+        }
+    }
+    return list[next];
+}
+
+}  // namespace island

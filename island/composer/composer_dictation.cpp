@@ -1,0 +1,207 @@
+// Dictation, driven on the local server: the island never records or transcribes itself.
+//
+// Each recording has a number (`recording_`), taken when it starts and moved on when it is cancelled. A
+// reply or a level poll that belongs to an older number changes no state: a late acceptance of a start
+// that was cancelled, or a poll that outlived its recording, cannot disturb the recording that runs now.
+
+#include <QString>
+#include <algorithm>
+
+#include "island/composer/composer.h"
+#include "island/composer/composer_calls.h"
+#include "island/support/deferred.h"
+
+namespace island {
+
+namespace {
+
+constexpr Duration transcriptionTimeout = std::chrono::seconds(180);
+constexpr auto needsModel = "Pick a dictation model in Vorn → Settings → Transcription.";
+constexpr auto needsMicrophone =
+    "Vorn needs the microphone. Allow it in System Settings → Privacy & Security → Microphone.";
+
+// The arguments of a retry: the kept audio. (Built apart: braced lists of JSON trip GCC inside coroutines.)
+JSON::Object audioAt(const std::string& path) {
+    JSON::Object args;
+    args["path"] = path;
+    return args;
+}
+
+}  // namespace
+
+QCoro::Task<> Composer::toggleDictation() {
+    if (dictation_ == Dictation::recording) {
+        co_await transcribe("stop_transcription", {});
+        co_return;
+    }
+    co_await startDictation();
+}
+
+QCoro::Task<> Composer::startDictation() {
+    if (dictation_ != Dictation::idle) co_return;
+    const int generation = ++recording_;
+    setDictation(Dictation::starting);
+    std::optional<Refusal> refusal;
+    try {
+        refusal = co_await call<std::optional<Refusal>>(server_, "start_transcription", {},
+                                                        std::chrono::seconds(60));
+    } catch (const std::exception& error) {
+        if (generation != recording_ || dictation_ != Dictation::starting) co_return;
+        setDictation(Dictation::idle);
+        setNotice(error.what());
+        co_return;
+    }
+    if (generation != recording_ || dictation_ != Dictation::starting) {
+        // Cancelled while the request was out. When the server started recording anyway, stop it, unless a
+        // newer start is already out and owns the server's recording.
+        if (!refusal && dictation_ == Dictation::idle) {
+            try {
+                co_await call<JSON>(server_, "cancel_transcription", {}, std::chrono::seconds(60));
+            } catch (const std::exception&) {
+            }
+        }
+        co_return;
+    }
+    if (refusal) {
+        setDictation(Dictation::idle);
+        setNotice(refusal->kind == "needsModel" ? needsModel : needsMicrophone);
+        co_return;
+    }
+    setDictation(Dictation::recording);
+    setListShown(false);
+    sounds_.play(Cue::start);
+    later([this, generation]() -> QCoro::Task<> { co_await pollLevel(generation); });
+}
+
+QCoro::Task<> Composer::pollLevel(int generation) {
+    const auto current = [this, generation] {
+        return generation == recording_ && dictation_ == Dictation::recording;
+    };
+    while (current()) {
+        float level = 0;
+        try {
+            level =
+                float(co_await call<double>(server_, "transcription_level", {}, std::chrono::seconds(60)));
+        } catch (const std::exception&) {
+            level = 0;
+        }
+        // A poll answered after its recording ended must not light up the orb.
+        if (!current()) break;
+        assign(level_, level);
+        co_await pause(std::chrono::milliseconds(50));
+    }
+    if (generation == recording_) assign(level_, 0.0f);
+}
+
+QCoro::Task<bool> Composer::transcribe(std::string cmd, JSON::Object args) {
+    const int generation = recording_;
+    setDictation(Dictation::transcribing);
+    bool placed = false;
+    try {
+        const auto outcome =
+            co_await call<Outcome>(server_, std::move(cmd), std::move(args), transcriptionTimeout);
+        // The words are the user's, so they land even when the dictation was cancelled meanwhile.
+        placed = place(outcome);
+    } catch (const std::exception& error) {
+        setNotice(error.what());
+    }
+    if (shown_) takeKeys();
+    // A newer recording started while this one was being transcribed: its state is not ours to end.
+    if (generation == recording_) setDictation(Dictation::idle);
+    co_return placed;
+}
+
+bool Composer::place(const Outcome& outcome) {
+    if (outcome.kind == "text") {
+        const auto* words = outcome.value ? outcome.value->ifString() : nullptr;
+        if (words && !words->empty()) {
+            auto rows = rows_;
+            rows.push_back(Row::dictated(*words));
+            setRows(std::move(rows));
+            sounds_.play(Cue::stop);
+        }
+        return true;
+    }
+    if (outcome.kind == "empty") {
+        setNotice("No words heard.");
+        return true;
+    }
+    if (outcome.kind == "needsModel") {
+        setNotice(needsModel);
+    } else if (outcome.kind == "noAudio") {
+        setNotice("Vorn heard nothing. Check the microphone.");
+    } else {
+        setNotice(outcome.text("message").value_or("Dictation failed."));
+    }
+    assign(retryPath_, outcome.text("audioPath"));
+    return false;
+}
+
+QCoro::Task<> Composer::retryDictation() {
+    if (dictation_ != Dictation::idle || !retryPath_) co_return;
+    co_await transcribe("retry_transcription", audioAt(*retryPath_));
+}
+
+QCoro::Task<> Composer::cut(std::string cmd, JSON::Object args, QUuid before) {
+    Outcome outcome;
+    try {
+        outcome = co_await call<Outcome>(server_, std::move(cmd), std::move(args), transcriptionTimeout);
+    } catch (const std::exception& error) {
+        setNotice(error.what());
+        co_return;
+    }
+    if (outcome.kind == "text") {
+        setLostCut(std::nullopt);
+        const auto* words = outcome.value ? outcome.value->ifString() : nullptr;
+        if (words && !words->empty()) {
+            auto rows = rows_;
+            const auto at =
+                std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.id == before; });
+            rows.insert(at, Row::dictated(*words));
+            setRows(std::move(rows));
+        }
+        co_return;
+    }
+    if (outcome.kind == "empty" || outcome.kind == "noAudio") {
+        setLostCut(std::nullopt);
+        co_return;
+    }
+    if (const auto audio = outcome.text("audioPath")) {
+        setLostCut(LostCut{*audio, before});
+    } else {
+        setNotice(outcome.text("message").value_or("Dictation failed."));
+    }
+}
+
+QCoro::Task<> Composer::retryCut() {
+    if (!lostCut_ || retryingCut_) co_return;
+    assign(retryingCut_, true);
+    const LostCut lost = *lostCut_;
+    const auto alive = alive_;
+    try {
+        co_await cut("retry_transcription", audioAt(lost.path), lost.before);
+    } catch (const ComposerGone&) {
+        throw;
+    }
+    if (!*alive) co_return;
+    assign(retryingCut_, false);
+}
+
+QCoro::Task<> Composer::cancelDictation(Duration wait) {
+    ++recording_;
+    setDictation(Dictation::idle);
+    if (!store_.connection(server_)) co_return;
+    // The desktop app's answer is not needed; waiting for it is bounded so a quit never hangs on it.
+    Deferred<> answered;
+    later([this, answered]() mutable -> QCoro::Task<> {
+        try {
+            co_await call<JSON>(server_, "cancel_transcription", {}, std::chrono::seconds(60));
+        } catch (const std::exception&) {
+        }
+        answered.resolve();
+    });
+    Timer bound = clock_.after(wait, [answered]() mutable { answered.resolve(); });
+    co_await answered;
+}
+
+}  // namespace island

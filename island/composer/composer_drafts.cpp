@@ -1,0 +1,100 @@
+// Saving the draft as a draft of the desktop app.
+
+#include <QDateTime>
+#include <QString>
+#include <algorithm>
+#include <set>
+
+#include "island/composer/composer.h"
+#include "island/composer/composer_calls.h"
+#include "island/protocol/picks.h"
+
+namespace island {
+
+std::string Composer::stamp(WallTime time) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+}
+
+std::string Composer::qualified(const std::string& path, const QUuid& server) const {
+    if (server == server_) return path;
+    for (const auto& [machine, id] : machineIds_) {
+        if (id == server) return "vorn://" + machine + path;
+    }
+    return path;
+}
+
+QCoro::Task<> Composer::saveDraft() {
+    const std::string text = prompt();
+    if (dictation_ != Dictation::idle || sending_ || saving_) co_return;
+    if (std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return row.pending; })) co_return;
+    if (QString::fromStdString(text).trimmed().isEmpty()) co_return;
+    if (!target_) co_return;
+    if (!attachments().empty()) {
+        setNotice("Drafts hold text only. Remove the images to save one.");
+        co_return;
+    }
+    saving_ = true;
+    // Filled key by key: braced lists of JSON trip GCC inside coroutines.
+    JSON::Object draft;
+    draft["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
+    draft["prompt"] = text;
+    draft["created"] = stamp(clock_.now());
+    if (target_->isNew()) {
+        if (!checkout_) {
+            setNotice("Pick a project first.");
+            saving_ = false;
+            co_return;
+        }
+        std::optional<std::string> effort;
+        if (const auto current = model()) {
+            const auto pick = effortPicks_.find(current->id);
+            effort = Picks::usableEffort(
+                *current, pick == effortPicks_.end() ? std::nullopt : std::optional(pick->second));
+        }
+        draft["projectPath"] = qualified(checkout_->project.path, checkout_->server);
+        draft["harness"] = harness_;
+        draft["model"] = modelId().value_or("");
+        draft["effort"] = effort ? JSON(*effort) : JSON(nullptr);
+        draft["permissionMode"] = Picks::stanceFor(harness_, stance_);
+        draft["fast"] = false;
+        draft["useWorktree"] = worktree();
+    } else {
+        const auto found = store_.items().find(*target_->session);
+        if (found == store_.items().end()) {
+            saving_ = false;
+            co_return;
+        }
+        const SessionItem& item = found->second;
+        draft["projectPath"] = qualified(item.projectPath, target_->session->server);
+        draft["harness"] = item.harness;
+        draft["model"] = item.model;
+        draft["effort"] = item.effort ? JSON(*item.effort) : JSON(nullptr);
+        draft["permissionMode"] = item.permissionMode;
+        draft["fast"] = item.fast.value_or(false);
+        draft["useWorktree"] = item.worktreeName.has_value() || item.worktreeRemoved.value_or(false);
+    }
+    std::set<QUuid> saved;
+    for (const auto& row : rows_) saved.insert(row.id);
+    const std::string savedTyping = typing_;
+
+    try {
+        JSON::Object args;
+        args["draft"] = JSON(std::move(draft));
+        co_await call<JSON>(server_, "create_draft", std::move(args), std::chrono::seconds(60));
+    } catch (const std::exception& error) {
+        setNotice(error.what());
+        saving_ = false;
+        co_return;
+    }
+    // Only what was saved leaves: rows and text added while the save was out stay.
+    auto rows = rows_;
+    std::erase_if(rows, [&](const Row& row) { return saved.contains(row.id); });
+    setRows(std::move(rows));
+    setNotice(std::nullopt);
+    if (typing_ == savedTyping) setTyping({});
+    flash("Saved as draft");
+    saving_ = false;
+}
+
+}  // namespace island

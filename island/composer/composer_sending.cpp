@@ -1,0 +1,260 @@
+// Sending the draft, the confirmation flash, and what a failed send leaves behind.
+
+#include <QFileInfo>
+#include <QString>
+#include <algorithm>
+
+#include "island/composer/composer.h"
+#include "island/composer/composer_calls.h"
+#include "island/platform/defaults.h"
+#include "island/protocol/dates.h"
+#include "island/protocol/picks.h"
+#include "island/store/requests.h"
+
+namespace island {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
+// Joins the pieces, each trimmed of white space and line ends, leaving out empty ones.
+std::string joined(const std::vector<std::string>& pieces) {
+    std::string message;
+    for (const auto& piece : pieces) {
+        const auto part = trimmed(piece);
+        if (part.empty()) continue;
+        if (!message.empty()) message += ' ';
+        message += part;
+    }
+    return message;
+}
+
+std::string fileName(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
+}  // namespace
+
+std::string Composer::label(const Row& row) const {
+    if (!row.file) return {};
+    if (!isImage(*row.file)) return fileName(*row.file);
+    int before = 0;
+    for (const auto& other : rows_) {
+        if (other.id == row.id) break;
+        if (other.file && isImage(*other.file)) ++before;
+    }
+    return "Image " + std::to_string(before + 1);
+}
+
+std::string Composer::prompt() const {
+    std::vector<std::string> pieces;
+    for (const auto& row : rows_) pieces.push_back(row.file ? "[" + label(row) + "]" : row.text);
+    pieces.push_back(typing_);
+    return joined(pieces);
+}
+
+std::vector<std::string> Composer::attachments() const {
+    std::vector<std::string> files;
+    for (const auto& row : rows_) {
+        if (row.file) files.push_back(*row.file);
+    }
+    return files;
+}
+
+bool Composer::canSend() const {
+    if (capturing_ || retryingCut_) return false;
+    if (std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return row.pending; })) return false;
+    return !prompt().empty() || !attachments().empty();
+}
+
+void Composer::addTyped() {
+    auto text = trimmed(typing_);
+    if (text.empty()) return;
+    auto rows = rows_;
+    rows.push_back(Row::typed(std::move(text)));
+    setRows(std::move(rows));
+    setTyping({});
+}
+
+QCoro::Task<bool> Composer::send() {
+    if (dictation_ == Dictation::recording) {
+        if (!co_await transcribe("stop_transcription", {})) co_return false;
+    }
+    const auto pending = [this] {
+        return std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return row.pending; });
+    };
+    for (int sleeps = 0; sleeps < 300 && pending(); ++sleeps) co_await pause(std::chrono::milliseconds(100));
+    if (pending()) {
+        // Nothing is sent and the draft stays; the user learns why Return did nothing.
+        setNotice("The screenshot isn't ready. Send again once it shows.");
+        co_return false;
+    }
+    if (dictation_ != Dictation::idle) co_return false;
+
+    const std::string message = prompt();
+    const std::vector<std::string> files = attachments();
+    if (!canSend() || sending_ || saving_ || !target_) co_return false;
+    if (target_->isNew() && !checkout_) {
+        setNotice("Pick a project first.");
+        co_return false;
+    }
+
+    const Target started = *target_;
+    assign(sending_, true);
+    auto keptRows = rows_;
+    auto keptTyping = typing_;
+    setRows({});
+    setTyping({});
+    if (started.session) {
+        auto done = done_;
+        if (std::erase(done, *started.session) > 0) setDone(std::move(done));
+    }
+    sounds_.play(Cue::send);
+    flash("Sent");
+
+    std::optional<SessionKey> outcome;
+    std::optional<std::string> reason;
+    if (started.isNew()) {
+        outcome = co_await create(message, files);
+        if (!outcome) reason = notice_;
+    } else {
+        const SessionKey key = *started.session;
+        std::optional<std::vector<std::string>> paths;
+        try {
+            paths = co_await landed(files, key.server);
+        } catch (const std::exception& error) {
+            reason = error.what();
+        }
+        if (paths) {
+            const auto alive = alive_;
+            outcome = co_await store_.send(key, message, *paths);
+            if (!*alive) co_return false;
+            if (!outcome) reason = store_.lastError();
+        }
+    }
+
+    if (outcome) {
+        lastUsed_ = outcome->id;
+        defaults_.setString(keys::lastSession, QString::fromStdString(outcome->id));
+        if (target_ == started) setTarget(Target::of(*outcome));
+        assign(sending_, false);
+        co_return true;
+    }
+    restore(std::move(keptRows), std::move(keptTyping), started, reason.value_or("Couldn't send."));
+    assign(sending_, false);
+    co_return false;
+}
+
+QCoro::Task<std::vector<std::string>> Composer::landed(std::vector<std::string> paths, QUuid server) {
+    if (server == server_ || paths.empty()) co_return paths;
+    const auto link = store_.connection(server);
+    if (!link) throw VornError("Not connected");
+    const auto alive = alive_;
+    std::vector<std::string> landed;
+    for (const auto& path : paths) {
+        // One at a time, in row order; the first failure ends the loop and files already sent stay there.
+        auto kept = co_await link->upload(path, fileName(path));
+        if (!*alive) throw ComposerGone{};
+        landed.push_back(std::move(kept));
+    }
+    co_return landed;
+}
+
+std::optional<std::string> Composer::modelId() const {
+    if (const auto pick = modelPicks_.find(harness_); pick != modelPicks_.end()) return pick->second;
+    const auto fallback = Picks::defaultModel().find(harness_);
+    if (fallback == Picks::defaultModel().end()) return std::nullopt;
+    return fallback->second;
+}
+
+std::optional<Model> Composer::model() const {
+    // The models each server offers arrive with the new-session picks; until then no model is known.
+    return std::nullopt;
+}
+
+bool Composer::worktree() const {
+    if (!checkout_) return false;
+    const auto choice = worktreeByProject_.find(checkout_->project.path);
+    return choice != worktreeByProject_.end() && choice->second;
+}
+
+QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std::vector<std::string> paths) {
+    if (!checkout_) {
+        setNotice("Pick a project first.");
+        co_return std::nullopt;
+    }
+    const QUuid server = checkout_->server;
+    request::SendMessage message;
+    message.sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
+    message.prompt = std::move(prompt);
+    message.cwd = checkout_->project.path;
+    message.isNewSession = true;
+    message.sentAt = sentAt(clock_);
+    const auto currentModel = model();
+    std::optional<std::string> effort;
+    if (currentModel) {
+        const auto pick = effortPicks_.find(currentModel->id);
+        effort = Picks::usableEffort(*currentModel,
+                                     pick == effortPicks_.end() ? std::nullopt : std::optional(pick->second));
+    }
+    message.agent = {harness_, modelId().value_or(""), effort, false, Picks::stanceFor(harness_, stance_)};
+    const bool useWorktree = worktree();
+    try {
+        message.attachmentPaths = co_await landed(std::move(paths), server);
+    } catch (const std::exception& error) {
+        setNotice(error.what());
+        co_return std::nullopt;
+    }
+    auto args = message.args();
+    args["useWorktree"] = useWorktree;
+    SendOutcome outcome;
+    try {
+        outcome = co_await call<SendOutcome>(server, request::SendMessage::cmd, std::move(args),
+                                             std::chrono::seconds(60));
+    } catch (const std::exception& error) {
+        setNotice(error.what());
+        co_return std::nullopt;
+    }
+    if (outcome.snapshot) store_.created(server, *outcome.snapshot);
+    co_return SessionKey{server, message.sessionId};
+}
+
+void Composer::restore(std::vector<Row> rows, std::string typing, Target target, std::string message) {
+    if ((target_ && *target_ == target) || (rows_.empty() && typing_.empty())) {
+        setTarget(target);
+        auto back = std::move(rows);
+        back.insert(back.end(), rows_.begin(), rows_.end());
+        setRows(std::move(back));
+        setTyping(typing_.empty() ? typing : typing + " " + typing_);
+    } else {
+        // Another draft was started meanwhile: it stays, and the failed message goes to the clipboard.
+        std::vector<std::string> pieces;
+        for (const auto& row : rows) pieces.push_back(row.file ? *row.file : row.text);
+        pieces.push_back(typing);
+        copy_(QString::fromStdString(joined(pieces)));
+        message += " The message is on the clipboard.";
+    }
+    setSent(false);
+    present();
+    setNotice(std::move(message));
+}
+
+void Composer::flash(std::string label) {
+    assign(sentLabel_, std::move(label));
+    setSent(true);
+    const int opens = opens_;
+    later([this, opens]() -> QCoro::Task<> {
+        co_await pause(std::chrono::milliseconds(900));
+        if (opens_ != opens || !sent_) co_return;
+        if (dictation_ == Dictation::starting || dictation_ == Dictation::recording) co_return;
+        if (!attention().empty()) {
+            setSent(false);
+        } else {
+            hide();
+        }
+    });
+}
+
+}  // namespace island

@@ -1,0 +1,329 @@
+// Sending, queueing and saving drafts against scripted servers.
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "island/composer/composer_fixture.h"
+#include "island/protocol/dates.h"
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+namespace island {
+namespace {
+
+using ComposerSending = ComposerTest;
+using ComposerDrafts = ComposerTest;
+
+QJsonObject queuedReply() {
+    return QJsonObject{
+        {"queued", QJsonObject{{"id", "q"}, {"text", "hi"}, {"attachmentPaths", QJsonArray{}}}}};
+}
+
+class WithFiles : public ComposerTest {
+  protected:
+    QTemporaryDir dir;
+    std::string file(const QString& name, qint64 size = 10) {
+        const auto path = dir.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.resize(size);
+        return path.toStdString();
+    }
+    Row fileRow(const std::string& path) { return Row{QUuid::createUuid(), {}, false, path, false}; }
+};
+
+using ComposerMessage = WithFiles;
+
+TEST_F(ComposerMessage, TextPutsRowsInOrderLabelsFilesAndTypingLast) {
+    start();
+    const auto one = file("one.PNG");
+    const auto report = file("report.pdf");
+    const auto two = file("two.jpg");
+    const auto big = file("big.png", 5'242'881);
+    composer->setRows({Row::typed("  fix this "), fileRow(one), fileRow(report), fileRow(two), fileRow(big)});
+    type(" please\n");
+    EXPECT_EQ(composer->prompt(), "fix this [Image 1] [report.pdf] [Image 2] [big.png] please");
+    EXPECT_EQ(composer->attachments().size(), 4u);
+    EXPECT_TRUE(composer->canSend());
+
+    composer->setRows({Row::typed("  ")});
+    type(" \n ");
+    EXPECT_FALSE(composer->canSend());
+}
+
+TEST_F(ComposerSending, WhiteSpaceAloneIsNotSent) {
+    start(QJsonArray{session("s", 1min)});
+    composer->opened();
+    type("   ");
+    EXPECT_EQ(finish(composer->send()), false);
+    EXPECT_TRUE(server.calls("send_msg").isEmpty());
+}
+
+TEST_F(ComposerMessage, ALocalSessionGetsThePathsAsTheyAre) {
+    start(QJsonArray{session("s", 1min)});
+    server.on("send_msg", Answer::ok(queuedReply()));
+    composer->opened();
+    const auto shot = file("shot.png");
+    composer->setRows({fileRow(shot)});
+    type("look");
+    EXPECT_EQ(finish(composer->send()), true);
+
+    const auto calls = server.calls("send_msg");
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].args["prompt"], "[Image 1] look");
+    EXPECT_EQ(calls[0].args["attachmentPaths"], QJsonArray{QString::fromStdString(shot)});
+    EXPECT_TRUE(composer->rows().empty());
+    EXPECT_EQ(composer->lastUsed(), "s");
+    EXPECT_THAT(sounds.played, ElementsAre(Cue::send));
+    EXPECT_TRUE(composer->sent());
+    EXPECT_FALSE(composer->sending());
+}
+
+TEST_F(ComposerMessage, AnotherMachineGetsUploadsFirstAndAFailedUploadKeepsTheDraft) {
+    ScriptedServer other;
+    other.on("list_session_index_items", Answer::ok(QJsonArray{session("far", 1min)}));
+    for (const auto* cmd : {"list_projects", "list_bots", "pr_marks"})
+        other.on(cmd, Answer::ok(QJsonArray{}));
+    other.on("bot_previews", Answer::ok(QJsonObject{}));
+    other.on("get_session_by_id", Answer::ok(session("far", 1min)));
+    other.on("upload", Answer::ok("/srv/uploads/shot.png"));
+    other.on("send_msg", Answer::ok(queuedReply()));
+    start();
+    const QUuid otherId = QUuid::createUuid();
+    store->follow({{Server{otherId, "Studio", other.address(), true, std::nullopt}, other.address(), "t"}});
+    settle();
+
+    const auto shot = file("shot.png");
+    composer->pick(Target::of({otherId, "far"}));
+    composer->setRows({fileRow(shot)});
+    EXPECT_EQ(finish(composer->send()), true);
+    ASSERT_EQ(other.calls("upload").size(), 1);
+    EXPECT_EQ(other.calls("upload")[0].args["name"], "shot.png");
+    EXPECT_EQ(other.calls("send_msg")[0].args["attachmentPaths"], QJsonArray{"/srv/uploads/shot.png"});
+
+    other.on("upload", Answer::err("disk full"));
+    composer->setRows({fileRow(shot)});
+    type("again");
+    EXPECT_EQ(finish(composer->send()), false);
+    EXPECT_EQ(composer->notice(), "disk full");
+    ASSERT_EQ(composer->rows().size(), 1u);
+    EXPECT_EQ(composer->typing(), "again");
+    EXPECT_EQ(other.calls("send_msg").size(), 1);
+    EXPECT_GE(presents, 1);
+}
+
+TEST_F(ComposerSending, AFailedSendPutsTheDraftBackAheadOfNewTyping) {
+    start(QJsonArray{session("s", 1min)});
+    server.on("send_msg", Answer::hold());
+    composer->opened();
+    composer->setRows({Row::typed("first")});
+    type("second");
+    begin(composer->send());
+    EXPECT_TRUE(composer->sending());
+    EXPECT_TRUE(composer->rows().empty());
+    composer->setRows({Row::typed("later row")});
+    type("later typing");
+
+    server.reply(server.calls("send_msg")[0], Answer::err("session is gone"));
+    settle();
+    ASSERT_EQ(composer->rows().size(), 2u);
+    EXPECT_EQ(composer->rows()[0].text, "first");
+    EXPECT_EQ(composer->rows()[1].text, "later row");
+    EXPECT_EQ(composer->typing(), "second later typing");
+    EXPECT_EQ(composer->notice(), "session is gone");
+    EXPECT_FALSE(composer->sent());
+    EXPECT_FALSE(composer->sending());
+    EXPECT_TRUE(clipboard.empty());
+}
+
+TEST_F(ComposerSending, AFailureAfterANewDraftElsewhereGoesToTheClipboard) {
+    start(QJsonArray{session("s", 1min), session("t", 2min)});
+    server.on("send_msg", Answer::hold());
+    composer->opened();
+    composer->setRows({Row::typed("for s")});
+    type("too");
+    begin(composer->send());
+    composer->pick(Target::of(key("t")));
+    type("for t");
+
+    server.reply(server.calls("send_msg")[0], Answer::err("refused"));
+    settle();
+    EXPECT_THAT(clipboard, ElementsAre("for s too"));
+    EXPECT_EQ(composer->notice(), "refused The message is on the clipboard.");
+    EXPECT_EQ(composer->typing(), "for t");
+    EXPECT_EQ(composer->target(), Target::of(key("t")));
+}
+
+TEST_F(ComposerSending, ANewSessionIsStartedAndBecomesTheTarget) {
+    start();
+    server.on("send_msg", [&](const ScriptedServer::Call& call) {
+        auto made = session(call.args["sessionId"].toString(), 0ms, "/work/app");
+        return Answer::ok(QJsonObject{{"snapshot", made}});
+    });
+    composer->pick(Target::newSession());
+    type("start it");
+    EXPECT_EQ(finish(composer->send()), false);
+    EXPECT_EQ(composer->notice(), "Pick a project first.");
+
+    defaults.setValue(keys::worktreeByProject, QJsonObject{{"/work/app", true}});
+    makeComposer();
+    composer->pick(Target::newSession());
+    composer->setCheckout(Checkout{homeId, Project{"/work/app", "app", "", {}, {}}});
+    type("start it");
+    EXPECT_EQ(finish(composer->send()), true);
+
+    const auto calls = server.calls("send_msg");
+    ASSERT_EQ(calls.size(), 1);
+    const auto args = calls[0].args;
+    EXPECT_EQ(args.size(), 16);
+    EXPECT_EQ(args["isNewSession"], true);
+    EXPECT_EQ(args["useWorktree"], true);
+    EXPECT_EQ(args["cwd"], "/work/app");
+    EXPECT_EQ(args["device"], "island");
+    EXPECT_EQ(args["permissionMode"].toString().isEmpty(), false);
+    const SessionKey made{homeId, args["sessionId"].toString().toStdString()};
+    EXPECT_EQ(composer->target(), Target::of(made));
+    EXPECT_TRUE(store->items().contains(made));
+}
+
+TEST_F(ComposerSending, AStoreRefusalWithoutReasonSaysCouldntSend) {
+    start(QJsonArray{session("s", 1min)});
+    composer->opened();
+    store->follow({});
+    server.dropConnections();  // the link is down: the Store refuses
+    settle();
+    type("hello");
+    EXPECT_EQ(finish(composer->send()), false);
+    EXPECT_TRUE(composer->notice().has_value());
+    EXPECT_EQ(composer->typing(), "hello");
+}
+
+TEST_F(ComposerMessage, APendingScreenshotIsAwaitedThenSentOrTheDraftStays) {
+    start(QJsonArray{session("s", 1min)});
+    server.on("send_msg", Answer::ok(queuedReply()));
+    composer->opened();
+    const auto id = composer->reserveShot();
+    type("see");
+    begin(composer->send());
+    clock.advance(1s);
+    EXPECT_TRUE(server.calls("send_msg").isEmpty());
+    composer->fillShot(id, file("shot.png"));
+    clock.advance(100ms);
+    settle();
+    ASSERT_EQ(server.calls("send_msg").size(), 1);
+    EXPECT_EQ(server.calls("send_msg")[0].args["prompt"], "[Image 1] see");
+
+    composer->reserveShot();
+    type("never");
+    begin(composer->send());
+    clock.advance(30s);
+    settle();
+    EXPECT_EQ(server.calls("send_msg").size(), 1);
+    EXPECT_EQ(composer->typing(), "never");
+    EXPECT_TRUE(composer->notice().has_value());
+}
+
+TEST_F(ComposerSending, TheFlashHidesTheIslandUnlessItWasOpenedAgain) {
+    start(QJsonArray{session("s", 1min)});
+    server.on("send_msg", Answer::ok(queuedReply()));
+    composer->opened();
+    type("one");
+    finish(composer->send());
+    clock.advance(899ms);
+    EXPECT_EQ(hides, 0);
+    clock.advance(1ms);
+    settle();
+    EXPECT_EQ(hides, 1);
+
+    type("two");
+    finish(composer->send());
+    composer->opened();
+    clock.advance(1s);
+    settle();
+    EXPECT_EQ(hides, 1);
+}
+
+// ---- Drafts ----
+
+TEST_F(ComposerDrafts, ASessionTargetSavesItsAgentAndOnlySavedRowsLeave) {
+    using testing_store::with;
+    auto s = with(with(session("s", 1min, "/work/app"), "effort", "high"), "worktreeRemoved", true);
+    start(QJsonArray{s});
+    server.on("create_draft", Answer::hold());
+    composer->opened();
+    composer->setRows({Row::typed("plan")});
+    type("it");
+    begin(composer->saveDraft());
+    composer->setRows({composer->rows()[0], Row::typed("added meanwhile")});
+
+    const auto calls = server.calls("create_draft");
+    ASSERT_EQ(calls.size(), 1);
+    const auto draft = calls[0].args["draft"].toObject();
+    EXPECT_EQ(draft["prompt"], "plan it");
+    EXPECT_EQ(draft["projectPath"], "/work/app");
+    EXPECT_EQ(draft["harness"], "claude_code");
+    EXPECT_EQ(draft["effort"], "high");
+    EXPECT_EQ(draft["fast"], false);
+    EXPECT_EQ(draft["useWorktree"], true);
+    EXPECT_FALSE(draft.contains("sessionId"));
+    EXPECT_TRUE(parseDate(draft["created"].toString().toStdString()).has_value());
+    EXPECT_TRUE(draft["created"].toString().endsWith("Z"));
+
+    server.reply(calls[0], Answer::null());
+    settle();
+    ASSERT_EQ(composer->rows().size(), 1u);
+    EXPECT_EQ(composer->rows()[0].text, "added meanwhile");
+    EXPECT_EQ(composer->typing(), "");
+    EXPECT_EQ(composer->sentLabel(), "Saved as draft");
+}
+
+TEST_F(ComposerDrafts, FilesPendingRowsAndAMissingLinkAreRefused) {
+    start(QJsonArray{session("s", 1min)});
+    composer->opened();
+    composer->setRows({Row{QUuid::createUuid(), {}, false, "/tmp/a.pdf", false}});
+    type("x");
+    finish(composer->saveDraft());
+    EXPECT_EQ(composer->notice(), "Drafts hold text only. Remove the images to save one.");
+
+    composer->setRows({Row::reserved()});
+    finish(composer->saveDraft());
+    EXPECT_TRUE(server.calls("create_draft").isEmpty());
+
+    composer->setRows({});
+    server.on("create_draft", Answer::err("no drafts today"));
+    finish(composer->saveDraft());
+    EXPECT_EQ(composer->notice(), "no drafts today");
+    EXPECT_EQ(composer->typing(), "x");
+}
+
+TEST_F(ComposerDrafts, ProjectsOnOtherMachinesAreQualifiedWhenTheirIdIsKnown) {
+    start();
+    server.on("create_draft", Answer::null());
+    const QUuid far = QUuid::createUuid();
+    struct Case {
+        QUuid server;
+        std::map<std::string, QUuid> ids;
+        QString path;
+    };
+    const std::vector<Case> cases{
+        {homeId, {{"m1", homeId}}, "/work/app"},
+        {far, {{"m1", far}}, "vorn://m1/work/app"},
+        {far, {}, "/work/app"},
+    };
+    for (const auto& c : cases) {
+        composer->setMachineIds(c.ids);
+        composer->pick(Target::newSession());
+        composer->setCheckout(Checkout{c.server, Project{"/work/app", "app", "", {}, {}}});
+        type("draft");
+        finish(composer->saveDraft());
+        EXPECT_EQ(server.calls("create_draft").last().args["draft"].toObject()["projectPath"], c.path);
+    }
+}
+
+TEST(ComposerStamp, IsUtcWithMilliseconds) {
+    const WallTime at{std::chrono::milliseconds(1'772'719'629'250)};
+    EXPECT_EQ(Composer::stamp(at), "2026-03-05T14:07:09.250Z");
+}
+
+}  // namespace
+}  // namespace island

@@ -1,0 +1,131 @@
+// The target list and the keys that move through it.
+
+#include <algorithm>
+
+#include "island/composer/composer.h"
+#include "island/composer/composer_calls.h"
+#include "island/platform/defaults.h"
+
+namespace island {
+
+std::vector<Listed> Composer::listed() const {
+    return listTasks(store_.items(), clock_.now(), search_, [this](const SessionKey& key) {
+        const auto bot = store_.bot(key);
+        return bot ? std::optional<std::string>(bot->name) : std::nullopt;
+    });
+}
+
+void Composer::pick(const Target& target) {
+    setTarget(target);
+    setOpenMenu(std::nullopt);
+    if (target.isNew()) {
+        setListShown(false);
+        setSent(false);
+        bump(opens_);
+        return;
+    }
+    lastUsed_ = target.session->id;
+    defaults_.setString(keys::lastSession, QString::fromStdString(*lastUsed_));
+}
+
+void Composer::opened() {
+    setSent(false);
+    answered_ = 0;
+    ++visit_;
+    setKeyed(true);
+    bump(opens_);
+    setNotice(std::nullopt);
+    setListShown(false);
+
+    const bool keep = target_ && (target_->isNew() || store_.items().contains(*target_->session));
+    if (!keep) {
+        const auto list = listed();
+        const auto last = std::find_if(list.begin(), list.end(), [this](const Listed& row) {
+            return lastUsed_ && row.key->id == *lastUsed_;
+        });
+        if (last != list.end()) {
+            setTarget(Target::of(*last->key));
+        } else if (!list.empty()) {
+            setTarget(Target::of(*list.front().key));
+        } else {
+            setTarget(Target::newSession());
+        }
+    }
+    notifyApp("island_opened");
+}
+
+void Composer::notifyApp(std::string cmd) {
+    // The desktop app is only told; its answer and any failure are of no use to the island.
+    if (!store_.connection(server_)) return;
+    later([this, cmd = std::move(cmd)]() -> QCoro::Task<> {
+        try {
+            co_await call<JSON>(server_, cmd, {}, std::chrono::seconds(60));
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+QCoro::Task<> Composer::adoptAppSelection() {
+    if (!store_.connection(server_)) co_return;
+    JSON selected;
+    try {
+        selected = co_await call<JSON>(server_, "selected_session", {}, std::chrono::milliseconds(500));
+    } catch (const std::exception&) {
+        co_return;
+    }
+    const auto* id = selected.ifString();
+    if (!id) co_return;
+    for (const auto& [key, item] : store_.items()) {
+        if (key.id == *id) {
+            pick(Target::of(key));
+            co_return;
+        }
+    }
+}
+
+bool Composer::arrowsMoveList() const {
+    return attention().empty() && !openMenu_ && field_ && (listShown_ || typing_.empty());
+}
+
+void Composer::move(int step) {
+    const auto list = listed();
+    std::size_t position = 0;
+    if (!listShown_) {
+        setListShown(true);
+        if (list.empty()) return;
+    } else {
+        if (list.empty()) return;
+        const auto current = std::find_if(list.begin(), list.end(), [this](const Listed& row) {
+            return target_ && target_->session && *target_->session == *row.key;
+        });
+        if (current != list.end()) {
+            const long moved = long(current - list.begin()) + long(step);
+            position = std::size_t(std::clamp(moved, 0L, long(list.size()) - 1));
+        }
+    }
+    pick(Target::of(*list[position].key));
+}
+
+void Composer::choose() {
+    const auto list = listed();
+    const bool listedTarget = std::any_of(list.begin(), list.end(), [this](const Listed& row) {
+        return target_ && target_->session && *target_->session == *row.key;
+    });
+    if (!list.empty() && !listedTarget) pick(Target::of(*list.front().key));
+    setListShown(false);
+    bump(opens_);
+}
+
+void Composer::escape() {
+    if (viewing_) {
+        setViewing(std::nullopt);
+    } else if (openMenu_) {
+        setOpenMenu(std::nullopt);
+    } else if (listShown_) {
+        setListShown(false);
+    } else {
+        hide();
+    }
+}
+
+}  // namespace island
