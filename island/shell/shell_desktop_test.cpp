@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <cstdio>
@@ -168,6 +169,27 @@ TEST_F(ShellDesktopTest, PanelsSitAtTheTopOrAboveTheBottomOfTheScreen) {
     EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(676, 412); }, std::chrono::seconds(5)))
         << placeOf(island).x() << "," << placeOf(island).y();
     EXPECT_EQ(shell->pillsPanel()->frame(), island.frame());
+}
+
+TEST_F(ShellDesktopTest, ThePanelsFollowTheMainScreenAsMonitorsComeAndGo) {
+    start();
+    shell->show();
+    Panel& island = *shell->islandPanel();
+    ASSERT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(676, 0); }, std::chrono::seconds(5)));
+    // Two monitors side by side on the one X screen; the island moves to the middle of the main one.
+    run("xrandr", {"--setmonitor", "LEFT", "960/254x1080/286+0+0", "screen"});
+    run("xrandr", {"--setmonitor", "RIGHT", "960/254x1080/286+960+0", "none"});
+    ASSERT_TRUE(pumpUntil([] { return QGuiApplication::screens().size() == 2; }, std::chrono::seconds(5)));
+    int expectedX = QGuiApplication::primaryScreen()->geometry().center().x() + 1 - 284;
+    EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(expectedX, 0); }, std::chrono::seconds(5)))
+        << placeOf(island).x() << " wanted " << expectedX;
+    EXPECT_TRUE(expectedX == 196 || expectedX == 1156) << expectedX;
+
+    run("xrandr", {"--delmonitor", "LEFT"});
+    run("xrandr", {"--delmonitor", "RIGHT"});
+    ASSERT_TRUE(pumpUntil([] { return QGuiApplication::screens().size() == 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(676, 0); }, std::chrono::seconds(5)))
+        << placeOf(island).x();
 }
 
 TEST_F(ShellDesktopTest, ALoneControlTapOpensTheIslandAndAHeldControlDoesNot) {
