@@ -32,13 +32,15 @@ long long cpuTicks(qint64 pid) {
 
 void measure(const char* what, qint64 island, int seconds) {
     QProcess sleeper;
-    sleeper.start("sleep", {QString::number(seconds)});
+    // A little longer than the window, so it is still there to be read at its end.
+    sleeper.start("sleep", {QString::number(seconds + 5)});
     sleeper.waitForStarted();
     long long islandStart = cpuTicks(island);
     long long sleepStart = cpuTicks(sleeper.processId());
     island::pumpUntil([] { return false; }, std::chrono::milliseconds(seconds * 1000 - 200));
     long long islandTicks = cpuTicks(island) - islandStart;
     long long sleepTicks = cpuTicks(sleeper.processId()) - sleepStart;
+    sleeper.kill();
     sleeper.waitForFinished(5000);
     double hz = double(sysconf(_SC_CLK_TCK));
     double window = seconds;
