@@ -95,9 +95,34 @@ void BM_ApplySameIndexAgain(benchmark::State& state) {
     }
 }
 
+// The former way, for comparison: a copy of the whole index, this server's sessions filtered out of it, the
+// reply put in, and the copy compared with the index before it replaced it.
+void BM_ApplySameIndexByCopy(benchmark::State& state) {
+    const auto reply = decoded();
+    SessionMap<SessionItem> items;
+    applyIndexReply(items, server, reply, {}, {}, noAdjustment);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = reply;
+        state.ResumeTiming();
+        auto index = items;
+        std::erase_if(index, [&](const auto& entry) {
+            return entry.first.server == server && !entry.second.archived.value_or(false);
+        });
+        for (auto& item : copy) {
+            SessionKey key{server, item.sessionId};
+            index.insert_or_assign(std::move(key), std::move(item));
+        }
+        const bool differs = !(items == index);
+        if (differs) items = std::move(index);
+        benchmark::DoNotOptimize(differs);
+    }
+}
+
 BENCHMARK(BM_DecodeIndexReply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyFirstIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplySameIndexAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplySameIndexByCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace island
