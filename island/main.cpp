@@ -1,10 +1,13 @@
 // vorn-island: waits for the desktop app's local server, makes the one Store for it, keeps the links up
 // and lives on the desktop as two floating panels. It writes no log of its own.
 #include <QApplication>
+#include <QClipboard>
 #include <QUuid>
 #include <cstdio>
 #include <memory>
 
+#include "island/composer/composer.h"
+#include "island/composer/sounds.h"
 #include "island/platform/file_defaults.h"
 #include "island/platform/keychain.h"
 #include "island/platform/local_server.h"
@@ -14,6 +17,7 @@
 #include "island/shell/island_shell.h"
 #include "island/shell/quit_guard.h"
 #include "island/store/store.h"
+#include "island/support/spawn.h"
 
 namespace {
 
@@ -46,19 +50,48 @@ int main(int argc, char** argv) {
     island::FileDefaults defaults;
     island::SecretServiceKeychain keychain(clock);
     island::NetworkReachability reachability;
+    island::SilentSounds sounds;
     std::unique_ptr<island::Store> store;
+    std::unique_ptr<island::Composer> composer;
     island::IslandShell shell(defaults, island::HandOffFolder::defaultRoot(), executable, clock);
+    island::QuitGuard quitting(clock, [] { QCoreApplication::quit(); });
 
     island::LocalServerSearch search(clock, [&] {
         island::Server local{QUuid::createUuid(), "This Mac", "", true, std::nullopt};
         store = std::make_unique<island::Store>(
             local, readLocalServer, island::Store::Services{clock, keychain, defaults, reachability});
+        auto copy = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+        composer = std::make_unique<island::Composer>(
+            island::Composer::Services{*store, defaults, clock, sounds, copy}, local.id);
+        island::Composer& c = *composer;
+        c.hide = [&shell] { shell.hide(); };
+        c.present = [&shell] { shell.show(); };
+        c.reposition = [&shell] { shell.place(); };
+        QObject::connect(&shell, &island::IslandShell::shownChanged, &c,
+                         [&c](bool shown) { c.setShown(shown); });
+        auto dictating = [&c] {
+            return c.dictation() == island::Dictation::starting ||
+                   c.dictation() == island::Dictation::recording;
+        };
+        island::ShellHooks hooks;
+        hooks.reloadPrefs = [&c] { c.reloadPrefs(); };
+        hooks.opened = [&c] { c.opened(); };
+        hooks.toggleDictation = [&c] { island::spawn([&c] { return c.toggleDictation(); }); };
+        hooks.dictating = dictating;
+        hooks.cancelDictation = [&c] { island::spawn([&c] { return c.cancelDictation(); }); };
+        hooks.transcript = [&c] { return c.transcript(); };
+        hooks.setTranscript = [&c](bool shown) {
+            c.setTranscript(shown);
+            c.pinched();
+        };
+        hooks.capturing = [&c] { return c.capturing(); };
+        shell.setHooks(hooks);
+        quitting.dictating = dictating;
+        quitting.cancelDictation = [&c] { return c.cancelDictation(island::Composer::quitWait); };
         shell.start();
     });
     search.start();
 
-    // Dictation is the Composer's; until it is wired the guard quits at once.
-    island::QuitGuard quitting(clock, [] { QCoreApplication::quit(); });
     island::onQuitSignals([&] { quitting.requestQuit(); });
     return QApplication::exec();
 }

@@ -153,9 +153,8 @@ void IslandShell::place() {
     if (!island_) return;
     int primary = -1;
     auto screens = screenAreas(primary);
-    auto placement =
-        placementNamed(defaults_.string(keys::placement).value_or("notch")).value_or(Placement::notch);
-    auto where = placePanels(screens, primary, placement);
+    auto chosen = placement(defaults_.string(keys::placement).value_or("notch").toStdString());
+    auto where = placePanels(screens, primary, chosen.value_or(Placement::notch));
     if (!where) return;
     island_->setFrame(where->frame);
     pills_->setFrame(where->frame);

@@ -2,16 +2,6 @@
 
 namespace island {
 
-std::optional<Placement> placementNamed(const QString& raw) {
-    if (raw == QLatin1String("notch")) return Placement::notch;
-    if (raw == QLatin1String("bottom")) return Placement::bottom;
-    return std::nullopt;
-}
-
-QString placementName(Placement placement) {
-    return placement == Placement::notch ? QStringLiteral("notch") : QStringLiteral("bottom");
-}
-
 std::optional<PanelPlace> placePanels(const std::vector<ScreenArea>& screens, int primary,
                                       Placement placement) {
     if (screens.empty()) return std::nullopt;

@@ -5,13 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "island/composer/composer_types.h"
+
 namespace island {
-
-// Where the island sits: under the top edge of a screen ("notch") or above its bottom edge.
-enum class Placement { notch, bottom };
-
-std::optional<Placement> placementNamed(const QString& raw);
-QString placementName(Placement placement);
 
 // One screen as the panels see it, in Qt's desktop coordinates (y grows downwards).
 struct ScreenArea {

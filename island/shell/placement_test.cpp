@@ -56,13 +56,5 @@ TEST(PlacementTest, NoScreensNoPlace) {
     EXPECT_FALSE(placePanels({}, 0, Placement::notch));
 }
 
-TEST(PlacementTest, OnlyTheTwoNamesArePlacements) {
-    EXPECT_EQ(placementNamed("notch"), Placement::notch);
-    EXPECT_EQ(placementNamed("bottom"), Placement::bottom);
-    EXPECT_EQ(placementNamed("Bottom"), std::nullopt);
-    EXPECT_EQ(placementNamed(""), std::nullopt);
-    EXPECT_EQ(placementName(Placement::bottom), "bottom");
-}
-
 }  // namespace
 }  // namespace island
