@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -13,7 +14,24 @@
 // "]" against the nearest open bracket. Every step is bounded so that no input makes it quadratic: code
 // spans find their closing run through a table of runs by length, link addresses through tables of
 // parenthesis levels built once per text, and styles are laid over nodes by difference counts.
+//
+// Nodes, runs and addresses are stretches of the text wherever it holds them as they are. What reading
+// rewrites (code whose line feeds became blanks, unescaped addresses, runs joined from pieces that are not
+// side by side) goes to one scratch buffer, referred to by offsets while it grows, and is copied once into
+// the runs' own buffer at the end.
 namespace island::transcript {
+
+// Builds the runs' object from inside the reader.
+class InlineRunsWriter {
+  public:
+    static InlineRuns make(std::vector<InlineRun> runs, std::unique_ptr<char[]> own) {
+        InlineRuns out;
+        out.runs_ = std::move(runs);
+        out.own_ = std::move(own);
+        return out;
+    }
+};
+
 namespace {
 
 constexpr std::size_t none = std::string_view::npos;
@@ -36,14 +54,21 @@ bool isSpecial(char c) {
 
 enum Style { strongStyle, emphasisStyle, strikeStyle };
 
-// A piece of the output: a stretch of the text itself, or (for code whose line feeds became blanks) text
-// of its own.
+// A stretch of the text, or with `rewritten` of the scratch buffer.
+struct Piece {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    bool rewritten = false;
+};
+
+// A piece of the output.
 struct Node {
     std::size_t start = 0;
     std::size_t length = 0;
     bool code = false;
-    bool owned = false;
-    std::string own{};
+    bool rewritten = false;  // code whose line feeds became blanks, in the scratch buffer
+
+    Piece piece() const { return Piece{start, length, rewritten}; }
 };
 
 struct Delimiter {
@@ -73,7 +98,17 @@ struct Span {
 struct LinkSpan {
     int from = 0;
     int to = 0;
-    std::string url;
+    Piece url;
+};
+
+// A run while the runs are laid out: its text and its link's address as pieces.
+struct RunDraft {
+    Piece text;
+    bool strong = false;
+    bool emphasis = false;
+    bool code = false;
+    bool strikethrough = false;
+    int link = -1;  // an index into the links, or -1
 };
 
 // What one reading needs besides its text, kept between readings on each thread: reading a text then
@@ -92,6 +127,8 @@ struct Scratch {
     std::vector<int> counts[3];
     std::vector<int> linkOf;
     std::vector<std::uint32_t> skip;
+    std::vector<RunDraft> drafts;
+    std::string rewritten;
 
     void clear() {
         nodes.clear();
@@ -101,11 +138,15 @@ struct Scratch {
         links.clear();
         runs.clear();
         runCursor.clear();
+        drafts.clear();
+        rewritten.clear();
     }
 
     // After a huge text, gives its memory back rather than keeping it for the life of the thread.
     void release() {
-        if (nodes.capacity() + levels.capacity() + linkOf.capacity() + counts[0].capacity() > (1u << 16))
+        if (nodes.capacity() + levels.capacity() + linkOf.capacity() + counts[0].capacity() +
+                drafts.capacity() + rewritten.capacity() >
+            (1u << 16))
             *this = Scratch{};
     }
 };
@@ -126,11 +167,13 @@ class InlineReader {
           closes_(scratch.closes),
           counts_(scratch.counts),
           linkOf_(scratch.linkOf),
-          skip_(scratch.skip) {
+          skip_(scratch.skip),
+          drafts_(scratch.drafts),
+          rewritten_(scratch.rewritten) {
         scratch.clear();
     }
 
-    std::vector<InlineRun> read() {
+    InlineRuns read() {
         std::size_t i = 0;
         while (i < s_.size()) i = step(i);
         processEmphasis(0);
@@ -188,12 +231,21 @@ class InlineReader {
         lastOpen_ = true;
     }
 
-    std::string_view textOf(const Node& node) const {
-        return node.owned ? std::string_view(node.own) : s_.substr(node.start, node.length);
+    // Valid until the scratch buffer grows.
+    std::string_view view(const Piece& piece) const {
+        return piece.rewritten ? std::string_view(rewritten_).substr(piece.start, piece.length)
+                               : s_.substr(piece.start, piece.length);
+    }
+
+    // Writes text that reading changed to the scratch buffer.
+    Piece rewrite(std::string_view text) {
+        Piece piece{rewritten_.size(), text.size(), true};
+        rewritten_.append(text);
+        return piece;
     }
 
     int addFixedNode(Node node) {
-        nodes_.push_back(std::move(node));
+        nodes_.push_back(node);
         lastOpen_ = false;
         return int(nodes_.size() - 1);
     }
@@ -221,12 +273,12 @@ class InlineReader {
             code.find_first_not_of(" \n") != none)
             ++node.start, node.length -= 2;
         if (breaks) {
-            node.owned = true;
-            node.own = s_.substr(node.start, node.length);
-            for (char& c : node.own)
-                if (c == '\n') c = ' ';
+            Piece piece = rewrite(s_.substr(node.start, node.length));
+            std::replace(rewritten_.begin() + std::ptrdiff_t(piece.start), rewritten_.end(), '\n', ' ');
+            node.start = piece.start;
+            node.rewritten = true;
         }
-        addFixedNode(std::move(node));
+        addFixedNode(node);
         return close + length;
     }
 
@@ -338,7 +390,7 @@ class InlineReader {
         brackets_.pop_back();
         // A link may not hold another link: once one forms, the brackets opened before it are text.
         bool active = b.image || b.serial >= linkedBelow_;
-        std::optional<std::pair<std::string, std::size_t>> link;
+        std::optional<std::pair<Piece, std::size_t>> link;
         if (active && i + 1 < s_.size() && s_[i + 1] == '(') link = linkTail(i + 2);
         if (!link) {
             addText(i, 1);
@@ -348,7 +400,7 @@ class InlineReader {
         // Delimiters inside the brackets can no longer match anything outside them.
         while (last_ >= b.firstDelimiter) unlink(last_);
         nodes_[std::size_t(b.node)].length = 0;
-        links_.push_back(LinkSpan{b.node + 1, int(nodes_.size()), std::move(link->first)});
+        links_.push_back(LinkSpan{b.node + 1, int(nodes_.size()), link->first});
         lastOpen_ = false;
         if (!b.image) linkedBelow_ = b.serial;
         return link->second;
@@ -371,7 +423,7 @@ class InlineReader {
                     ++end;
                 if (end < s_.size() && s_[end] == '>') {
                     int node = addFixedNode(Node{i + 1, end - i - 1});
-                    links_.push_back(LinkSpan{node, node + 1, std::string(s_.substr(i + 1, end - i - 1))});
+                    links_.push_back(LinkSpan{node, node + 1, Piece{i + 1, end - i - 1}});
                     return end + 1;
                 }
             }
@@ -386,20 +438,20 @@ class InlineReader {
 
     // What follows "](" of a link: an address, an optional title, ")". The address and where the link
     // ends, or none when this is no link.
-    std::optional<std::pair<std::string, std::size_t>> linkTail(std::size_t at) {
+    std::optional<std::pair<Piece, std::size_t>> linkTail(std::size_t at) {
         while (blankAt(at)) ++at;
-        std::string url;
+        Piece url;
         if (at < s_.size() && s_[at] == '<') {
             std::size_t end = at + 1;
             while (end < s_.size() && s_[end] != '>' && s_[end] != '<' && s_[end] != '\n')
                 end += (s_[end] == '\\' && end + 1 < s_.size()) ? 2 : 1;
             if (end >= s_.size() || s_[end] != '>') return std::nullopt;
-            url = unescaped(s_.substr(at + 1, end - at - 1));
+            url = unescaped(at + 1, end - at - 1);
             at = end + 1;
         } else if (at < s_.size() && s_[at] != ')') {
             std::size_t end = addressEnd(at);
             if (end == none || end == at) return std::nullopt;
-            url = unescaped(s_.substr(at, end - at));
+            url = unescaped(at, end - at);
             at = end;
         }
         std::size_t spaced = at;
@@ -414,19 +466,22 @@ class InlineReader {
             while (blankAt(at)) ++at;
         }
         if (at >= s_.size() || s_[at] != ')') return std::nullopt;
-        return std::pair{std::move(url), at + 1};
+        return std::pair{url, at + 1};
     }
 
-    static std::string unescaped(std::string_view text) {
-        std::string out;
-        out.reserve(text.size());
+    // The address without the backslashes of its escapes: the stretch of the text itself when it has none.
+    Piece unescaped(std::size_t start, std::size_t length) {
+        std::string_view text = s_.substr(start, length);
+        if (text.find('\\') == none) return Piece{start, length};
+        Piece piece{rewritten_.size(), 0, true};
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\\' && i + 1 < text.size() &&
                 isAsciiPunctuation(static_cast<unsigned char>(text[i + 1])))
                 ++i;
-            out += text[i];
+            rewritten_ += text[i];
         }
-        return out;
+        piece.length = rewritten_.size() - piece.start;
+        return piece;
     }
 
     // The end of a bare address starting at `at`: before the first blank or control character, with its
@@ -532,6 +587,8 @@ class InlineReader {
             o.count -= use;
             closer.count -= use;
             nodes_[std::size_t(o.node)].length = std::size_t(o.count);
+            // The closer gives up its first characters, so what is left of it is still its own stretch.
+            nodes_[std::size_t(closer.node)].start += std::size_t(use);
             nodes_[std::size_t(closer.node)].length = std::size_t(closer.count);
             for (int between = o.next; between != current;) {
                 int next = delimiters_[std::size_t(between)].next;
@@ -547,7 +604,7 @@ class InlineReader {
         }
     }
 
-    std::vector<InlineRun> runs() {
+    InlineRuns runs() {
         std::size_t n = nodes_.size();
         // Without styles or links the tables stay empty and every node reads as plain.
         std::vector<int>* counts = counts_;
@@ -582,33 +639,67 @@ class InlineReader {
                 skip[i] = i + 1;
             }
         }
-        std::vector<InlineRun> out;
+        // Runs with equal styles and equal addresses join: side by side in the text they stay one stretch
+        // of it, else their text is joined in the scratch buffer.
+        // (An empty address reads as no link.)
+        auto address = [&](int link) {
+            return link < 0 ? std::string_view() : view(links_[std::size_t(link)].url);
+        };
+        auto sameLink = [&](int a, int b) { return a == b || address(a) == address(b); };
         int level[3] = {0, 0, 0};
         for (std::size_t i = 0; i < n; ++i) {
             if (!spans_.empty())
                 for (int k = 0; k < 3; ++k) level[k] += counts[k][i];
             const Node& node = nodes_[i];
-            std::string_view text = textOf(node);
-            if (text.empty()) continue;
-            InlineRun run{
-                {},
-                level[strongStyle] > 0,
-                level[emphasisStyle] > 0,
-                node.code,
-                level[strikeStyle] > 0,
-                !links_.empty() && linkOf[i] >= 0 ? links_[std::size_t(linkOf[i])].url : std::string()};
-            if (!out.empty()) {
-                InlineRun& last = out.back();
+            if (node.length == 0) continue;
+            RunDraft run{node.piece(),
+                         level[strongStyle] > 0,
+                         level[emphasisStyle] > 0,
+                         node.code,
+                         level[strikeStyle] > 0,
+                         links_.empty() ? -1 : linkOf[i]};
+            if (!drafts_.empty()) {
+                RunDraft& last = drafts_.back();
                 if (last.strong == run.strong && last.emphasis == run.emphasis && last.code == run.code &&
-                    last.strikethrough == run.strikethrough && last.link == run.link) {
-                    last.text += text;
+                    last.strikethrough == run.strikethrough && sameLink(last.link, run.link)) {
+                    join(last.text, run.text);
                     continue;
                 }
             }
-            run.text = text;
-            out.push_back(std::move(run));
+            drafts_.push_back(run);
         }
-        return out;
+        // The scratch buffer is final now: copy it once, and point the runs at the text or at the copy.
+        std::unique_ptr<char[]> own;
+        if (!rewritten_.empty()) {
+            own = std::make_unique_for_overwrite<char[]>(rewritten_.size());
+            std::memcpy(own.get(), rewritten_.data(), rewritten_.size());
+        }
+        auto settled = [&](const Piece& piece) {
+            return piece.rewritten ? std::string_view(own.get() + piece.start, piece.length)
+                                   : s_.substr(piece.start, piece.length);
+        };
+        std::vector<InlineRun> out;
+        out.reserve(drafts_.size());
+        for (const RunDraft& run : drafts_)
+            out.push_back(InlineRun{settled(run.text), run.strong, run.emphasis, run.code, run.strikethrough,
+                                    run.link < 0 ? std::string_view() : settled(links_[std::size_t(run.link)].url)});
+        return InlineRunsWriter::make(std::move(out), std::move(own));
+    }
+
+    // Adds `next` to the end of `run`.
+    void join(Piece& run, const Piece& next) {
+        if (!run.rewritten && !next.rewritten && run.start + run.length == next.start) {
+            run.length += next.length;
+            return;
+        }
+        if (!run.rewritten || run.start + run.length != rewritten_.size()) {
+            // Reserved first, so that the views appended stay valid while they are copied.
+            rewritten_.reserve(rewritten_.size() + run.length + next.length);
+            run = rewrite(view(run));
+        }
+        rewritten_.reserve(rewritten_.size() + next.length);
+        rewritten_.append(view(next));
+        run.length += next.length;
     }
 
     std::string_view s_;
@@ -635,16 +726,19 @@ class InlineReader {
     std::vector<int>* counts_;
     std::vector<int>& linkOf_;
     std::vector<std::uint32_t>& skip_;
+    std::vector<RunDraft>& drafts_;
+    std::string& rewritten_;
 };
 
 }  // namespace
 
-std::vector<InlineRun> inlineMarkdown(std::string_view text) {
+InlineRuns inlineMarkdown(std::string_view text) {
     // Most texts of table cells, headings and list items hold no inline syntax at all.
     if (std::none_of(text.begin(), text.end(), isSpecial))
-        return text.empty() ? std::vector<InlineRun>{} : std::vector{InlineRun{std::string(text)}};
+        return InlineRunsWriter::make(text.empty() ? std::vector<InlineRun>{} : std::vector{InlineRun{text}},
+                                      nullptr);
     thread_local Scratch scratch;
-    std::vector<InlineRun> runs = InlineReader(text, scratch).read();
+    InlineRuns runs = InlineReader(text, scratch).read();
     scratch.release();
     return runs;
 }

@@ -7,13 +7,13 @@ namespace {
 
 // The runs in a short written form: plain text as it is; styled text in brackets after its styles
 // (b strong, i emphasis, c code, s strikethrough, and "->address" for a link).
-std::string written(const std::vector<InlineRun>& runs) {
+std::string written(const InlineRuns& runs) {
     std::string out;
     for (const InlineRun& run : runs) {
         std::string styles = std::string(run.strong ? "b" : "") + (run.emphasis ? "i" : "") +
                              (run.code ? "c" : "") + (run.strikethrough ? "s" : "") +
-                             (run.link.empty() ? "" : "->" + run.link);
-        out += styles.empty() ? run.text : styles + "[" + run.text + "]";
+                             (run.link.empty() ? "" : "->" + std::string(run.link));
+        out += styles.empty() ? std::string(run.text) : styles + "[" + std::string(run.text) + "]";
     }
     return out;
 }
@@ -92,6 +92,24 @@ TEST(InlineMarkdown, Escapes) {
         {"a\\b", "a\\b"},
         {"trailing\\", "trailing\\"},
     });
+}
+
+TEST(InlineMarkdown, RunsViewTheTextOrTheirOwnCopy) {
+    // Runs the text holds as they are view it; rewritten ones live in the runs' buffer, which a move keeps.
+    std::string text = "keep **this** [a](u\\_v) a\\*b `x\ny`";
+    InlineRuns runs = inlineMarkdown(text);
+    InlineRuns moved = std::move(runs);
+    EXPECT_EQ(written(moved), "keep b[this] ->u_v[a] a*b c[x y]");
+    auto inText = [&](std::string_view view) {
+        return view.data() >= text.data() && view.data() + view.size() <= text.data() + text.size();
+    };
+    ASSERT_EQ(moved.size(), 6u);
+    EXPECT_TRUE(inText(moved[0].text) && inText(moved[1].text) && inText(moved[3].text));
+    EXPECT_FALSE(inText(moved[3].link) || inText(moved[4].text) || inText(moved[5].text));
+    text.assign(text.size(), '-');  // the text changes; the copies do not
+    EXPECT_EQ(moved[3].link, "u_v");
+    EXPECT_EQ(moved[4].text, " a*b ");
+    EXPECT_EQ(moved[5].text, "x y");
 }
 
 TEST(InlineMarkdown, LinksAndCodeReadTheSameAfterHostileText) {
