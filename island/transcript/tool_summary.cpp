@@ -95,15 +95,23 @@ std::optional<std::string> pathField(const JSON& input) {
     return firstUsable(input, {"file_path", "path", "notebook_path", "target_file", "target_directory"});
 }
 
-// The non-empty pieces of `text` between slashes.
-std::vector<std::string_view> pieces(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('/', start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) out.push_back(text.substr(start, end - start));
-        start = end + 1;
+// The last three non-empty pieces of `text` between slashes, the last first; fewer when it has fewer. Read
+// from the end, as every call of a transcript asks this of its path.
+struct LastPieces {
+    std::array<std::string_view, 3> pieces{};
+    std::size_t count = 0;
+};
+
+LastPieces lastPieces(std::string_view text) {
+    LastPieces out;
+    std::size_t end = text.size();
+    while (out.count < out.pieces.size()) {
+        while (end > 0 && text[end - 1] == '/') --end;
+        if (end == 0) break;
+        std::size_t slash = text.rfind('/', end - 1);
+        std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+        out.pieces[out.count++] = text.substr(start, end - start);
+        end = start;
     }
     return out;
 }
@@ -153,11 +161,13 @@ std::span<const ToolVerbsRow> toolVerbsRows() {
 }
 
 std::string shortenPath(std::string_view path) {
-    std::vector<std::string_view> parts = pieces(path);
-    if (parts.size() < 3) return std::string(path);
-    std::string out(parts[parts.size() - 2]);
+    LastPieces last = lastPieces(path);
+    if (last.count < 3) return std::string(path);
+    std::string out;
+    out.reserve(last.pieces[1].size() + 1 + last.pieces[0].size());
+    out += last.pieces[1];
     out += '/';
-    out += parts.back();
+    out += last.pieces[0];
     return out;
 }
 
@@ -171,9 +181,9 @@ std::optional<std::string> toolSummary(std::string_view name, std::string_view t
     if (name == "skill") {
         const std::string* location = usable(input, "location");
         if (!location) return std::nullopt;
-        std::vector<std::string_view> parts = pieces(*location);
-        if (parts.empty()) return std::nullopt;
-        return std::string(parts.back());
+        LastPieces last = lastPieces(*location);
+        if (!last.count) return std::nullopt;
+        return std::string(last.pieces[0]);
     }
     if (name == "use_tool") return firstUsable(input, {"tool_name"});
 

@@ -121,7 +121,7 @@ void TurnsBuilder::reset(bool busy) {
 void TurnsBuilder::setBusy(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
-    for (const std::string& callId : waiting_) {
+    for (std::string_view callId : waiting_) {
         const CallEntry& entry = calls_.find(callId)->second;
         if (entry.hasResult || entry.superseded) continue;
         for (const CallRef& ref : entry.starts)
@@ -144,7 +144,7 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
         // The user started over: calls still without a result belong to the turns before and no longer run.
         // (A queued message opens a turn only when none is open, and supersedes nothing.)
         if (!message->queued) {
-            for (const std::string& callId : waiting_) {
+            for (std::string_view callId : waiting_) {
                 CallEntry& entry = calls_.find(callId)->second;
                 if (entry.hasResult || entry.superseded) continue;
                 entry.superseded = true;

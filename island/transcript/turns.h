@@ -167,13 +167,9 @@ class TurnsBuilder {
     bool open_ = false;     // the last turn is still being built
     bool runOpen_ = false;  // the last item of the open turn is a run that more calls of its tool may join
     std::unordered_set<std::string> runKeys_;
-    std::vector<std::string> waiting_;  // call ids started without a result since the last user turn
-    // Looked up by the views that calls hold as well as by strings.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, CallEntry, TextHash, std::equal_to<>> calls_;
+    // Call ids are views into the events, like the turns' texts.
+    std::vector<std::string_view> waiting_;  // call ids started without a result since the last user turn
+    std::unordered_map<std::string_view, CallEntry> calls_;
     bool busy_ = false;
 
     std::size_t consumed_ = 0;
