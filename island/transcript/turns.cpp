@@ -96,7 +96,9 @@ void TurnsBuilder::foldAll(std::span<const AgentEvent> events) {
     for (const AgentEvent& event : events)
         if (const auto* completed = event.payload.as<Payload::ToolCompleted>(); completed && !event.subagent)
             calls_[completed->callId].last = &completed->result;
-    for (const AgentEvent& event : events) fold(event);
+    // Results need no fold of their own here: each call is placed with its last one.
+    for (const AgentEvent& event : events)
+        if (!event.payload.as<Payload::ToolCompleted>()) fold(event);
     for (auto& [callId, entry] : calls_) {
         if (!entry.last) continue;
         entry.hasResult = true;
@@ -290,8 +292,6 @@ void TurnsBuilder::addCall(const AgentEvent& event, const Payload::ToolStarted& 
 bool TurnsBuilder::addResult(const Payload::ToolCompleted& completed) {
     const ToolResult& result = completed.result;
     CallEntry& entry = calls_[completed.callId];
-    // A full fold placed every call with its last result already.
-    if (entry.last) return true;
     bool hadResult = entry.hasResult;
     bool hadImages = entry.resultHasImages;
     entry.hasResult = true;
