@@ -1,5 +1,6 @@
 #include "island/transcript/markdown.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -320,20 +321,30 @@ std::vector<std::string> tableCells(std::string_view line) {
     // A trailing bar is an outer bar unless a backslash makes it part of the last cell.
     if (line.ends_with('|') && !line.ends_with("\\|")) line.remove_suffix(1);
     std::vector<std::string> cells;
+    cells.reserve(std::size_t(std::count(line.begin(), line.end(), '|')) + 1);
+    // A cell without escapes is a stretch of the line; only one with "\|" is gathered in `cell`.
     std::string cell;
-    auto finish = [&] {
-        cells.emplace_back(text::trimWhiteSpace(cell));
-        cell.clear();
-    };
-    for (std::size_t i = 0; i < line.size();) {
-        std::size_t stop = line.find_first_of("\\|", i);
-        if (stop == std::string_view::npos) stop = line.size();
-        cell.append(line.substr(i, stop - i));
-        if (stop == line.size()) break;
-        if (line[stop] == '|') {
-            finish();
+    bool gathering = false;
+    for (std::size_t i = 0;;) {
+        std::size_t stop = i;
+        while (stop < line.size() && line[stop] != '|' && line[stop] != '\\') ++stop;
+        std::string_view piece = line.substr(i, stop - i);
+        if (stop == line.size() || line[stop] == '|') {
+            if (gathering) {
+                cell.append(piece);
+                cells.emplace_back(text::trimWhiteSpace(cell));
+                cell.clear();
+                gathering = false;
+            } else {
+                cells.emplace_back(text::trimWhiteSpace(piece));
+            }
+            if (stop == line.size()) break;
             i = stop + 1;
-        } else if (stop + 1 < line.size() && line[stop + 1] == '|') {
+            continue;
+        }
+        cell.append(piece);
+        gathering = true;
+        if (stop + 1 < line.size() && line[stop + 1] == '|') {
             cell += '|';
             i = stop + 2;
         } else {
@@ -341,7 +352,6 @@ std::vector<std::string> tableCells(std::string_view line) {
             i = stop + 1;
         }
     }
-    finish();
     return cells;
 }
 
