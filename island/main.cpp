@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
         island::ShellHooks hooks;
         hooks.reloadPrefs = [&c] { c.reloadPrefs(); };
         hooks.opened = [&c] { c.opened(); };
+        hooks.adoptAppSelection = [&c] { return c.adoptAppSelection(); };
         hooks.toggleDictation = [&c] { island::spawn([&c] { return c.toggleDictation(); }); };
         hooks.dictating = dictating;
         hooks.cancelDictation = [&c] { island::spawn([&c] { return c.cancelDictation(); }); };

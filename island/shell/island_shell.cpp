@@ -216,6 +216,11 @@ void IslandShell::pressed() {
         if (hooks_.toggleDictation) hooks_.toggleDictation();
         return;
     }
+    // A tap while the island opens asks for dictation as soon as it is open; a second one takes that back.
+    if (askingApp_) {
+        dictateOnOpen_ = !dictateOnOpen_;
+        return;
+    }
     if (defaults_.string(keys::tap) == QLatin1String("double")) {
         auto now = clock_.now();
         if (!lastTap_ || now - *lastTap_ > doubleTapWindow) {
@@ -224,7 +229,22 @@ void IslandShell::pressed() {
         }
     }
     lastTap_.reset();
-    show();
+    open();
+}
+
+void IslandShell::open() {
+    if (!hooks_.adoptAppSelection) {
+        show();
+        return;
+    }
+    askingApp_ = true;
+    // The island opens on the session the desktop app shows.
+    spawn([this]() -> QCoro::Task<> {
+        co_await hooks_.adoptAppSelection();
+        askingApp_ = false;
+        show();
+        if (std::exchange(dictateOnOpen_, false) && hooks_.toggleDictation) hooks_.toggleDictation();
+    });
 }
 
 void IslandShell::registerCapture() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -30,6 +31,8 @@ struct ShellHooks {
     std::function<void()> followApp;
     std::function<void()> opened;
     std::function<void()> toggleDictation;
+    // Targets the session the desktop app shows; the island opens once it has answered.
+    std::function<QCoro::Task<>()> adoptAppSelection;
     // Whether dictation runs (starting or recording) and its cancel, which Command-Escape and quitting use.
     std::function<bool()> dictating;
     std::function<void()> cancelDictation;
@@ -86,6 +89,7 @@ class IslandShell : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void open();
     void settle();
     void showPills();
     std::optional<QDateTime> binaryDate() const;
@@ -108,6 +112,8 @@ class IslandShell : public QObject {
     std::unique_ptr<HotKey> captureKey_;
     PinchTracker pinch_;
     bool shown_ = false;
+    bool askingApp_ = false;
+    bool dictateOnOpen_ = false;
     bool takingHandOff_ = false;
     bool handOffAgain_ = false;
     std::optional<WallTime> lastTap_;

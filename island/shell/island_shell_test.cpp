@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include "island/platform/defaults.h"
+#include "island/support/deferred.h"
 #include "island/testing/pump.h"
 
 namespace island {
@@ -52,6 +53,25 @@ TEST_F(IslandShellTest, ATapOpensTheIsland) {
     shell->pressed();
     EXPECT_TRUE(shell->shown());
     EXPECT_TRUE(shell->islandPanel()->isVisible());
+}
+
+TEST_F(IslandShellTest, ATapFirstAsksTheAppAndTapsMeanwhileAskForDictation) {
+    for (int tapsWhileOpening : {0, 1, 2}) {
+        makeShell();
+        Deferred<> answered;
+        int toggles = 0;
+        ShellHooks hooks;
+        hooks.adoptAppSelection = [&]() -> QCoro::Task<> { co_await answered; };
+        hooks.toggleDictation = [&] { ++toggles; };
+        shell->setHooks(hooks);
+        shell->pressed();
+        pumpUntil([] { return false; }, std::chrono::milliseconds(20));
+        EXPECT_FALSE(shell->shown()) << "waits for the app";
+        for (int i = 0; i < tapsWhileOpening; ++i) shell->pressed();
+        answered.resolve();
+        ASSERT_TRUE(pumpUntil([&] { return shell->shown(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(toggles, tapsWhileOpening % 2) << tapsWhileOpening << " taps while opening";
+    }
 }
 
 TEST_F(IslandShellTest, DoubleTapModeOpensOnTwoTapsWithinTheWindow) {
