@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <map>
+#include <memory>
+
+#include "island/composer/sounds.h"
+
+class QAudioSink;
+class QIODevice;
+class QSoundEffect;
+
+namespace island {
+
+// The island's cues as short WAVs of its own (Qt resources under ":/sounds"), played by QSoundEffect, and a
+// silent QAudioSink held open while the island is shown so the audio device is awake when a cue plays.
+// Qt plays on its own audio thread, so nothing here blocks the main thread. Without a sound server Qt finds
+// no device: the cues play nothing and the sink does not start, and nothing fails.
+class QtSounds final : public QObject, public Sounds {
+    Q_OBJECT
+  public:
+    explicit QtSounds(QObject* parent = nullptr);
+    ~QtSounds() override;
+
+    void play(Cue cue) override;
+    void keepAwake(bool on) override;
+
+  private:
+    QSoundEffect* effect(Cue cue);
+
+    std::map<Cue, QSoundEffect*> effects_;
+    QAudioSink* silence_ = nullptr;
+    QIODevice* zeros_ = nullptr;
+};
+
+}  // namespace island

@@ -1,0 +1,67 @@
+// Rebuilding the task list (filter, parsed times, order) for 10,000 sessions across 5 servers, beside a
+// plain sort of the same items by their time text. Run from a Release build with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=10.
+#include <benchmark/benchmark.h>
+
+#include <QUuid>
+#include <algorithm>
+#include <random>
+
+#include "island/composer/composer.h"
+#include "island/composer/task_list.h"
+
+namespace island {
+namespace {
+
+constexpr int sessionCount = 10'000;
+const WallTime now{std::chrono::seconds(1'800'000'000)};
+
+const SessionMap<SessionItem>& sessions() {
+    static const SessionMap<SessionItem> items = [] {
+        SessionMap<SessionItem> made;
+        std::vector<QUuid> servers;
+        for (int i = 0; i < 5; ++i) servers.push_back(QUuid::createUuid());
+        std::mt19937 random(7);
+        // Four days of activity: about a quarter falls beyond the cut-off.
+        std::uniform_int_distribution<long> age(0, 4L * 24 * 3600 * 1000);
+        for (int i = 0; i < sessionCount; ++i) {
+            SessionItem item;
+            item.sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
+            item.title = "Task " + std::to_string(i);
+            item.projectPath = "/work/project-" + std::to_string(i % 40);
+            item.modified = Composer::stamp(now - std::chrono::milliseconds(age(random)));
+            if (i % 50 == 0) item.archived = true;
+            made.emplace(SessionKey{servers[std::size_t(i % 5)], item.sessionId}, std::move(item));
+        }
+        return made;
+    }();
+    return items;
+}
+
+void TaskList(benchmark::State& state) {
+    const auto& items = sessions();
+    for (auto _ : state) {
+        auto rows = listTasks(items, now, "", {});
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void PlainSort(benchmark::State& state) {
+    const auto& items = sessions();
+    for (auto _ : state) {
+        std::vector<const SessionItem*> rows;
+        rows.reserve(items.size());
+        for (const auto& [key, item] : items) rows.push_back(&item);
+        std::sort(rows.begin(), rows.end(),
+                  [](const SessionItem* a, const SessionItem* b) { return a->modified > b->modified; });
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+BENCHMARK(TaskList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainSort)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace island
+
+BENCHMARK_MAIN();
