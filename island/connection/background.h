@@ -27,10 +27,11 @@ Deferred<T> onWorkerThread(F work) {
             } catch (...) {
                 error = std::current_exception();
             }
-            // Settled on the main thread: a Deferred belongs to the thread that awaits it.
+            // Settled on the main thread: a Deferred belongs to the thread that awaits it. The handle goes
+            // along rather than being copied, so a single waiter takes the value without a copy.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [result, value = std::move(value), error]() mutable {
+                [result = std::move(result), value = std::move(value), error]() mutable {
                     if (error) {
                         result.fail(error);
                     } else {

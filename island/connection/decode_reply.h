@@ -11,7 +11,7 @@ namespace island {
 namespace detail {
 template <typename T>
 QCoro::Task<T> awaitResult(Deferred<T> result) {
-    co_return co_await result;
+    co_return co_await std::move(result);
 }
 }  // namespace detail
 

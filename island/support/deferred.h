@@ -20,6 +20,12 @@ namespace island {
 //
 // Awaiting coroutines are resumed through the event loop, never from inside `resolve` or `fail`, so a
 // caller that settles a value (for example the socket's receive path) is never re-entered.
+//
+// How waiters share the value: each one gets its own copy while anyone else still holds the state (another
+// waiter, or a `Deferred` handle that could be awaited again). The last holder gets the value moved out, so
+// a large reply is never copied on its way to a single waiter; for that, the waiter awaits its handle as an
+// rvalue (`co_await std::move(reply)`), which leaves the handle empty, and the settling side lets its copies
+// go before the waiter resumes.
 template <typename T = void>
 class Deferred {
     struct State;  // declared ahead so that Awaiter can name it (clang requires it)
@@ -52,19 +58,25 @@ class Deferred {
 
     class Awaiter {
       public:
-        explicit Awaiter(const Deferred& deferred) : state_(deferred.state_) {}
+        explicit Awaiter(std::shared_ptr<State> state) : state_(std::move(state)) {}
         bool await_ready() const noexcept { return state_->settled; }
         void await_suspend(std::coroutine_handle<> waiter) { state_->waiters.push_back(waiter); }
         T await_resume() {
             if (state_->error) std::rethrow_exception(state_->error);
-            if constexpr (!std::is_void_v<T>) return *state_->value;
+            if constexpr (!std::is_void_v<T>) {
+                // Nobody else can see the value any more: it is this waiter's to take.
+                if (state_.use_count() == 1) return std::move(*state_->value);
+                return *state_->value;
+            }
         }
 
       private:
         std::shared_ptr<typename Deferred::State> state_;
     };
 
-    Awaiter operator co_await() const { return Awaiter(*this); }
+    Awaiter operator co_await() const& { return Awaiter(state_); }
+    // Gives the handle's share to the waiter, so that the value can be moved to it.
+    Awaiter operator co_await() && { return Awaiter(std::move(state_)); }
 
   private:
     struct State {
@@ -87,11 +99,3 @@ class Deferred {
 };
 
 }  // namespace island
-
-// Lets QCoro::Task coroutines `co_await` a Deferred directly.
-namespace QCoro::detail {
-template <typename T>
-struct awaiter_type<island::Deferred<T>> {
-    using type = typename island::Deferred<T>::Awaiter;
-};
-}  // namespace QCoro::detail

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "island/support/clock.h"
 #include "island/support/spawn.h"
@@ -52,6 +55,58 @@ TEST(DeferredTest, WaitersResumeFromTheEventLoopNotInsideResolve) {
     EXPECT_FALSE(resumed);
     drainEvents();
     EXPECT_TRUE(resumed);
+}
+
+// Counts the copies made of it, to show where a value is copied on its way to its waiters.
+struct Counted {
+    std::shared_ptr<int> copies = std::make_shared<int>(0);
+    std::string text;
+    Counted(std::string t = {}) : text(std::move(t)) {}
+    Counted(const Counted& other) : copies(other.copies), text(other.text) { ++*copies; }
+    Counted(Counted&&) = default;
+    Counted& operator=(const Counted& other) {
+        copies = other.copies;
+        text = other.text;
+        ++*copies;
+        return *this;
+    }
+    Counted& operator=(Counted&&) = default;
+};
+
+TEST(DeferredTest, ASingleWaiterTakesTheValueWithoutACopy) {
+    Counted value("page");
+    const auto copies = value.copies;
+    std::optional<Counted> seen;
+    {
+        Deferred<Counted> reply;
+        spawn([&, reply]() mutable -> QCoro::Task<> { seen = co_await std::move(reply); });
+        drainEvents();
+        reply.resolve(std::move(value));
+    }  // the settling side lets its handle go
+    drainEvents();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->text, "page");
+    EXPECT_EQ(*copies, 0);
+}
+
+TEST(DeferredTest, SeveralWaitersEachGetTheWholeValue) {
+    Deferred<Counted> reply;
+    std::vector<std::string> seen;
+    for (int waiter = 0; waiter < 3; ++waiter) {
+        spawn([&, reply]() mutable -> QCoro::Task<> {
+            Counted value = co_await std::move(reply);
+            seen.push_back(value.text);
+        });
+    }
+    drainEvents();
+    reply.resolve(Counted("page"));
+    drainEvents();
+    EXPECT_EQ(seen, (std::vector<std::string>{"page", "page", "page"}));
+    // A handle kept for later awaits still sees the value too.
+    std::string later;
+    spawn([&]() -> QCoro::Task<> { later = (co_await reply).text; });
+    drainEvents();
+    EXPECT_EQ(later, "page");
 }
 
 }  // namespace
