@@ -76,13 +76,25 @@ void Connection::connect() {
     cancelSocket();
     drop("Reconnecting");
     stopped_ = false;
+    bool readNothing = false;
     if (refresh_) {
         if (std::optional<Address> address = refresh_()) {
             url_ = std::move(address->url);
             token_ = std::move(address->token);
+        } else {
+            readNothing = true;
         }
     }
     const std::optional<QUrl> address = socketURL(url_);
+    if (!address && readNothing) {
+        // The address comes from files that may be half-written or not written yet: read them again soon.
+        report(State::waiting(Problem::badAddress(), clock_.now() + addressRetry));
+        if (generation != generation_) return;
+        reconnect_ = clock_.after(addressRetry, [this, generation] {
+            if (generation == generation_) connect();
+        });
+        return;
+    }
     if (!address) {
         stopped_ = true;
         report(State::failed(Problem::badAddress()));
@@ -106,7 +118,12 @@ void Connection::open(const QUrl& address, int generation) {
                      [this, generation](const QByteArray& bytes) { receive(generation, bytes); });
     QObject::connect(socket, &WebSocket::failed, this,
                      [this, generation](QAbstractSocket::SocketError code, const QString& description) {
-                         fail(generation, SocketFailure(code, description.toStdString()));
+                         // A message of no known kind is the server's fault, not the network's.
+                         if (description == QLatin1String(websocket::unreadableFrame)) {
+                             fail(generation, VornError(websocket::unreadableFrame));
+                         } else {
+                             fail(generation, SocketFailure(code, description.toStdString()));
+                         }
                      });
     socket_ = socket;
 
@@ -128,7 +145,11 @@ void Connection::cancelSocket(bool broken) {
     watchdog_.cancel();
     ping_.cancel();
     reconnect_.cancel();
+    stableTimer_.cancel();
     greeted_ = false;
+    stable_ = false;
+    upSince_.reset();
+    pinged_ = false;
     WebSocket* socket = socket_;
     socket_ = nullptr;
     if (!socket) return;
@@ -174,10 +195,19 @@ void Connection::answerHandshake(int generation, const QByteArray& bytes) {
     }
     watchdog_.cancel();
     connected_ = true;
-    retry_ = firstRetry;
-    attempt_ = 0;
+    upSince_ = clock_.now();
     report(State::connected());
-    if (generation == generation_) schedulePing(generation);
+    if (generation != generation_) return;
+    schedulePing(generation);
+    // Only a link that stays up earns a fresh start for its reconnect waits.
+    stableTimer_ = clock_.after(stableAfter, [this, generation] {
+        if (generation != generation_ || !connected_) return;
+        stable_ = true;
+        retry_ = firstRetry;
+        attempt_ = 0;
+        auto onStable = onStable_;
+        onStable();
+    });
 }
 
 void Connection::deliver(const QByteArray& bytes) {
@@ -218,11 +248,25 @@ void Connection::fail(int generation, const std::exception& error, bool broken) 
 }
 
 void Connection::schedulePing(int generation) {
-    ping_ = clock_.after(pingInterval, [this, generation] {
-        if (generation != generation_ || !socket_) return;
-        socket_->ping();
-        schedulePing(generation);
-    });
+    ping_ = clock_.after(pingInterval, [this, generation] { ping(generation); });
+}
+
+// Pings, unless the last ping shows the link dead: nothing at all arrived since (a pong, or any other
+// frame), or bytes that waited then have not moved since, so the peer reads nothing.
+void Connection::ping(int generation) {
+    if (generation != generation_ || !socket_) return;
+    const bool heard = socket_->received() != receivedAtPing_;
+    const bool stuck = unsentAtPing_ && socket_->sent() == sentAtPing_;
+    if (pinged_ && (!heard || stuck)) {
+        fail(generation, SocketFailure(QAbstractSocket::SocketTimeoutError, "The server stopped answering"));
+        return;
+    }
+    pinged_ = true;
+    receivedAtPing_ = socket_->received();
+    sentAtPing_ = socket_->sent();
+    unsentAtPing_ = socket_->unsent() > 0;
+    socket_->ping();
+    schedulePing(generation);
 }
 
 QCoro::Task<QByteArray> Connection::callRaw(std::string cmd, JSON::Object args, Duration timeout) {
@@ -239,7 +283,7 @@ QCoro::Task<QByteArray> Connection::callRaw(std::string cmd, JSON::Object args, 
     if (!sendText(requestText_)) {
         settle(id, std::make_exception_ptr(VornError(socket_->errorString().toStdString())));
     }
-    co_return co_await reply;
+    co_return co_await std::move(reply);
 }
 
 // Sends one text frame. Requests are written into one buffer that lives as long as the link, so a large

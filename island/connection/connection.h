@@ -28,9 +28,14 @@ std::optional<QUrl> socketURL(const std::string& text);
 // server's token, on which the island sends numbered calls and the server answers them and pushes events.
 //
 // It keeps itself alive: a ping every 25 s, a connect abandoned after 12 s, and after a failure a reconnect
-// after 1, 2, 4, 8, 16, then every 30 s. A refused token, a server of another protocol version or an
-// unusable address end the link until `connect()` is called again. Its health is reported through
-// `onState`; it never shows anything itself.
+// after 1, 2, 4, 8, 16, then every 30 s. A link on which nothing at all arrived for a whole ping period
+// after a ping, or whose unsent bytes the peer left untouched for as long, is broken: it is closed and
+// retried like any other failure. The waits start again from 1 s only once a link has stayed up for
+// `stableAfter`, so a server that answers the handshake and then drops is not hammered every second. A
+// refused token, a server of another protocol version or an unusable address end the link until
+// `connect()` is called again; but while `refresh` reads nothing and the address the link holds is unusable
+// (its files are not written yet, or half-written), the link reads again every `addressRetry` instead. Its health is reported through `onState`; it never shows
+// anything itself.
 //
 // Everything runs on the main thread. Every `connect()` and `stop()` starts a new generation: timers and
 // socket callbacks of an older one find themselves out of date and end without touching the link.
@@ -66,7 +71,7 @@ class Connection : public QObject {
     struct State {
         enum class Kind { connecting, waiting, failed, connected };
         Kind kind = Kind::connecting;
-        int attempt = 0;   // connecting: failures since the last answered handshake
+        int attempt = 0;   // connecting: failures since the link last stayed up
         Problem problem;   // waiting, failed
         WallTime until{};  // waiting: when the next attempt starts
 
@@ -92,6 +97,9 @@ class Connection : public QObject {
     static constexpr Duration firstRetry = std::chrono::seconds(1);
     static constexpr Duration longestRetry = std::chrono::seconds(30);
     static constexpr Duration defaultTimeout = std::chrono::seconds(60);
+    // How long a link must stay up before its reconnect waits start again from `firstRetry`.
+    static constexpr Duration stableAfter = std::chrono::seconds(10);
+    static constexpr Duration addressRetry = std::chrono::seconds(2);
 
     // An idle link; it opens nothing until `connect()`.
     Connection(QUuid serverId, std::string url, std::string token, Clock& clock = systemClock(),
@@ -109,6 +117,10 @@ class Connection : public QObject {
     bool connected() const { return connected_; }
     // The link failed for good and is not retried until `connect()`.
     bool stopped() const { return stopped_; }
+    // When the current link's handshake was answered; nothing while it is down.
+    std::optional<WallTime> upSince() const { return upSince_; }
+    // The current link has stayed up for `stableAfter`.
+    bool stable() const { return stable_; }
     Clock& clock() const { return clock_; }
 
     // Called at every connect to read address and token anew; answering nothing keeps the old ones.
@@ -122,6 +134,8 @@ class Connection : public QObject {
     }
     // Receives every change of health, in order.
     void setOnState(std::function<void(const State&)> onState) { onState_ = std::move(onState); }
+    // Called when a link has stayed up for `stableAfter` (a flapping one never gets there).
+    void setOnStable(std::function<void()> onStable) { onStable_ = std::move(onStable); }
 
     // Opens the link anew, whatever its state; calls still waiting fail with "Reconnecting".
     void connect();
@@ -154,6 +168,7 @@ class Connection : public QObject {
     // The run of one socket ends: calls fail, and the link waits and retries or gives up.
     void fail(int generation, const std::exception& error, bool broken = true);
     void schedulePing(int generation);
+    void ping(int generation);
     void settle(int id, std::exception_ptr error);
     void drop(const std::string& reason);
     void report(const State& state);
@@ -169,11 +184,19 @@ class Connection : public QObject {
     std::function<void(const std::string&, const QByteArray&)> onEvent_ = [](const std::string&,
                                                                              const QByteArray&) {};
     std::function<void(const State&)> onState_ = [](const State&) {};
+    std::function<void()> onStable_ = [] {};
 
     QPointer<WebSocket> socket_;
     bool greeted_ = false;  // the current socket's first frame has been read
     bool connected_ = false;
     bool stopped_ = false;
+    bool stable_ = false;
+    std::optional<WallTime> upSince_;
+    // What the socket had received and sent at the last ping, and whether bytes then waited unsent.
+    bool pinged_ = false;
+    quint64 receivedAtPing_ = 0;
+    quint64 sentAtPing_ = 0;
+    bool unsentAtPing_ = false;
     int attempt_ = 0;
     int generation_ = 0;
     Duration retry_ = firstRetry;
@@ -184,6 +207,7 @@ class Connection : public QObject {
     Timer watchdog_;
     Timer ping_;
     Timer reconnect_;
+    Timer stableTimer_;
 };
 
 }  // namespace island

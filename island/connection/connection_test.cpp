@@ -250,22 +250,44 @@ TEST_F(ConnectionTest, ReconnectWaitsDoubleUpToThirtySecondsAndResetAfterAnAnswe
         EXPECT_EQ(states[next], State::connecting(int(i) + 1));
     }
 
-    // One answered handshake sets the wait back to 1 s and the attempt to 0; a server that then drops the
-    // socket is retried after 1 s each time.
+    // A link that stays up for ten seconds sets the wait back to 1 s and the attempt to 0.
     ASSERT_TRUE(waitForState(State::Kind::waiting));
     server.resetGreeting();
     clock.advance(30s);
     ASSERT_TRUE(waitForState(State::Kind::connected));
-    for (int round = 0; round < 3; ++round) {
+    int stable = 0;
+    link->setOnStable([&] { ++stable; });
+    clock.advance(Connection::stableAfter);
+    EXPECT_EQ(stable, 1);
+    EXPECT_TRUE(link->stable());
+    server.dropConnections();
+    ASSERT_TRUE(waitForState(State::Kind::waiting));
+    EXPECT_EQ(states.back().until, clock.now() + 1s);
+    EXPECT_EQ(states.back().problem.kind, Problem::Kind::unreachable);
+    const std::size_t next = states.size();
+    clock.advance(1s);
+    ASSERT_GT(states.size(), next);
+    EXPECT_EQ(states[next], State::connecting(1));
+}
+
+TEST_F(ConnectionTest, ServerThatDropsEachLinkRightAfterItsHandshakeIsRetriedWithGrowingWaits) {
+    connectNow();
+    EXPECT_EQ(link->upSince(), clock.now());
+    const std::vector<Duration> waits = {1s, 2s, 4s, 8s, 16s, 30s, 30s};
+    for (std::size_t i = 0; i < waits.size(); ++i) {
+        clock.advance(Connection::stableAfter - 1s);  // up, but not for long enough
         server.dropConnections();
-        ASSERT_TRUE(waitForState(State::Kind::waiting));
-        EXPECT_EQ(states.back().until, clock.now() + 1s);
-        EXPECT_EQ(states.back().problem.kind, Problem::Kind::unreachable);
+        ASSERT_TRUE(waitForState(State::Kind::waiting)) << "drop " << i;
+        EXPECT_FALSE(link->upSince());
+        EXPECT_EQ(states.back().until, clock.now() + waits[i]) << "drop " << i;
         const std::size_t next = states.size();
-        clock.advance(1s);
+        clock.advance(waits[i] - 1ms);
+        EXPECT_EQ(states.size(), next) << "drop " << i;
+        clock.advance(1ms);
         ASSERT_GT(states.size(), next);
-        EXPECT_EQ(states[next], State::connecting(1));
+        EXPECT_EQ(states[next], State::connecting(int(i) + 1)) << "drop " << i;
         ASSERT_TRUE(waitForState(State::Kind::connected));
+        EXPECT_FALSE(link->stable());
     }
 }
 
@@ -332,7 +354,7 @@ TEST_F(ConnectionTest, CallTimesOutAndItsLateReplyIsDropped) {
     ASSERT_TRUE(pumpUntil([&] { return next->done(); }));
     EXPECT_EQ(parse(*next->reply).value("ok"), "pong");
     EXPECT_EQ(parse(*next->reply).value("id"), 2);  // ids are never reused
-    EXPECT_EQ(clock.pendingTimers(), 1);            // only the ping remains scheduled
+    EXPECT_EQ(clock.pendingTimers(), 2);            // only the ping and the wait for a stable link remain
 }
 
 TEST_F(ConnectionTest, CallsFailAtOnceWhenTheLinkIsNotUp) {
@@ -414,7 +436,7 @@ TEST_F(ConnectionTest, MessageOfAnUnknownKindFailsWaitingCallsAndTheLinkRetries)
     ASSERT_TRUE(pumpUntil([&] { return pending->done(); }));
     EXPECT_EQ(pending->error, "Unreadable frame");
     ASSERT_TRUE(waitForState(State::Kind::waiting));
-    EXPECT_EQ(states.back(), State::waiting(Problem::unreachable("Unreadable frame"), clock.now() + 1s));
+    EXPECT_EQ(states.back(), State::waiting(Problem::other("Unreadable frame"), clock.now() + 1s));
 }
 
 TEST_F(ConnectionTest, EventsArriveInOrderAndStrayFramesLeaveTheLinkUp) {
@@ -456,21 +478,45 @@ TEST_F(ConnectionTest, MessagesUpToSixtyFourMebibytesAreAccepted) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(ConnectionTest, PingsEveryTwentyFiveSecondsAndNeverTimesThemOut) {
+TEST_F(ConnectionTest, PingsEveryTwentyFiveSecondsAndStaysUpWhileAnswered) {
     connectNow();
     clock.advance(25s - 1ms);
     drainEvents();
     EXPECT_EQ(server.pings(), 0);
     clock.advance(1ms);
     ASSERT_TRUE(pumpUntil([&] { return server.pings() == 1; }));
-
-    server.answerPings(false);
     for (int n = 2; n <= 5; ++n) {
         clock.advance(25s);
         ASSERT_TRUE(pumpUntil([&] { return server.pings() == n; }));
     }
     EXPECT_TRUE(link->connected());
     EXPECT_THAT(states, ElementsAre(State::connecting(0), State::connected()));
+}
+
+TEST_F(ConnectionTest, ServerThatStopsAnsweringIsABrokenLinkAndIsRetried) {
+    connectNow();
+    auto pending = call(*link, "send_msg", {}, 180s);
+    ASSERT_TRUE(pumpUntil([&] { return server.calls().size() == 1; }));
+    server.answerPings(false);
+    clock.advance(25s);
+    ASSERT_TRUE(pumpUntil([&] { return server.pings() == 1; }));
+    // Any frame shows the link alive, pong or not.
+    server.push("session_changed", QJsonObject{});
+    ASSERT_TRUE(pumpUntil([&] { return events.size() == 1; }));
+    clock.advance(25s);
+    ASSERT_TRUE(pumpUntil([&] { return server.pings() == 2; }));
+    EXPECT_TRUE(link->connected());
+
+    // A whole ping period with nothing at all: the link is dead, long before the call's time-out.
+    clock.advance(25s);
+    ASSERT_TRUE(pumpUntil([&] { return pending->done(); }));
+    EXPECT_EQ(pending->error, "The server stopped answering");
+    EXPECT_EQ(states.back(),
+              State::waiting(Problem::unreachable("The server stopped answering"), clock.now() + 1s));
+    EXPECT_FALSE(link->connected());
+    clock.advance(1s);
+    ASSERT_TRUE(waitForState(State::Kind::connected));
+    EXPECT_EQ(server.links(), 2);
 }
 
 TEST_F(ConnectionTest, RefreshReadsAddressAndTokenBeforeEveryConnect) {
@@ -498,6 +544,33 @@ TEST_F(ConnectionTest, UnusableAddressFailsAtOnceWithoutOpeningAnything) {
         EXPECT_TRUE(one->stopped());
     }
     EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST_F(ConnectionTest, AddressThatIsReadAnewIsReadAgainUntilItFormsOne) {
+    std::optional<Connection::Address> answer;  // the files form no address yet
+    int reads = 0;
+    link = make("");
+    link->setRefresh([&] {
+        ++reads;
+        return answer;
+    });
+    link->connect();
+    EXPECT_EQ(states.back(), State::waiting(Problem::badAddress(), clock.now() + Connection::addressRetry));
+    EXPECT_FALSE(link->stopped());
+    clock.advance(Connection::addressRetry);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(states.back().problem, Problem::badAddress());
+
+    answer = Connection::Address{server.address(), "secret"};
+    clock.advance(Connection::addressRetry);
+    ASSERT_TRUE(waitForState(State::Kind::connected));
+    EXPECT_EQ(reads, 3);
+
+    // An unusable address that the refresh does answer is the stored address's fault: the link gives up.
+    answer = Connection::Address{"ws://", "secret"};
+    link->connect();
+    EXPECT_EQ(states.back(), State::failed(Problem::badAddress()));
+    EXPECT_TRUE(link->stopped());
 }
 
 TEST_F(ConnectionTest, StaleRetryAfterStopDoesNothing) {

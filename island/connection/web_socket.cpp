@@ -1,5 +1,9 @@
 #include "island/connection/web_socket.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <QRandomGenerator>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -28,6 +32,19 @@ QByteArray closePayload(quint16 code) {
 
 // More than any server's answer to the upgrade needs; a peer that sends more is not a WebSocket server.
 constexpr qint64 longestAnswerHead = 64 * 1024;
+
+// TCP keep-alive, so the system notices a peer that vanished (a machine asleep, a cable pulled) even while
+// neither side has anything to say: probes after 30 s of quiet, every 10 s, and the connection ends after 3
+// unanswered ones. The link's own pings catch the rest.
+void keepAlive(QAbstractSocket& socket) {
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0) return;
+    const int idle = 30, interval = 10, count = 3;
+    ::setsockopt(int(descriptor), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(int(descriptor), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(int(descriptor), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
 
 }  // namespace
 
@@ -63,6 +80,10 @@ void WebSocket::open(const QUrl& url) {
     }
     socket_ = socket;
     connect(socket, &QAbstractSocket::readyRead, this, &WebSocket::read);
+    connect(socket, &QAbstractSocket::bytesWritten, this, [this](qint64 bytes) {
+        sent_ += quint64(bytes);
+        if (pendingPong_ && unsent() == 0) sendPendingPong();
+    });
     connect(socket, &QAbstractSocket::errorOccurred, this, &WebSocket::socketFailed);
     connect(socket, &QAbstractSocket::disconnected, this,
             [this] { socketFailed(QAbstractSocket::RemoteHostClosedError); });
@@ -75,6 +96,10 @@ void WebSocket::open(const QUrl& url) {
 
 bool WebSocket::sendText(std::string_view utf8) {
     if (stage_ != Stage::open || !socket_) return false;
+    if (unsent() > largestBacklog) {
+        refusal_ = QStringLiteral("The server is not reading what the island sends");
+        return false;
+    }
     QByteArray frame;
     frame.reserve(qsizetype(utf8.size()) + 14);
     websocket::appendClientFrame(frame, Opcode::text, QByteArrayView(utf8.data(), qsizetype(utf8.size())),
@@ -111,12 +136,18 @@ void WebSocket::abort() {
 }
 
 QString WebSocket::errorString() const {
+    if (!refusal_.isEmpty()) return refusal_;
     return socket_ ? socket_->errorString() : QString();
+}
+
+qint64 WebSocket::unsent() const {
+    return socket_ ? socket_->bytesToWrite() : 0;
 }
 
 void WebSocket::sendUpgrade() {
     if (stage_ != Stage::connecting || !socket_) return;
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    keepAlive(*socket_);
     key_ = websocket::newKey();
     stage_ = Stage::upgrading;
     socket_->write(websocket::upgradeRequest(url_, key_));
@@ -138,6 +169,7 @@ void WebSocket::read() {
         }
         return;
     }
+    ++received_;
     QPointer<WebSocket> alive(this);
     if (stage_ == Stage::upgrading) readUpgradeAnswer();
     // Frames may have come in the same packet as the answer.
@@ -176,7 +208,7 @@ void WebSocket::readFrames() {
                 emit messageReceived(event->bytes);
                 break;
             case Kind::ping:
-                sendControl(Opcode::pong, event->bytes);
+                answerPing(std::move(event->bytes));
                 break;
             case Kind::pong:
                 break;
@@ -209,6 +241,19 @@ void WebSocket::sendControl(Opcode opcode, QByteArrayView payload) {
     QByteArray frame;
     websocket::appendClientFrame(frame, opcode, payload, newMask());
     socket_->write(frame);
+}
+
+// A pong goes out at once when nothing else waits to be written. Otherwise only the latest ping is answered,
+// once what waits has gone: a peer that pings without reading gets no growing heap of answers.
+void WebSocket::answerPing(QByteArray payload) {
+    pendingPong_ = std::move(payload);
+    if (unsent() == 0) sendPendingPong();
+}
+
+void WebSocket::sendPendingPong() {
+    if (stage_ != Stage::open || !socket_ || !pendingPong_) return;
+    const QByteArray payload = *std::exchange(pendingPong_, std::nullopt);
+    sendControl(Opcode::pong, payload);
 }
 
 void WebSocket::socketFailed(QAbstractSocket::SocketError code) {

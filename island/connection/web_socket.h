@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <optional>
 #include <string_view>
 
 #include "island/connection/web_socket_frames.h"
@@ -18,6 +19,10 @@ namespace island {
 //
 // It reports the end of the connection once, through `failed`, unless the island ended it itself with
 // `close` or `abort`; after that it says nothing more.
+//
+// A peer that floods it with pings gets one pong for the latest of them while an earlier answer still waits
+// to be written, and frames it will not read pile up only to `largestBacklog`: beyond that sends are
+// refused. Whether the peer still answers is the owner's call (`received` and `sent` let it watch).
 class WebSocket : public QObject {
     Q_OBJECT
   public:
@@ -30,7 +35,11 @@ class WebSocket : public QObject {
     // The upgrade was answered and the connection has not ended.
     bool isOpen() const { return stage_ == Stage::open; }
 
-    // Sends one text frame; false when the connection is not open or the socket refused the bytes.
+    // The most bytes that may wait unsent in the socket before a send is refused.
+    static constexpr qint64 largestBacklog = 64 * 1024 * 1024;
+
+    // Sends one text frame; false when the connection is not open, the socket refused the bytes or the
+    // peer left `largestBacklog` bytes unread.
     bool sendText(std::string_view utf8);
     void ping();
     // Says goodbye with a close frame carrying `code` when the connection is open, then ends it.
@@ -38,8 +47,14 @@ class WebSocket : public QObject {
     // Ends the connection at once.
     void abort();
 
-    // The socket's description of its last error.
+    // The socket's description of its last error, or why the last send was refused.
     QString errorString() const;
+
+    // Counters that move whenever bytes arrive from the peer, and whenever the peer takes bytes from us; with
+    // `unsent`, the bytes that wait for the peer, they tell whether a quiet connection is still alive.
+    quint64 received() const { return received_; }
+    quint64 sent() const { return sent_; }
+    qint64 unsent() const;
 
   signals:
     void connected();
@@ -58,6 +73,8 @@ class WebSocket : public QObject {
     void readFrames();
     void flushNow();
     void sendControl(websocket::Opcode opcode, QByteArrayView payload);
+    void answerPing(QByteArray payload);
+    void sendPendingPong();
     void socketFailed(QAbstractSocket::SocketError code);
     void end(QAbstractSocket::SocketError code, const QString& description);
 
@@ -69,6 +86,11 @@ class WebSocket : public QObject {
     Stage stage_ = Stage::idle;
     bool flushing_ = false;
     bool readQueued_ = false;
+    quint64 received_ = 0;
+    quint64 sent_ = 0;
+    // The latest ping not yet answered, held while an earlier answer is still unsent.
+    std::optional<QByteArray> pendingPong_;
+    QString refusal_;
 };
 
 }  // namespace island

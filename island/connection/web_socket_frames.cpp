@@ -201,7 +201,7 @@ std::optional<FrameReader::Event> FrameReader::takeHeader() {
             break;
         default:
             // A kind of message the protocol has no name for.
-            return fail(protocolError, QStringLiteral("Unreadable frame"));
+            return fail(protocolError, QString::fromLatin1(unreadableFrame));
     }
 
     if (isControl(opcode)) {

@@ -25,6 +25,9 @@ enum class Opcode : quint8 {
     pong = 0xA,
 };
 
+// Why a connection ended when the server sent a message of a kind the protocol has no name for.
+inline constexpr char unreadableFrame[] = "Unreadable frame";
+
 // The close codes this client sends.
 enum CloseCode : quint16 {
     goingAway = 1001,

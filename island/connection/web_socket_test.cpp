@@ -1,6 +1,9 @@
 #include "island/connection/web_socket.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -211,6 +214,48 @@ TEST(WebSocketTest, PingsGoOutAndTheServersPingsAreAnswered) {
     EXPECT_EQ(frame->opcode, 0xA);
     EXPECT_EQ(frame->payload, "are you there");
     EXPECT_EQ(reports.log, std::vector<std::string>{"connected"});
+}
+
+TEST(WebSocketTest, APingFloodGetsAnswersOnlyForTheLatestPing) {
+    ScriptedServer server;
+    WebSocket socket(1 << 20);
+    Reports reports(socket);
+    socket.open(server.url());
+    server.answerUpgrade();
+    ASSERT_TRUE(reports.has(1));
+
+    QByteArray flood;
+    constexpr int pings = 2000;
+    for (int i = 0; i < pings; ++i) flood += serverFrame(0x89, QByteArray::number(i));
+    server.write(flood);
+    std::vector<QByteArray> pongs;
+    while (pongs.empty() || pongs.back() != QByteArray::number(pings - 1)) {
+        const auto frame = server.nextFrame();
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->opcode, 0xA);
+        pongs.push_back(frame->payload);
+    }
+    // Every read of the flood costs at most two answers, however many pings it held.
+    EXPECT_LT(pongs.size(), std::size_t(pings / 10));
+    EXPECT_EQ(reports.log, std::vector<std::string>{"connected"});
+}
+
+TEST(WebSocketTest, TheSystemWatchesTheConnectionWhileItIsQuiet) {
+    ScriptedServer server;
+    WebSocket socket(1 << 20);
+    Reports reports(socket);
+    socket.open(server.url());
+    server.answerUpgrade();
+    ASSERT_TRUE(reports.has(1));
+    const auto* tcp = socket.findChild<QAbstractSocket*>();
+    ASSERT_TRUE(tcp);
+    int on = 0, idle = 0;
+    socklen_t size = sizeof on;
+    ASSERT_EQ(::getsockopt(int(tcp->socketDescriptor()), SOL_SOCKET, SO_KEEPALIVE, &on, &size), 0);
+    size = sizeof idle;
+    ASSERT_EQ(::getsockopt(int(tcp->socketDescriptor()), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size), 0);
+    EXPECT_NE(on, 0);
+    EXPECT_EQ(idle, 30);
 }
 
 TEST(WebSocketTest, UpgradeAnswersOtherThanASwitchFail) {
