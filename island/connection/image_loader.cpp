@@ -71,12 +71,12 @@ QCoro::Task<std::optional<QImage>> decodeImage(QByteArray bytes) {
         return image;
     };
     Deferred<std::optional<QImage>> decoded = onWorkerThread(std::move(decode));
-    co_return co_await decoded;
+    co_return co_await std::move(decoded);
 }
 
 }  // namespace
 
-ImageLoader::ImageLoader(Clock& clock) : clock_(clock) {}
+ImageLoader::ImageLoader(Clock& clock, std::size_t capacity) : clock_(clock), cache_(capacity) {}
 
 ImageLoader& ImageLoader::shared() {
     static auto* loader = new ImageLoader();
@@ -84,22 +84,17 @@ ImageLoader& ImageLoader::shared() {
 }
 
 std::optional<std::string> ImageLoader::key(const ImageRef& ref, const Connection* server) {
-    if (ref.path) {
-        const std::string id = server
-                                   ? server->serverId().toString(QUuid::WithoutBraces).toUpper().toStdString()
-                                   : std::string();
-        return id + "|" + *ref.path;
-    }
-    if (ref.url) return *ref.url;
-    return std::nullopt;
+    const std::optional<std::string>& address = ref.path ? ref.path : ref.url;
+    if (!address) return std::nullopt;
+    const std::string id =
+        server ? server->serverId().toString(QUuid::WithoutBraces).toUpper().toStdString() : std::string();
+    return id + "|" + *address;
 }
 
-std::optional<QImage> ImageLoader::cached(const ImageRef& ref, const Connection* server) const {
+std::optional<QImage> ImageLoader::cached(const ImageRef& ref, const Connection* server) {
     const std::optional<std::string> k = key(ref, server);
     if (!k) return std::nullopt;
-    const auto hit = cache_.find(*k);
-    if (hit == cache_.end()) return std::nullopt;
-    return hit->second;
+    return cache_.find(*k);
 }
 
 std::optional<QNetworkRequest> ImageLoader::request(const ImageRef& ref, const Connection* server) {
@@ -135,7 +130,7 @@ std::optional<QNetworkRequest> ImageLoader::request(const ImageRef& ref, const C
 QCoro::Task<std::optional<QImage>> ImageLoader::load(ImageRef ref, QPointer<Connection> server) {
     const std::optional<std::string> k = key(ref, server.data());
     if (!k) co_return std::nullopt;
-    if (const auto hit = cache_.find(*k); hit != cache_.end()) co_return hit->second;
+    if (std::optional<QImage> hit = cache_.find(*k)) co_return hit;
     if (const auto running = loading_.find(*k); running != loading_.end()) {
         // Someone is fetching this image already: wait for their result.
         Deferred<std::optional<QImage>> joined = running->second;
@@ -156,14 +151,14 @@ QCoro::Task<std::optional<QImage>> ImageLoader::fetch(ImageRef ref, QPointer<Con
         // A data URL has no status to check; an HTTP answer must be 200.
         if (!answer.failure && answer.status.value_or(200) == 200) {
             if (std::optional<QImage> image = co_await decodeImage(answer.body)) {
-                cache_.insert_or_assign(key, *image);
+                cache_.insert(key, *image);
                 co_return image;
             }
         }
     }
     if (std::optional<QByteArray> bytes = co_await readFile(ref, server)) {
         if (std::optional<QImage> image = co_await decodeImage(*bytes)) {
-            cache_.insert_or_assign(key, *image);
+            cache_.insert(key, *image);
             co_return image;
         }
     }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "island/connection/connection.h"
+#include "island/connection/image_cache.h"
 #include "island/protocol/agent_event.h"
 #include "island/support/clock.h"
 #include "island/support/deferred.h"
@@ -20,13 +21,14 @@ namespace island {
 
 // Loads the images that transcripts refer to (`ImageRef`): a file on a server's machine, fetched over that
 // server's HTTP side ("/file") and, failing that, read through its link (`read_file`); or a picture on the
-// web. One image is fetched once at a time however many views want it, and every decoded image stays in
-// memory for the life of the app. Nothing is kept on disk.
+// web. One image is fetched once at a time however many views want it, and decoded images stay in memory
+// up to `ImageCache::defaultCapacity` bytes of pixels, the least recently used going first. Nothing is kept
+// on disk.
 //
 // The island uses one loader (`shared()`); tests make their own with a ManualClock. Main thread only.
 class ImageLoader {
   public:
-    explicit ImageLoader(Clock& clock = systemClock());
+    explicit ImageLoader(Clock& clock = systemClock(), std::size_t capacity = ImageCache::defaultCapacity);
 
     static ImageLoader& shared();
 
@@ -35,10 +37,11 @@ class ImageLoader {
     QCoro::Task<std::optional<QImage>> load(ImageRef ref, QPointer<Connection> server);
 
     // The image already in memory, for a view's first render.
-    std::optional<QImage> cached(const ImageRef& ref, const Connection* server) const;
+    std::optional<QImage> cached(const ImageRef& ref, const Connection* server);
 
-    // The cache key: the server's id (upper-case UUID text, empty without a server), "|" and the path; else
-    // the URL text; else nothing. Paths are cached per server, URLs once for all servers.
+    // The cache key: the server's id (upper-case UUID text, empty without a server), "|" and the path, else
+    // the URL text; nothing without either. Every image is cached per server: two servers' "/tmp/shot.png"
+    // (or "file:///tmp/shot.png") are different pictures.
     static std::optional<std::string> key(const ImageRef& ref, const Connection* server);
 
     // The GET that fetches the image: a web or data URL as it is, anything else as the server's "/file"
@@ -55,8 +58,8 @@ class ImageLoader {
     QCoro::Task<std::optional<QByteArray>> readFile(ImageRef ref, QPointer<Connection> server);
 
     Clock& clock_;
-    // Nothing is evicted: an image that changes on the server keeps its first form until the app restarts.
-    std::unordered_map<std::string, QImage> cache_;
+    // An image that changes on the server keeps its first form while it stays in the cache.
+    ImageCache cache_;
     std::unordered_map<std::string, Deferred<std::optional<QImage>>> loading_;
     // Its own manager, with no disk cache and no cookies kept beyond the process.
     QNetworkAccessManager network_;

@@ -59,17 +59,63 @@ class ImageLoaderTest : public testing::Test {
     const QByteArray red = png(Qt::red);
 };
 
-TEST_F(ImageLoaderTest, KeysArePerServerForPathsAndSharedForUrls) {
+TEST_F(ImageLoaderTest, KeysNameTheServerAndTheAddress) {
     Connection other(QUuid::createUuid(), server.address(), "secret", clock);
     const std::string id = link->serverId().toString(QUuid::WithoutBraces).toUpper().toStdString();
     EXPECT_EQ(ImageLoader::key(atPath("/tmp/a.png"), link.get()), id + "|/tmp/a.png");
     EXPECT_EQ(ImageLoader::key(atPath("/tmp/a.png"), nullptr), "|/tmp/a.png");
-    EXPECT_NE(ImageLoader::key(atPath("/tmp/a.png"), &other),
-              ImageLoader::key(atPath("/tmp/a.png"), link.get()));
-    EXPECT_EQ(ImageLoader::key(atUrl("https://x.test/a.png"), link.get()), "https://x.test/a.png");
-    EXPECT_EQ(ImageLoader::key(atUrl("https://x.test/a.png"), &other), "https://x.test/a.png");
+    EXPECT_EQ(ImageLoader::key(atUrl("file:///tmp/a.png"), link.get()), id + "|file:///tmp/a.png");
+    for (const ImageRef& ref :
+         {atPath("/tmp/a.png"), atUrl("file:///tmp/a.png"), atUrl("https://x.test/a")}) {
+        EXPECT_NE(ImageLoader::key(ref, &other), ImageLoader::key(ref, link.get()));
+    }
     EXPECT_EQ(ImageLoader::key(ImageRef{"/p.png", "https://x.test/a.png", "image/png"}, nullptr), "|/p.png");
     EXPECT_EQ(ImageLoader::key(ImageRef{}, link.get()), std::nullopt);
+}
+
+TEST_F(ImageLoaderTest, TwoServersFileUrlsAreTwoPictures) {
+    FakeServer second;
+    Connection secondLink(QUuid::createUuid(), second.address(), "secret", clock);
+    secondLink.connect();
+    ASSERT_TRUE(pumpUntil([&] { return secondLink.connected(); }));
+    server.onHttp("/base/file", FakeServer::HttpAnswer{200, red, "image/png"});
+    second.onHttp("/file", FakeServer::HttpAnswer{200, png(Qt::blue), "image/png"});
+    const auto first = loadNow(atUrl("file:///tmp/shot.png"), link.get());
+    const auto other = loadNow(atUrl("file:///tmp/shot.png"), &secondLink);
+    ASSERT_TRUE(first && other);
+    EXPECT_EQ(first->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(other->pixelColor(0, 0), QColor(Qt::blue));
+}
+
+TEST(ImageCacheTest, KeepsAtMostItsCapacityLettingTheLeastRecentlyUsedGo) {
+    QImage image(16, 16, QImage::Format_RGB32);  // 1 KiB of pixels
+    ImageCache cache(3 * std::size_t(image.sizeInBytes()));
+    cache.insert("a", image);
+    cache.insert("b", image);
+    cache.insert("c", image);
+    EXPECT_TRUE(cache.find("a"));  // now the most recently used
+    cache.insert("d", image);
+    EXPECT_FALSE(cache.find("b"));
+    EXPECT_TRUE(cache.find("a") && cache.find("c") && cache.find("d"));
+    EXPECT_EQ(cache.bytes(), 3 * std::size_t(image.sizeInBytes()));
+
+    cache.insert("a", image);  // replacing counts the bytes once
+    EXPECT_EQ(cache.size(), 3u);
+    cache.insert("huge", QImage(64, 64, QImage::Format_RGB32));  // larger than the whole cache: not kept
+    EXPECT_FALSE(cache.find("huge"));
+    EXPECT_EQ(cache.size(), 3u);
+}
+
+TEST_F(ImageLoaderTest, LoadedImagesStayWithinTheCacheCapacity) {
+    ImageLoader small(clock, 2 * std::size_t(QImage::fromData(red).sizeInBytes()));
+    server.onHttp("/base/file", FakeServer::HttpAnswer{200, red, "image/png"});
+    for (const char* path : {"/a.png", "/b.png", "/c.png"}) {
+        std::optional<std::optional<QImage>> result;
+        spawn([&]() -> QCoro::Task<> { result = co_await small.load(atPath(path), link.get()); });
+        ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    }
+    EXPECT_FALSE(small.cached(atPath("/a.png"), link.get()));
+    EXPECT_TRUE(small.cached(atPath("/c.png"), link.get()));
 }
 
 TEST_F(ImageLoaderTest, RequestsGoToTheServersFileOrStraightToTheWeb) {
