@@ -18,9 +18,14 @@ struct LocalServer {
 // The Vorn home folder: $VORN_HOME when the variable is set (even to the empty text), else ~/.vorn.
 QString vornHome();
 
-// Reads `serve-port` (its first non-empty line, used exactly as found) and `serve-token` (trimmed of
-// blanks and line ends) from the Vorn home folder; nothing while either file is missing or unreadable.
-// Two tiny files, read again before every connect of the local link.
+// The port in the text of a `serve-port` file: its first line that is not blank, trimmed of blanks and line
+// ends (a file written on another system may end its lines with CR LF), when it is decimal digits only and
+// names a port from 1 to 65535; nothing otherwise.
+std::optional<quint16> portNumber(const QString& text);
+
+// Reads `serve-port` (see `portNumber`) and `serve-token` (trimmed of blanks and line ends) from the Vorn
+// home folder; nothing while either file is missing or unreadable, or the port file names no port (the
+// server may be writing it). Two tiny files, read again before every connect of the local link.
 std::optional<LocalServer> localServer();
 
 // Waits for the desktop app's local server: looks at once, then every 2.0 s without end, silently, and

@@ -28,10 +28,39 @@ TEST_F(LocalServerTest, ReadsPortAndTrimmedToken) {
     EXPECT_EQ(localServer(), (LocalServer{"ws://127.0.0.1:4711", "secret"}));
 }
 
-TEST_F(LocalServerTest, PortIsUsedExactlyAsFound) {
-    write("serve-port", "4711 \n");
+TEST(PortNumberTest, OnlyTrimmedDecimalDigitsNameAPort) {
+    struct Case {
+        const char* text;
+        std::optional<quint16> port;
+    };
+    const Case cases[] = {
+        {"4711", 4711},
+        {"4711 \n", 4711},
+        {"4000\r\n", 4000},
+        {"\r\n \t\n65535\r\n", 65535},
+        {"1", 1},
+        {"0", std::nullopt},
+        {"65536", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"+80", std::nullopt},
+        {"-1", std::nullopt},
+        {"80a", std::nullopt},
+        {"1@127.0.0.2:4000", std::nullopt},  // never an address of another host
+        {"4000/path", std::nullopt},
+        {"40 00", std::nullopt},
+        {"\u0664\u0660", std::nullopt},  // digits of another script
+        {"", std::nullopt},
+        {"\n \r\n", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(portNumber(QString::fromUtf8(c.text)), c.port) << c.text;
+}
+
+TEST_F(LocalServerTest, PortFileThatNamesNoPortIsNoServerYet) {
     write("serve-token", " \n");
-    EXPECT_EQ(localServer(), (LocalServer{"ws://127.0.0.1:4711 ", ""}));
+    write("serve-port", "4000\r\n");
+    EXPECT_EQ(localServer(), (LocalServer{"ws://127.0.0.1:4000", ""}));
+    write("serve-port", "1@127.0.0.2:4000\n");
+    EXPECT_EQ(localServer(), std::nullopt);
 }
 
 TEST_F(LocalServerTest, NothingWhileAFileIsMissingOrThePortEmpty) {
