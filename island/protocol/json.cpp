@@ -7,7 +7,35 @@
 
 namespace island {
 
+namespace {
+
+// The integer as a double, when the double holds exactly that integer.
+std::optional<double> exactly(std::int64_t integer) {
+    const double number = double(integer);
+    // 2^63 is the first double past the largest integer; converting it back would overflow.
+    if (number >= 9223372036854775808.0) return std::nullopt;
+    if (std::int64_t(number) != integer) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+std::optional<double> JSON::ifNumber() const {
+    if (const double* number = std::get_if<double>(&value_)) return *number;
+    if (const std::int64_t* integer = ifInteger()) return double(*integer);
+    return std::nullopt;
+}
+
 bool JSON::operator==(const JSON& other) const {
+    // A number equals another by its exact value, whichever form each one has.
+    const std::int64_t* integer = ifInteger();
+    const std::int64_t* otherInteger = other.ifInteger();
+    if (integer && !otherInteger && other.value_.index() == std::size_t(Kind::number)) {
+        return exactly(*integer) == std::get<double>(other.value_);
+    }
+    if (otherInteger && !integer && value_.index() == std::size_t(Kind::number)) {
+        return exactly(*otherInteger) == std::get<double>(value_);
+    }
     // double's own == already makes 0 and -0 equal; the rest is the variant's structural comparison.
     return value_ == other.value_;
 }
@@ -35,6 +63,12 @@ std::size_t hashValue(const JSON& value) {
         case JSON::Kind::boolean:
             return hashOf(kind, *value.ifBool());
         case JSON::Kind::number:
+            // An integer that a double can hold hashes as that double, as it compares; any other integer
+            // equals no double.
+            if (const std::int64_t* integer = value.ifInteger()) {
+                if (std::optional<double> number = exactly(*integer)) return hashOf(kind, *number);
+                return hashOf(kind, *integer);
+            }
             return hashOf(kind, *value.ifNumber());
         case JSON::Kind::string:
             return hashOf(kind, *value.ifString());

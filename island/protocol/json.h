@@ -3,21 +3,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace island {
 
 // A dynamic JSON value: what call arguments are written in and what a server may send where no fixed type
-// applies (a tool's input, a server's "err"). Every number is a double, as on the wire; an object's key order
-// carries no meaning. Strings are UTF-8.
+// applies (a tool's input, a server's "err"). A number is held as a 64-bit integer when it was made from an
+// integer or read from text without fraction or exponent that fits one, and as a double otherwise, so that
+// an integer read from the wire (a cursor such as 9007199254740993) is written back exactly. An object's
+// key order carries no meaning. Strings are UTF-8.
 //
 //     JSON args = JSON::Object{{"sessionId", id}, {"turns", 1}, {"fast", true}};
 //
-// Equality is structural (numbers as doubles, so 0 == -0; objects regardless of order) and `hashValue`
-// agrees with it. Reading from text: `decode<JSON>(bytes)` (wire/reader.h); writing: `write()`.
+// Equality is structural (numbers by their exact value whatever their form, so 3 == 3.0 and 0 == -0;
+// objects regardless of order) and `hashValue` agrees with it. Reading from text: `decode<JSON>(bytes)`
+// (protocol/reader.h); writing: `write()`.
 class JSON {
   public:
     using Array = std::vector<JSON>;
@@ -28,10 +33,16 @@ class JSON {
     JSON() = default;  // null
     JSON(std::nullptr_t) {}
     JSON(bool value) : value_(value) {}
-    // Integers become numbers; there is deliberately no implicit form for other types (a pointer would
-    // otherwise turn into a bool).
+    // Integers become integral numbers (one beyond 64 signed bits becomes a double); there is deliberately
+    // no implicit form for other types (a pointer would otherwise turn into a bool).
     template <std::integral I>
-    requires(!std::same_as<I, bool>) JSON(I value) : value_(double(value)) {}
+    requires(!std::same_as<I, bool>) JSON(I value) {
+        if (std::in_range<std::int64_t>(value)) {
+            value_ = std::int64_t(value);
+        } else {
+            value_ = double(value);
+        }
+    }
     JSON(double value) : value_(value) {}
     JSON(std::string value) : value_(std::move(value)) {}
     JSON(std::string_view value) : value_(std::string(value)) {}
@@ -39,18 +50,22 @@ class JSON {
     JSON(Array value) : value_(std::move(value)) {}
     JSON(Object value) : value_(std::move(value)) {}
 
-    Kind kind() const { return Kind(value_.index()); }
+    Kind kind() const { return value_.index() == integerIndex ? Kind::number : Kind(value_.index()); }
     bool isNull() const { return kind() == Kind::null; }
 
     // The payload of one case, or null when the value is of another case.
     const bool* ifBool() const { return std::get_if<bool>(&value_); }
-    const double* ifNumber() const { return std::get_if<double>(&value_); }
+    // A number of either form, as a double (an integer beyond 2^53 rounds).
+    std::optional<double> ifNumber() const;
+    // A number held as an integer.
+    const std::int64_t* ifInteger() const { return std::get_if<std::int64_t>(&value_); }
     const std::string* ifString() const { return std::get_if<std::string>(&value_); }
     const Array* ifArray() const { return std::get_if<Array>(&value_); }
     const Object* ifObject() const { return std::get_if<Object>(&value_); }
 
-    // Compact JSON text. Integral numbers below 10^15 in magnitude are written without fraction or exponent
-    // (1, never 1.0); every other number as a float. Throws EncodeError for a number that is not finite.
+    // Compact JSON text. Integers are written as integers, exactly; a double that is integral and below 10^15
+    // in magnitude without fraction or exponent (1, never 1.0), every other double as a float. Throws
+    // EncodeError for a number that is not finite.
     std::string write() const;
 
     // The value as a message for the user: a string as it is, anything else as its compact JSON text;
@@ -60,7 +75,9 @@ class JSON {
     bool operator==(const JSON& other) const;
 
   private:
-    std::variant<std::nullptr_t, bool, double, std::string, Array, Object> value_;
+    // The alternatives in the order of `Kind`, then the integral form of a number.
+    std::variant<std::nullptr_t, bool, double, std::string, Array, Object, std::int64_t> value_;
+    static constexpr std::size_t integerIndex = 6;
 };
 
 std::size_t hashValue(const JSON& value);

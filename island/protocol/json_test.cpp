@@ -40,6 +40,34 @@ TEST(JSONTest, NumbersAreWrittenAsIntegersOnlyWhenIntegralAndBelowTenToTheFiftee
     }
 }
 
+// Integers read from the wire, and integers a caller passes, are written back digit for digit: a transcript
+// cursor above 2^53 or a time in microseconds must reach the server as it came.
+TEST(JSONTest, IntegersAreWrittenBackExactlyWhateverTheirSize) {
+    for (const char* text :
+         {"0", "-7", "999999999999999", "1000000000000000", "1700000000000000", "9007199254740993",
+          "-9007199254740993", "9223372036854775807", "-9223372036854775808"}) {
+        EXPECT_EQ(decode<JSON>(text).write(), text);
+        EXPECT_EQ(decode<JSON>(std::string("[") + text + "]").write(), std::string("[") + text + "]");
+    }
+    const std::int64_t cursor = 9007199254740993;
+    EXPECT_EQ(JSON(JSON::Object{{"before", cursor}}).write(), R"({"before":9007199254740993})");
+    // Beyond 64 signed bits the number can only be held as a double.
+    EXPECT_EQ(decode<JSON>("18446744073709551615").write(), "1.8446744073709552e+19");
+}
+
+TEST(JSONTest, IntegersAndDoublesCompareAndHashByTheirExactValue) {
+    EXPECT_EQ(JSON(9007199254740992), JSON(9007199254740992.0));
+    EXPECT_EQ(hashValue(JSON(9007199254740992)), hashValue(JSON(9007199254740992.0)));
+    EXPECT_NE(JSON(9007199254740993), JSON(9007199254740992.0));  // the double rounds; the integer does not
+    EXPECT_NE(JSON(9007199254740993), JSON(9007199254740992));
+    EXPECT_EQ(decode<JSON>("5"), decode<JSON>("5.0"));
+    EXPECT_EQ(hashValue(decode<JSON>("5")), hashValue(decode<JSON>("5.0")));
+    EXPECT_EQ(JSON(std::numeric_limits<std::int64_t>::max()), JSON(std::numeric_limits<std::int64_t>::max()));
+    EXPECT_NE(JSON(std::numeric_limits<std::int64_t>::max()), JSON(9223372036854775808.0));
+    EXPECT_EQ(JSON(7).ifNumber(), 7.0);
+    EXPECT_EQ(JSON(7.5).ifInteger(), nullptr);
+}
+
 TEST(JSONTest, ArgumentsWriteIntegersWithoutFraction) {
     JSON args = JSON::Object{{"turns", 1}, {"ratio", 1.5}};
     EXPECT_EQ(args.write(), R"({"ratio":1.5,"turns":1})");

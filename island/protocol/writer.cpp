@@ -128,7 +128,11 @@ void writeJSON(std::string& out, const JSON& value) {
             writeBool(out, *value.ifBool());
             return;
         case JSON::Kind::number:
-            writeNumber(out, *value.ifNumber());
+            if (const std::int64_t* integer = value.ifInteger()) {
+                writeInteger(out, *integer);
+            } else {
+                writeNumber(out, *value.ifNumber());
+            }
             return;
         case JSON::Kind::string:
             writeString(out, *value.ifString());
