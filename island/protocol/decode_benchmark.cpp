@@ -1,13 +1,20 @@
-// How fast a large transcript page becomes typed values, beside nlohmann::json's parse of the same bytes
-// (a parse into its DOM only, no typed values), and how much memory the decode takes at its peak.
+// How fast a large transcript page becomes typed values, beside a bare simdjson DOM parse of the same bytes
+// with a parser that is reused (the floor for any typed read on simdjson) and nlohmann::json's parse (a
+// parse into its DOM only, no typed values), and how much memory the decode takes at its peak.
+//
+// `typedDecode` runs as replies do: on a thread whose parser has read such a page before. `typedDecode-
+// FreshParser` gives each decode a new thread, so a new parser, as every reply over 1 MiB once had.
 //
 // The message is a `get_session_by_id` reply of about 64 MiB, the largest a server sends: thousands of
 // agent events of every common kind, long assistant texts and tool outputs full of escapes, tool inputs,
 // and screenshot results that carry base64 image data beside their image references.
 //
 //   BUILD_DIR=build-release scripts/build -DCMAKE_BUILD_TYPE=Release
-//   build-release/island/protocol/island_protocol_benchmark
+//   build-release/island/protocol/island_protocol_benchmark --benchmark_repetitions=10
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// (one command line)
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +26,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "island/protocol/agent_event.h"
 #include "island/protocol/frames.h"
@@ -58,6 +66,27 @@ void typedDecode(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes.size());
 }
 
+void typedDecodeFreshParser(benchmark::State& state) {
+    const QByteArray& bytes = page();
+    for (auto _ : state) {
+        std::thread([&] {
+            Page reply = decode<Page>(bytes);
+            benchmark::DoNotOptimize(reply.ok->events.data());
+        }).join();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes.size());
+}
+
+void simdjsonParse(benchmark::State& state) {
+    const QByteArray& bytes = page();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root = parser.parse(bytes.constData(), std::size_t(bytes.size()), false);
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes.size());
+}
+
 void nlohmannParse(benchmark::State& state) {
     const QByteArray& bytes = page();
     for (auto _ : state) {
@@ -77,6 +106,8 @@ void dynamicDecode(benchmark::State& state) {
 }
 
 BENCHMARK(typedDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(typedDecodeFreshParser)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(simdjsonParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(nlohmannParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(dynamicDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -91,12 +122,15 @@ long residentKiB(const char* field) {
     return -1;
 }
 
-double peakExtraMiB(const std::function<void(const QByteArray&)>& work) {
+// `warmUp` runs before the mark is reset: what it leaves in memory is not counted.
+double peakExtraMiB(const std::function<void(const QByteArray&)>& work,
+                    const std::function<void(const QByteArray&)>& warmUp = {}) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     pid_t child = fork();
     if (child == 0) {
         const QByteArray& bytes = page();
+        if (warmUp) warmUp(bytes);
         std::ofstream("/proc/self/clear_refs") << "5";
         long before = residentKiB("VmRSS:");
         work(bytes);
@@ -115,18 +149,25 @@ double peakExtraMiB(const std::function<void(const QByteArray&)>& work) {
 void reportMemory() {
     double size = page().size() / 1048576.0;
     std::printf("message: %.1f MiB, %d agent events\n", size, fixture().events);
-    double typed = peakExtraMiB([](const QByteArray& bytes) {
+    auto typedRead = [](const QByteArray& bytes) {
         Page reply = decode<Page>(bytes);
         benchmark::DoNotOptimize(reply.ok->events.data());
+    };
+    double typed = peakExtraMiB(typedRead);
+    double typedWarm = peakExtraMiB(typedRead, typedRead);
+    double bare = peakExtraMiB([](const QByteArray& bytes) {
+        simdjson::dom::parser parser;
+        simdjson::dom::element root = parser.parse(bytes.constData(), std::size_t(bytes.size()), false);
+        benchmark::DoNotOptimize(root);
     });
     double nlohmann = peakExtraMiB([](const QByteArray& bytes) {
         auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
         benchmark::DoNotOptimize(json.size());
     });
     std::printf(
-        "peak extra resident memory: typed decode %.1f MiB (%.2fx the message), nlohmann parse %.1f MiB "
-        "(%.2fx)\n",
-        typed, typed / size, nlohmann, nlohmann / size);
+        "peak extra resident memory: typed decode %.1f MiB (%.2fx the message), with the thread's parser "
+        "warm %.1f MiB (%.2fx), bare simdjson parse %.1f MiB (%.2fx), nlohmann parse %.1f MiB (%.2fx)\n",
+        typed, typed / size, typedWarm, typedWarm / size, bare, bare / size, nlohmann, nlohmann / size);
 }
 
 }  // namespace

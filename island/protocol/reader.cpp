@@ -2,6 +2,9 @@
 
 #include <simdjson.h>
 
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -59,7 +62,7 @@ JSON toJSON(simdjson::dom::element element) {
         case element_type::BOOL:
             return JSON(element.get_bool().value_unsafe());
         case element_type::INT64:
-            return JSON(double(element.get_int64().value_unsafe()));
+            return JSON(element.get_int64().value_unsafe());
         case element_type::UINT64:
             return JSON(double(element.get_uint64().value_unsafe()));
         case element_type::DOUBLE:
@@ -234,29 +237,130 @@ bool hasPadding(const QByteArray& bytes) {
            std::size_t(const_cast<QByteArray&>(bytes).data_ptr().freeSpaceAtEnd()) > jsonPadding;
 }
 
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The UTF-16 unit of the escape `\uXXXX` that starts at `at`, or -1.
+int escapedUnit(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+    int unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = hexDigit(text[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+}  // namespace
+
+bool replaceLoneSurrogates(std::string& text) {
+    // A writer that cuts a string inside an emoji leaves half a surrogate pair, which JSON parsers refuse;
+    // each such escape becomes U+FFFD, written in the same six bytes. Backslashes only occur inside strings,
+    // so the escapes can be found without tracking where strings start.
+    constexpr std::string_view replacement = "\\ufffd";
+    bool replaced = false;
+    std::size_t at = text.find('\\');
+    while (at != std::string::npos && at + 1 < text.size()) {
+        const int unit = escapedUnit(text, at);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const int low = escapedUnit(text, at + 6);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                at = text.find('\\', at + 12);
+                continue;
+            }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            text.replace(at, replacement.size(), replacement);
+            replaced = true;
+        }
+        at = text.find('\\', at + (unit >= 0 ? 6 : 2));
+    }
+    return replaced;
+}
+
+namespace {
+
+// Each thread keeps one parser and its buffers, so a large reply costs no fresh pages once the thread has
+// read one as large: on these machines the page faults of a new 64 MiB parser cost more than the parse.
+// The buffers go when the thread does: the pool ends a worker that has been idle for 30 s. Only a few
+// threads keep buffers for a large message at once (each is about the size of the message); past that a
+// thread lets them go after its read, and so does the application's main thread, which never idles out.
+class ThreadParser {
+  public:
+    static constexpr std::size_t keptFreelyUpTo = 1 << 20;
+    static constexpr int largeKeptAtOnce = 2;
+
+    ~ThreadParser() {
+        if (holdsLarge_) largeHeld().fetch_sub(1);
+    }
+
+    simdjson::dom::parser& parser() { return parser_; }
+
+    // After a read: a large capacity stays only on a worker thread, and only while few others keep one.
+    void afterRead() {
+        if (parser_.capacity() <= keptFreelyUpTo || holdsLarge_) return;
+        if (!onMainThread()) {
+            if (largeHeld().fetch_add(1) < largeKeptAtOnce) {
+                holdsLarge_ = true;
+                return;
+            }
+            largeHeld().fetch_sub(1);
+        }
+        parser_ = simdjson::dom::parser();
+    }
+
+  private:
+    static std::atomic<int>& largeHeld() {
+        static std::atomic<int> count{0};
+        return count;
+    }
+    static bool onMainThread() {
+        const QCoreApplication* app = QCoreApplication::instance();
+        return app && QThread::currentThread() == app->thread();
+    }
+    simdjson::dom::parser parser_;
+    bool holdsLarge_ = false;
+};
+
+}  // namespace
+
 void withParsed(const char* data, std::size_t size, bool padded, void* context,
                 void (*read)(void*, const Value&)) {
-    // Small messages (every frame header, most replies) reuse this thread's parser and its buffers; a large
-    // one gets a parser of its own, so a thread-pool thread does not keep a transcript's worth of buffers
-    // for good. A read that decodes again from inside also gets its own.
-    constexpr std::size_t reusedUpTo = 1 << 20;
-    thread_local simdjson::dom::parser shared;
+    // A read that decodes again from inside (a payload held as text) gets a parser of its own, since the
+    // thread's parser still holds the outer message.
+    thread_local ThreadParser shared;
     thread_local bool sharedBusy = false;
 
     std::optional<simdjson::dom::parser> own;
-    simdjson::dom::parser* parser = &shared;
-    if (size > reusedUpTo || sharedBusy) parser = &own.emplace();
+    simdjson::dom::parser* parser = sharedBusy ? &own.emplace() : &shared.parser();
 
+    std::string repaired;
     auto root = parser->parse(data, size, !padded);
-    if (root.error()) {
-        throw DecodeError(std::string("not valid JSON (") + simdjson::error_message(root.error()) + ")");
+    if (root.error() == simdjson::STRING_ERROR) {
+        repaired.reserve(size + jsonPadding);
+        repaired.assign(data, size);
+        if (replaceLoneSurrogates(repaired)) root = parser->parse(repaired.data(), repaired.size(), false);
     }
     struct Busy {
         bool& flag;
         bool was;
-        ~Busy() { flag = was; }
-    } busy{sharedBusy, sharedBusy};
-    if (parser == &shared) sharedBusy = true;
+        ThreadParser* owner;
+        ~Busy() {
+            flag = was;
+            if (owner) owner->afterRead();
+        }
+    } busy{sharedBusy, sharedBusy, parser == &shared.parser() ? &shared : nullptr};
+    if (root.error()) {
+        throw DecodeError(std::string("not valid JSON (") + simdjson::error_message(root.error()) + ")");
+    }
+    if (busy.owner) sharedBusy = true;
     read(context, ValueAccess::make(root.value_unsafe()));
 }
 

@@ -24,9 +24,12 @@ namespace island {
 //
 //     static SessionItem read(const Reader& r) {
 //         return {
-//             .sessionId = r.required<std::string>("sessionId"),  // missing, null or wrong type: fails
-//             .effort = r.optional<std::string>("effort"),        // missing or null: absent; wrong type:
-//             fails .need = r.optional<Need>("need"),                  // nested wire types read the same way
+//             // missing, null or of the wrong type: fails
+//             .sessionId = r.required<std::string>("sessionId"),
+//             // missing or null: absent; of the wrong type: fails
+//             .effort = r.optional<std::string>("effort"),
+//             // nested wire types read the same way
+//             .need = r.optional<Need>("need"),
 //         };
 //     }
 //
@@ -41,6 +44,9 @@ namespace island {
 // Types readable as T: bool, double, integers, std::string, JSON, std::optional<T> (null gives nothing),
 // std::vector<T>, std::map<std::string, T> (an object), Lenient<T>, Reader and Value (views, valid only
 // during the read), and every type with `static T read(const Reader&)` or `static T read(const Value&)`.
+//
+// Text with half a surrogate pair escaped (`"\ud83d"`, what a writer leaves when it cuts a string inside an
+// emoji) reads with U+FFFD in its place rather than failing the whole message.
 //
 // Failures throw DecodeError, which names where in the message the value failed. Reading touches no shared
 // state, so any thread may decode (replies are decoded on a QThreadPool thread).
@@ -317,6 +323,9 @@ namespace detail {
 void withParsed(const char* data, std::size_t size, bool padded, void* context,
                 void (*read)(void*, const Value&));
 bool hasPadding(const QByteArray& bytes);
+// Replaces every escape of half a UTF-16 surrogate pair (`\ud83d` without its second half, or a second half
+// alone) with the escape of U+FFFD, in place; answers whether it replaced any.
+bool replaceLoneSurrogates(std::string& text);
 }  // namespace detail
 
 // Parses one JSON message and reads its root as T. Throws DecodeError.

@@ -205,6 +205,30 @@ TEST(ReaderTest, DecodingInsideADecodeLeavesTheOuterMessageIntact) {
     EXPECT_EQ(outer.after, "still here");
 }
 
+TEST(ReaderTest, HalfASurrogatePairReadsAsAReplacementCharacterNotAsAnUnreadableMessage) {
+    struct Case {
+        const char* json;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"(["cut \ud83d"])", "cut \xEF\xBF\xBD"},
+        {R"(["\ud83d\ud83d\ude80"])", "\xEF\xBF\xBD\xF0\x9F\x9A\x80"},  // a lone half, then a whole pair
+        {R"(["\ude80 alone"])", "\xEF\xBF\xBD alone"},
+        {R"(["\\ud83d"])", "\\ud83d"},  // an escaped backslash, then plain text
+        {R"(["\ud83d\n"])", "\xEF\xBF\xBD\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode<std::vector<std::string>>(c.json), std::vector<std::string>{c.text}) << c.json;
+    }
+    // One cut title costs nothing else in the list.
+    const auto items = decode<std::vector<Item>>(
+        R"([{"id":"a","count":1,"tags":["\ud83d"]},{"id":"b","count":2,"tags":["ok"]}])");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].tags, std::vector<std::string>{"ok"});
+    // Text that is broken in another way still fails.
+    EXPECT_THROW(decode<std::vector<std::string>>(R"(["\ud83d", "\x"])"), DecodeError);
+}
+
 TEST(ReaderTest, BytesWithAndWithoutSpareCapacityReadAlike) {
     const char* json = R"({"id":"s","count":2,"tags":["x"]})";
     QByteArray padded;
@@ -216,8 +240,8 @@ TEST(ReaderTest, BytesWithAndWithoutSpareCapacityReadAlike) {
 }
 
 TEST(ReaderTest, ThreadsDecodeIndependently) {
-    // Pool threads decode at once, small messages on each thread's reused parser and large ones on their
-    // own; every result must match what its own bytes say.
+    // Pool threads decode at once, small and large messages on each thread's reused parser; every result
+    // must match what its own bytes say.
     std::string big = R"({"id":"big","count":1,"tags":[)";
     for (int i = 0; i < 40000; ++i) big += (i ? ",\"" : "\"") + std::string(30, char('a' + i % 26)) + "\"";
     big += "]}";
