@@ -67,6 +67,11 @@ void Defaults::setStringMap(const QString& key, const std::map<QString, QString>
     setValue(key, object);
 }
 
+void Defaults::saved(const QString& error) {
+    saveError_ = error;
+    if (!error.isEmpty()) emit saveFailed(error);
+}
+
 void Defaults::replaceAll(const QJsonObject& values) {
     if (values == values_) return;
     values_ = values;

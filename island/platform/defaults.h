@@ -42,18 +42,26 @@ class Defaults : public QObject {
 
     QJsonObject all() const { return values_; }
 
+    // Why the last save did not reach the disk, for the caller to show; empty once a save succeeds.
+    const QString& saveError() const { return saveError_; }
+
   signals:
     // The values were replaced by a copy read from outside (another program wrote the settings).
     void changed();
+    // A save failed; `saveError()` holds the same text until a later save succeeds.
+    void saveFailed(const QString& reason);
 
   protected:
     // Replaces every value, as when the backing file changed; emits `changed` when anything differs.
     void replaceAll(const QJsonObject& values);
     // Called after every write made through this object.
     virtual void written() {}
+    // Records how the last save went: an empty text for success.
+    void saved(const QString& error);
 
   private:
     QJsonObject values_;
+    QString saveError_;
 };
 
 // Keys of the island's settings, spelled as the desktop app spells them.

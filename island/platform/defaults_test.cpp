@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -81,17 +82,63 @@ TEST_F(FileDefaultsTest, ReadsTheFileWhenMadeAndSavesWrites) {
     EXPECT_EQ(again.number(keys::pinches), std::nullopt);
 }
 
-TEST_F(FileDefaultsTest, MissingOrBrokenFileReadsAsNoSettings) {
+TEST_F(FileDefaultsTest, MissingFileReadsAsNoSettings) {
     FileDefaults missing(path());
     EXPECT_TRUE(missing.all().isEmpty());
+    EXPECT_FALSE(QFile::exists(path() + ".bad"));
+}
 
-    writeFile("{ this is not json");
-    FileDefaults broken(path());
-    EXPECT_TRUE(broken.all().isEmpty());
+TEST_F(FileDefaultsTest, DamagedFileIsKeptAsideBeforeTheFirstSave) {
+    for (const QByteArray& damaged :
+         {QByteArray(R"({"island.placement": "bottom", )"), QByteArray("[1, 2]")}) {
+        writeFile(damaged);
+        {
+            FileDefaults defaults(path());
+            EXPECT_TRUE(defaults.all().isEmpty());
+            defaults.setString(keys::mode, "compact");
+            defaults.flush();
+            drainEvents();
+            EXPECT_TRUE(defaults.saveError().isEmpty());
+        }
+        QFile aside(path() + ".bad");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << damaged.constData();
+        EXPECT_EQ(aside.readAll(), damaged);
+        EXPECT_EQ(FileDefaults(path()).string(keys::mode), "compact");
+    }
+}
 
-    writeFile("[1, 2]");
-    FileDefaults notAnObject(path());
-    EXPECT_TRUE(notAnObject.all().isEmpty());
+TEST_F(FileDefaultsTest, FailedSaveIsReportedForTheCallerToShow) {
+    QDir().mkpath(path());  // a folder where the file should be
+    FileDefaults defaults(path());
+    QStringList reasons;
+    QObject::connect(&defaults, &Defaults::saveFailed, [&](const QString& reason) { reasons << reason; });
+    defaults.setString(keys::mode, "compact");
+    defaults.flush();
+    drainEvents();
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons[0].contains(path())) << reasons[0].toStdString();
+    EXPECT_EQ(defaults.saveError(), reasons[0]);
+
+    QDir(path()).removeRecursively();
+    defaults.setString(keys::mode, "full");
+    defaults.flush();
+    drainEvents();
+    EXPECT_TRUE(defaults.saveError().isEmpty());
+    EXPECT_EQ(reasons.size(), 1);
+}
+
+TEST_F(FileDefaultsTest, TemporariesOfSavesCutShortAreRemovedAtStart) {
+    writeFile(R"({"island.mode": "full"})");
+    const QString folderPath = QFileInfo(path()).absolutePath();
+    for (const char* name : {"defaults.json.aB3xY9", "defaults.json.bad", "other.json.aB3xY9"}) {
+        QFile file(folderPath + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    FileDefaults defaults(path());
+    EXPECT_EQ(defaults.string(keys::mode), "full");
+    EXPECT_FALSE(QFile::exists(folderPath + "/defaults.json.aB3xY9"));
+    EXPECT_TRUE(QFile::exists(folderPath + "/defaults.json.bad"));
+    EXPECT_TRUE(QFile::exists(folderPath + "/other.json.aB3xY9"));
 }
 
 TEST_F(FileDefaultsTest, RereadsWhenAnotherProgramChangesTheFile) {

@@ -10,8 +10,10 @@ namespace island {
 // Settings kept as one JSON object in a file (by default `vorn-island/defaults.json` in the XDG config
 // folder). The file is read once when the object is made; afterwards every write is saved on a worker
 // thread, one save after the other, and a change that another program makes to the file is read back on a
-// worker thread and applied on the main thread. A file that is missing or does not hold a JSON object reads
-// as no settings.
+// worker thread and applied on the main thread. A file that is missing reads as no settings; one that is
+// damaged (not JSON, or not an object) too, but it is first kept aside as `defaults.json.bad`, so the next
+// save cannot take the settings it held with it. A save that fails is reported (`saveFailed`), and the
+// temporaries of saves that were cut short are removed when the file is first read.
 class FileDefaults final : public Defaults {
     Q_OBJECT
   public:
