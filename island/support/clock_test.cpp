@@ -89,14 +89,18 @@ TEST(ClockSleepTest, CancellationWakesTheSleeperAtOnceWithFalse) {
 
 // The real clock is tried with delays of a few milliseconds at most; the waits only bound a broken test.
 TEST(SystemClockTest, FiresInDueOrderWithTiesInTheOrderScheduled) {
+    // Due times are taken when each timer is scheduled, and a loaded machine may pause between two calls for
+    // longer than a millisecond. So the order asked for here holds however long the calls take: each timer
+    // scheduled later with no shorter delay is due no earlier, and "late" is scheduled first with a delay
+    // that no pause between five calls comes near.
     SystemClock clock;
     std::vector<std::string> fired;
     auto note = [&](std::string name) { return [&fired, name] { fired.push_back(name); }; };
-    Timer late = clock.after(3ms, note("late"));
+    Timer late = clock.after(300ms, note("late"));
     Timer first = clock.after(0ms, note("first"));
     Timer second = clock.after(0ms, note("second"));
+    Timer past = clock.after(-5ms, note("past"));  // counts as no delay: a tie with the two before it
     Timer middle = clock.after(1ms, note("middle"));
-    Timer past = clock.after(-5ms, note("past"));  // counts as no delay
     ASSERT_TRUE(pumpUntil([&] { return fired.size() == 5; }));
     EXPECT_EQ(fired, (std::vector<std::string>{"first", "second", "past", "middle", "late"}));
     EXPECT_FALSE(late.isActive());
