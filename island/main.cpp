@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "island/composer/composer.h"
-#include "island/composer/sounds.h"
+#include "island/composer/qt_sounds.h"
 #include "island/platform/file_defaults.h"
 #include "island/platform/keychain.h"
 #include "island/platform/local_server.h"
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     island::FileDefaults defaults;
     island::SecretServiceKeychain keychain(clock);
     island::NetworkReachability reachability;
-    island::SilentSounds sounds;
+    island::QtSounds sounds;
     std::unique_ptr<island::Store> store;
     std::unique_ptr<island::Composer> composer;
     island::IslandShell shell(defaults, island::HandOffFolder::defaultRoot(), executable, clock);
