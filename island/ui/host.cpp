@@ -103,23 +103,8 @@ void Host::paint(const QRegion& damage) {
             .toAlignedRect() &
         QRect(QPoint(0, 0), pixels);
     QImage before = frame_.copy(changed);
-    QRegion repainted;
     frame_.setDevicePixelRatio(1);  // paint in device pixels, scaling by hand
-    QPainter painter(&frame_);
-    for (const QRect& rect : damage) {
-        QRect device = QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale)
-                           .toAlignedRect() &
-                       frame_.rect();
-        repainted |= device;
-        painter.resetTransform();
-        painter.setClipRect(device);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(device, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.scale(scale, scale);
-        tree_.draw(painter, QRectF(rect));
-    }
-    painter.end();
+    QRegion repainted = tree_.paintDamage(frame_, scale);
     frame_.setDevicePixelRatio(scale);
     if (frame_.copy(changed) == before) return;
     repainted_ = repainted;

@@ -63,7 +63,7 @@ TEST(Host, StateChangesScheduleARebuild) {
 }
 
 // One row's state changes: only that row's body runs, only its rectangle is drawn again, and the picture
-// is the same as drawing everything afresh.
+// is the same as drawing everything afresh, through the card's clip and shadow (kept or blurred again).
 TEST(Host, RedrawsOnlyTheDamagedRectangles) {
     ManualClock clock;
     std::vector<std::function<void()>> taps(8);
@@ -76,14 +76,19 @@ TEST(Host, RedrawsOnlyTheDamagedRectangles) {
                     ++bodies;
                     State<bool> on = context.state(false);
                     taps[size_t(i)] = [on] { on.set(!*on); };
+                    // The last row's mark pokes out of the card when on: the shadow's shape changes.
                     return HStack({Circle().fill(*on ? Color::green() : Color::red()).frame(10, 10),
-                                   Text(QString("row %1").arg(i)), Spacer()})
+                                   Text(QString("row %1").arg(i)), Spacer(),
+                                   View(Color::white()).frame(6, 6).offset(*on && i == 7 ? 12 : 0, 0)})
                         .padding(4);
                 }));
             }
             return VStack({.spacing = 0}, std::move(rows))
                 .padding(8)
-                .background(RoundedRectangle(10).fill(Color::black()));
+                .background(RoundedRectangle(10).fill(Color::black()))
+                .clipShape(RoundedRectangle(10, Corners::continuous).inset(-4))
+                .shadow(Color(0, 0, 0, 0.8), 8, 0, 3)
+                .padding(12);
         },
         clock);
     host.resize(200, 240);
@@ -97,12 +102,22 @@ TEST(Host, RedrawsOnlyTheDamagedRectangles) {
     EXPECT_EQ(host.repaintCount(), repaints + 1);
     QRect repainted = host.lastRepaint().boundingRect();
     EXPECT_FALSE(repainted.isEmpty());
-    EXPECT_LT(repainted.width() * repainted.height(), 200 * 240 / 8);
+    EXPECT_LT(repainted.width() * repainted.height(), 200 * 240 / 4)
+        << "a row and the shadow's blur around it";
 
-    QImage full = host.tree().render(host.devicePixelRatioF());
-    QImage shown = host.frameImage();
-    shown.setDevicePixelRatio(1);
-    EXPECT_EQ(shown, full);
+    auto matchesAFullDrawing = [&] {
+        QImage full = host.tree().render(host.devicePixelRatioF());
+        QImage shown = host.frameImage();
+        shown.setDevicePixelRatio(1);
+        return shown == full;
+    };
+    EXPECT_TRUE(matchesAFullDrawing());
+    taps[7]();
+    clock.advance(Host::frameInterval);
+    EXPECT_TRUE(matchesAFullDrawing());
+    taps[7]();
+    clock.advance(Host::frameInterval);
+    EXPECT_TRUE(matchesAFullDrawing());
 }
 
 TEST(Host, IsAFramelessTranslucentWindow) {

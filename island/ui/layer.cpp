@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <vector>
 
 #include "island/ui/nodes.h"
 
@@ -38,18 +39,51 @@ std::array<int, 3> boxes(double sigma) {
     return sizes;
 }
 
-void boxPass(const uchar* source, uchar* target, int count, int stride, int radius) {
-    if (radius <= 0) {
-        for (int i = 0; i < count; ++i) target[i * stride] = source[i * stride];
-        return;
+// One box pass along rows: each pixel becomes the mean of the `2 radius + 1` pixels around it (zero
+// outside the image).
+void boxRows(const QImage& source, QImage& target, int radius) {
+    int width = source.width();
+    // The mean by a multiplication: a division per pixel would cost more than the rest of the pass.
+    const uint32_t scale = (1u << 24) / uint32_t(2 * radius + 1);
+    for (int y = 0; y < source.height(); ++y) {
+        const uchar* in = source.constScanLine(y);
+        uchar* out = target.scanLine(y);
+        int sum = 0;
+        for (int i = 0; i <= std::min(radius, width - 1); ++i) sum += in[i];
+        for (int x = 0; x < width; ++x) {
+            out[x] = uchar((uint32_t(sum) * scale + (1u << 23)) >> 24);
+            int enter = x + radius + 1;
+            int leave = x - radius;
+            if (enter < width) sum += in[enter];
+            if (leave >= 0) sum -= in[leave];
+        }
     }
-    int window = 2 * radius + 1;
-    int sum = 0;
-    auto at = [&](int i) { return i < 0 || i >= count ? 0 : int(source[i * stride]); };
-    for (int i = -radius; i <= radius; ++i) sum += at(i);
-    for (int i = 0; i < count; ++i) {
-        target[i * stride] = uchar((sum + window / 2) / window);
-        sum += at(i + radius + 1) - at(i - radius);
+}
+
+// The same along columns, a whole row of running sums at a time so memory is read in order.
+void boxColumns(const QImage& source, QImage& target, int radius, std::vector<int>& sums) {
+    int width = source.width();
+    int height = source.height();
+    const uint32_t scale = (1u << 24) / uint32_t(2 * radius + 1);
+    sums.assign(size_t(width), 0);
+    for (int i = 0; i <= std::min(radius, height - 1); ++i) {
+        const uchar* row = source.constScanLine(i);
+        for (int x = 0; x < width; ++x) sums[size_t(x)] += row[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        uchar* out = target.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            out[x] = uchar((uint32_t(sums[size_t(x)]) * scale + (1u << 23)) >> 24);
+        int enter = y + radius + 1;
+        int leave = y - radius;
+        if (enter < height) {
+            const uchar* row = source.constScanLine(enter);
+            for (int x = 0; x < width; ++x) sums[size_t(x)] += row[x];
+        }
+        if (leave >= 0) {
+            const uchar* row = source.constScanLine(leave);
+            for (int x = 0; x < width; ++x) sums[size_t(x)] -= row[x];
+        }
     }
 }
 
@@ -62,9 +96,11 @@ QRectF visualBounds(const Element& element) {
 }
 
 void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<void(Renderer&)>& content,
-               const std::function<void(QImage&, const QRect&)>& composite) {
+               const std::function<void(QImage&, const QRect&)>& composite, double reach) {
     QPainter& painter = renderer.painter;
-    QRectF mapped = painter.transform().mapRect(bounds);
+    QRectF area = bounds;
+    if (renderer.dirty) area &= renderer.dirty->adjusted(-reach, -reach, reach, reach);
+    QRectF mapped = painter.transform().mapRect(area);
     QPaintDevice* device = painter.device();
     QRect deviceRect = mapped.toAlignedRect();
     if (device) deviceRect &= QRect(0, 0, device->width(), device->height());
@@ -76,7 +112,8 @@ void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<voi
         QPainter inner(&layer);
         inner.setRenderHints(painter.renderHints());
         inner.setTransform(painter.transform() * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
-        Renderer nested{inner, renderer.tree, 1, renderer.dirty};
+        // Inside the layer everything it covers is drawn: the composite reads beyond the damage.
+        Renderer nested{inner, renderer.tree, 1, renderer.dirty ? std::optional<QRectF>(area) : std::nullopt};
         content(nested);
     }
     composite(layer, deviceRect);
@@ -84,16 +121,13 @@ void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<voi
 
 void blurAlpha(QImage& image, double sigma) {
     if (sigma < 0.2 || image.isNull()) return;
-    int width = image.width();
-    int height = image.height();
     QImage scratch(image.size(), QImage::Format_Alpha8);
-    for (int radius2 : boxes(sigma)) {
-        int radius = (radius2 - 1) / 2;
-        for (int y = 0; y < height; ++y)
-            boxPass(image.constScanLine(y), scratch.scanLine(y), width, 1, radius);
-        int stride = int(image.bytesPerLine());
-        for (int x = 0; x < width; ++x)
-            boxPass(scratch.constBits() + x, image.bits() + x, height, stride, radius);
+    std::vector<int> sums;
+    for (int size : boxes(sigma)) {
+        int radius = (size - 1) / 2;
+        if (radius <= 0) continue;
+        boxRows(image, scratch, radius);
+        boxColumns(scratch, image, radius, sums);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "island/ui/layer.h"
 #include "island/ui/node_helpers.h"
@@ -284,6 +285,26 @@ void ClipNode::draw(Element& self, Renderer& renderer) const {
         });
 }
 
+namespace {
+// The last whole drawing of a shadow, kept by identity: a redraw of part of it whose content has the same
+// alpha there as before reuses the blurred shadow instead of blurring again.
+struct ShadowCache {
+    QTransform transform;
+    QRect deviceRect;
+    QImage alpha;   // the content's alpha over deviceRect
+    QImage tinted;  // the blurred, tinted shadow over deviceRect, not yet shifted
+    QColor color;
+};
+
+bool sameAlpha(const QImage& cached, const QRect& area, const QImage& now) {
+    for (int y = 0; y < now.height(); ++y) {
+        const uchar* a = cached.constScanLine(area.y() + y) + area.x();
+        if (std::memcmp(a, now.constScanLine(y), size_t(now.width())) != 0) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void ShadowNode::draw(Element& self, Renderer& renderer) const {
     QPainter& painter = renderer.painter;
     QColor color = shadow.color.resolve(schemeOf(self));
@@ -291,28 +312,58 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
         drawChildren(self, renderer);
         return;
     }
-    double margin = shadow.radius * 1.5 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 1;
+    double margin = drawingMargin();
     QRectF bounds = visualBounds(self).adjusted(-margin, -margin, margin, margin);
+    ShadowCache& cache = renderer.tree.state().record<ShadowCache>(self.identity);
+    QTransform transform = painter.transform();
+    QPointF shift = transform.map(QPointF(shadow.x, shadow.y)) - transform.map(QPointF(0, 0));
+    auto drawLayer = [&](QImage& layer, const QRect& deviceRect) {
+        painter.resetTransform();
+        painter.drawImage(deviceRect.topLeft(), layer);
+        painter.setTransform(transform);
+    };
+    if (renderer.dirty && !cache.tinted.isNull() && cache.transform == transform && cache.color == color) {
+        // Outside the damage nothing changed; inside it, content with the alpha it had leaves the shadow as
+        // it was. Then the damage alone is drawn, over the kept shadow.
+        bool reused = false;
+        withLayer(
+            renderer, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
+            [&](QImage& layer, const QRect& deviceRect) {
+                QRect inCache = deviceRect.translated(-cache.deviceRect.topLeft());
+                QImage alpha = layer.convertToFormat(QImage::Format_Alpha8);
+                if (!cache.alpha.rect().contains(inCache) || !sameAlpha(cache.alpha, inCache, alpha)) return;
+                reused = true;
+                painter.resetTransform();
+                // The painter's clip keeps the kept shadow to the damage.
+                painter.drawImage(QPointF(cache.deviceRect.topLeft()) + shift, cache.tinted);
+                drawLayer(layer, deviceRect);
+            });
+        if (reused) return;
+    }
     withLayer(
         renderer, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
         [&](QImage& layer, const QRect& deviceRect) {
-            QTransform transform = painter.transform();
             double scale = std::sqrt(std::abs(transform.determinant()));
             QImage alpha = layer.convertToFormat(QImage::Format_Alpha8);
-            blurAlpha(alpha, shadow.radius / 2 * scale);
+            QImage blurred = alpha;
+            blurAlpha(blurred, shadow.radius / 2 * scale);
             QImage tinted(layer.size(), QImage::Format_ARGB32_Premultiplied);
             tinted.fill(color);
             {
                 QPainter tint(&tinted);
                 tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                tint.drawImage(0, 0, alpha);
+                tint.drawImage(0, 0, blurred);
             }
-            QPointF shift = transform.map(QPointF(shadow.x, shadow.y)) - transform.map(QPointF(0, 0));
             painter.resetTransform();
             painter.drawImage(QPointF(deviceRect.topLeft()) + shift, tinted);
-            painter.drawImage(deviceRect.topLeft(), layer);
             painter.setTransform(transform);
-        });
+            drawLayer(layer, deviceRect);
+            if (!renderer.dirty)
+                cache = {transform, deviceRect, std::move(alpha), std::move(tinted), color};
+            else
+                cache = {};  // its shape changed in part: the next whole drawing keeps a new one
+        },
+        margin);
 }
 
 void CompositingGroupNode::draw(Element& self, Renderer& renderer) const {

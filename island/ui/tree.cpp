@@ -365,6 +365,26 @@ QImage Tree::render(double scale) {
     return image;
 }
 
+QRegion Tree::paintDamage(QImage& image, double scale) {
+    QRegion painted;
+    QPainter painter(&image);
+    for (const QRect& rect : damage_) {
+        QRect device = QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale)
+                           .toAlignedRect() &
+                       image.rect();
+        if (device.isEmpty()) continue;
+        painted |= device;
+        painter.resetTransform();
+        painter.setClipRect(device);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(device, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.scale(scale, scale);
+        draw(painter, QRectF(rect));
+    }
+    return painted;
+}
+
 QImage render(const View& view, QSizeF size, double scale, const Environment& environment) {
     Tree tree;
     tree.update(view, size, environment);

@@ -37,6 +37,9 @@ class Tree {
     void draw(QPainter& painter, std::optional<QRectF> dirty = std::nullopt);
     // Draws into a new transparent image of size × scale pixels.
     QImage render(double scale = 2);
+    // Draws the last pass's damage again into `image` (the last frame, `scale` pixels a point, its device
+    // pixel ratio 1): each damaged rectangle is cleared and redrawn alone. Answers the device pixels drawn.
+    QRegion paintDamage(QImage& image, double scale);
 
     Element* root() const { return root_; }
     QSizeF size() const { return size_; }

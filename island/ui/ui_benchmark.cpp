@@ -1,5 +1,8 @@
 // A frame of the island card, about 300 nodes (a header, rows of text, symbols and shapes), rebuilt, laid
-// out and drawn into a 568 × 680 image at 2x, beside the same frame drawn with direct QPainter calls.
+// out and drawn into a 568 × 680 image at 2x, beside the same frame drawn with direct QPainter calls. Then
+// the card with its shadow and rounded clip: a whole frame, against the frames of the retained tree where
+// only a hover on one row or a one-second timeline text changed. Repetitions and interleaving come from
+// the command line (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -173,9 +176,103 @@ void BM_DirectPainter(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_DirectPainter)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ViewLayer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ViewLayerColdText)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// ---- The card in its panel: shadow and rounded clip, retained between frames ---------------------------
+
+using namespace std::chrono_literals;
+
+constexpr QSizeF panelSize(560, 440);
+
+// Each row keeps its hover in state, as the island's rows do; `hover` reaches one row's state.
+View hoverRow(const RowData& data, std::function<void()>* hover) {
+    return Component([data, hover](Context& context) {
+        State<bool> hovered = context.state(false);
+        if (hover) *hover = [hovered] { hovered.set(!*hovered); };
+        return row(data).background(
+            RoundedRectangle(8, Corners::continuous).fill(Color::white().opacity(*hovered ? 0.12 : 0)));
+    });
+}
+
+View panel(const std::vector<RowData>& data, std::vector<std::function<void()>>& hovers) {
+    std::vector<View> list;
+    hovers.resize(data.size());
+    for (size_t i = 0; i < data.size(); ++i) list.push_back(hoverRow(data[i], &hovers[i]).id(int(i)));
+    View countdown = TimelineView(TimelineSchedule::everySecond(), [](const TimelineContext& timeline) {
+        auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(timeline.date.time_since_epoch()).count();
+        return Text(QString("0:%1").arg(seconds % 60, 2, 10, QChar('0')))
+            .font(Font::system(11).monospacedDigit())
+            .foregroundStyle(Color::white().opacity(0.5));
+    });
+    return VStack(
+               {.alignment = HorizontalAlignment::leading, .spacing = 4},
+               {HStack({Image::systemName("waveform"),
+                        Text("Island").font(Font::system(15, Font::Weight::bold)), Spacer(), countdown}),
+                Rectangle().fill(Color::white().opacity(0.15)).frame({.height = 1}), Group(std::move(list))})
+        .padding(16)
+        .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top})
+        .background(RoundedRectangle(20, Corners::continuous).fill(Color::black()))
+        .clipShape(RoundedRectangle(20, Corners::continuous))
+        .shadow(Color(0, 0, 0, 0.5), 12, 0, 4)
+        .padding(20);
+}
+
+struct Panel {
+    ManualClock clock;
+    Tree tree;
+    std::vector<RowData> data = rows();
+    std::vector<std::function<void()>> hovers;
+    QImage image{QSize(int(panelSize.width() * scale), int(panelSize.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied};
+    Panel() {
+        tree.setClock(clock);
+        tree.update(panel(data, hovers), panelSize);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        tree.draw(painter);
+    }
+};
+
+// Every frame made afresh: the root view, every body, layout, and the whole picture with its layers.
+void BM_PanelFullFrame(benchmark::State& state) {
+    Panel p;
+    for (auto _ : state) {
+        p.tree.update(panel(p.data, p.hovers), panelSize);
+        p.image.fill(Qt::transparent);
+        QPainter painter(&p.image);
+        painter.scale(scale, scale);
+        p.tree.draw(painter);
+        painter.end();
+        benchmark::DoNotOptimize(p.image.constBits());
+    }
+}
+
+// The pointer moves onto or off one row: that row's body runs, and its rectangle is drawn again.
+void BM_PanelHoverToggle(benchmark::State& state) {
+    Panel p;
+    for (auto _ : state) {
+        p.hovers[6]();
+        p.tree.refresh();
+        benchmark::DoNotOptimize(p.tree.paintDamage(p.image, scale));
+    }
+}
+
+// One second passes: the timeline's text runs again and only it is drawn again.
+void BM_PanelTimelineTick(benchmark::State& state) {
+    Panel p;
+    for (auto _ : state) {
+        p.clock.advance(1s);
+        p.tree.refresh();
+        benchmark::DoNotOptimize(p.tree.paintDamage(p.image, scale));
+    }
+}
+
+BENCHMARK(BM_DirectPainter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewLayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewLayerColdText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelFullFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelHoverToggle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelTimelineTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace island::ui
