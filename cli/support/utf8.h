@@ -7,6 +7,9 @@ namespace cli {
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Appends the UTF-8 encoding of one Unicode scalar value.
+void append_utf8(std::string& out, char32_t code_point);
+
 // Replaces every ill-formed sequence by U+FFFD, one replacement per maximal ill-formed subpart, so that
 // a path shown to the user keeps every readable character around the damage.
 std::string utf8_lossy(std::string_view bytes);
