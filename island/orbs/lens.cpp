@@ -5,6 +5,9 @@
 #include <numbers>
 #include <optional>
 
+#include "island/orbs/orb_driver.h"
+#include "island/orbs/prism.h"
+
 namespace island::orbs {
 
 namespace {
@@ -231,6 +234,22 @@ const QImage& Lens::draw(const LensArgs& args, float scale) {
         rows_.pack(reinterpret_cast<std::uint32_t*>(image_.scanLine(j)), grid.side);
     }
     return image_;
+}
+
+LensArgs lensArgs(const OrbFrame& frame, const QImage* backdrop) {
+    LensArgs a;
+    a.width = a.height = static_cast<float>(frame.size);
+    a.t = static_cast<float>(frame.t);
+    a.level = static_cast<float>(frame.level);
+    a.energy = static_cast<float>(frame.energy);
+    a.rec = static_cast<float>(frame.rec);
+    a.work = static_cast<float>(frame.work);
+    a.colors = rainbow;
+    a.spin = static_cast<float>(frame.spin);
+    a.curl = static_cast<float>(frame.curl);
+    a.backdrop = backdrop;
+    a.hasBackdrop = backdrop ? 1 : 0;
+    return a;
 }
 
 }  // namespace island::orbs

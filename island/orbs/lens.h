@@ -7,6 +7,8 @@
 
 namespace island::orbs {
 
+struct OrbFrame;
+
 // The arguments of the lens orb's colour function "lens", in their order.
 struct LensArgs {
     float width = 80, height = 80;  // the orb's size in points
@@ -18,6 +20,10 @@ struct LensArgs {
     float hasBackdrop = 0;             // 1 when `backdrop` holds a picture
     float reach = 1.2f;                // how much wider the captured square is than the orb
 };
+
+// The lens's arguments for one frame of the lens orb in the rainbow colours, over `backdrop` (none: the
+// smoky glass).
+LensArgs lensArgs(const OrbFrame& frame, const QImage* backdrop);
 
 // A clear glass ball over the screen behind it: the picture is magnified in the middle and squeezed and
 // split into colours toward the rim; the rim carries a turning rainbow that brightens with the voice, a

@@ -49,39 +49,6 @@ bool followInputs(Context& context, OrbRecord& record, float level, Dictation st
     return false;
 }
 
-PrismArgs prismArgs(const OrbFrame& f) {
-    PrismArgs a;
-    a.width = a.height = static_cast<float>(f.size);
-    a.t = static_cast<float>(f.t);
-    a.level = static_cast<float>(f.level);
-    a.energy = static_cast<float>(f.energy);
-    a.rec = static_cast<float>(f.rec);
-    a.work = static_cast<float>(f.work);
-    a.colors = rainbow;
-    a.frost = 0;
-    a.spectral = 1;
-    a.spin = static_cast<float>(f.spin);
-    a.curl = static_cast<float>(f.curl);
-    return a;
-}
-
-LensArgs lensArgs(const OrbFrame& f, const QImage& picture) {
-    LensArgs a;
-    a.width = a.height = static_cast<float>(f.size);
-    a.t = static_cast<float>(f.t);
-    a.level = static_cast<float>(f.level);
-    a.energy = static_cast<float>(f.energy);
-    a.rec = static_cast<float>(f.rec);
-    a.work = static_cast<float>(f.work);
-    a.colors = rainbow;
-    a.spin = static_cast<float>(f.spin);
-    a.curl = static_cast<float>(f.curl);
-    a.backdrop = picture.isNull() ? nullptr : &picture;
-    a.hasBackdrop = picture.isNull() ? 0 : 1;
-    a.reach = static_cast<float>(Backdrop::reach);
-    return a;
-}
-
 // Draws an orb image made at 2 pixels a point into its square.
 void drawImage(CanvasContext& canvas, const QImage& image) {
     canvas.painter.drawImage(QRectF(QPointF(0, 0), canvas.size), image);
@@ -146,7 +113,8 @@ View LensOrb(double size, float level, Dictation state, Backdrop& backdrop) {
                    [record, lens, size, lensBackdrop](const TimelineContext& timeline) {
                        OrbFrame frame =
                            record->inputs.frame(size, orbSeconds(timeline.date), sharedOrbClock());
-                       lens->draw(lensArgs(frame, lensBackdrop->image()), pixelScale);
+                       const QImage& picture = lensBackdrop->image();
+                       lens->draw(lensArgs(frame, picture.isNull() ? nullptr : &picture), pixelScale);
                        return Canvas([lens](CanvasContext& canvas) { drawImage(canvas, lens->image()); });
                    })
             .frame(size, size);

@@ -24,20 +24,6 @@ using island::Dictation;
 using island::ManualClock;
 using std::chrono::milliseconds;
 
-PrismArgs prismArgs(const OrbFrame& f) {
-    PrismArgs a;
-    a.width = a.height = static_cast<float>(f.size);
-    a.t = static_cast<float>(f.t);
-    a.level = static_cast<float>(f.level);
-    a.energy = static_cast<float>(f.energy);
-    a.rec = static_cast<float>(f.rec);
-    a.work = static_cast<float>(f.work);
-    a.colors = rainbow;
-    a.spin = static_cast<float>(f.spin);
-    a.curl = static_cast<float>(f.curl);
-    return a;
-}
-
 void voiceOrbFrame(benchmark::State& state) {
     ManualClock clock;
     OrbClock orbClock;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "island/orbs/orb_driver.h"
+
 namespace island::orbs {
 
 namespace {
@@ -186,6 +188,22 @@ const QImage& Prism::draw(const PrismArgs& args, float scale) {
         rows_.pack(reinterpret_cast<std::uint32_t*>(image_.scanLine(j)), grid.side);
     }
     return image_;
+}
+
+PrismArgs prismArgs(const OrbFrame& frame, float frost, bool spectral) {
+    PrismArgs a;
+    a.width = a.height = static_cast<float>(frame.size);
+    a.t = static_cast<float>(frame.t);
+    a.level = static_cast<float>(frame.level);
+    a.energy = static_cast<float>(frame.energy);
+    a.rec = static_cast<float>(frame.rec);
+    a.work = static_cast<float>(frame.work);
+    a.colors = rainbow;
+    a.frost = frost;
+    a.spectral = spectral ? 1 : 0;
+    a.spin = static_cast<float>(frame.spin);
+    a.curl = static_cast<float>(frame.curl);
+    return a;
 }
 
 }  // namespace island::orbs

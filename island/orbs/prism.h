@@ -7,6 +7,8 @@
 
 namespace island::orbs {
 
+struct OrbFrame;
+
 // The arguments of the voice orb's colour function "prism", in their order.
 struct PrismArgs {
     float width = 80, height = 80;  // the orb's size in points
@@ -21,6 +23,9 @@ struct PrismArgs {
 // The voice orb's four colours.
 inline constexpr std::array<Rgba, 4> rainbow{
     {{1.0f, 0.45f, 0.25f, 1}, {1.0f, 0.85f, 0.3f, 1}, {0.3f, 0.85f, 1.0f, 1}, {0.55f, 0.4f, 1.0f, 1}}};
+
+// The prism's arguments for one frame of the voice orb in the rainbow colours.
+PrismArgs prismArgs(const OrbFrame& frame, float frost = 0, bool spectral = true);
 
 // A glassy sphere holding a slow liquid of the four colours: the liquid stirs with the clock, swirls as
 // it curls, gathers into a spinning ring while transcribing and lights from within with the voice; the

@@ -36,22 +36,6 @@ OrbFrame frameAfter(Dictation state, float level, std::chrono::milliseconds held
     return last;
 }
 
-PrismArgs prismArgs(const OrbFrame& f, float frost, bool spectral) {
-    PrismArgs a;
-    a.width = a.height = static_cast<float>(f.size);
-    a.t = static_cast<float>(f.t);
-    a.level = static_cast<float>(f.level);
-    a.energy = static_cast<float>(f.energy);
-    a.rec = static_cast<float>(f.rec);
-    a.work = static_cast<float>(f.work);
-    a.colors = rainbow;
-    a.frost = frost;
-    a.spectral = spectral ? 1 : 0;
-    a.spin = static_cast<float>(f.spin);
-    a.curl = static_cast<float>(f.curl);
-    return a;
-}
-
 struct Sample {
     QString name;
     QImage image;
@@ -130,22 +114,6 @@ QImage sampleBackdrop(int side) {
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(side * 0.75, side * 0.74), side * 0.06, side * 0.06);
     return image;
-}
-
-LensArgs lensArgs(const OrbFrame& f, const QImage* backdrop) {
-    LensArgs a;
-    a.width = a.height = static_cast<float>(f.size);
-    a.t = static_cast<float>(f.t);
-    a.level = static_cast<float>(f.level);
-    a.energy = static_cast<float>(f.energy);
-    a.rec = static_cast<float>(f.rec);
-    a.work = static_cast<float>(f.work);
-    a.colors = rainbow;
-    a.spin = static_cast<float>(f.spin);
-    a.curl = static_cast<float>(f.curl);
-    a.backdrop = backdrop;
-    a.hasBackdrop = backdrop ? 1 : 0;
-    return a;
 }
 
 void lensOrbs(const QDir& out) {
