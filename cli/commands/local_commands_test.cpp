@@ -18,26 +18,16 @@
 #include "cli/commands/vorn_process.h"
 #include "cli/maintenance/completion.h"
 #include "cli/maintenance/skill.h"
+#include "cli/testing/files.h"
 #include "cli/testing/temp_folder.h"
 
 namespace cli {
 namespace {
 namespace fs = std::filesystem;
+using testing::read_whole;
+using testing::write_program;
 
 using testing::VornRun;
-
-std::string read_whole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void write_program(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
-    ::chmod(path.c_str(), 0755);
-}
 
 // A home folder, a copy of `vorn` with a stub vorn-serve beside it, and a folder of stubs that is the
 // whole PATH, holding the few system tools the commands' scripts use.

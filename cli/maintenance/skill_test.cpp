@@ -9,17 +9,12 @@
 #include <sstream>
 
 #include "cli/support/error.h"
+#include "cli/testing/files.h"
 #include "cli/testing/temp_folder.h"
 
 namespace cli::maintenance {
 namespace {
-
-std::string read_whole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+using testing::read_whole;
 
 TEST(SkillText, HasTheFrontMatterHeadingsAndExamplesAgentsLookFor) {
     const std::string text(skill_text());

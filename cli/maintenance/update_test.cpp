@@ -10,24 +10,14 @@
 
 #include "cli/service/service.h"
 #include "cli/support/error.h"
+#include "cli/testing/files.h"
 #include "cli/testing/temp_folder.h"
 
 namespace cli::maintenance {
 namespace {
 namespace fs = std::filesystem;
-
-std::string read_whole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void write_program(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
-    ::chmod(path.c_str(), 0755);
-}
+using testing::read_whole;
+using testing::write_program;
 
 // PATH holds only a folder of stubs: `curl` records how it was called and "downloads" an install script
 // that records its environment and ends as the test says; `sh`, `mktemp` and `rm` are the system's.

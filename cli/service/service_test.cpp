@@ -13,18 +13,13 @@
 #include "cli/service/systemd_unit.h"
 #include "cli/support/error.h"
 #include "cli/testing/fake_app.h"
+#include "cli/testing/files.h"
 #include "cli/testing/temp_folder.h"
 
 namespace cli::service {
 namespace {
 namespace fs = std::filesystem;
-
-std::string read_whole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+using testing::read_whole;
 
 void write_file(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());

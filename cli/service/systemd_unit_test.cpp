@@ -10,17 +10,12 @@
 
 #include "cli/support/error.h"
 #include "cli/support/process.h"
+#include "cli/testing/files.h"
 #include "cli/testing/temp_folder.h"
 
 namespace cli::service {
 namespace {
-
-std::string read_whole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+using testing::read_whole;
 
 // Blanks, "%", "&", "$", quotes, a backslash and non-ASCII, where the manager allows each.
 UnitSettings awkward(const std::string& root) {

@@ -13,18 +13,14 @@
 #include "cli/service/service.h"
 #include "cli/setup/picker.h"
 #include "cli/support/error.h"
+#include "cli/testing/files.h"
 #include "cli/testing/temp_folder.h"
 
 namespace cli::setup {
 namespace {
 namespace fs = std::filesystem;
 using namespace marks;
-
-void write_program(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
-    ::chmod(path.c_str(), 0755);
-}
+using testing::write_program;
 
 class Setup : public ::testing::Test {
   protected:

@@ -8,24 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/testing/files.h"
 #include "cli/testing/temp_folder.h"
 
 namespace cli::setup {
 namespace {
 namespace fs = std::filesystem;
-
-void write_program(const std::string& path, const std::string& text, mode_t mode = 0755) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
-    ::chmod(path.c_str(), mode);
-}
-
-std::string read_whole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+using testing::read_whole;
+using testing::write_program;
 
 // PATH is a folder of stubs plus the system's own tools; HOME is a fresh folder.
 class Tools : public ::testing::Test {
