@@ -43,5 +43,38 @@ TEST(StoreEndToEnd, LoadsOverARealLinkAndAppliesWhatTheServerPushes) {
     settle();
 }
 
+TEST(StoreEndToEnd, TheLocalLinkReadsItsFilesAgainUntilTheyFormAnAddress) {
+    ManualClock clock;
+    FakeKeychain keychain;
+    MemoryDefaults defaults;
+    FakeReachability reachability;
+    FakeServer server;
+    using Answer = FakeServer::Answer;
+    for (const char* command : {"list_session_index_items", "list_projects", "list_bots", "pr_marks"})
+        server.on(command, Answer::ok(QJsonArray{}));
+
+    // The desktop app has not written its files yet: the link has no address of its own to fall back on.
+    bool written = false;
+    const QUuid home = QUuid::createUuid();
+    auto store = std::make_unique<Store>(
+        Server{home, "This Mac", "", true, std::nullopt},
+        [&]() -> std::optional<Link::Address> {
+            if (!written) return std::nullopt;
+            return Link::Address{server.address(), "secret"};
+        },
+        Store::Services{clock, keychain, defaults, reachability});
+    settle();
+    EXPECT_EQ(server.handshakes().size(), 0);
+
+    written = true;
+    clock.advance(std::chrono::seconds(2));
+    ASSERT_TRUE(pumpUntil([&] { return server.handshakes().size() == 1; }));
+    EXPECT_EQ(server.handshakes()[0].value("token").toString(), "secret");
+
+    store.reset();
+    ASSERT_TRUE(pumpUntil([&] { return server.openLinks() == 0; }));
+    settle();
+}
+
 }  // namespace
 }  // namespace island

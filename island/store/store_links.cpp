@@ -52,6 +52,9 @@ void Store::start(const Server& server, Read read, std::optional<std::string> cl
                     return now;
                 }
             }
+            // With no address at all, say that nothing was read: the link then waits and reads again instead of
+            // failing for good on an empty address.
+            if (last->url.empty()) return std::nullopt;
             return island::Link::Address{last->url, last->token};
         },
     });
