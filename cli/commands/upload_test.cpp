@@ -19,11 +19,13 @@
 #include "cli/commands/vorn_process.h"
 #include "cli/support/error.h"
 #include "cli/support/file_descriptor.h"
+#include "cli/testing/files.h"
 #include "cli/testing/temp_folder.h"
 
 namespace cli {
 namespace {
 
+using testing::read_whole;
 using testing::TempFolder;
 
 // Sets environment variables for one test and puts the old values back.
@@ -53,13 +55,6 @@ class ScopedEnvironment {
   private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 void write_file(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -103,7 +98,7 @@ class Upload : public ::testing::Test {
     }
 
     std::vector<std::string> arguments(const std::string& program) {
-        const std::string recorded = read_file(bin.file(program + ".args"));
+        const std::string recorded = read_whole(bin.file(program + ".args"));
         std::vector<std::string> args;
         for (std::size_t start = 0; start < recorded.size();) {
             const std::size_t end = recorded.find('\0', start);
@@ -148,7 +143,7 @@ TEST_F(Upload, CurlGetsTheExactArgumentsAndTheTokenOnlyOnItsInput) {
               (std::vector<std::string>{"-sS", "-X", "POST", "-K", "-", "-H",
                                         "Content-Type: application/octet-stream", "-w", "\n%{http_code}",
                                         "--data-binary", "@" + shot, "https://up.example.net/"}));
-    EXPECT_EQ(read_file(bin.file("curl.stdin")), "header = \"Authorization: Bearer ghp_token\"\n");
+    EXPECT_EQ(read_whole(bin.file("curl.stdin")), "header = \"Authorization: Bearer ghp_token\"\n");
 }
 
 TEST_F(Upload, TheServiceAnswerDecidesTheLineOrTheFailure) {
@@ -260,7 +255,7 @@ TEST_F(Upload, TheTokenComesFromTheEnvironmentElseFromGh) {
     write_file(bin.file("gh.out"), "gho_from_gh\n");
     EXPECT_EQ(github_token(), "gho_from_gh");
     EXPECT_EQ(arguments("gh"), (std::vector<std::string>{"auth", "token"}));
-    EXPECT_EQ(read_file(bin.file("gh.stdin")), "");
+    EXPECT_EQ(read_whole(bin.file("gh.stdin")), "");
 
     write_file(bin.file("gh.out"), " \n");
     EXPECT_EQ(token_failure(), "no GitHub token: run `gh auth login`, or set GITHUB_TOKEN");
