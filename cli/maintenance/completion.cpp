@@ -67,12 +67,19 @@ void collect(const CommandDef& command, const std::string& id, const std::vector
 
 // Every spelling of the node's options that takes a value, so that the next word is skipped while
 // walking the command line.
+// An option's spellings, long first.
+std::vector<std::string> spellings_of(const CompletionOption& option) {
+    std::vector<std::string> spellings;
+    if (!option.long_name.empty()) spellings.push_back("--" + option.long_name);
+    if (option.short_name != 0) spellings.push_back(std::string("-") + option.short_name);
+    return spellings;
+}
+
 std::vector<std::string> value_spellings(const CompletionNode& node) {
     std::vector<std::string> spellings;
     for (const auto& option : node.options) {
         if (!option.takes_value) continue;
-        if (!option.long_name.empty()) spellings.push_back("--" + option.long_name);
-        if (option.short_name != 0) spellings.push_back(std::string("-") + option.short_name);
+        for (auto& spelling : spellings_of(option)) spellings.push_back(std::move(spelling));
     }
     return spellings;
 }
@@ -164,9 +171,7 @@ std::string bash_script(const std::vector<CompletionNode>& nodes) {
         std::string value_cases;
         for (const auto& option : node.options) {
             if (!option.takes_value) continue;
-            std::vector<std::string> spellings;
-            if (!option.long_name.empty()) spellings.push_back("--" + option.long_name);
-            if (option.short_name != 0) spellings.push_back(std::string("-") + option.short_name);
+            const auto spellings = spellings_of(option);
             std::string action = "return 0";
             if (option.path_value) {
                 action = "COMPREPLY=($(compgen -f -- \"$cur\")); return 0";
@@ -294,9 +299,7 @@ std::string zsh_script(const std::vector<CompletionNode>& nodes) {
         std::string value_cases;
         for (const auto& option : node.options) {
             if (!option.takes_value) continue;
-            std::vector<std::string> spellings;
-            if (!option.long_name.empty()) spellings.push_back("--" + option.long_name);
-            if (option.short_name != 0) spellings.push_back(std::string("-") + option.short_name);
+            const auto spellings = spellings_of(option);
             std::string action = "return 1";
             if (option.path_value) {
                 action = "_files; return";
