@@ -11,16 +11,7 @@ namespace {
 
 void boundsOf(const Element& element, const QTransform& transform, QRectF& out) {
     if (!element.placed) return;
-    QTransform inner = transform;
-    switch (element.kind()) {
-        case NodeKind::offset:
-        case NodeKind::scale:
-        case NodeKind::rotation:
-            inner = element.as<TransformNode>().transform(element.frame) * transform;
-            break;
-        default:
-            break;
-    }
+    const QTransform inner = contentTransform(element, transform);
     double margin = element.node->drawingMargin();
     out |= transform.mapRect(element.frame.adjusted(-margin, -margin, margin, margin));
     for (const Element* child : element.children) boundsOf(*child, inner, out);

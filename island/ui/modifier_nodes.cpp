@@ -152,6 +152,17 @@ void AspectRatioNode::place(Element& self, const QRectF& frame) const {
 
 // ---- Drawing modifiers ---------------------------------------------------------------------------------
 
+QTransform contentTransform(const Element& element, const QTransform& outer) {
+    switch (element.kind()) {
+        case NodeKind::offset:
+        case NodeKind::scale:
+        case NodeKind::rotation:
+            return element.as<TransformNode>().transform(element.frame) * outer;
+        default:
+            return outer;
+    }
+}
+
 QTransform TransformNode::transform(const QRectF& frame) const {
     if (type == Type::offset) return QTransform::fromTranslate(x, y);
     QPointF pivot = anchor.in(frame);

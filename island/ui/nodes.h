@@ -253,6 +253,10 @@ struct TransformNode final : Node {
     void draw(Element& self, Renderer& renderer) const override;
 };
 
+// The transform `element`'s content is drawn with inside `outer`: `outer` itself, unless the element is an
+// offset, scale or rotation.
+QTransform contentTransform(const Element& element, const QTransform& outer);
+
 struct OpacityNode final : Node {
     double opacity = 1;
     NodeKind kind() const override { return NodeKind::opacity; }

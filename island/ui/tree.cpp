@@ -304,16 +304,7 @@ void Tree::settle(Element& element, const QTransform& transform, double spread) 
     element.covered = QRectF();
     element.spread_ = spread;
     if (!element.placed) return;
-    QTransform inner = transform;
-    switch (element.kind()) {
-        case NodeKind::offset:
-        case NodeKind::scale:
-        case NodeKind::rotation:
-            inner = element.as<TransformNode>().transform(element.frame) * transform;
-            break;
-        default:
-            break;
-    }
+    const QTransform inner = contentTransform(element, transform);
     double margin = element.node->drawingMargin();
     if (element.kind() == NodeKind::shadow) spread += margin;
     element.drawn = transform.mapRect(element.frame.adjusted(-margin, -margin, margin, margin));
