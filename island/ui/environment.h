@@ -10,11 +10,6 @@
 #include "island/ui/font.h"
 #include "island/ui/text_layout.h"
 
-namespace island {
-class Connection;
-struct ImageRef;
-}  // namespace island
-
 namespace island::ui {
 
 // An environment key is a type with a `Value` and a `defaultValue()`:
@@ -36,16 +31,6 @@ struct MotionPaused {
 struct ReduceMotion {
     using Value = bool;
     static Value defaultValue() { return false; }
-};
-// The link whose server loads remote images for the views inside; none unless an ancestor sets it.
-struct ImageServer {
-    using Value = Connection*;
-    static Value defaultValue() { return nullptr; }
-};
-// Opens the image viewer on a list of images at an index; by default it does nothing.
-struct ViewImage {
-    using Value = std::function<void(const std::vector<ImageRef>&, int)>;
-    static Value defaultValue() { return {}; }
 };
 
 // The values a view reads from its ancestors. The common ones are fields; any other key lives in a small

@@ -260,6 +260,10 @@ WallTime Context::now() const {
     return tree_.clock().now();
 }
 
+Clock& Context::clock() const {
+    return tree_.clock();
+}
+
 void Context::runAgainAt(std::optional<WallTime> time) {
     Timer& timer = tree_.state().record<TimerRecord>(identity_).timer;
     if (!time) {

@@ -547,6 +547,8 @@ class Context {
     std::function<void()> invalidator() const;
     // The time now, on the tree's clock.
     WallTime now() const;
+    // The tree's clock, for work that waits.
+    Clock& clock() const;
     // Runs the body again at `time` (once; a later call replaces the earlier one, none cancels it).
     void runAgainAt(std::optional<WallTime> time);
 

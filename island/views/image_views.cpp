@@ -1,0 +1,50 @@
+#include "island/views/image_views.h"
+
+#include <QPointer>
+
+#include "island/store/store.h"
+
+namespace island::views {
+namespace {
+
+// One image reference as served by one link, through the loader.
+class LoaderSource final : public ui::ImageSource {
+  public:
+    LoaderSource(ImageRef ref, Connection* server, ImageLoader& loader)
+        : ref_(std::move(ref)), server_(server), loader_(loader) {}
+
+    QString name() const override {
+        // The cache key names the picture: the same path on another server is another picture.
+        std::optional<std::string> key = ImageLoader::key(ref_, server_);
+        return key ? QString::fromStdString(*key) : QString();
+    }
+    std::optional<QImage> cached() const override { return loader_.cached(ref_, server_); }
+    QCoro::Task<std::optional<QImage>> load() const override { return loader_.load(ref_, server_); }
+
+  private:
+    ImageRef ref_;
+    QPointer<Connection> server_;
+    ImageLoader& loader_;
+};
+
+}  // namespace
+
+ui::View RemoteImage(ImageRef ref, bool fill, std::optional<QString> fallback, ImageLoader& loader) {
+    return ui::Component(
+        [ref = std::move(ref), fill, fallback = std::move(fallback), &loader](ui::Context& context) {
+            Connection* server = context.environment<ImageServer>();
+            bool reachable = false;
+            if (Store* store = context.environment<IslandStore>()) {
+                context.observe(store, &Store::changed);
+                if (server) {
+                    auto state = store->serverState().find(server->serverId());
+                    reachable = state != store->serverState().end() &&
+                                state->second.kind == Connection::State::Kind::connected;
+                }
+            }
+            return ui::RemoteImage(std::make_shared<LoaderSource>(ref, server, loader),
+                                   {.fill = fill, .fallback = fallback, .reachable = reachable});
+        });
+}
+
+}  // namespace island::views
