@@ -12,6 +12,7 @@
 #include "island/platform/keychain.h"
 #include "island/platform/local_server.h"
 #include "island/platform/reachability.h"
+#include "island/shell/composer_keys.h"
 #include "island/shell/display.h"
 #include "island/shell/hand_off.h"
 #include "island/shell/island_shell.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         c.hide = [&shell] { shell.hide(); };
         c.present = [&shell] { shell.show(); };
         c.reposition = [&shell] { shell.place(); };
+        c.takeKeys = [&shell] { shell.takeKeys(); };
         QObject::connect(&shell, &island::IslandShell::shownChanged, &c,
                          [&c](bool shown) { c.setShown(shown); });
         auto dictating = [&c] {
@@ -86,6 +88,12 @@ int main(int argc, char** argv) {
             c.pinched();
         };
         hooks.capturing = [&c] { return c.capturing(); };
+        hooks.keyContext = [&c] { return island::keyContextOf(c); };
+        hooks.keyCommand = [&c](island::KeyCommand command, int argument) {
+            island::runKeyCommand(c, command, argument);
+        };
+        hooks.sent = [&c] { return c.sent(); };
+        hooks.pollMarks = [&store] { island::spawn([&store] { return store->pollMarks(); }); };
         shell.setHooks(hooks);
         quitting.dictating = dictating;
         quitting.cancelDictation = [&c] { return c.cancelDictation(island::Composer::quitWait); };

@@ -8,12 +8,14 @@
 #include <QProcess>
 #include <QScreen>
 #include <QThreadPool>
+#include <QWindow>
 #include <algorithm>
 
 #include "island/connection/background.h"
 #include "island/platform/defaults.h"
 #include "island/shell/app_signals.h"
 #include "island/shell/key_codes.h"
+#include "island/shell/x11_desktop.h"
 #include "island/shell/x11_keys.h"
 #include "island/support/spawn.h"
 
@@ -51,6 +53,7 @@ IslandShell::IslandShell(Defaults& defaults, QString handOffRoot, QString execut
         QCoreApplication::quit();
         return true;
     };
+    forward_ = [this](const QKeyEvent& event) { return forwardToFrontWindow(event); };
 }
 
 IslandShell::~IslandShell() = default;
@@ -60,6 +63,22 @@ void IslandShell::start() {
     island_ = std::make_unique<Panel>(Panel::Focus::takes, empty);
     pills_ = std::make_unique<Panel>(Panel::Focus::never, empty);
     island_->widget()->installEventFilter(this);
+    // Keys and scrolls reach the island's window before any of its views: the island's shortcuts come first.
+    island_->widget()->winId();
+    island_->widget()->windowHandle()->installEventFilter(this);
+
+    desktop_ = std::make_unique<X11Desktop>();
+    auto rejoin = [this](Panel* panel) {
+        return std::make_unique<Rejoin>(
+            clock_, [this, panel] { return lost(panel); },
+            [this, panel] { desktop_->joinAllDesktops(std::uint32_t(panel->widget()->winId())); });
+    };
+    rejoinIsland_ = rejoin(island_.get());
+    rejoinPills_ = rejoin(pills_.get());
+    desktop_->onDesktopChanged = [this] {
+        rejoinIsland_->start();
+        rejoinPills_->start();
+    };
 
     // Screens that come, go or change their usable area move the panels with them.
     auto follow = [this](QScreen* screen) {
@@ -111,8 +130,12 @@ void IslandShell::start() {
         }
     });
     // Opening the finished session and dismissing the done pill belong to the done pill's owner.
-    openKey_ = std::make_unique<HotKey>(*keys_, commandReturn, [] {});
-    dismissKey_ = std::make_unique<HotKey>(*keys_, escape, [] {});
+    openKey_ = std::make_unique<HotKey>(*keys_, commandReturn, [this] {
+        if (hooks_.donePillUp && hooks_.donePillUp() && hooks_.openLastDone) hooks_.openLastDone();
+    });
+    dismissKey_ = std::make_unique<HotKey>(*keys_, escape, [this] {
+        if (hooks_.donePillUp && hooks_.donePillUp() && hooks_.dismissDone) hooks_.dismissDone();
+    });
     registerCapture();
 
     signals_ = std::make_unique<AppSignals>([this](AppSignal signal) { handle(signal); });
@@ -164,22 +187,50 @@ void IslandShell::show() {
     if (!island_) return;
     if (shown_) {
         island_->showFront();
+        rejoinIsland_->start();
         return;
     }
     if (hooks_.opened) hooks_.opened();
     settling_.cancel();
     place();
+    // The window the user works in keeps the keys the island hands on. While the island settles it is
+    // still the active window itself; the one before it stays.
+    if (auto front = desktop_->activeWindow();
+        front && desktop_->windowProcess(*front) != std::uint32_t(QCoreApplication::applicationPid())) {
+        frontWindow_ = front;
+    }
     island_->showFront();
+    rejoinIsland_->start();
     shown_ = true;
     emit shownChanged(true);
     closeKey_->setHeld(true);
     openKey_->setHeld(false);
     dismissKey_->setHeld(false);
+    pollMarksLater();
+}
+
+void IslandShell::pollMarksLater() {
+    // Only while shown: a hidden island keeps no timer.
+    marksPoll_ = clock_.after(marksPollInterval, [this] {
+        if (!shown_) return;
+        if (hooks_.pollMarks) hooks_.pollMarks();
+        pollMarksLater();
+    });
+}
+
+void IslandShell::takeKeys() {
+    if (island_) island_->showFront();
+}
+
+bool IslandShell::lost(Panel* panel) const {
+    return panel && panel->isVisible() &&
+           !desktop_->onCurrentDesktop(std::uint32_t(panel->widget()->winId()));
 }
 
 void IslandShell::hide() {
     if (!island_) return;
     shown_ = false;
+    marksPoll_.cancel();
     emit shownChanged(false);
     closeKey_->setHeld(false);
     showPills();
@@ -197,10 +248,15 @@ void IslandShell::settle() {
 
 void IslandShell::showPills() {
     if (!pills_) return;
+    // The done pill's keys are the island's while it is up; Escape goes back to its owner during a capture.
+    bool doneUp = hooks_.donePillUp && hooks_.donePillUp();
+    openKey_->setHeld(doneUp);
+    dismissKey_->setHeld(doneUp && !(hooks_.capturing && hooks_.capturing()));
     bool hasPill = hooks_.hasPill && hooks_.hasPill();
     if (hasPill) {
         pillsHiding_.cancel();
         pills_->showFront();
+        rejoinPills_->start();
         // The island stays above the pills.
         if (island_->isVisible()) island_->widget()->raise();
         return;
@@ -213,6 +269,17 @@ void IslandShell::showPills() {
 
 void IslandShell::pressed() {
     if (shown_) {
+        // Just after a send the tap gives the keyboard back to the island.
+        if (hooks_.sent && hooks_.sent()) {
+            if (hooks_.opened) hooks_.opened();
+            takeKeys();
+            return;
+        }
+        // Left behind on another desktop, the island only comes back.
+        if (lost(island_.get())) {
+            rejoinIsland_->start();
+            return;
+        }
         if (hooks_.toggleDictation) hooks_.toggleDictation();
         return;
     }
@@ -302,7 +369,43 @@ void IslandShell::updateIfReplaced() {
     if (!relaunch_(executable_)) restarting_ = false;
 }
 
+bool IslandShell::forwardToFrontWindow(const QKeyEvent& event) {
+    if (!frontWindow_ || !desktop_) return false;
+    // Keys are never handed back to the island itself.
+    if (desktop_->windowProcess(*frontWindow_) == std::uint32_t(QCoreApplication::applicationPid()))
+        return false;
+    return desktop_->sendKey(*frontWindow_, event);
+}
+
+bool IslandShell::keyPressed(const QKeyEvent& event) {
+    bool capturing = hooks_.capturing && hooks_.capturing();
+    if (!island_ || !island_->isVisible() || !shown_ || capturing || !hooks_.keyContext) return false;
+    KeyDecision decision = decideKey(keyPressFrom(event), hooks_.keyContext());
+    if (decision.command && hooks_.keyCommand) hooks_.keyCommand(*decision.command, decision.argument);
+    switch (decision.outcome) {
+        case KeyDecision::Outcome::swallow:
+            return true;
+        case KeyDecision::Outcome::pass:
+            return false;
+        case KeyDecision::Outcome::forward:
+            return forward_(event);
+    }
+    return false;
+}
+
+bool IslandShell::scrolled(const QWheelEvent& event) {
+    if (!hooks_.keyContext) return false;
+    bool sideways = hooks_.scrollsSideways && hooks_.scrollsSideways(event.position());
+    auto result = swipe_.scroll(scrollFrom(event), hooks_.keyContext().viewing, sideways);
+    if (result.step && hooks_.keyCommand) hooks_.keyCommand(KeyCommand::stepViewer, *result.step);
+    return result.swallow;
+}
+
 bool IslandShell::eventFilter(QObject* watched, QEvent* event) {
+    if (island_ && watched == island_->widget()->windowHandle()) {
+        if (event->type() == QEvent::KeyPress) return keyPressed(*static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::Wheel) return scrolled(*static_cast<QWheelEvent*>(event));
+    }
     if (event->type() == QEvent::NativeGesture && island_ && watched == island_->widget()) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::BeginNativeGesture) {

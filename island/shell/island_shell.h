@@ -2,8 +2,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QObject>
 #include <QString>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,17 +13,21 @@
 
 #include "island/shell/hand_off.h"
 #include "island/shell/hot_key.h"
+#include "island/shell/island_keys.h"
 #include "island/shell/modifier_tap.h"
 #include "island/shell/notifications.h"
 #include "island/shell/panel.h"
 #include "island/shell/pinch.h"
 #include "island/shell/placement.h"
+#include "island/shell/rejoin.h"
+#include "island/shell/viewer_swipe.h"
 #include "island/support/clock.h"
 
 namespace island {
 
 class AppSignals;
 class Defaults;
+class X11Desktop;
 class X11Keys;
 
 // What the shell asks of the island's controller. Every hook may be empty; the shell then keeps to what
@@ -41,6 +47,19 @@ struct ShellHooks {
     std::function<void(const FinishedSession&)> finished;
     std::function<bool()> hasPill;
     std::function<bool()> capturing;
+    // The shown island's keys: what the key rules read, and each command they answer.
+    std::function<KeyContext()> keyContext;
+    std::function<void(KeyCommand, int argument)> keyCommand;
+    // Whether something under the point of the island panel scrolls sideways.
+    std::function<bool(QPointF)> scrollsSideways;
+    // The "Sent" flash shows: a tap then brings the island's keyboard back instead of dictating.
+    std::function<bool()> sent;
+    // Fetches the pull-request marks that are due; the shell asks every 30 s while the island is shown.
+    std::function<void()> pollMarks;
+    // The done pill: whether it is up, opening its newest session in the desktop app, dismissing it.
+    std::function<bool()> donePillUp;
+    std::function<void()> openLastDone;
+    std::function<void()> dismissDone;
 };
 
 // The island on a Linux desktop: the island and pills panels, where they sit, how they come and go, the
@@ -58,6 +77,9 @@ class IslandShell : public QObject {
     void setRelaunch(std::function<bool(const QString& executable)> relaunch) {
         relaunch_ = std::move(relaunch);
     }
+    // Hands a key to the application the user was in before the island took the keyboard; answers whether
+    // it went. By default through X11 to the window that was active when the island showed.
+    void setForward(std::function<bool(const QKeyEvent&)> forward) { forward_ = std::move(forward); }
     // Builds the panels, the keys and the listeners; the island stays hidden.
     void start();
 
@@ -65,6 +87,8 @@ class IslandShell : public QObject {
     void hide();
     void place();
     void pressed();
+    // Makes the island panel the active window, in front (the Composer asks when the island must type).
+    void takeKeys();
     void registerCapture();
     void sessionsDone();
     void updateIfReplaced();
@@ -75,12 +99,15 @@ class IslandShell : public QObject {
     Panel* pillsPanel() const { return pills_.get(); }
     HotKey* captureKey() const { return captureKey_.get(); }
     HotKey* closeKey() const { return closeKey_.get(); }
+    HotKey* openKey() const { return openKey_.get(); }
+    HotKey* dismissKey() const { return dismissKey_.get(); }
     bool listeningToApp() const;
     bool hearsTaps() const;
 
     static constexpr Duration settleDelay{150};
     static constexpr Duration pillsHideDelay{350};
     static constexpr Duration doubleTapWindow{400};
+    static constexpr Duration marksPollInterval{30'000};
 
   signals:
     void shownChanged(bool shown);
@@ -89,6 +116,11 @@ class IslandShell : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool keyPressed(const QKeyEvent& event);
+    bool scrolled(const QWheelEvent& event);
+    bool forwardToFrontWindow(const QKeyEvent& event);
+    void pollMarksLater();
+    bool lost(Panel* panel) const;
     void open();
     void settle();
     void showPills();
@@ -101,9 +133,17 @@ class IslandShell : public QObject {
     Clock& clock_;
     ShellHooks hooks_;
     std::function<bool(const QString&)> relaunch_;
+    std::function<bool(const QKeyEvent&)> forward_;
     std::unique_ptr<Panel> island_;
     std::unique_ptr<Panel> pills_;
     std::unique_ptr<X11Keys> keys_;
+    std::unique_ptr<X11Desktop> desktop_;
+    std::unique_ptr<Rejoin> rejoinIsland_;
+    std::unique_ptr<Rejoin> rejoinPills_;
+    // The window the user worked in when the island showed: forwarded keys go there.
+    std::optional<std::uint32_t> frontWindow_;
+    ViewerSwipe swipe_;
+    Timer marksPoll_;
     std::unique_ptr<ModifierTap> tap_;
     std::unique_ptr<AppSignals> signals_;
     std::unique_ptr<HotKey> closeKey_;

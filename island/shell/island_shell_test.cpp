@@ -5,8 +5,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include "island/platform/defaults.h"
 #include "island/support/deferred.h"
@@ -147,6 +150,159 @@ TEST_F(IslandShellTest, TheDoneSignalHandsFinishedSessionsOver) {
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].key, "S1");
     EXPECT_EQ(finished[0].note, "All done");
+}
+
+// The shell's side of the island's keys: the rules themselves are island_keys_test's.
+class ShellKeysTest : public IslandShellTest {
+  protected:
+    void SetUp() override {
+        IslandShellTest::SetUp();
+        shell->islandPanel()->widget()->installEventFilter(&views);
+        hooks.keyContext = [this] { return context; };
+        hooks.keyCommand = [this](KeyCommand command, int argument) {
+            commands.push_back({command, argument});
+        };
+        hooks.capturing = [this] { return capturing; };
+        shell->setHooks(hooks);
+        shell->setForward([this](const QKeyEvent& event) {
+            forwarded.push_back(event.key());
+            return forwardWorks;
+        });
+    }
+    // Counts what reaches the island's views.
+    struct Views : QObject {
+        int keys = 0;
+        int scrolls = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) ++keys;
+            if (event->type() == QEvent::Wheel) ++scrolls;
+            return false;
+        }
+    };
+    // Delivers a key press to the island's window; answers whether the island kept it from its views.
+    bool type(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, mods);
+        int before = views.keys;
+        QCoreApplication::sendEvent(shell->islandPanel()->widget()->windowHandle(), &event);
+        return views.keys == before;
+    }
+    bool scroll(QPoint delta, Qt::ScrollPhase phase) {
+        QWheelEvent event({10, 10}, {10, 10}, delta, delta * 8, Qt::NoButton, Qt::NoModifier, phase, false);
+        int before = views.scrolls;
+        QCoreApplication::sendEvent(shell->islandPanel()->widget()->windowHandle(), &event);
+        return views.scrolls == before;
+    }
+
+    Views views;
+    ShellHooks hooks;
+    KeyContext context;
+    bool capturing = false;
+    bool forwardWorks = true;
+    std::vector<std::pair<KeyCommand, int>> commands;
+    std::vector<int> forwarded;
+};
+
+TEST_F(ShellKeysTest, KeysActOnlyWhileTheIslandIsShownAndNoCaptureRuns) {
+    EXPECT_FALSE(type(Qt::Key_Escape)) << "hidden";
+    shell->show();
+    capturing = true;
+    EXPECT_FALSE(type(Qt::Key_Escape)) << "capturing";
+    EXPECT_TRUE(commands.empty());
+    capturing = false;
+    EXPECT_TRUE(type(Qt::Key_Escape));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].first, KeyCommand::escape);
+}
+
+TEST_F(ShellKeysTest, ShortcutsLeaveTheIslandOnlyWhenTheyMayAndCan) {
+    shell->show();
+    EXPECT_FALSE(type(Qt::Key_C, Qt::ControlModifier)) << "Ctrl-C copies in the field";
+    EXPECT_TRUE(type(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_EQ(forwarded, std::vector<int>{Qt::Key_C});
+    forwardWorks = false;
+    EXPECT_FALSE(type(Qt::Key_Q, Qt::ControlModifier)) << "nowhere to go: the field has it";
+    EXPECT_EQ(forwarded, (std::vector<int>{Qt::Key_C, Qt::Key_Q}));
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(ShellKeysTest, ASidewaysSwipeInTheViewerStepsOnce) {
+    shell->show();
+    context.viewing = true;
+    EXPECT_TRUE(scroll({0, 0}, Qt::ScrollBegin));
+    EXPECT_TRUE(scroll({20, 0}, Qt::ScrollUpdate));
+    EXPECT_TRUE(scroll({20, 0}, Qt::ScrollUpdate));
+    EXPECT_TRUE(scroll({20, 0}, Qt::ScrollUpdate));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], std::make_pair(KeyCommand::stepViewer, 1));
+
+    context.viewing = false;
+    EXPECT_TRUE(scroll({20, 0}, Qt::ScrollUpdate)) << "nothing scrolls sideways here";
+    EXPECT_FALSE(scroll({0, 20}, Qt::ScrollUpdate));
+}
+
+TEST_F(IslandShellTest, MarksArePolledEveryThirtySecondsOnlyWhileShown) {
+    int polls = 0;
+    ShellHooks hooks;
+    hooks.pollMarks = [&] { ++polls; };
+    shell->setHooks(hooks);
+    clock.advance(IslandShell::marksPollInterval * 3);
+    EXPECT_EQ(polls, 0) << "hidden";
+    shell->show();
+    clock.advance(IslandShell::marksPollInterval - Duration(1));
+    EXPECT_EQ(polls, 0);
+    clock.advance(Duration(1));
+    EXPECT_EQ(polls, 1);
+    clock.advance(IslandShell::marksPollInterval * 2);
+    EXPECT_EQ(polls, 3);
+    shell->hide();
+    clock.advance(IslandShell::marksPollInterval * 3);
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(clock.pendingTimers(), 0) << "a hidden island keeps no timer";
+}
+
+TEST_F(IslandShellTest, ATapAfterASendGivesTheKeyboardBackInsteadOfDictating) {
+    bool sent = true;
+    int toggles = 0, opened = 0;
+    ShellHooks hooks;
+    hooks.sent = [&] { return sent; };
+    hooks.opened = [&] { ++opened; };
+    hooks.toggleDictation = [&] { ++toggles; };
+    shell->setHooks(hooks);
+    shell->show();
+    EXPECT_EQ(opened, 1);
+    shell->pressed();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(toggles, 0);
+    sent = false;
+    shell->pressed();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(toggles, 1);
+}
+
+TEST_F(IslandShellTest, TheDonePillHoldsItsKeysExceptEscapeDuringACapture) {
+    bool doneUp = true, capturing = false;
+    ShellHooks hooks;
+    hooks.donePillUp = [&] { return doneUp; };
+    hooks.hasPill = [&] { return doneUp; };
+    hooks.capturing = [&] { return capturing; };
+    shell->setHooks(hooks);
+    shell->show();
+    shell->hide();
+    EXPECT_TRUE(shell->openKey()->held());
+    EXPECT_TRUE(shell->dismissKey()->held());
+    shell->show();
+    EXPECT_FALSE(shell->openKey()->held());
+    EXPECT_FALSE(shell->dismissKey()->held());
+    capturing = true;
+    shell->hide();
+    EXPECT_TRUE(shell->openKey()->held());
+    EXPECT_FALSE(shell->dismissKey()->held());
+    doneUp = false;
+    capturing = false;
+    shell->show();
+    shell->hide();
+    EXPECT_FALSE(shell->openKey()->held());
+    EXPECT_FALSE(shell->dismissKey()->held());
 }
 
 TEST_F(IslandShellTest, WithoutX11NoHotKeyRegisters) {

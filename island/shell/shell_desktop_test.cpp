@@ -85,6 +85,12 @@ class OtherClient {
                             root_, 0, 0, 0);
         xcb_flush(connection_);
     }
+    // Types a key with modifiers held around it.
+    void chord(std::initializer_list<std::uint32_t> modifiers, std::uint32_t keycode) {
+        for (auto modifier : modifiers) press(modifier, true);
+        tap(keycode, 20);
+        for (auto modifier : modifiers) press(modifier, false);
+    }
     void grab(std::uint32_t keycode, std::uint16_t modifiers) {
         xcb_grab_key(connection_, 1, root_, modifiers, std::uint8_t(keycode), XCB_GRAB_MODE_ASYNC,
                      XCB_GRAB_MODE_ASYNC);
@@ -99,6 +105,54 @@ class OtherClient {
     xcb_connection_t* connection_;
     xcb_window_t root_;
 };
+
+// A plain window of another client that records the keys sent to it.
+class OtherWindow {
+  public:
+    struct Key {
+        bool press;
+        std::uint8_t keycode;
+        std::uint16_t state;
+        bool synthetic;
+        bool operator==(const Key&) const = default;
+    };
+
+    OtherWindow() : connection_(xcb_connect(nullptr, nullptr)) {
+        auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 100, 100, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+    }
+    ~OtherWindow() { xcb_disconnect(connection_); }
+
+    QString id() const { return QString::number(window_); }
+    const std::vector<Key>& keys() {
+        while (auto* event = xcb_poll_for_event(connection_)) {
+            auto type = event->response_type & 0x7F;
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+                keys_.push_back(
+                    {type == XCB_KEY_PRESS, key->detail, key->state, (event->response_type & 0x80) != 0});
+            }
+            std::free(event);
+        }
+        return keys_;
+    }
+
+  private:
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
+    std::vector<Key> keys_;
+};
+
+QString activeWindow() {
+    auto line = run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    auto match = QRegularExpression("# (0x[0-9a-f]+)").match(line);
+    return match.hasMatch() ? QString::number(match.captured(1).toULongLong(nullptr, 16)) : QString();
+}
 
 class ShellDesktopTest : public ::testing::Test {
   protected:
@@ -242,6 +296,56 @@ TEST_F(ShellDesktopTest, ACaptureKeyHeldByAnotherClientIsReportedTaken) {
     shell->handle(AppSignal::prefs);
     EXPECT_EQ(shell->captureKey(), nullptr);
     EXPECT_EQ(defaults.boolean(keys::captureTaken), false);
+}
+
+TEST_F(ShellDesktopTest, ShortcutsForTheAppInFrontReachItAndEditingKeysDoNot) {
+    start();
+    ShellHooks hooks;
+    hooks.keyContext = [] { return KeyContext{}; };
+    shell->setHooks(hooks);
+    OtherWindow other;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            run("xdotool", {"windowactivate", other.id()});
+            return activeWindow() == other.id();
+        },
+        std::chrono::seconds(5)));
+    shell->show();
+    QString island = QString::number(shell->islandPanel()->widget()->winId());
+    ASSERT_TRUE(pumpUntil([&] { return activeWindow() == island; }, std::chrono::seconds(5)));
+
+    OtherClient typist;
+    std::uint32_t control = keycode(XK_Control_L), alt = keycode(XK_Alt_L), c = keycode(XK_c);
+    typist.chord({control}, c);  // copies in the island's field
+    typist.chord({control, alt}, c);
+    ASSERT_TRUE(pumpUntil([&] { return other.keys().size() >= 2; }, std::chrono::seconds(5)));
+    settle();
+    const auto& keys = other.keys();
+    ASSERT_EQ(keys.size(), 2u) << "only Ctrl-Alt-C leaves the island";
+    EXPECT_TRUE(keys[0].press);
+    EXPECT_FALSE(keys[1].press);
+    for (const auto& key : keys) {
+        EXPECT_EQ(key.keycode, c);
+        EXPECT_EQ(key.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        EXPECT_TRUE(key.synthetic);
+    }
+}
+
+TEST_F(ShellDesktopTest, TheShownIslandFollowsTheUserToAnotherDesktop) {
+    start();
+    shell->show();
+    Panel& island = *shell->islandPanel();
+    ASSERT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(island)); }, std::chrono::seconds(5)));
+    // Something pins the island to the first desktop; the user then moves to the second.
+    run("xdotool", {"set_desktop_for_window", windowId(island), "0"});
+    ASSERT_TRUE(pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 0"); },
+                          std::chrono::seconds(5)));
+    run("xdotool", {"set_desktop", "1"});
+    EXPECT_TRUE(
+        pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295"); },
+                  std::chrono::seconds(5)))
+        << properties(island).toStdString();
+    run("xdotool", {"set_desktop", "0"});
 }
 
 TEST_F(ShellDesktopTest, TheAppsShowSignalShowsTheIsland) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+#include "island/support/clock.h"
+
+namespace island {
+
+// Brings a panel back to the desktop the user looks at when a desktop switch left it behind: up to a few
+// attempts, 0.2 s apart, each stopping once the panel is hidden or back.
+class Rejoin {
+  public:
+    // `lost`: the panel is shown but not on the current desktop. `rejoin`: asks for every desktop again.
+    Rejoin(Clock& clock, std::function<bool()> lost, std::function<void()> rejoin);
+
+    void start(int tries = defaultTries);
+
+    static constexpr int defaultTries = 5;
+    static constexpr Duration interval{200};
+
+  private:
+    Clock& clock_;
+    std::function<bool()> lost_;
+    std::function<void()> rejoin_;
+    Timer next_;
+};
+
+}  // namespace island

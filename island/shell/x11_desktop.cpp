@@ -1,0 +1,125 @@
+#include "island/shell/x11_desktop.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+
+namespace island {
+
+namespace {
+
+constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+
+}  // namespace
+
+X11Desktop::X11Desktop() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    // The offscreen platform answers the X11 interface too, without a connection.
+    if (!x11 || !x11->connection() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    connection_ = x11->connection();
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    currentDesktop_ = atom("_NET_CURRENT_DESKTOP");
+    // Qt watches the root window's properties already; add ours without dropping its events.
+    auto attributes =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root_), nullptr);
+    std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | (attributes ? attributes->your_event_mask : 0);
+    std::free(attributes);
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+    qGuiApp->installNativeEventFilter(this);
+}
+
+X11Desktop::~X11Desktop() {
+    if (connection_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
+}
+
+std::uint32_t X11Desktop::atom(const char* name) const {
+    auto* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    std::uint32_t value = reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+std::optional<std::uint32_t> X11Desktop::cardinal(std::uint32_t window, std::uint32_t property,
+                                                  std::uint32_t type) const {
+    auto* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, property, type, 0, 1), nullptr);
+    std::optional<std::uint32_t> value;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+        std::memcpy(&value.emplace(), xcb_get_property_value(reply), 4);
+    }
+    std::free(reply);
+    return value;
+}
+
+bool X11Desktop::onCurrentDesktop(std::uint32_t window) const {
+    if (!connection_) return true;
+    auto desktop = cardinal(window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
+    auto current = cardinal(root_, currentDesktop_, XCB_ATOM_CARDINAL);
+    if (!desktop || !current) return true;
+    return *desktop == allDesktops || *desktop == *current;
+}
+
+void X11Desktop::joinAllDesktops(std::uint32_t window) const {
+    if (!connection_) return;
+    // A mapped window asks the window manager; writing the property itself only counts before mapping.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("_NET_WM_DESKTOP");
+    message.data.data32[0] = allDesktops;
+    message.data.data32[1] = 2;  // from a pager-like source: the user's own wish
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+std::optional<std::uint32_t> X11Desktop::activeWindow() const {
+    if (!connection_) return std::nullopt;
+    auto window = cardinal(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!window || *window == XCB_WINDOW_NONE) return std::nullopt;
+    return window;
+}
+
+std::optional<std::uint32_t> X11Desktop::windowProcess(std::uint32_t window) const {
+    if (!connection_) return std::nullopt;
+    return cardinal(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+}
+
+bool X11Desktop::sendKey(std::uint32_t window, const QKeyEvent& event) const {
+    if (!connection_ || event.nativeScanCode() == 0) return false;
+    for (auto type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+        xcb_key_press_event_t key{};
+        key.response_type = std::uint8_t(type);
+        key.detail = std::uint8_t(event.nativeScanCode());
+        key.time = XCB_CURRENT_TIME;
+        key.root = root_;
+        key.event = window;
+        key.child = XCB_WINDOW_NONE;
+        key.state = std::uint16_t(event.nativeModifiers());
+        key.same_screen = 1;
+        xcb_send_event(connection_, 0, window,
+                       type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&key));
+    }
+    xcb_flush(connection_);
+    return true;
+}
+
+bool X11Desktop::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+    if (property->window == root_ && property->atom == currentDesktop_ && onDesktopChanged) {
+        onDesktopChanged();
+    }
+    return false;
+}
+
+}  // namespace island
