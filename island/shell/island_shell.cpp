@@ -14,6 +14,7 @@
 #include "island/connection/background.h"
 #include "island/platform/defaults.h"
 #include "island/shell/app_signals.h"
+#include "island/shell/capture_hand_off.h"
 #include "island/shell/key_codes.h"
 #include "island/shell/x11_desktop.h"
 #include "island/shell/x11_keys.h"
@@ -323,10 +324,21 @@ void IslandShell::registerCapture() {
         defaults_.setBoolean(keys::captureTaken, false);
         return;
     }
-    // The capture overlay itself comes later; until then the key only proves it is the island's.
-    captureKey_ = std::make_unique<HotKey>(*keys_, *spec, [] {});
+    captureKey_ = std::make_unique<HotKey>(*keys_, *spec, [this] {
+        if (hooks_.capture) hooks_.capture();
+    });
     captureKey_->setHeld(true);
     defaults_.setBoolean(keys::captureTaken, !captureKey_->registered());
+}
+
+void IslandShell::captureChanged(bool capturing) {
+    if (dismissKey_) dismissKey_->setHeld(!capturing && hooks_.donePillUp && hooks_.donePillUp());
+    if (!capturing && updatePending_) updateIfReplaced();
+}
+
+void IslandShell::setIslandLevel(int level) {
+    // Above an overlay means raised after it; the normal level needs no move.
+    if (island_ && island_->isVisible() && level > CaptureHandOff::normalLevel) island_->widget()->raise();
 }
 
 void IslandShell::sessionsDone() {

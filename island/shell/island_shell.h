@@ -60,6 +60,8 @@ struct ShellHooks {
     std::function<bool()> donePillUp;
     std::function<void()> openLastDone;
     std::function<void()> dismissDone;
+    // Starts a screen capture (the capture key's action).
+    std::function<void()> capture;
 };
 
 // The island on a Linux desktop: the island and pills panels, where they sit, how they come and go, the
@@ -90,6 +92,11 @@ class IslandShell : public QObject {
     // Makes the island panel the active window, in front (the Composer asks when the island must type).
     void takeKeys();
     void registerCapture();
+    // A capture started or ended: Escape belongs to the done pill only outside captures, and an update put
+    // off during the capture happens after it.
+    void captureChanged(bool capturing);
+    // The island panel's window level, as a raise order among the island's own windows.
+    void setIslandLevel(int level);
     void sessionsDone();
     void updateIfReplaced();
     void handle(AppSignal signal);

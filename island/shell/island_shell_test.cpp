@@ -305,6 +305,19 @@ TEST_F(IslandShellTest, TheDonePillHoldsItsKeysExceptEscapeDuringACapture) {
     EXPECT_FALSE(shell->dismissKey()->held());
 }
 
+TEST_F(IslandShellTest, AnUpdateDuringACaptureHappensWhenItEnds) {
+    bool capturing = true;
+    ShellHooks hooks;
+    hooks.capturing = [&] { return capturing; };
+    shell->setHooks(hooks);
+    replaceProgram();
+    shell->handle(AppSignal::update);
+    EXPECT_TRUE(relaunched.isEmpty());
+    capturing = false;
+    shell->captureChanged(false);
+    EXPECT_EQ(relaunched, QStringList{executable});
+}
+
 TEST_F(IslandShellTest, WithoutX11NoHotKeyRegisters) {
     ASSERT_TRUE(shell->captureKey());
     EXPECT_FALSE(shell->captureKey()->registered());

@@ -298,6 +298,18 @@ TEST_F(ShellDesktopTest, ACaptureKeyHeldByAnotherClientIsReportedTaken) {
     EXPECT_EQ(defaults.boolean(keys::captureTaken), false);
 }
 
+TEST_F(ShellDesktopTest, TheCaptureKeyStartsACapture) {
+    int captures = 0;
+    ShellHooks hooks;
+    hooks.capture = [&] { ++captures; };
+    shell->setHooks(hooks);
+    start();
+    ASSERT_TRUE(shell->captureKey() && shell->captureKey()->registered());
+    OtherClient typist;
+    typist.chord({keycode(XK_Control_L), keycode(XK_Shift_L)}, keycode(XK_2));
+    EXPECT_TRUE(pumpUntil([&] { return captures == 1; }, std::chrono::seconds(5)));
+}
+
 TEST_F(ShellDesktopTest, ShortcutsForTheAppInFrontReachItAndEditingKeysDoNot) {
     start();
     ShellHooks hooks;

@@ -1,0 +1,159 @@
+// The capture hand-off on a Composer and a scripted local server, with a capture the test finishes.
+#include "island/shell/capture_hand_off.h"
+
+#include "island/composer/composer_fixture.h"
+#include "island/support/deferred.h"
+
+using ::testing::ElementsAre;
+
+namespace island {
+namespace {
+
+class FakeCapture final : public Capture {
+  public:
+    QCoro::Task<Outcome> run() override {
+        ++runs;
+        co_return co_await Deferred<Outcome>(result);
+    }
+    QCoro::Task<> fly(const Shot& shot, QPointF target) override {
+        flights.push_back({shot.path, target});
+        co_return;
+    }
+    int runs = 0;
+    Deferred<Outcome> result;
+    std::vector<std::pair<std::string, QPointF>> flights;
+};
+
+class CaptureHandOffTest : public ComposerTest {
+  protected:
+    void SetUp() override {
+        ComposerTest::SetUp();
+        start();
+        server.on("transcription_level", Answer::ok(0.1));
+        handOff = std::make_unique<CaptureHandOff>(
+            *composer, capture,
+            CaptureHandOff::Shell{
+                .show = [this] { steps.push_back("show"); },
+                .place = [this] { steps.push_back("place"); },
+                .takeKeys = [this] { steps.push_back("keys"); },
+                .setLevel = [this](int level) { levels.push_back(level); },
+                .panelFrame = [] { return QRectF(676, 0, 568, 680); },
+                .capturingChanged = [this](bool on) { steps.push_back(on ? "started" : "ended"); },
+            });
+    }
+    void TearDown() override {
+        handOff.reset();
+        ComposerTest::TearDown();
+    }
+    void record() {
+        server.on("start_transcription", Answer::null());
+        finish(composer->toggleDictation());
+        ASSERT_EQ(composer->dictation(), Dictation::recording);
+    }
+    Shot shot(const std::string& path) { return {path, QImage(), QRectF(0, 0, 10, 10)}; }
+
+    FakeCapture capture;
+    std::unique_ptr<CaptureHandOff> handOff;
+    std::vector<std::string> steps;
+    std::vector<int> levels;
+};
+
+TEST_F(CaptureHandOffTest, TheShownIslandHidesForTheCaptureAndTheShotFillsTheRow) {
+    composer->setShown(true);
+    composer->setRows({Row::typed("look")});
+    handOff->capture();
+    settle();
+    EXPECT_TRUE(composer->capturing());
+    EXPECT_EQ(hides, 1);
+    ASSERT_EQ(composer->rows().size(), 2u);
+    EXPECT_TRUE(composer->rows()[1].pending) << "the reserved row";
+
+    handOff->capture();  // a second one while it runs
+    settle();
+    EXPECT_EQ(capture.runs, 1);
+    EXPECT_EQ(composer->rows().size(), 2u);
+
+    capture.result.resolve({shot("/tmp/shot.png"), std::nullopt});
+    settle();
+    EXPECT_THAT(steps, ElementsAre("started", "show", "ended"));
+    ASSERT_EQ(capture.flights.size(), 1u);
+    EXPECT_EQ(capture.flights[0].first, "/tmp/shot.png");
+    ASSERT_EQ(composer->rows().size(), 2u);
+    EXPECT_FALSE(composer->rows()[1].pending);
+    EXPECT_EQ(composer->rows()[1].file, "/tmp/shot.png");
+    EXPECT_FALSE(composer->capturing());
+    EXPECT_TRUE(server.calls("cut_transcription").empty());
+}
+
+TEST_F(CaptureHandOffTest, ACancelledOrFailedCaptureLeavesTheDraftAsItWas) {
+    struct Case {
+        std::optional<std::string> failure;
+        std::optional<std::string> notice;
+    };
+    for (const Case& c :
+         {Case{std::nullopt, std::nullopt}, Case{"No display to capture.", "No display to capture."}}) {
+        composer->setRows({Row::typed("kept")});
+        composer->setNotice(std::nullopt);
+        capture.result = {};
+        steps.clear();
+        handOff->capture();
+        settle();
+        capture.result.resolve({std::nullopt, c.failure});
+        settle();
+        ASSERT_EQ(composer->rows().size(), 1u);
+        EXPECT_EQ(composer->rows()[0].text, "kept");
+        EXPECT_EQ(composer->notice(), c.notice);
+        EXPECT_THAT(steps, ElementsAre("started", "place", "ended")) << "hidden: placed, not shown";
+        EXPECT_FALSE(composer->capturing());
+    }
+}
+
+TEST_F(CaptureHandOffTest, WhileRecordingTheWordsSoFarLandBeforeTheScreenshot) {
+    record();
+    composer->setShown(true);
+    server.on("cut_transcription", Answer::hold());
+    handOff->capture();
+    settle();
+    EXPECT_EQ(hides, 0) << "the island stays up above the overlay";
+    EXPECT_THAT(levels, ElementsAre(CaptureHandOff::aboveOverlay));
+    ASSERT_EQ(server.calls("cut_transcription").size(), 1u);
+
+    capture.result.resolve({shot("/tmp/shot.png"), std::nullopt});
+    settle();
+    EXPECT_THAT(steps, ElementsAre("started", "keys"));
+    ASSERT_EQ(composer->rows().size(), 1u);
+    EXPECT_TRUE(composer->rows()[0].pending) << "the screenshot waits for the words before it";
+    EXPECT_TRUE(composer->capturing());
+
+    server.reply(server.calls("cut_transcription")[0],
+                 Answer::ok(QJsonObject{{"kind", "text"}, {"value", "spoken"}}));
+    settle();
+    EXPECT_THAT(steps, ElementsAre("started", "keys", "ended"));
+    ASSERT_EQ(composer->rows().size(), 2u);
+    EXPECT_EQ(composer->rows()[0].text, "spoken");
+    EXPECT_EQ(composer->rows()[1].file, "/tmp/shot.png");
+    EXPECT_EQ(composer->dictation(), Dictation::recording);
+    EXPECT_EQ(levels.back(), CaptureHandOff::normalLevel);
+}
+
+TEST_F(CaptureHandOffTest, NoCaptureWhileDictationStartsOrTranscribes) {
+    server.on("start_transcription", Answer::hold());
+    begin(composer->toggleDictation());
+    ASSERT_EQ(composer->dictation(), Dictation::starting);
+    handOff->capture();
+    settle();
+    EXPECT_EQ(capture.runs, 0);
+    EXPECT_TRUE(composer->rows().empty());
+    EXPECT_FALSE(composer->capturing());
+}
+
+TEST(FlyTarget, IntoTheCardOrToTheHiddenIslandsEdge) {
+    const QRectF panel(676, 0, 568, 680);
+    EXPECT_EQ(flyTarget(panel, Placement::notch, true, 32), QPointF(960, 72));
+    EXPECT_EQ(flyTarget(panel, Placement::notch, false, 32), QPointF(960, 16));
+    EXPECT_EQ(flyTarget(panel, Placement::bottom, true, 0), QPointF(960, 680 - 72));
+    EXPECT_EQ(flyTarget(panel, Placement::bottom, false, 0), QPointF(960, 680 - 12));
+}
+
+}  // namespace
+}  // namespace island
