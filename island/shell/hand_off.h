@@ -5,24 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "island/protocol/pull_request_types.h"
-#include "island/protocol/reader.h"
+#include "island/protocol/waiting_task.h"
 
 namespace island {
-
-// One row of the done pill, as the desktop app writes it into a waiting file.
-struct WaitingTask {
-    std::string id;
-    std::string title;
-    std::string projectPath;  // "vorn://<machine id>/<path>" for a folder on another machine
-    std::string modified;
-    std::optional<std::string> need;
-    bool ready = false;
-    std::optional<PrMark> pr;
-
-    bool operator==(const WaitingTask&) const = default;
-    static WaitingTask read(const Reader& r);
-};
 
 // A session the desktop app saw finish, with its note and the tasks still waiting in it.
 struct FinishedSession {
