@@ -187,8 +187,12 @@ class Store : public QObject {
                                                 std::optional<std::string> effort = {},
                                                 std::optional<std::string> stance = {},
                                                 std::optional<bool> fast = {});
-    QCoro::Task<> respond(SessionKey key, std::string requestId, std::string optionId);
-    QCoro::Task<> answer(SessionKey key, std::string requestId, std::map<std::string, std::string> answers);
+    // Answer an ask; the ask leaves `asks` once its server took the answer. Anything else (no link, a
+    // refusal, a time-out) keeps the ask and answers why, as `lastError` does.
+    QCoro::Task<std::optional<std::string>> respond(SessionKey key, std::string requestId,
+                                                    std::string optionId);
+    QCoro::Task<std::optional<std::string>> answer(SessionKey key, std::string requestId,
+                                                   std::map<std::string, std::string> answers);
     QCoro::Task<bool> mergeTask(QUuid server, std::string taskId, std::string cwd, std::int64_t number,
                                 std::string branch, std::string method);
     void clearLastError();
@@ -289,7 +293,7 @@ class Store : public QObject {
 
     // ---- Asks ----
     template <typename R>
-    QCoro::Task<> reply(SessionKey key, std::string requestId, R request);
+    QCoro::Task<std::optional<std::string>> reply(SessionKey key, std::string requestId, R request);
     void retire(const SessionKey& key, const std::string& requestId);
 
     // ---- Marks ----

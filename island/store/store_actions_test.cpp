@@ -226,14 +226,24 @@ TEST_F(StoreAsks, AnsweringRetiresTheAskOnceTheServerAccepts) {
     EXPECT_TRUE(store->asks().at(key("s")).empty());  // the list stays, empty
 }
 
-TEST_F(StoreAsks, AnAnswerForAServerWithoutALinkMakesNoCall) {
+TEST_F(StoreAsks, AnAnswerThatCannotBeSentKeepsTheAskAndSaysWhy) {
     startConnected();
     deliver("agent_event", event("e1", "s", permission("r1")));
-    const SessionKey elsewhere{QUuid::createUuid(), "s"};
-    finish(store->respond(elsewhere, "r1", "allow"));
-    EXPECT_TRUE(server.calls("respond_permission").isEmpty());
-    EXPECT_EQ(store->lastError(), std::nullopt);
-    EXPECT_TRUE(store->asks().contains(key("s")));  // another server's session with the same id is untouched
+    server.on("respond_permission", Answer::err("no such request"));
+    EXPECT_EQ(*finish(store->respond(key("s"), "r1", "allow")),
+              std::optional<std::string>("no such request"));
+
+    server.dropConnections();
+    settle();
+    const auto before = server.calls("respond_permission").size();
+    EXPECT_EQ(*finish(store->respond(key("s"), "r1", "allow")), std::optional<std::string>("Not connected"));
+    EXPECT_EQ(server.calls("respond_permission").size(), before);
+    EXPECT_EQ(store->lastError(), "Not connected");
+    EXPECT_EQ(store->asks().at(key("s")).size(), 1u);  // still there to be answered
+
+    const SessionKey elsewhere{QUuid::createUuid(), "s"};  // a server the island has no link to
+    EXPECT_EQ(*finish(store->respond(elsewhere, "r1", "allow")), std::optional<std::string>("Not connected"));
+    EXPECT_EQ(server.calls("respond_permission").size(), before);
 }
 
 TEST_F(StoreMerging, ServerThatSettlesGetsNoFurtherCommand) {

@@ -12,19 +12,24 @@ const std::string* requestOf(const AgentEvent& event) {
 }  // namespace
 
 template <typename R>
-QCoro::Task<> Store::reply(SessionKey key, std::string requestId, R request) {
+QCoro::Task<std::optional<std::string>> Store::reply(SessionKey key, std::string requestId, R request) {
+    // The ask stays until its server has taken the answer: an answer that could not be sent leaves it
+    // answerable, so it is never lost without the user knowing.
     auto link = connection(key.server);
     if (!link) {
-        retire(key, requestId);  // an ask whose server has no link cannot be answered
-        co_return;
+        std::string failure = "Not connected";
+        assign(lastError_, std::optional(failure), Field::lastError);
+        co_return failure;
     }
     try {
         co_await call(link, std::move(request));
     } catch (const std::exception& error) {
-        assign(lastError_, std::optional(store_detail::describe(error)), Field::lastError);
-        co_return;
+        std::string failure = store_detail::describe(error);
+        assign(lastError_, std::optional(failure), Field::lastError);
+        co_return failure;
     }
     retire(key, requestId);
+    co_return std::nullopt;
 }
 
 void Store::retire(const SessionKey& key, const std::string& requestId) {
@@ -38,15 +43,16 @@ void Store::retire(const SessionKey& key, const std::string& requestId) {
     });
 }
 
-QCoro::Task<> Store::respond(SessionKey key, std::string requestId, std::string optionId) {
+QCoro::Task<std::optional<std::string>> Store::respond(SessionKey key, std::string requestId,
+                                                       std::string optionId) {
     request::RespondPermission respond{key.id, requestId, std::move(optionId)};
-    co_await reply(std::move(key), std::move(requestId), std::move(respond));
+    co_return co_await reply(std::move(key), std::move(requestId), std::move(respond));
 }
 
-QCoro::Task<> Store::answer(SessionKey key, std::string requestId,
-                            std::map<std::string, std::string> answers) {
+QCoro::Task<std::optional<std::string>> Store::answer(SessionKey key, std::string requestId,
+                                                      std::map<std::string, std::string> answers) {
     request::AnswerQuestions answer{key.id, requestId, std::move(answers)};
-    co_await reply(std::move(key), std::move(requestId), std::move(answer));
+    co_return co_await reply(std::move(key), std::move(requestId), std::move(answer));
 }
 
 }  // namespace island
