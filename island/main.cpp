@@ -8,6 +8,7 @@
 
 #include "island/composer/composer.h"
 #include "island/composer/qt_sounds.h"
+#include "island/platform/desktop_app.h"
 #include "island/platform/file_defaults.h"
 #include "island/platform/keychain.h"
 #include "island/platform/local_server.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     island::SecretServiceKeychain keychain(clock);
     island::NetworkReachability reachability;
     island::QtSounds sounds;
+    island::DesktopEntryLauncher launcher;
     std::unique_ptr<island::Store> store;
     std::unique_ptr<island::Composer> composer;
     island::IslandShell shell(defaults, island::HandOffFolder::defaultRoot(), executable, clock);
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
             local, readLocalServer, island::Store::Services{clock, keychain, defaults, reachability});
         auto copy = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
         composer = std::make_unique<island::Composer>(
-            island::Composer::Services{*store, defaults, clock, sounds, copy}, local.id);
+            island::Composer::Services{*store, defaults, clock, sounds, copy, &launcher}, local.id);
         island::Composer& c = *composer;
         c.hide = [&shell] { shell.hide(); };
         c.present = [&shell] { shell.show(); };
@@ -94,6 +96,13 @@ int main(int argc, char** argv) {
         };
         hooks.sent = [&c] { return c.sent(); };
         hooks.pollMarks = [&store] { island::spawn([&store] { return store->pollMarks(); }); };
+        hooks.followApp = [&c] { island::spawn([&c] { return c.followApp(); }); };
+        hooks.finished = [&c](const island::FinishedSession& session) {
+            std::optional<std::string> note;
+            if (session.note) note = session.note->toStdString();
+            c.finished(session.key.toStdString(), std::move(note), session.rows);
+        };
+        hooks.hasPill = [&c] { return c.hasPill(); };
         shell.setHooks(hooks);
         quitting.dictating = dictating;
         quitting.cancelDictation = [&c] { return c.cancelDictation(island::Composer::quitWait); };

@@ -44,6 +44,7 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
       clock_(services.clock),
       sounds_(services.sounds),
       copy_(std::move(services.copy)),
+      launcher_(services.launcher),
       server_(server) {
     if (!copy_) copy_ = [](const QString&) {};
     // Settings, in the order the desktop app documents them; comparisons of texts are exact.
@@ -58,6 +59,17 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
     stance_ = defaults_.string(keys::stance).value_or("auto").toStdString();
     worktreeByProject_ = flags(defaults_, keys::worktreeByProject);
     if (const auto last = defaults_.string(keys::lastSession)) lastUsed_ = last->toStdString();
+
+    // The Store outlives no Composer in the app, but holds its callbacks; each falls silent once it is gone.
+    store_.asksChanged = [this, alive = alive_] {
+        if (*alive) scheduleAsks();
+    };
+    store_.linksMayHaveMoved = [this, alive = alive_] {
+        if (*alive) later([this] { return followApp(); });
+    };
+    store_.boatChanged = [this, alive = alive_] {
+        if (*alive) boatChanged();
+    };
 }
 
 Composer::~Composer() {
@@ -107,7 +119,11 @@ void Composer::setShown(bool shown) {
     const bool was = shown_;
     assign(shown_, shown);
     if (was && !shown) released();
-    if (!was && shown) coverDone();
+    if (!was && shown) {
+        leaving_.reset();
+        emit changed();
+        coverDone();
+    }
     if (was != shown) sounds_.keepAwake(shown);
 }
 
@@ -128,10 +144,6 @@ void Composer::setNotchHeight(double height) {
 void Composer::setPlacement(Placement placement) {
     assign(placement_, placement);
     defaults_.setString(keys::placement, rawValue(placement));
-}
-
-void Composer::setCheckout(std::optional<Checkout> checkout) {
-    assign(checkout_, std::move(checkout));
 }
 
 void Composer::setHarness(std::string harness) {
@@ -183,37 +195,20 @@ void Composer::setDictation(Dictation dictation) {
     }
 }
 
-void Composer::setDone(std::vector<SessionKey> done) {
-    assign(done_, std::move(done));
-    // Notes belong to finished sessions only.
-    SessionMap<std::string> notes;
-    for (const auto& key : done_) {
-        if (auto note = notes_.find(key); note != notes_.end()) notes.emplace(key, note->second);
-    }
-    assign(notes_, std::move(notes));
-    if (done_.empty() && doneHovered_) setDoneHovered(false);
-    pillChanged();
-}
-
-void Composer::setDoneHovered(bool hovered) {
-    assign(doneHovered_, hovered);
-}
-
-void Composer::finishedSeen(const SessionKey& key, bool unseen) {
-    auto done = done_;
-    std::erase(done, key);
-    done.push_back(key);
-    if (unseen) unseenDone_.insert(key);
-    setDone(std::move(done));
-}
-
 // ---- Shown and hidden ----
 
 void Composer::released() {
     setViewing(std::nullopt);
-    // What the island held back while shown is announced by the ask and done pills' own Parts; here only
-    // the state that belongs to one opening goes.
+    cardsFirst_ = false;
+    setAsksListed(false);
+    // What arrived while the island was open is announced now that it is hidden.
+    const bool askHeld = heldAsk_ && !attention().empty();
+    const bool doneHeld = heldDone_ && !done_.empty();
+    heldAsk_ = false;
+    heldDone_ = false;
+    if (askHeld || doneHeld) announce(true);
     if (attention().empty()) unseenDone_.clear();
+    if (!done_.empty()) startDoneClock();
 }
 
 void Composer::coverDone() {
@@ -289,14 +284,6 @@ bool Composer::isImage(const std::string& path) {
     if (!images.contains(info.suffix().toLower())) return false;
     if (!info.exists() || !info.isFile()) return false;
     return info.size() < 5'242'881;
-}
-
-std::vector<SessionKey> Composer::attention() const {
-    std::vector<SessionKey> waiting;
-    for (const auto& [key, asks] : store_.asks()) {
-        if (!asks.empty()) waiting.push_back(key);
-    }
-    return waiting;
 }
 
 }  // namespace island

@@ -16,7 +16,9 @@
 #include "island/composer/sounds.h"
 #include "island/composer/task_list.h"
 #include "island/orbs/dictation.h"
+#include "island/platform/desktop_app.h"
 #include "island/protocol/json.h"
+#include "island/protocol/waiting_task.h"
 #include "island/store/keyed.h"
 #include "island/store/store.h"
 #include "island/support/clock.h"
@@ -48,6 +50,8 @@ class Composer : public QObject {
         Clock& clock;
         Sounds& sounds;
         Copy copy;
+        // Starts the desktop app when the island cannot reach it; none starts nothing.
+        AppLauncher* launcher = nullptr;
     };
 
     // Dictation, quitting: how long a cancel may hold up the quit.
@@ -96,7 +100,18 @@ class Composer : public QObject {
     int submits() const { return submits_; }
     const std::vector<SessionKey>& done() const { return done_; }
     const SessionMap<std::string>& notes() const { return notes_; }
+    const SessionMap<std::vector<WaitingTask>>& waiting() const { return waiting_; }
     bool doneHovered() const { return doneHovered_; }
+    const std::vector<Checkout>& checkouts() const { return checkouts_; }
+    const ServerMap<std::vector<AgentAvailability>>& agentsOn() const { return agentsOn_; }
+    const ServerMap<std::map<std::string, std::vector<Model>>>& modelsOn() const { return modelsOn_; }
+    int digits() const { return digits_; }
+    int digit() const { return digit_; }
+    const std::optional<SessionKey>& askTab() const { return askTab_; }
+    bool asksListed() const { return asksListed_; }
+    const std::optional<Ask>& leaving() const { return leaving_; }
+    bool glowing() const { return glowing_; }
+    const std::vector<BoatAlert>& dismissedBoats() const { return dismissedBoats_; }
 
     // Plain state, never observed.
     const std::optional<std::string>& lastUsed() const { return lastUsed_; }
@@ -126,11 +141,13 @@ class Composer : public QObject {
     void setSearch(std::string search);
     void setDone(std::vector<SessionKey> done);
     void setDoneHovered(bool hovered);
+    void setAskTab(std::optional<SessionKey> tab);
+    void setAsksListed(bool listed);
+    // The attention pill opened the island: ask cards go before a message being composed until it hides.
+    void setCardsFirst(bool first) { cardsFirst_ = first; }
     // Event counters: views act on each increase.
     void openSearch() { bump(searches_); }
     void submit() { bump(submits_); }
-    // Records a finished session for the done pill: `unseen` while the island has not been shown since.
-    void finishedSeen(const SessionKey& key, bool unseen);
 
     // ---- Callbacks into the shell, set once at start-up ----
     std::function<void()> takeKeys = [] {};
@@ -140,6 +157,8 @@ class Composer : public QObject {
     std::function<void()> pillChanged = [] {};
     std::function<void()> reposition = [] {};
     std::function<void()> capture = [] {};
+    // Whether the desktop app is the window in front; announcements stay silent then.
+    std::function<bool()> vornInFront = [] { return false; };
 
     // ---- Settings ----
     // Re-reads the placement, the input size and the transcript switch after the desktop app changed them;
@@ -169,8 +188,88 @@ class Composer : public QObject {
     void move(int step);
     void choose();
     void escape();
-    // The sessions whose asks wait for the user.
+
+    // ---- Picks for a new session ----
+    // The checkout's server, else the local server.
+    QUuid pickedServer() const;
+    // Whether a new session in the picked project works in a worktree; true unless chosen otherwise.
+    bool worktree() const;
+    void setWorktree(bool on);
+    // The model a new session would use, and its entry in the picked server's list when it has one.
+    std::string modelId() const;
+    std::optional<Model> model() const;
+    // Reloads every connected server's projects and agents, then settles the picks.
+    QCoro::Task<> loadPicks();
+    // Loads the models of the harness on the picked server, once per pair.
+    QCoro::Task<> loadModels();
+
+    // ---- Pick menus and cycling ----
+    // Checkouts grouped by repository (the remote, else the checkout itself), in first-seen order.
+    std::vector<std::vector<Checkout>> projectGroups() const;
+    // The picked checkout's group; empty with no checkout.
+    std::vector<Checkout> siblings() const;
+    bool showsMachine() const;
+    // The models to offer: the primary ones, and the model in effect.
+    std::vector<Model> shortlist() const;
+    std::string checkoutLabel(const Checkout& checkout, bool fullPath) const;
+    // Picks a project and tells its server it was used now.
+    void pickCheckout(const Checkout& checkout);
+    void pickModel(const std::string& id);
+    void pickEffort(const std::string& effort, const std::string& modelId);
+    void nextAgent();
+    void nextModel();
+    void nextEffort();
+    void nextProject();
+
+    // ---- The desktop app ----
+    // Follows the servers the desktop app links the island to.
+    QCoro::Task<> followApp();
+    // Asks the desktop app to show the session, starting the app when the local server is unreachable.
+    QCoro::Task<> showInApp(SessionKey key);
+    void openDoneInApp(const SessionKey& key);
+
+    // ---- Asks ----
+    // The sessions with a card to show, in card order.
     std::vector<SessionKey> attention() const;
+    // The session's pending asks less the dismissed ones; other events stay.
+    std::vector<AgentEvent> waitingAsks(const SessionKey& key) const;
+    // The card to show now.
+    std::optional<Ask> ask() const;
+    // The user is working in the island, so an ask does not push itself in front.
+    bool busy() const;
+    // Plays the notification cue (unless the desktop app is in front) and glows for 2 s.
+    void announce(bool sound);
+    // Dismisses one session's cards, or every card.
+    void dismissAsks(const std::optional<SessionKey>& key);
+    // A digit key chose option `index` of the current card.
+    void pickOption(int index);
+    // Answer the current permission card, or question card. The card stays until the server took the answer;
+    // while an answer is on its way a second one for the same card is not sent.
+    QCoro::Task<> respond(std::string optionId);
+    QCoro::Task<> answer(std::map<std::string, std::string> answers);
+    // An answer to this request is on its way.
+    bool answering(const std::string& requestId) const { return answering_.contains(requestId); }
+    // Why the last answer to this request did not reach the agent, while the ask still waits.
+    std::optional<std::string> answerError(const std::string& requestId) const;
+
+    // ---- The done pill ----
+    // A session finished, with its hand-off note and waiting tasks; none keeps what was recorded.
+    void finished(const std::string& id, std::optional<std::string> note,
+                  std::optional<std::vector<WaitingTask>> rows);
+    // Where a waiting task's own session lives.
+    SessionKey taskKey(const SessionKey& listed, const std::string& taskId) const;
+    // Merges the task's pull request; nothing on success, else the text for the task's card.
+    QCoro::Task<std::optional<std::string>> mergeWaiting(SessionKey listed, WaitingTask task,
+                                                         std::string method);
+    bool hasPill() const;
+    bool donePillUp() const;
+
+    // ---- Boat pills ----
+    void dismissBoat(const BoatAlert& alert);
+    // Why the last extension of the shown alert failed.
+    std::optional<std::string> boatRefused() const;
+    // Asks the local server for `minutes` more; a failure shows only through `boatRefused`.
+    QCoro::Task<> extendBoat(BoatAlert alert, int minutes);
 
     // ---- Sending ----
     std::string prompt() const;
@@ -239,12 +338,25 @@ class Composer : public QObject {
     QCoro::Task<std::vector<std::string>> landed(std::vector<std::string> paths, QUuid server);
     QCoro::Task<std::optional<SessionKey>> create(std::string prompt, std::vector<std::string> paths);
     std::string qualified(const std::string& path, const QUuid& server) const;
-    std::optional<std::string> modelId() const;
-    std::optional<Model> model() const;
-    bool worktree() const;
     QCoro::Task<> pollLevel(int generation);
     bool place(const Outcome& outcome);
     void notifyApp(std::string cmd);
+    QCoro::Task<> settlePicks();
+    static std::optional<Checkout> lastUsedCheckout(const std::vector<Checkout>& list);
+    static std::string groupKey(const Checkout& checkout);
+    void scheduleAsks();
+    void asksChanged();
+    void closeOnLastCard(const SessionKey& key, const AgentEvent& event, const std::string& label);
+    void keepIfRefused(const SessionKey& key, const AgentEvent& event, int visit,
+                       const std::optional<std::string>& failure);
+    template <typename Send>
+    QCoro::Task<> reply(Ask card, std::string label, Send send);
+    void startDoneClock();
+    void findFinished(std::string id, std::optional<std::string> note,
+                      std::optional<std::vector<WaitingTask>> rows, int generation);
+    void boatChanged();
+    void setRefusal(std::optional<BoatRefusal> refusal);
+    bool isDismissed(const BoatAlert& alert) const;
 
     // One call to the server `server`, its reply read as T off the main thread. Throws "Not connected"
     // without a link; ends the calling operation quietly once the Composer is gone.
@@ -261,6 +373,7 @@ class Composer : public QObject {
     Clock& clock_;
     Sounds& sounds_;
     Copy copy_;
+    AppLauncher* launcher_;
     const QUuid server_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
@@ -304,7 +417,23 @@ class Composer : public QObject {
     int submits_ = 0;
     std::vector<SessionKey> done_;
     SessionMap<std::string> notes_;
+    SessionMap<std::vector<WaitingTask>> waiting_;
     bool doneHovered_ = false;
+    std::vector<Checkout> checkouts_;
+    ServerMap<std::vector<AgentAvailability>> agentsOn_;
+    ServerMap<std::map<std::string, std::vector<Model>>> modelsOn_;
+    int digits_ = 0;
+    int digit_ = 0;
+    std::optional<SessionKey> askTab_;
+    bool asksListed_ = false;
+    std::vector<std::string> askOrder_;
+    std::set<std::string> dismissed_;
+    std::optional<Ask> leaving_;
+    bool glowing_ = false;
+    std::set<std::string> answering_;
+    std::map<std::string, std::string> answerErrors_;
+    std::vector<BoatAlert> dismissedBoats_;
+    std::optional<BoatRefusal> refusal_;
 
     // Plain.
     bool saving_ = false;
@@ -313,6 +442,16 @@ class Composer : public QObject {
     std::optional<std::string> lastUsed_;
     std::map<std::string, QUuid> machineIds_;
     SessionSet unseenDone_;
+    bool asksPending_ = false;
+    bool cardsFirst_ = false;
+    bool heldAsk_ = false;
+    bool heldDone_ = false;
+    int glowClock_ = 0;
+    int doneClock_ = 0;
+    std::set<std::string> boatsWarned_;
+    // The newest note of each session id still looked for in the index: an older search gives way.
+    std::map<std::string, int> finding_;
+    int findings_ = 0;
     // Each recording's number: replies and level polls of an older recording change nothing.
     int recording_ = 0;
 };

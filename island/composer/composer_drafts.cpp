@@ -54,7 +54,7 @@ QCoro::Task<> Composer::saveDraft() {
         }
         draft["projectPath"] = qualified(checkout_->project.path, checkout_->server);
         draft["harness"] = harness_;
-        draft["model"] = modelId().value_or("");
+        draft["model"] = modelId();
         draft["effort"] = effort ? JSON(*effort) : JSON(nullptr);
         draft["permissionMode"] = Picks::stanceFor(harness_, stance_);
         draft["fast"] = false;

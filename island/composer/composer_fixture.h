@@ -42,6 +42,8 @@ class ComposerTest : public StoreTest {
     // The home server lists these sessions; the Store and the Composer start and settle.
     void start(const QJsonArray& sessions = {}) {
         server.on("list_session_index_items", Answer::ok(sessions));
+        server.on("agent_availability", Answer::ok(QJsonArray{}));
+        server.on("list_models", Answer::ok(QJsonArray{}));
         // A send reads the session's entry first.
         server.on("get_session_by_id", [sessions](const ScriptedServer::Call& call) {
             for (const auto& entry : sessions) {

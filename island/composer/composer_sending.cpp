@@ -162,24 +162,6 @@ QCoro::Task<std::vector<std::string>> Composer::landed(std::vector<std::string> 
     co_return landed;
 }
 
-std::optional<std::string> Composer::modelId() const {
-    if (const auto pick = modelPicks_.find(harness_); pick != modelPicks_.end()) return pick->second;
-    const auto fallback = Picks::defaultModel().find(harness_);
-    if (fallback == Picks::defaultModel().end()) return std::nullopt;
-    return fallback->second;
-}
-
-std::optional<Model> Composer::model() const {
-    // The models each server offers arrive with the new-session picks; until then no model is known.
-    return std::nullopt;
-}
-
-bool Composer::worktree() const {
-    if (!checkout_) return false;
-    const auto choice = worktreeByProject_.find(checkout_->project.path);
-    return choice != worktreeByProject_.end() && choice->second;
-}
-
 QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std::vector<std::string> paths) {
     if (!checkout_) {
         setNotice("Pick a project first.");
@@ -199,7 +181,7 @@ QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std:
         effort = Picks::usableEffort(*currentModel,
                                      pick == effortPicks_.end() ? std::nullopt : std::optional(pick->second));
     }
-    message.agent = {harness_, modelId().value_or(""), effort, false, Picks::stanceFor(harness_, stance_)};
+    message.agent = {harness_, modelId(), effort, false, Picks::stanceFor(harness_, stance_)};
     const bool useWorktree = worktree();
     try {
         message.attachmentPaths = co_await landed(std::move(paths), server);

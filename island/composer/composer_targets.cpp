@@ -22,6 +22,7 @@ void Composer::pick(const Target& target) {
         setListShown(false);
         setSent(false);
         bump(opens_);
+        later([this] { return loadPicks(); });
         return;
     }
     lastUsed_ = target.session->id;
@@ -51,6 +52,7 @@ void Composer::opened() {
             setTarget(Target::newSession());
         }
     }
+    if (target_->isNew()) later([this] { return loadPicks(); });
     notifyApp("island_opened");
 }
 

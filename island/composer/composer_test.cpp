@@ -183,11 +183,12 @@ TEST(ComposerRules, AfterCyclesAndStartsAtTheFirst) {
 }
 
 TEST_F(ComposerState, CoveringKeepsOnlyUnseenFinishedSessions) {
-    start();
-    composer->finishedSeen(key("k1"), false);
-    composer->finishedSeen(key("k2"), true);
-    composer->finishedSeen(key("k3"), false);
-    composer->setShown(true);
+    start(QJsonArray{session("k1", 1min), session("k2", 1min), session("k3", 1min)});
+    composer->finished("k1", std::nullopt, std::nullopt);
+    composer->finished("k3", std::nullopt, std::nullopt);
+    composer->setShown(true);  // both were announced with the island hidden: seen now
+    EXPECT_TRUE(composer->done().empty());
+    composer->finished("k2", std::nullopt, std::nullopt);  // finished while shown: kept for later
     EXPECT_THAT(composer->done(), ElementsAre(key("k2")));
 
     int changes = 0;

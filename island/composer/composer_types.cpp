@@ -1,5 +1,8 @@
 #include "island/composer/composer_types.h"
 
+#include "island/protocol/ask_types.h"
+#include "island/protocol/dates.h"
+
 namespace island {
 
 std::optional<InputMode> inputMode(const std::string& raw) {
@@ -47,6 +50,21 @@ std::optional<std::string> Outcome::text(const std::string& key) const {
     if (found == object->end()) return std::nullopt;
     if (const auto* text = found->second.ifString()) return *text;
     return std::nullopt;
+}
+
+const std::string* requestId(const AgentEvent& event) {
+    if (const auto* permission = event.payload.as<PermissionRequest>()) return &permission->requestId;
+    if (const auto* questions = event.payload.as<QuestionsRequest>()) return &questions->requestId;
+    return nullptr;
+}
+
+bool sameAlert(const BoatAlert& a, const BoatAlert& b) {
+    if (a.server != b.server || a.name != b.name) return false;
+    if (!a.stopsAt || !b.stopsAt) return !a.stopsAt && !b.stopsAt;
+    const auto first = parseDate(*a.stopsAt);
+    const auto second = parseDate(*b.stopsAt);
+    if (first && second) return *first == *second;
+    return *a.stopsAt == *b.stopsAt;  // unreadable times match only as the same text
 }
 
 }  // namespace island

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "island/protocol/agent_event.h"
+#include "island/protocol/boat_alert.h"
 #include "island/protocol/hashing.h"
 #include "island/protocol/json.h"
 #include "island/protocol/keys.h"
@@ -113,6 +114,27 @@ struct Outcome {
     // The text under `key` when `value` is an object holding text there.
     std::optional<std::string> text(const std::string& key) const;
 };
+
+// An ask card: a session and one of its pending permission or question events.
+struct Ask {
+    SessionKey key;
+    AgentEvent event;
+    bool operator==(const Ask&) const = default;
+};
+
+// The request id of a permission request or of questions; nothing for any other event.
+const std::string* requestId(const AgentEvent& event);
+
+// The last failed extension of a boat: the alert's server and why it failed.
+struct BoatRefusal {
+    std::string server;
+    std::string why;
+    bool operator==(const BoatRefusal&) const = default;
+};
+
+// Whether two alerts are the same warning: the same machine, name and stop time, the times compared as
+// instants so one time written two ways ("...:00Z", "...:00.000+00:00") is one time.
+bool sameAlert(const BoatAlert& a, const BoatAlert& b);
 
 // A lost cut: the kept audio of a cut whose transcription failed, and the row its words belong before.
 struct LostCut {

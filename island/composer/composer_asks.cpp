@@ -1,0 +1,304 @@
+// Asks: the order of the ask cards, the card shown now, announcing new asks, and answering them. An answer
+// keeps its card until the server took it; an answer that did not reach the agent brings the card back
+// with the reason.
+
+#include <algorithm>
+#include <climits>
+
+#include "island/composer/composer.h"
+#include "island/composer/composer_calls.h"
+#include "island/protocol/ask_types.h"
+
+namespace island {
+
+namespace {
+
+// The Store's sessions with asks in a fixed order (by id, then server), so asks that first appear together
+// are always ordered the same way.
+std::vector<const std::pair<const SessionKey, std::vector<AgentEvent>>*> inOrder(
+    const SessionMap<std::vector<AgentEvent>>& asks) {
+    std::vector<const std::pair<const SessionKey, std::vector<AgentEvent>>*> entries;
+    for (const auto& entry : asks) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) {
+        if (a->first.id != b->first.id) return a->first.id < b->first.id;
+        return a->first.server.toString() < b->first.server.toString();
+    });
+    return entries;
+}
+
+std::string permissionLabel(const PermissionRequest& request, const std::string& optionId) {
+    const auto option = std::find_if(request.options.begin(), request.options.end(),
+                                     [&](const PermissionOption& o) { return o.id == optionId; });
+    if (option == request.options.end()) return "Allowed once";
+    const std::string kind = option->kind.value_or("");
+    if (kind == "once") return "Allowed once";
+    if (kind == "always_rule" || kind == "always_directory" || kind == "switch_mode") return "Always allowed";
+    if (kind == "deny" || option->behavior == "deny") return "Denied";
+    return "Allowed once";
+}
+
+}  // namespace
+
+// ---- Reading the cards ----
+
+std::vector<AgentEvent> Composer::waitingAsks(const SessionKey& key) const {
+    std::vector<AgentEvent> waiting;
+    const auto found = store_.asks().find(key);
+    if (found == store_.asks().end()) return waiting;
+    for (const auto& event : found->second) {
+        const auto* id = requestId(event);
+        if (!id || !dismissed_.contains(*id)) waiting.push_back(event);
+    }
+    return waiting;
+}
+
+std::vector<SessionKey> Composer::attention() const {
+    struct Placed {
+        SessionKey key;
+        std::size_t place;
+    };
+    std::vector<Placed> placed;
+    for (const auto& [key, events] : store_.asks()) {
+        const auto waiting = waitingAsks(key);
+        const bool hasCard = std::any_of(waiting.begin(), waiting.end(), [this](const AgentEvent& event) {
+            return !leaving_ || event.id != leaving_->event.id;
+        });
+        if (!hasCard) continue;
+        std::size_t place = SIZE_MAX;
+        for (const auto& event : events) {
+            const auto* id = requestId(event);
+            if (!id) continue;
+            const auto at = std::find(askOrder_.begin(), askOrder_.end(), *id);
+            if (at != askOrder_.end()) place = std::min(place, std::size_t(at - askOrder_.begin()));
+        }
+        placed.push_back({key, place});
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        if (a.place != b.place) return a.place < b.place;
+        if (a.key.id != b.key.id) return a.key.id < b.key.id;
+        return a.key.server.toString() < b.key.server.toString();
+    });
+    std::vector<SessionKey> keys;
+    for (auto& entry : placed) keys.push_back(std::move(entry.key));
+    return keys;
+}
+
+std::optional<Ask> Composer::ask() const {
+    if (!shown_ && leaving_) return leaving_;
+    if (!cardsFirst_ && busy()) return std::nullopt;
+    const auto sessions = attention();
+    if (sessions.empty()) return std::nullopt;
+    const bool tabListed = askTab_ && std::find(sessions.begin(), sessions.end(), *askTab_) != sessions.end();
+    const SessionKey& key = tabListed ? *askTab_ : sessions.front();
+    const auto waiting = waitingAsks(key);
+    if (waiting.empty()) return std::nullopt;
+    return Ask{key, waiting.front()};
+}
+
+bool Composer::busy() const {
+    return dictation_ != Dictation::idle || !rows_.empty() || !typing_.empty() || listShown_ || openMenu_;
+}
+
+std::optional<std::string> Composer::answerError(const std::string& requestId) const {
+    const auto found = answerErrors_.find(requestId);
+    if (found == answerErrors_.end()) return std::nullopt;
+    return found->second;
+}
+
+void Composer::setAskTab(std::optional<SessionKey> tab) {
+    assign(askTab_, std::move(tab));
+}
+
+void Composer::setAsksListed(bool listed) {
+    assign(asksListed_, listed);
+}
+
+// ---- When the asks change ----
+
+void Composer::scheduleAsks() {
+    // A burst of changes within one turn of the event loop is looked at once, after it.
+    if (asksPending_) return;
+    asksPending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { asksChanged(); }, Qt::QueuedConnection);
+}
+
+void Composer::asksChanged() {
+    asksPending_ = false;
+    std::vector<std::string> all;
+    for (const auto* entry : inOrder(store_.asks())) {
+        for (const auto& event : entry->second) {
+            if (const auto* id = requestId(event)) all.push_back(*id);
+        }
+    }
+    const auto isListed = [&](const std::string& id) {
+        return std::find(all.begin(), all.end(), id) != all.end();
+    };
+    std::vector<std::string> fresh;
+    for (const auto& id : all) {
+        if (std::find(askOrder_.begin(), askOrder_.end(), id) == askOrder_.end()) fresh.push_back(id);
+    }
+    const bool noneShowing = std::all_of(askOrder_.begin(), askOrder_.end(),
+                                         [this](const std::string& id) { return dismissed_.contains(id); });
+    std::vector<std::string> order;
+    for (const auto& id : askOrder_) {
+        if (isListed(id)) order.push_back(id);
+    }
+    order.insert(order.end(), fresh.begin(), fresh.end());
+    assign(askOrder_, std::move(order));
+    if (attention().size() < 2) setAsksListed(false);
+
+    // A new ask brings back every dismissed card.
+    std::set<std::string> dismissed;
+    if (fresh.empty()) {
+        for (const auto& id : dismissed_) {
+            if (isListed(id)) dismissed.insert(id);
+        }
+    }
+    assign(dismissed_, std::move(dismissed));
+    std::map<std::string, std::string> errors;
+    for (const auto& [id, why] : answerErrors_) {
+        if (isListed(id)) errors.emplace(id, why);
+    }
+    assign(answerErrors_, std::move(errors));
+    const bool anyShown = std::any_of(all.begin(), all.end(),
+                                      [this](const std::string& id) { return !dismissed_.contains(id); });
+
+    if (!fresh.empty()) {
+        if (shown_) {
+            if (busy() || sent_) heldAsk_ = true;
+        } else {
+            announce(true);
+        }
+        coverDone();
+        ++doneClock_;
+    }
+    if (!anyShown && !noneShowing) {
+        // The last card went away (answered elsewhere, or dismissed).
+        if (shown_ && !busy() && !sent_ && !(target_ && target_->isNew())) hide();
+        if (!shown_) {
+            unseenDone_.clear();
+            if (!done_.empty()) startDoneClock();
+        }
+    }
+    pillChanged();
+}
+
+void Composer::announce(bool sound) {
+    if (sound && !vornInFront()) sounds_.play(Cue::done);
+    const int glow = ++glowClock_;
+    assign(glowing_, true);
+    later([this, glow]() -> QCoro::Task<> {
+        co_await pause(std::chrono::seconds(2));
+        if (glowClock_ == glow) assign(glowing_, false);
+    });
+}
+
+// ---- The user's choices ----
+
+void Composer::dismissAsks(const std::optional<SessionKey>& key) {
+    for (const auto& [session, events] : store_.asks()) {
+        if (key && session != *key) continue;
+        for (const auto& event : events) {
+            if (const auto* id = requestId(event)) dismissed_.insert(*id);
+        }
+    }
+    emit changed();
+    if (!key || askTab_ == key) setAskTab(std::nullopt);
+    setAsksListed(false);
+    if (attention().empty() && !busy()) hide();
+    pillChanged();
+}
+
+void Composer::pickOption(int index) {
+    if (sent_) return;
+    if (asksListed_ && attention().size() > 1) return;
+    if (dictation_ == Dictation::starting || dictation_ == Dictation::recording) return;
+    const auto card = ask();
+    if (!card) return;
+    if (card->event.payload.as<QuestionsRequest>()) {
+        assign(digit_, index);
+        bump(digits_);
+    } else if (const auto* permission = card->event.payload.as<PermissionRequest>()) {
+        if (index < 0 || std::size_t(index) >= permission->options.size()) return;
+        later([this, id = permission->options[std::size_t(index)].id] { return respond(id); });
+    }
+}
+
+QCoro::Task<> Composer::respond(std::string optionId) {
+    const auto card = ask();
+    if (!card) co_return;
+    const auto* permission = card->event.payload.as<PermissionRequest>();
+    if (!permission) co_return;
+    const std::string label = permissionLabel(*permission, optionId);
+    co_await reply(*card, label, [this, key = card->key, request = permission->requestId, optionId] {
+        return store_.respond(key, request, optionId);
+    });
+}
+
+QCoro::Task<> Composer::answer(std::map<std::string, std::string> answers) {
+    const auto card = ask();
+    if (!card) co_return;
+    const auto* questions = card->event.payload.as<QuestionsRequest>();
+    if (!questions) co_return;
+    co_await reply(*card, "Sent", [this, key = card->key, request = questions->requestId, answers] {
+        return store_.answer(key, request, answers);
+    });
+}
+
+template <typename Send>
+QCoro::Task<> Composer::reply(Ask card, std::string label, Send send) {
+    const std::string id = *requestId(card.event);
+    // A key press and a click on the same card: the first answer goes, the second is not sent.
+    if (answering_.contains(id)) co_return;
+    answering_.insert(id);
+    emit changed();
+    if (answerErrors_.contains(id)) {
+        auto errors = answerErrors_;
+        errors.erase(id);
+        assign(answerErrors_, std::move(errors));
+    }
+    const int visit = visit_;
+    closeOnLastCard(card.key, card.event, label);
+    const auto alive = alive_;
+    const std::optional<std::string> failure = co_await send();
+    if (!*alive) co_return;
+    answering_.erase(id);
+    emit changed();
+    keepIfRefused(card.key, card.event, visit, failure);
+}
+
+void Composer::closeOnLastCard(const SessionKey& key, const AgentEvent& event, const std::string& label) {
+    ++answered_;
+    if (busy()) return;
+    if (attention() != std::vector<SessionKey>{key} || waitingAsks(key).size() != 1) return;
+    // The last card anywhere: it stays drawn while the island hides.
+    leaving_ = Ask{key, event};
+    emit changed();
+    sounds_.play(Cue::send);
+    flash(answered_ < 2 ? label : std::to_string(answered_) + " answered");
+}
+
+void Composer::keepIfRefused(const SessionKey& key, const AgentEvent& event, int visit,
+                             const std::optional<std::string>& failure) {
+    const auto asks = store_.asks().find(key);
+    if (asks == store_.asks().end()) return;
+    const bool stillThere = std::any_of(asks->second.begin(), asks->second.end(),
+                                        [&](const AgentEvent& e) { return e.id == event.id; });
+    if (!stillThere) return;
+    // The answer did not reach the agent: the card comes back, saying why.
+    if (failure) {
+        auto errors = answerErrors_;
+        errors[*requestId(event)] = *failure;
+        assign(answerErrors_, std::move(errors));
+    }
+    if (visit == visit_) answered_ = std::max(answered_ - 1, 0);
+    if (leaving_ && leaving_->event.id == event.id) {
+        leaving_.reset();
+        emit changed();
+        setSent(false);
+        pillChanged();
+    }
+}
+
+}  // namespace island

@@ -1,0 +1,68 @@
+// Boat pills: which alerts the user dismissed, announcing a boat once per appearance, and extending a
+// boat's time through the local server.
+
+#include <algorithm>
+
+#include "island/composer/composer.h"
+#include "island/composer/composer_calls.h"
+
+namespace island {
+
+bool Composer::isDismissed(const BoatAlert& alert) const {
+    return std::any_of(dismissedBoats_.begin(), dismissedBoats_.end(),
+                       [&](const BoatAlert& dismissed) { return sameAlert(dismissed, alert); });
+}
+
+void Composer::setRefusal(std::optional<BoatRefusal> refusal) {
+    refusal_ = std::move(refusal);
+    emit changed();
+}
+
+void Composer::boatChanged() {
+    const auto& alerts = store_.boatAlerts();
+    // Dismissals of alerts that are gone, or whose stop time moved, are forgotten.
+    std::erase_if(dismissedBoats_, [&](const BoatAlert& dismissed) {
+        return std::none_of(alerts.begin(), alerts.end(),
+                            [&](const BoatAlert& alert) { return sameAlert(dismissed, alert); });
+    });
+    emit changed();
+    std::set<std::string> servers;
+    for (const auto& alert : alerts) servers.insert(alert.server);
+    if (refusal_ && !servers.contains(refusal_->server)) setRefusal(std::nullopt);
+    const bool fresh = std::any_of(servers.begin(), servers.end(), [this](const std::string& server) {
+        return !boatsWarned_.contains(server);
+    });
+    if (fresh && !shown_) announce(true);
+    boatsWarned_ = std::move(servers);
+    pillChanged();
+}
+
+void Composer::dismissBoat(const BoatAlert& alert) {
+    if (!isDismissed(alert)) dismissedBoats_.push_back(alert);
+    emit changed();
+    if (refusal_ && refusal_->server == alert.server) setRefusal(std::nullopt);
+    pillChanged();
+}
+
+std::optional<std::string> Composer::boatRefused() const {
+    const auto& alerts = store_.boatAlerts();
+    const auto shown =
+        std::find_if(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
+    if (shown == alerts.end() || !refusal_ || refusal_->server != shown->server) return std::nullopt;
+    return refusal_->why;
+}
+
+QCoro::Task<> Composer::extendBoat(BoatAlert alert, int minutes) {
+    // Always the local server, whichever server reported the boat.
+    JSON::Object args;
+    args.emplace("id", JSON(alert.server));
+    args.emplace("minutes", JSON(minutes));
+    try {
+        co_await call<JSON>(server_, "extend_boat", std::move(args), std::chrono::seconds(60));
+        setRefusal(std::nullopt);
+    } catch (const std::exception& error) {
+        setRefusal(BoatRefusal{alert.server, error.what()});
+    }
+}
+
+}  // namespace island

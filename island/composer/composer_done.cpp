@@ -1,0 +1,187 @@
+// The done pill: finished sessions with their notes and waiting tasks, when the pill rises and collapses,
+// and merging a waiting task's pull request from it. Also which pill, if any, is up.
+
+#include <algorithm>
+
+#include "island/composer/composer.h"
+#include "island/composer/composer_calls.h"
+
+namespace island {
+
+namespace {
+
+constexpr Duration doneTime = std::chrono::seconds(6);
+constexpr int findTries = 20;
+constexpr Duration findPause = std::chrono::milliseconds(500);
+
+// A folder written "vorn://<machine id>/path" names the path on that machine.
+std::string withoutMachine(const std::string& path) {
+    static constexpr std::string_view prefix = "vorn://";
+    if (path.rfind(prefix, 0) != 0) return path;
+    const auto slash = path.find('/', prefix.size());
+    if (slash == prefix.size()) return path;  // no machine id
+    return slash == std::string::npos ? std::string() : path.substr(slash);
+}
+
+}  // namespace
+
+void Composer::setDone(std::vector<SessionKey> done) {
+    assign(done_, std::move(done));
+    // Notes and waiting tasks belong to listed sessions only.
+    const auto listed = [this](const SessionKey& key) {
+        return std::find(done_.begin(), done_.end(), key) != done_.end();
+    };
+    SessionMap<std::string> notes;
+    for (const auto& [key, note] : notes_) {
+        if (listed(key)) notes.emplace(key, note);
+    }
+    assign(notes_, std::move(notes));
+    SessionMap<std::vector<WaitingTask>> waiting;
+    for (const auto& [key, tasks] : waiting_) {
+        if (listed(key)) waiting.emplace(key, tasks);
+    }
+    assign(waiting_, std::move(waiting));
+    if (done_.empty() && doneHovered_) setDoneHovered(false);
+    pillChanged();
+}
+
+void Composer::setDoneHovered(bool hovered) {
+    const bool was = doneHovered_;
+    assign(doneHovered_, hovered);
+    // The pill stays a full period after the pointer leaves it.
+    if (was && !hovered) startDoneClock();
+}
+
+void Composer::startDoneClock() {
+    const int clock = ++doneClock_;
+    later([this, clock]() -> QCoro::Task<> {
+        co_await pause(doneTime);
+        if (doneClock_ != clock || doneHovered_ || shown_ || !attention().empty()) co_return;
+        setDone({});
+    });
+}
+
+void Composer::finished(const std::string& id, std::optional<std::string> note,
+                        std::optional<std::vector<WaitingTask>> rows) {
+    // The newest note of a session is the one looked for; an older search still running gives way to it.
+    const int generation = ++findings_;
+    finding_[id] = generation;
+    findFinished(id, std::move(note), std::move(rows), generation);
+}
+
+void Composer::findFinished(std::string id, std::optional<std::string> note,
+                            std::optional<std::vector<WaitingTask>> rows, int generation) {
+    const auto find = [this, &id]() -> std::optional<SessionKey> {
+        for (const auto& [key, item] : store_.items()) {
+            if (key.id == id) return key;
+        }
+        return std::nullopt;
+    };
+    auto key = find();
+    if (!key) {
+        // The index may not have heard of the session yet: look again for about 10 s.
+        later([this, id, note = std::move(note), rows = std::move(rows), generation,
+               find]() mutable -> QCoro::Task<> {
+            for (int tries = 0; tries < findTries; ++tries) {
+                co_await pause(findPause);
+                if (finding_[id] != generation) co_return;
+                if (find()) {
+                    findFinished(id, std::move(note), std::move(rows), generation);
+                    co_return;
+                }
+            }
+            if (finding_[id] == generation) finding_.erase(id);
+        });
+        return;
+    }
+    if (finding_[id] != generation) return;
+    finding_.erase(id);
+
+    const auto kept = [](auto& table, const SessionKey& key, auto given) {
+        auto copy = table;
+        if (!given) {
+            const auto old = table.find(key);
+            if (old != table.end()) given = old->second;
+        }
+        if (given)
+            copy[key] = *given;
+        else
+            copy.erase(key);
+        return copy;
+    };
+    auto notes = kept(notes_, *key, std::move(note));
+    auto waiting = kept(waiting_, *key, std::move(rows));
+    std::vector<SessionKey> done{*key};
+    for (const auto& listed : done_) {
+        if (listed != *key) done.push_back(listed);
+    }
+    assign(notes_, std::move(notes));
+    assign(waiting_, std::move(waiting));
+    setDone(std::move(done));
+
+    if (shown_ || !attention().empty())
+        unseenDone_.insert(*key);
+    else
+        unseenDone_.erase(*key);
+    if (shown_) {
+        // Announced when the island hides.
+        heldDone_ = true;
+        ++doneClock_;
+    } else {
+        announce(true);
+        startDoneClock();
+    }
+}
+
+SessionKey Composer::taskKey(const SessionKey& listed, const std::string& taskId) const {
+    for (const auto& [key, item] : store_.items()) {
+        if (key.id != taskId) continue;
+        const auto state = store_.serverState().find(key.server);
+        if (state != store_.serverState().end() && state->second.kind == Connection::State::Kind::connected)
+            return key;
+    }
+    return SessionKey{listed.server, taskId};
+}
+
+QCoro::Task<std::optional<std::string>> Composer::mergeWaiting(SessionKey listed, WaitingTask task,
+                                                               std::string method) {
+    if (!task.pr) co_return std::nullopt;
+    const SessionKey key = taskKey(listed, task.id);
+    const auto item = store_.items().find(key);
+    const std::string cwd =
+        item != store_.items().end() ? item->second.projectPath : withoutMachine(task.projectPath);
+    if (store_.lastError()) store_.clearLastError();
+    const auto alive = alive_;
+    const bool merged =
+        co_await store_.mergeTask(key.server, task.id, cwd, task.pr->number, task.pr->headRefName, method);
+    if (!*alive) co_return std::nullopt;
+    if (!merged) co_return store_.lastError().value_or("Couldn't merge.");
+    auto waiting = waiting_;
+    if (const auto tasks = waiting.find(listed); tasks != waiting.end()) {
+        std::erase_if(tasks->second, [&](const WaitingTask& t) { return t.id == task.id; });
+        const bool none = tasks->second.empty();
+        assign(waiting_, std::move(waiting));
+        if (none) {
+            auto done = done_;
+            std::erase(done, listed);
+            setDone(std::move(done));
+        }
+    }
+    co_return std::nullopt;
+}
+
+bool Composer::hasPill() const {
+    const auto& alerts = store_.boatAlerts();
+    const bool boat =
+        std::any_of(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
+    return !attention().empty() || !done_.empty() || boat;
+}
+
+bool Composer::donePillUp() const {
+    const auto& alerts = store_.boatAlerts();
+    const bool boat =
+        std::any_of(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
+    return !shown_ && attention().empty() && !boat && !done_.empty();
+}
+
+}  // namespace island

@@ -1,0 +1,69 @@
+// The desktop app: the servers it links the island to, and showing a session in it.
+
+#include "island/composer/composer.h"
+#include "island/composer/composer_calls.h"
+
+namespace island {
+
+namespace {
+constexpr int showTries = 16;
+}  // namespace
+
+QCoro::Task<> Composer::followApp() {
+    const auto state = store_.serverState().find(server_);
+    if (state == store_.serverState().end() || state->second.kind != Connection::State::Kind::connected)
+        co_return;
+    if (!store_.connection(server_)) co_return;
+    std::optional<std::vector<LinkRecord>> links;
+    try {
+        links = co_await call<std::optional<std::vector<LinkRecord>>>(server_, "island_links", {},
+                                                                      std::chrono::seconds(60));
+    } catch (const std::exception&) {
+        co_return;  // the servers followed so far stay
+    }
+    if (!links) co_return;
+    // No suspension between these lookups, so two runs never give one machine two ids.
+    std::vector<Store::Followed> followed;
+    for (const auto& link : *links) {
+        auto known = machineIds_.find(link.id);
+        if (known == machineIds_.end()) known = machineIds_.emplace(link.id, QUuid::createUuid()).first;
+        followed.push_back(
+            {Server{known->second, link.name, link.url, true, std::nullopt}, link.url, link.token});
+    }
+    store_.follow(followed);
+    if (target_ && target_->isNew()) co_await loadPicks();
+}
+
+QCoro::Task<> Composer::showInApp(SessionKey key) {
+    // The desktop app shows the session, whichever server it lives on: the call goes to the local server.
+    JSON::Object args;
+    args.emplace("sessionId", JSON(key.id));
+    for (int attempt = 1; attempt <= showTries; ++attempt) {
+        if (store_.connection(server_)) {
+            try {
+                co_await call<JSON>(server_, "show_session", args, std::chrono::seconds(60));
+                hide();
+                co_return;
+            } catch (const ComposerGone&) {
+                throw;
+            } catch (const std::exception&) {
+            }
+        }
+        if (attempt == 1 && launcher_) {
+            // Started only when the desktop app is unreachable, not after a refusal it gave itself.
+            const auto state = store_.serverState().find(server_);
+            const bool up = state != store_.serverState().end() &&
+                            state->second.kind == Connection::State::Kind::connected;
+            if (!up) launcher_->start();
+        }
+        co_await pause(std::chrono::seconds(1));
+    }
+    setNotice("Couldn't open Vorn.");
+}
+
+void Composer::openDoneInApp(const SessionKey& key) {
+    setDone({});
+    later([this, key] { return showInApp(key); });
+}
+
+}  // namespace island
