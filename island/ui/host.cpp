@@ -2,6 +2,8 @@
 
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,10 +18,12 @@ Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       content_(std::move(content)),
       clock_(clock),
-      pointer_(tree_, clock) {
+      pointer_(tree_, clock),
+      keyboard_(tree_, clock) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     pointer_.setOnStartDrag([this](const QString& text) {
         auto* drag = new QDrag(this);
@@ -37,6 +41,11 @@ Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
             QToolTip::hideText();
         else
             QToolTip::showText(mapToGlobal(pointer_.tooltipPoint().toPoint()), pointer_.tooltip(), this);
+    });
+    keyboard_.setOnInputChange([this] {
+        setAttribute(Qt::WA_InputMethodEnabled, keyboard_.editing());
+        if (QInputMethod* method = QGuiApplication::inputMethod(); method && hasFocus())
+            method->update(Qt::ImQueryAll);
     });
     tree_.setClock(clock);
     tree_.setOnStateChange([this] { schedule(); });
@@ -182,6 +191,33 @@ void Host::dropEvent(QDropEvent* event) {
         event->acceptProposedAction();
     else
         event->ignore();
+}
+
+bool Host::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) keyboard_.setWindowActive(true);
+    if (event->type() == QEvent::WindowDeactivate) keyboard_.setWindowActive(false);
+    return QWidget::event(event);
+}
+
+void Host::keyPressEvent(QKeyEvent* event) {
+    if (keyboard_.keyPress(*event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Host::inputMethodEvent(QInputMethodEvent* event) {
+    keyboard_.inputMethod(*event);
+    event->accept();
+}
+
+QVariant Host::inputMethodQuery(Qt::InputMethodQuery query) const {
+    return keyboard_.inputMethodQuery(query);
+}
+
+bool Host::focusNextPrevChild(bool) {
+    // Tab and Shift-Tab are keys like any other here (the key monitor may want them), not focus moves.
+    return false;
 }
 
 }  // namespace island::ui

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "island/support/clock.h"
+#include "island/ui/keyboard.h"
 #include "island/ui/pointer.h"
 #include "island/ui/tree.h"
 
@@ -31,11 +32,18 @@ class Host : public QWidget {
 
     Tree& tree() { return tree_; }
     PointerInput& pointer() { return pointer_; }
+    Keyboard& keyboard() { return keyboard_; }
+    // The island's own key handling: sees every key press before the focused text field, and swallows the
+    // keys it answers true for.
+    void setKeyMonitor(Keyboard::Monitor monitor) { keyboard_.setMonitor(std::move(monitor)); }
     const QImage& frameImage() const { return frame_; }
     int rebuildCount() const { return rebuilds_; }
     int repaintCount() const { return repaints_; }
     // The device pixels the last repaint drew again.
     const QRegion& lastRepaint() const { return repainted_; }
+
+    // What the platform's input method asks of the focused text element (its caret in window coordinates).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     static constexpr Duration frameInterval{16};
 
@@ -53,6 +61,11 @@ class Host : public QWidget {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Keys go to the key monitor, then to the focused text element; input methods compose into it.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void schedule();
@@ -66,6 +79,7 @@ class Host : public QWidget {
     Environment environment_;
     Tree tree_;
     PointerInput pointer_;
+    Keyboard keyboard_;
     Timer pending_;
     QImage frame_;
     QRegion repainted_;

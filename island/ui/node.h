@@ -74,6 +74,7 @@ enum class NodeKind {
     contextMenu,
     dragSource,
     dropDestination,
+    textField,
 };
 
 using EnvironmentRef = std::shared_ptr<const Environment>;

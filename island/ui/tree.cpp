@@ -287,6 +287,12 @@ void Tree::redraw(const Element& element) {
     state_.invalidation()->poke();
 }
 
+void Tree::redraw(const QRectF& rect) {
+    if (rect.isEmpty()) return;
+    redraw_ |= rect.toAlignedRect();
+    state_.invalidation()->poke();
+}
+
 void Tree::refresh() {
     if (!root_) return;
     View root = view_;

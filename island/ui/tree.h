@@ -11,6 +11,7 @@
 namespace island::ui {
 
 struct ComponentNode;
+class Keyboard;
 
 // A view laid out for one size: the elements made from the view's nodes, with their frames, environments
 // and identities. The elements stay between passes, keyed by identity. A pass keeps every element whose
@@ -57,12 +58,17 @@ class Tree {
     // Time for timelines and timers; the system clock unless set.
     void setClock(Clock& clock) { clock_ = &clock; }
     Clock& clock() const { return clock_ ? *clock_ : systemClock(); }
+    // Keyboard focus and routing for the text elements; none until a Keyboard attaches itself.
+    void setKeyboard(Keyboard* keyboard) { keyboard_ = keyboard; }
+    Keyboard* keyboard() const { return keyboard_; }
 
     // The element with `identity` in the last pass, if there is one.
     Element* find(uint64_t identity) const;
     // Asks for `element` to be drawn again without a pass (a pressed look); the damage joins the next
     // pass's and the owner hears as for a state change.
     void redraw(const Element& element);
+    // Asks for `rect` (root coordinates) to be drawn again without a pass (a caret blink, a typed letter).
+    void redraw(const QRectF& rect);
     // The button shown pressed, if any.
     void setPressed(std::optional<uint64_t> identity) { pressed_ = identity; }
     bool isPressed(uint64_t identity) const { return pressed_ == identity; }
@@ -101,6 +107,7 @@ class Tree {
     QRegion damage_;
     std::vector<Element*> pending_;  // during a pass: elements whose afterPass is due
     Clock* clock_ = nullptr;
+    Keyboard* keyboard_ = nullptr;
     QRegion redraw_;
     std::optional<uint64_t> pressed_;
     long bodyRuns_ = 0;

@@ -1,0 +1,132 @@
+#pragma once
+
+// The editing model behind text fields and selectable text: a QTextDocument and its QTextCursor, laid out
+// in points against textDevice(). It knows nothing of trees or windows: the field element sizes and draws
+// it, the keyboard feeds it keys and input-method events, and it reports edits and the areas to draw again.
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <functional>
+#include <memory>
+
+#include "island/ui/color.h"
+#include "island/ui/font.h"
+
+class QPainter;
+
+namespace island::ui {
+
+class TextEditor {
+  public:
+    enum class Mode {
+        singleLine,  // one line that scrolls sideways; line breaks typed or pasted become spaces
+        multiLine,   // wraps at the width and grows by lines
+        readOnly,    // wraps; the text can be selected and copied but not changed
+    };
+
+    explicit TextEditor(Mode mode);
+    TextEditor(const TextEditor&) = delete;
+    TextEditor& operator=(const TextEditor&) = delete;
+    ~TextEditor();
+
+    Mode mode() const { return mode_; }
+    bool editable() const { return mode_ != Mode::readOnly; }
+
+    // The text as the owner holds it. Setting a different text replaces the document (its undo history
+    // goes with it) and puts the caret at the end; setting the same text changes nothing.
+    QString text() const;
+    void setText(const QString& text);
+    void setFont(const Font& font);
+    const Font& font() const { return font_; }
+
+    // Runs after every change the user made to the text, with the new text.
+    void setOnEdit(std::function<void(const QString&)> onEdit) { onEdit_ = std::move(onEdit); }
+    // Runs when something drawn changed (the caret moved, the selection or composition changed).
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+    // ---- Layout, in the editor's own coordinates (points, origin at the top left of the visible area) --
+
+    // Lays the text out for `width` (wrapping modes) and answers the size of all of it.
+    QSizeF layout(double width);
+    // The height of one line in the font.
+    double lineHeight() const;
+    // How many lines the laid-out text takes (at least one).
+    int lineCount() const;
+    // The width the text would take on unwrapped lines (for fields offered no width).
+    double idealWidth() const;
+    // The part of the laid-out text that shows in `viewport` (a size): scrolls so the caret stays inside.
+    void scrollToCaret(QSizeF viewport);
+    QPointF scroll() const { return scroll_; }
+    // The caret's rectangle (one point wide), in visible-area coordinates.
+    QRectF caretRect() const;
+    // The rectangle covering the block around `position` (the area an edit there redraws).
+    QRectF blockRect(int position) const;
+
+    // ---- Editing ----------------------------------------------------------------------------------------
+
+    // Handles an editing or movement key (typing, deleting, word and line moves, selection, undo, redo and
+    // the clipboard); answers whether it did something with it.
+    bool keyPress(const QKeyEvent& event);
+    // Composition from an input method: the preedit shows at the caret, underlined, until it is committed.
+    void inputMethod(const QInputMethodEvent& event);
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const;
+    bool composing() const { return !preedit_.isEmpty(); }
+    const QString& preedit() const { return preedit_; }
+    // Drops a composition in progress (focus went elsewhere).
+    void cancelComposition();
+
+    // Pointer: a press at `point` (visible-area coordinates) puts the caret there; `clicks` 2 selects the
+    // word and 3 the line; `extend` (Shift) extends the selection. A drag extends the selection to `point`.
+    void press(QPointF point, int clicks, bool extend);
+    void dragTo(QPointF point);
+    // The position under `point` (visible-area coordinates).
+    int positionAt(QPointF point) const;
+
+    void selectAll();
+    void copy() const;
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+    void insert(const QString& text);
+
+    const QTextCursor& cursor() const { return cursor_; }
+    void setCursor(const QTextCursor& cursor);
+    QString selectedText() const;
+    QTextDocument& document() { return *document_; }
+
+    // ---- Drawing ----------------------------------------------------------------------------------------
+
+    struct Colors {
+        QColor text;
+        QColor selection;
+        QColor caret;
+    };
+    // Draws the visible part at `origin` (the top left of the visible area), clipped to `size`. The
+    // selection shows only when `focused`; the caret only when `caretShown`.
+    void draw(QPainter& painter, QPointF origin, QSizeF size, const Colors& colors, bool focused,
+              bool caretShown) const;
+
+  private:
+    void edited();
+    void changed();
+    void applyPreedit(const QInputMethodEvent& event);
+    void clearPreedit();
+    QString cleaned(QString text) const;
+    bool move(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode);
+
+    Mode mode_;
+    Font font_;
+    std::unique_ptr<QTextDocument> document_;
+    QTextCursor cursor_;
+    QString preedit_;
+    int preeditCursor_ = 0;
+    double width_ = -1;
+    QPointF scroll_;
+    std::function<void(const QString&)> onEdit_;
+    std::function<void()> onChange_;
+};
+
+}  // namespace island::ui

@@ -1,0 +1,310 @@
+// Text fields and selectable text: an element of the tree that lays out, draws and edits a TextEditor,
+// takes focus from the tree's Keyboard, and keeps its text and focus bindings in step.
+#include "island/ui/text_field.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QTextBlock>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "island/ui/keyboard.h"
+#include "island/ui/node_helpers.h"
+#include "island/ui/text_editor.h"
+#include "island/ui/tree.h"
+
+namespace island::ui {
+
+namespace {
+
+const QColor selectionColor(64, 128, 255, 110);
+
+// One field's editor and what it needs between passes: where it was last placed, and the bindings of
+// the latest view.
+class FieldController final : public Focusable, public std::enable_shared_from_this<FieldController> {
+  public:
+    explicit FieldController(TextEditor::Mode mode) : editor(mode) {
+        editor.setOnChange([this] { changed(); });
+        editor.setOnEdit([this](const QString& text) { edited(text); });
+    }
+
+    TextEditor editor;
+    Tree* tree = nullptr;
+    uint64_t element = 0;
+    QRectF frame;  // layout coordinates, from the last placement
+    std::function<void(const QString&)> commit;
+    std::optional<Binding<bool>> focusBinding;
+    std::function<void()> onSubmit;
+    std::function<void()> invalidate;
+    bool syncing = false;  // taking the bound text in: no edit to report
+
+    Keyboard* keyboard() const { return tree ? tree->keyboard() : nullptr; }
+    bool focused() const {
+        Keyboard* keys = keyboard();
+        return keys && keys->focused() == this;
+    }
+
+    // Takes the owner's text and font, as the latest view has them.
+    void sync(const QString& text, const Font& font) {
+        syncing = true;
+        editor.setFont(font);
+        editor.setText(text);
+        syncing = false;
+    }
+
+    // A rectangle in the element's own coordinates (origin at its top left) in root coordinates: the
+    // element's frame maps onto where it was last drawn, through the scales and offsets around it.
+    QRectF toRoot(const QRectF& local) const {
+        Element* e = tree ? tree->find(element) : nullptr;
+        if (!e || frame.isEmpty()) return {};
+        double sx = e->drawn.width() / frame.width();
+        double sy = e->drawn.height() / frame.height();
+        return QRectF(e->drawn.left() + local.left() * sx, e->drawn.top() + local.top() * sy,
+                      local.width() * sx, local.height() * sy);
+    }
+
+    void redraw() {
+        if (Element* e = tree ? tree->find(element) : nullptr) tree->redraw(*e);
+    }
+
+    double idealWidth(const QString& placeholder) {
+        int revision = editor.document().revision();
+        if (revision != idealRevision_ || placeholder != idealPlaceholder_) {
+            QFontMetricsF metrics(editor.font().qfont(), textDevice());
+            double widest = metrics.horizontalAdvance(placeholder);
+            for (QTextBlock block = editor.document().firstBlock(); block.isValid(); block = block.next())
+                widest = std::max(widest, metrics.horizontalAdvance(block.text()));
+            ideal_ = std::ceil(widest) + 1;  // room for the caret after the last letter
+            idealRevision_ = revision;
+            idealPlaceholder_ = placeholder;
+        }
+        return ideal_;
+    }
+
+    // ---- Pointer ---------------------------------------------------------------------------------------
+
+    void dragChanged(const DragValue& value) {
+        if (!pressing_) {
+            pressing_ = true;
+            press(value.startLocation);
+        }
+        if (value.location != value.startLocation) editor.dragTo(value.location);
+    }
+    void dragEnded() { pressing_ = false; }
+
+    // ---- Focusable -------------------------------------------------------------------------------------
+
+    bool keyPress(const QKeyEvent& event) override {
+        if (editor.keyPress(event)) return true;
+        bool plainReturn = (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+                           !(event.modifiers() & ~Qt::KeypadModifier);
+        if (plainReturn && onSubmit && editor.editable()) {
+            onSubmit();
+            return true;
+        }
+        return false;
+    }
+    void inputMethod(const QInputMethodEvent& event) override { editor.inputMethod(event); }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        if (query == Qt::ImCursorRectangle) return toRoot(editor.caretRect());
+        return editor.inputMethodQuery(query);
+    }
+    bool editable() const override { return editor.editable(); }
+    void focusChanged(bool on) override {
+        if (!on) editor.cancelComposition();
+        if (focusBinding && focusBinding->get() != on) focusBinding->set(on);
+        redraw();
+    }
+    void caretChanged() override { tree->redraw(toRoot(editor.caretRect().adjusted(-1, 0, 1, 0))); }
+
+  private:
+    void press(QPointF point) {
+        Keyboard* keys = keyboard();
+        if (keys) keys->focus(shared_from_this());
+        WallTime now = tree ? tree->clock().now() : WallTime();
+        auto interval = Duration(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        QPointF moved = point - lastPressPoint_;
+        bool again = lastPress_ && now - *lastPress_ <= interval && std::hypot(moved.x(), moved.y()) < 4;
+        clicks_ = again ? clicks_ % 3 + 1 : 1;
+        lastPress_ = now;
+        lastPressPoint_ = point;
+        editor.press(point, clicks_, false);
+    }
+
+    void changed() {
+        if (syncing) return;
+        editor.scrollToCaret(frame.size());
+        redraw();
+        if (focused()) keyboard()->caretMoved();
+    }
+
+    void edited(const QString& text) {
+        if (syncing) return;
+        if (commit) commit(text);
+        // The size may have changed (a line more or less): lay the field out again.
+        if (invalidate) invalidate();
+    }
+
+    bool pressing_ = false;
+    std::optional<WallTime> lastPress_;
+    QPointF lastPressPoint_;
+    int clicks_ = 0;
+    int idealRevision_ = -1;
+    QString idealPlaceholder_;
+    double ideal_ = 0;
+};
+
+struct FieldSlot {
+    std::shared_ptr<FieldController> field;
+};
+
+struct TextFieldNode final : Node {
+    std::shared_ptr<FieldController> field;
+    AttributedText placeholder;
+    size_t placeholderHash = 0;
+    Color placeholderColor = Color::tertiary();
+    Axis axis = Axis::horizontal;
+    int minLines = 1;
+    int maxLines = 0;
+    bool hugs = false;  // selectable text: no wider than its text, as Text
+
+    NodeKind kind() const override { return NodeKind::textField; }
+    bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
+    bool hasEffects() const override { return true; }
+
+    QSizeF sizeThatFits(Element&, const Proposal& proposal) const override {
+        TextEditor& editor = field->editor;
+        double ideal = field->idealWidth(placeholder.string());
+        double width =
+            proposal.width && !std::isinf(*proposal.width) ? std::max(0.0, *proposal.width) : ideal;
+        if (hugs) width = std::min(width, ideal);
+        double line = editor.lineHeight();
+        if (axis == Axis::horizontal) return {width, line};
+        int lines = minLines;
+        if (width > 0) {
+            editor.layout(width);
+            lines = editor.lineCount();
+        }
+        lines =
+            std::clamp(lines, std::max(1, minLines), maxLines > 0 ? std::max(maxLines, minLines) : INT_MAX);
+        return {width, lines * line};
+    }
+
+    void place(Element& self, const QRectF& frame) const override {
+        Node::place(self, frame);
+        field->frame = frame;
+        field->tree = self.tree;
+        field->element = self.identity;
+        field->editor.layout(frame.width());
+        field->editor.scrollToCaret(frame.size());
+    }
+
+    double firstBaseline(Element&, QSizeF size) const override {
+        return std::min(size.height(), QFontMetricsF(field->editor.font().qfont(), textDevice()).ascent());
+    }
+
+    void draw(Element& self, Renderer& renderer) const override {
+        const Environment& env = *self.environment;
+        TextEditor& editor = field->editor;
+        Keyboard* keys = self.tree->keyboard();
+        bool focused = keys && keys->focused() == field.get();
+        QPainter& painter = renderer.painter;
+        if (editor.document().isEmpty() && !editor.composing() && !placeholder.runs.empty()) {
+            TextRequest request;
+            request.text = &placeholder;
+            request.textHash = placeholderHash;
+            request.font = env.font;
+            request.width = self.frame.width();
+            request.maxLines = axis == Axis::horizontal ? 1 : std::max(0, maxLines);
+            request.scheme = env.colorScheme;
+            painter.setPen(placeholderColor.resolve(env.colorScheme));
+            layoutText(request)->draw(painter, self.frame.topLeft());
+        }
+        QColor text = env.foregroundColor();
+        bool caret = focused && keys->caretShown() && !editor.cursor().hasSelection();
+        editor.draw(painter, self.frame.topLeft(), self.frame.size(), {text, selectionColor, text}, focused,
+                    caret);
+    }
+
+    void afterPass(Element& self, Tree& tree, bool) const override {
+        field->tree = &tree;
+        field->element = self.identity;
+        Keyboard* keys = tree.keyboard();
+        if (!keys) return;
+        bool has = keys->focused() == field.get();
+        if (self.environment->disabled) {
+            if (has) keys->clearFocus();
+            return;
+        }
+        if (!field->focusBinding) return;
+        bool wants = field->focusBinding->get();
+        if (wants && !has) keys->focus(field);
+        if (!wants && has) keys->clearFocus();
+    }
+
+    void removed(Element&, Tree& tree) const override {
+        if (Keyboard* keys = tree.keyboard(); keys && keys->focused() == field.get()) keys->clearFocus();
+    }
+};
+
+// A field node whose controller lives in a state slot of the component around it, holding `text`.
+std::shared_ptr<TextFieldNode> fieldNode(Context& context, TextEditor::Mode mode, const QString& text) {
+    State<std::shared_ptr<FieldSlot>> slot = context.state(std::make_shared<FieldSlot>());
+    std::shared_ptr<FieldController>& field = slot.get()->field;
+    if (!field || field->editor.mode() != mode) field = std::make_shared<FieldController>(mode);
+    field->sync(text, context.environment().font);
+    field->invalidate = context.invalidator();
+    auto node = std::make_shared<TextFieldNode>();
+    node->field = field;
+    return node;
+}
+
+// The node as a view that takes presses and drags (caret, selection) under an I-beam.
+View fieldView(std::shared_ptr<TextFieldNode> node) {
+    std::weak_ptr<FieldController> weak = node->field;
+    DragGesture gesture{.minimumDistance = 0,
+                        .onChanged =
+                            [weak](const DragValue& value) {
+                                if (auto f = weak.lock()) f->dragChanged(value);
+                            },
+                        .onEnded =
+                            [weak](const DragValue&) {
+                                if (auto f = weak.lock()) f->dragEnded();
+                            }};
+    return View(std::move(node)).gesture(std::move(gesture)).cursor(Qt::IBeamCursor);
+}
+
+}  // namespace
+
+View TextField(Binding<QString> text, TextFieldOptions options) {
+    return Component([text = std::move(text), options = std::move(options)](Context& context) {
+        TextEditor::Mode mode =
+            options.axis == Axis::horizontal ? TextEditor::Mode::singleLine : TextEditor::Mode::multiLine;
+        std::shared_ptr<TextFieldNode> node = fieldNode(context, mode, text.get());
+        node->field->commit = [text](const QString& now) { text.set(now); };
+        node->field->focusBinding = options.focused;
+        node->field->onSubmit = options.onSubmit;
+        if (!options.placeholder.isEmpty()) {
+            node->placeholder = AttributedText(options.placeholder);
+            node->placeholderHash = hashText(node->placeholder);
+        }
+        node->placeholderColor = options.placeholderColor;
+        node->axis = options.axis;
+        node->minLines = options.minLines;
+        node->maxLines = options.maxLines;
+        return fieldView(std::move(node));
+    });
+}
+
+View SelectableText(QString text) {
+    return Component([text = std::move(text)](Context& context) {
+        std::shared_ptr<TextFieldNode> node = fieldNode(context, TextEditor::Mode::readOnly, text);
+        node->axis = Axis::vertical;
+        node->hugs = true;
+        return fieldView(std::move(node));
+    });
+}
+
+}  // namespace island::ui

@@ -1,0 +1,58 @@
+#pragma once
+
+// Text fields and selectable text, drawn by the view layer itself so they scale, fade, clip and animate
+// with the containers they sit in. Editing goes through TextEditor; focus and keys through the tree's
+// Keyboard.
+//
+//   State<std::optional<Field>> focus = context.state(std::optional<Field>());
+//   TextField(text, {.placeholder = "Search tasks",
+//                    .placeholderColor = Color::white(1, 0.3),
+//                    .focused = focusBinding(focus, Field::search)})
+
+#include <optional>
+
+#include "island/ui/view.h"
+
+namespace island::ui {
+
+struct TextFieldOptions {
+    QString placeholder{};
+    Color placeholderColor = Color::tertiary();
+    // Horizontal: one line that scrolls sideways. Vertical: wraps and grows from `minLines` to `maxLines`
+    // lines (0: no limit), then scrolls.
+    Axis axis = Axis::horizontal;
+    int minLines = 1;
+    int maxLines = 0;
+    // The field has keyboard focus while this reads true; the field writes it when the user moves focus.
+    std::optional<Binding<bool>> focused{};
+    // Return without modifiers, when nothing before the field (the key monitor) took it.
+    std::function<void()> onSubmit{};
+};
+
+// A plain text field bound to `text`: each edit writes the whole text back.
+View TextField(Binding<QString> text, TextFieldOptions options = {});
+
+// Text the user can select and copy but not change; it wraps like Text.
+View SelectableText(QString text);
+
+// Focus of one field among several, kept as an optional value (none: no field focused). The binding reads
+// true while `focus` holds `value`; writing true stores `value`, writing false clears `focus` if it held
+// `value` (another field that took focus meanwhile keeps it).
+template <class T>
+Binding<bool> focusBinding(Binding<std::optional<T>> focus, T value) {
+    return Binding<bool>([focus, value] { return focus.get() == value; },
+                         [focus, value](bool on) {
+                             if (on)
+                                 focus.set(value);
+                             else if (focus.get() == value)
+                                 focus.set(std::nullopt);
+                         });
+}
+template <class T>
+Binding<bool> focusBinding(State<std::optional<T>> focus, T value) {
+    return focusBinding(Binding<std::optional<T>>([focus] { return *focus; },
+                                                  [focus](std::optional<T> now) { focus.set(now); }),
+                        std::move(value));
+}
+
+}  // namespace island::ui
