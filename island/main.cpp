@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
             island::runKeyCommand(c, command, argument);
         };
         hooks.sent = [&c] { return c.sent(); };
+        hooks.onScreen = [&c](bool seen) { c.setOnScreen(seen); };
+        hooks.resignedKey = [&c] { c.setKeyed(false); };
         hooks.pollMarks = [&store] { island::spawn([&store] { return store->pollMarks(); }); };
         hooks.followApp = [&c] { island::spawn([&c] { return c.followApp(); }); };
         hooks.finished = [&c](const island::FinishedSession& session) {

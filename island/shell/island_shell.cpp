@@ -417,6 +417,10 @@ bool IslandShell::eventFilter(QObject* watched, QEvent* event) {
     if (island_ && watched == island_->widget()->windowHandle()) {
         if (event->type() == QEvent::KeyPress) return keyPressed(*static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::Wheel) return scrolled(*static_cast<QWheelEvent*>(event));
+        if (event->type() == QEvent::Expose && hooks_.onScreen) {
+            hooks_.onScreen(island_->widget()->windowHandle()->isExposed());
+        }
+        if (event->type() == QEvent::FocusOut && hooks_.resignedKey) hooks_.resignedKey();
     }
     if (event->type() == QEvent::NativeGesture && island_ && watched == island_->widget()) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);

@@ -62,6 +62,9 @@ struct ShellHooks {
     std::function<void()> dismissDone;
     // Starts a screen capture (the capture key's action).
     std::function<void()> capture;
+    // The island panel can be seen (it is mapped and not covered whole), and it lost the keyboard.
+    std::function<void(bool)> onScreen;
+    std::function<void()> resignedKey;
 };
 
 // The island on a Linux desktop: the island and pills panels, where they sit, how they come and go, the

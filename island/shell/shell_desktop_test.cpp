@@ -343,6 +343,28 @@ TEST_F(ShellDesktopTest, ShortcutsForTheAppInFrontReachItAndEditingKeysDoNot) {
     }
 }
 
+TEST_F(ShellDesktopTest, TheIslandTellsWhenItIsSeenAndWhenItLosesTheKeyboard) {
+    std::optional<bool> seen;
+    int resigned = 0;
+    ShellHooks hooks;
+    hooks.onScreen = [&](bool on) { seen = on; };
+    hooks.resignedKey = [&] { ++resigned; };
+    shell->setHooks(hooks);
+    start();
+    shell->show();
+    QString island = QString::number(shell->islandPanel()->widget()->winId());
+    ASSERT_TRUE(pumpUntil([&] { return seen == true && activeWindow() == island; }, std::chrono::seconds(5)));
+    EXPECT_EQ(resigned, 0);
+
+    OtherWindow other;
+    run("xdotool", {"windowactivate", other.id()});
+    EXPECT_TRUE(pumpUntil([&] { return resigned > 0; }, std::chrono::seconds(5)));
+
+    shell->hide();
+    clock.advance(IslandShell::settleDelay);
+    EXPECT_TRUE(pumpUntil([&] { return seen == false; }, std::chrono::seconds(5)));
+}
+
 TEST_F(ShellDesktopTest, TheShownIslandFollowsTheUserToAnotherDesktop) {
     start();
     shell->show();
