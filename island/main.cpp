@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
         c.present = [&shell] { shell.show(); };
         c.reposition = [&shell] { shell.place(); };
         c.takeKeys = [&shell] { shell.takeKeys(); };
+        c.pillChanged = [&shell] { shell.pillChanged(); };
         QObject::connect(&shell, &island::IslandShell::shownChanged, &c,
                          [&c](bool shown) { c.setShown(shown); });
         auto dictating = [&c] {
@@ -105,6 +106,11 @@ int main(int argc, char** argv) {
             c.finished(session.key.toStdString(), std::move(note), session.rows);
         };
         hooks.hasPill = [&c] { return c.hasPill(); };
+        hooks.donePillUp = [&c] { return c.donePillUp(); };
+        hooks.openLastDone = [&c] {
+            if (!c.done().empty()) c.openDoneInApp(c.done().back());
+        };
+        hooks.dismissDone = [&c] { c.setDone({}); };
         shell.setHooks(hooks);
         quitting.dictating = dictating;
         quitting.cancelDictation = [&c] { return c.cancelDictation(island::Composer::quitWait); };

@@ -14,7 +14,11 @@ KeyContext keyContextOf(const Composer& composer) {
     context.waitingSessions = int(composer.attention().size());
     context.listShown = composer.listShown();
     context.arrowsMoveList = composer.arrowsMoveList();
-    // The ask cards and their answer field are not on the Composer yet: no card is ever shown.
+    if (auto ask = composer.ask()) {
+        context.askShown = true;
+        context.questionAsked = ask->event.payload.as<QuestionsRequest>() != nullptr;
+    }
+    context.asksListed = composer.asksListed();
     return context;
 }
 
@@ -53,14 +57,23 @@ void runKeyCommand(Composer& composer, KeyCommand command, int argument) {
         case KeyCommand::moveList:
             composer.move(argument);
             break;
-        // Stepping the new session's picks and answering ask cards come with those parts of the Composer;
-        // until then these keys are taken and do nothing.
         case KeyCommand::nextAgent:
+            composer.nextAgent();
+            break;
         case KeyCommand::nextEffort:
+            composer.nextEffort();
+            break;
         case KeyCommand::toggleWorktree:
+            composer.setWorktree(!composer.worktree());
+            break;
         case KeyCommand::nextProject:
+            composer.nextProject();
+            break;
         case KeyCommand::nextModel:
+            composer.nextModel();
+            break;
         case KeyCommand::pickOption:
+            composer.pickOption(argument);
             break;
     }
 }

@@ -64,7 +64,9 @@ void IslandShell::start() {
     island_ = std::make_unique<Panel>(Panel::Focus::takes, empty);
     pills_ = std::make_unique<Panel>(Panel::Focus::never, empty);
     island_->widget()->installEventFilter(this);
-    // Keys and scrolls reach the island's window before any of its views: the island's shortcuts come first.
+    // The island's shortcuts see every key before its focused text field; scrolls and the window's own
+    // events are read on its window, before any view.
+    island_->host().setKeyMonitor([this](const QKeyEvent& event) { return keyPressed(event); });
     island_->widget()->winId();
     island_->widget()->windowHandle()->installEventFilter(this);
 
@@ -217,6 +219,12 @@ void IslandShell::pollMarksLater() {
         if (hooks_.pollMarks) hooks_.pollMarks();
         pollMarksLater();
     });
+}
+
+void IslandShell::pillChanged() {
+    if (shown_) return;
+    if (hooks_.hasPill && hooks_.hasPill()) place();
+    showPills();
 }
 
 void IslandShell::takeKeys() {
@@ -392,7 +400,9 @@ bool IslandShell::forwardToFrontWindow(const QKeyEvent& event) {
 bool IslandShell::keyPressed(const QKeyEvent& event) {
     bool capturing = hooks_.capturing && hooks_.capturing();
     if (!island_ || !island_->isVisible() || !shown_ || capturing || !hooks_.keyContext) return false;
-    KeyDecision decision = decideKey(keyPressFrom(event), hooks_.keyContext());
+    KeyContext context = hooks_.keyContext();
+    context.editingText = island_->host().keyboard().editing();
+    KeyDecision decision = decideKey(keyPressFrom(event), context);
     if (decision.command && hooks_.keyCommand) hooks_.keyCommand(*decision.command, decision.argument);
     switch (decision.outcome) {
         case KeyDecision::Outcome::swallow:
@@ -415,7 +425,6 @@ bool IslandShell::scrolled(const QWheelEvent& event) {
 
 bool IslandShell::eventFilter(QObject* watched, QEvent* event) {
     if (island_ && watched == island_->widget()->windowHandle()) {
-        if (event->type() == QEvent::KeyPress) return keyPressed(*static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::Wheel) return scrolled(*static_cast<QWheelEvent*>(event));
         if (event->type() == QEvent::Expose && hooks_.onScreen) {
             hooks_.onScreen(island_->widget()->windowHandle()->isExposed());

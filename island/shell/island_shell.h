@@ -92,6 +92,8 @@ class IslandShell : public QObject {
     void hide();
     void place();
     void pressed();
+    // The set of pills changed: the hidden island's pills panel comes or goes.
+    void pillChanged();
     // Makes the island panel the active window, in front (the Composer asks when the island must type).
     void takeKeys();
     void registerCapture();

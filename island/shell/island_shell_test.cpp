@@ -14,6 +14,7 @@
 #include "island/platform/defaults.h"
 #include "island/support/deferred.h"
 #include "island/testing/pump.h"
+#include "island/ui/keyboard.h"
 
 namespace island {
 namespace {
@@ -158,6 +159,7 @@ class ShellKeysTest : public IslandShellTest {
     void SetUp() override {
         IslandShellTest::SetUp();
         shell->islandPanel()->widget()->installEventFilter(&views);
+        shell->islandPanel()->host().keyboard().focus(field);
         hooks.keyContext = [this] { return context; };
         hooks.keyCommand = [this](KeyCommand command, int argument) {
             commands.push_back({command, argument});
@@ -171,20 +173,32 @@ class ShellKeysTest : public IslandShellTest {
     }
     // Counts what reaches the island's views.
     struct Views : QObject {
-        int keys = 0;
         int scrolls = 0;
         bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::KeyPress) ++keys;
             if (event->type() == QEvent::Wheel) ++scrolls;
             return false;
         }
     };
+    // The island's focused text field: it takes every key the island lets through.
+    struct Field : ui::Focusable {
+        int keys = 0;
+        bool editing = true;
+        bool keyPress(const QKeyEvent&) override {
+            ++keys;
+            return true;
+        }
+        void inputMethod(const QInputMethodEvent&) override {}
+        QVariant inputMethodQuery(Qt::InputMethodQuery) const override { return {}; }
+        bool editable() const override { return editing; }
+        void focusChanged(bool) override {}
+        void caretChanged() override {}
+    };
     // Delivers a key press to the island's window; answers whether the island kept it from its views.
     bool type(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent event(QEvent::KeyPress, key, mods);
-        int before = views.keys;
+        int before = field->keys;
         QCoreApplication::sendEvent(shell->islandPanel()->widget()->windowHandle(), &event);
-        return views.keys == before;
+        return field->keys == before;
     }
     bool scroll(QPoint delta, Qt::ScrollPhase phase) {
         QWheelEvent event({10, 10}, {10, 10}, delta, delta * 8, Qt::NoButton, Qt::NoModifier, phase, false);
@@ -194,6 +208,7 @@ class ShellKeysTest : public IslandShellTest {
     }
 
     Views views;
+    std::shared_ptr<Field> field = std::make_shared<Field>();
     ShellHooks hooks;
     KeyContext context;
     bool capturing = false;
@@ -223,6 +238,17 @@ TEST_F(ShellKeysTest, ShortcutsLeaveTheIslandOnlyWhenTheyMayAndCan) {
     EXPECT_FALSE(type(Qt::Key_Q, Qt::ControlModifier)) << "nowhere to go: the field has it";
     EXPECT_EQ(forwarded, (std::vector<int>{Qt::Key_C, Qt::Key_Q}));
     EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(ShellKeysTest, ADigitTypedIntoAFocusedFieldIsTheFieldsOnAQuestion) {
+    shell->show();
+    context = {.askShown = true, .questionAsked = true};
+    EXPECT_FALSE(type(Qt::Key_3)) << "the answer field has it";
+    EXPECT_TRUE(commands.empty());
+    field->editing = false;  // selectable text, no field being edited
+    EXPECT_TRUE(type(Qt::Key_3));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], std::make_pair(KeyCommand::pickOption, 2));
 }
 
 TEST_F(ShellKeysTest, ASidewaysSwipeInTheViewerStepsOnce) {
