@@ -382,6 +382,28 @@ TEST_F(ShellDesktopTest, TheShownIslandFollowsTheUserToAnotherDesktop) {
     run("xdotool", {"set_desktop", "0"});
 }
 
+TEST_F(ShellDesktopTest, ATapBringsBackAShownIslandLeftOnAnotherDesktopAndDoesNothingElse) {
+    int toggles = 0;
+    ShellHooks hooks;
+    hooks.toggleDictation = [&] { ++toggles; };
+    shell->setHooks(hooks);
+    start();
+    shell->show();
+    Panel& island = *shell->islandPanel();
+    ASSERT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(island)); }, std::chrono::seconds(5)));
+    // Moved away without the user changing desktops: nothing but a tap notices.
+    run("xdotool", {"set_desktop_for_window", windowId(island), "1"});
+    ASSERT_TRUE(pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 1"); },
+                          std::chrono::seconds(5)));
+    shell->pressed();
+    EXPECT_TRUE(
+        pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295"); },
+                  std::chrono::seconds(5)));
+    EXPECT_EQ(toggles, 0);
+    shell->pressed();
+    EXPECT_EQ(toggles, 1) << "back on the desktop, a tap dictates";
+}
+
 TEST_F(ShellDesktopTest, TheAppsShowSignalShowsTheIsland) {
     start();
     ASSERT_TRUE(shell->listeningToApp()) << "no session bus";
