@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,9 +15,20 @@
 
 namespace island {
 
+class ServersPart;
+
 // Each server's session index, with what events and sends told since, its projects, and what sends keep.
+//
+// An index read in flight does not put back sessions that events changed meanwhile, nor deleted ones. A
+// session heard of but not listed starts a re-read of its server's index: at most one runs per server, with
+// one more queued by sessions heard of while it runs, and a session a re-read did not list starts no other.
 class IndexPart : public StorePart {
   public:
+    // Whether a session is a bot chat (it keeps a picked model until its listed item shows it).
+    using IsBotChat = std::function<bool(const SessionKey&)>;
+
+    IndexPart(std::shared_ptr<const bool> alive, const ServersPart& servers, IsBotChat isBotChat);
+
     const SessionMap<SessionItem>& items() const { return items_; }
     const ServerMap<std::vector<Project>>& projects() const { return projects_; }
     // Servers whose index was read at least once.
@@ -26,8 +42,58 @@ class IndexPart : public StorePart {
     // How many messages each session was sent.
     const SessionMap<int>& sends() const { return sends_; }
 
+    // Whether the session is listed with a turn running.
+    bool running(const SessionKey& key) const;
+    // The projects of the server's sessions that are neither hidden nor archived.
+    std::set<std::string> repos(const QUuid& server) const;
+    // The last status heard of each session, laid over what its server lists.
+    const SessionMap<StatusEvent>& statuses() const { return statuses_; }
+    // Whether a re-read of the server's index is running.
+    bool rereading(const QUuid& server) const;
+
+    // ---- Loads ----
+    QCoro::Task<> load(QUuid server);
+    QCoro::Task<> loadProjects(QUuid server);
+    // Runs after each series of re-reads has ended.
+    std::function<void(const QUuid&)> onReread = [](const QUuid&) {};
+
+    // ---- What sends and the user tell ----
+    // Records a session that a send created or changed; a session of a server that is gone is not brought back.
+    void record(const SessionKey& key, const SessionItem& item);
+    void setUnsent(const SessionKey& key, std::optional<AgentPick> pick);
+    void setSwitch(const SessionKey& key, const SessionKey& target);
+    void clearSwitch(const SessionKey& key);
+    void countSend(const SessionKey& key);
+
+    // ---- What events tell ----
+    // A session was heard of: when it is not listed, its server's index is read again.
+    void notice(const SessionKey& key);
+    // Answers the project of a listed session whose running turn this status ends.
+    std::optional<std::string> heardStatus(const QUuid& server, const StatusEvent& event);
+    void heardTitle(const QUuid& server, const TitleEvent& title);
+    // Answers whether the item was taken (a deleted session is not brought back).
+    bool heardItem(const QUuid& server, const SessionItem& item);
+    void heardSwitch(const SessionKey& key, const std::string& harness);
+    void forget(const SessionKey& key);
+
+    // ---- Links ----
+    // The server's link was made again: statuses heard over the old one give way to the new index.
+    void relinked(const QUuid& server);
+    void dropServer(const QUuid& server);
+
   private:
-    friend class Store;
+    // Replaces the server's listed sessions with a read's reply, keeping those `touched` during the read.
+    void apply(const QUuid& server, std::vector<SessionItem> reply, const SessionSet& touched);
+    // Gives the item the last status heard for it, when that is not older than the item's.
+    void layStatus(const SessionKey& key, SessionItem& item) const;
+    void dropStalePick(const SessionKey& key, const SessionItem& item);
+    // Records that an event changed a session while index reads of its server are running.
+    void touch(const SessionKey& key);
+    QCoro::Task<> reread(QUuid server);
+
+    const ServersPart& servers_;
+    IsBotChat isBotChat_;
+
     SessionMap<SessionItem> items_;
     ServerMap<std::vector<Project>> projects_;
     ServerSet listed_;
@@ -35,6 +101,17 @@ class IndexPart : public StorePart {
     SessionMap<AgentPick> unsent_;
     SessionMap<SessionKey> switches_;
     SessionMap<int> sends_;
+
+    struct Reread {
+        bool running = false;
+        SessionSet pending;   // heard of, not yet covered by a read that started after
+        SessionSet unlisted;  // covered by a read that did not list them
+    };
+    ServerMap<Reread> rereads_;
+    // The sessions that events changed during each index read in flight, by server.
+    ServerMap<std::vector<std::shared_ptr<SessionSet>>> reads_;
+    SessionSet deleted_;
+    SessionMap<StatusEvent> statuses_;
 };
 
 }  // namespace island

@@ -1,164 +1,265 @@
+// The Store itself: making and wiring its parts, the lookups and operations it hands on to them, and what
+// spans several parts: what follows a handshake, following the desktop app's links, forgetting a server.
 #include "island/store/store.h"
 
+#include <QDir>
+#include <QThreadPool>
 #include <algorithm>
 
-#include "island/platform/defaults.h"
-#include "island/platform/keychain.h"
+#include "island/platform/folders.h"
 #include "island/platform/reachability.h"
 #include "island/store/store_internal.h"
 
 namespace island {
 
-std::optional<std::string> sessionBranch(const std::optional<std::string>& branch,
-                                         const std::optional<std::string>& worktreeName, bool worktreeRemoved,
-                                         const std::optional<std::string>& observed) {
-    if (worktreeRemoved) return branch;
-    if (observed && !observed->empty()) return observed;
-    if (branch) return branch;
-    if (worktreeName) return "worktree-" + *worktreeName;
-    return std::nullopt;
+namespace {
+
+// The folder under the cache root that holds a server's cache files.
+QString cacheFolderOf(const QUuid& id) {
+    return cacheFolder() + "/vorn/" + QString::fromStdString(uuidText(id));
 }
 
-std::optional<PrMark> pickMark(const std::vector<PrMark>& marks) {
-    std::optional<PrMark> candidate;
-    for (const auto& mark : marks) {
-        if (!candidate) {
-            candidate = mark;
-            continue;
-        }
-        if (mark.state != "OPEN") continue;
-        if (candidate->state != "OPEN" || (candidate->isDraft && !mark.isDraft)) candidate = mark;
-    }
-    return candidate;
-}
+}  // namespace
 
 Store::Store(Services services, QObject* parent)
     : QObject(parent),
       clock_(services.clock),
-      keychain_(services.keychain),
-      defaults_(services.defaults),
-      reachability_(services.reachability),
-      makeLink_(services.makeLink ? std::move(services.makeLink) : connectionLinks(services.clock)) {
-    identities_ = savedIdentities();
-    watchNetwork();
+      serversPart_(alive_, services.clock, services.keychain,
+                   services.makeLink ? std::move(services.makeLink) : connectionLinks(services.clock)),
+      indexPart_(alive_, serversPart_,
+                 [this](const SessionKey& key) { return botsPart_.bot(key).has_value(); }),
+      botsPart_(alive_, serversPart_, indexPart_),
+      transcriptsPart_(alive_, serversPart_, botsPart_),
+      activityPart_(alive_, serversPart_, indexPart_),
+      marksPart_(alive_, services.clock, serversPart_, indexPart_),
+      relay_(std::make_unique<Relay>(alive_, serversPart_, services.keychain, services.defaults,
+                                     [this](const QUuid& id) { forget(id); })) {
+    wire();
+    serversPart_.watch(services.reachability);
 }
 
-Store::Store(Server local, Read read, Services services, QObject* parent) : Store(services, parent) {
-    serversPart_.servers_ = {local};
-    serversPart_.home_ = local.id;
-    start(local, std::move(read), "island");
+Store::Store(Server local, Read read, Services services, QObject* parent)
+    : QObject(parent),
+      clock_(services.clock),
+      serversPart_(alive_, services.clock, services.keychain,
+                   services.makeLink ? std::move(services.makeLink) : connectionLinks(services.clock)),
+      indexPart_(alive_, serversPart_,
+                 [this](const SessionKey& key) { return botsPart_.bot(key).has_value(); }),
+      botsPart_(alive_, serversPart_, indexPart_),
+      transcriptsPart_(alive_, serversPart_, botsPart_),
+      activityPart_(alive_, serversPart_, indexPart_),
+      marksPart_(alive_, services.clock, serversPart_, indexPart_) {
+    wire();
+    serversPart_.watch(services.reachability);
+    serversPart_.setHome(local);
+    serversPart_.start(local, std::move(read), "island");
 }
 
 Store::~Store() {
+    // Operations that resume from here on (the links' stops fail their calls) end quietly.
     *alive_ = false;
-    for (auto& [id, link] : connections_) link->stop();
 }
 
-StorePart* Store::partOf(Field field) {
-    switch (field) {
-        case Field::servers:
-        case Field::serverState:
-        case Field::online:
-        case Field::awaitingShares:
-        case Field::lost:
-        case Field::covered:
-            return &serversPart_;
-        case Field::items:
-        case Field::projects:
-        case Field::listed:
-        case Field::loadErrors:
-        case Field::unsent:
-        case Field::switches:
-        case Field::sends:
-            return &indexPart_;
-        case Field::transcripts:
-        case Field::transcriptErrors:
-        case Field::serverRead:
-        case Field::olderErrors:
-        case Field::olderLoading:
-            return &transcriptsPart_;
-        case Field::asks:
-        case Field::queued:
-        case Field::tasks:
-        case Field::serving:
-        case Field::boatAlerts:
-        case Field::stallCards:
-        case Field::cloneProgress:
-        case Field::draftsRevision:
-        case Field::routinesRevision:
-            return &activityPart_;
-        case Field::marks:
-            return &marksPart_;
-        case Field::bots:
-        case Field::botsRead:
-        case Field::previews:
-            return &botsPart_;
-        case Field::lastError:
-            break;
+void Store::wire() {
+    for (StorePart* part : std::initializer_list<StorePart*>{
+             &serversPart_, &indexPart_, &botsPart_, &transcriptsPart_, &activityPart_, &marksPart_}) {
+        observe(*part);
     }
-    return nullptr;
+    serversPart_.setHooks(ServersPart::Hooks{
+        .event = [this](const QUuid& server, const std::string& name,
+                        const QByteArray& frame) { handle(server, name, frame); },
+        .up = [this](const QUuid& id) { store_detail::later(alive_, [this, id] { return connected(id); }); },
+        .health =
+            [this] {
+                if (relay_) relay_->reshare();
+            },
+    });
+    indexPart_.onReread = [this](const QUuid& server) {
+        store_detail::later(alive_, [this, server] { return marksPart_.load(server, false, std::nullopt); });
+    };
 }
 
-void Store::notify(Field field) {
-    if (auto* part = partOf(field)) emit part->changed(field);
-    emit fieldChanged(field);
-    emit changed();
-}
-
-void Store::wrote(Field field) {
-    // The island keeps no list cache, so writes of the index, projects, bots and previews have no side
-    // effect of their own.
-    if (field == Field::asks) asksChanged();
-    if (field == Field::boatAlerts) boatChanged();
-}
-
-void Store::clearLastError() {
-    assign<std::optional<std::string>>(lastError_, std::nullopt, Field::lastError);
-}
-
-void Store::setUnsent(const SessionKey& key, std::optional<AgentPick> pick) {
-    edit(indexPart_.unsent_, Field::unsent, [&](auto& unsent) {
-        if (!pick) return unsent.erase(key) > 0;
-        auto [at, added] = unsent.try_emplace(key, *pick);
-        if (added) return true;
-        if (at->second == *pick) return false;
-        at->second = *pick;
-        return true;
+void Store::observe(StorePart& part) {
+    connect(&part, &StorePart::changed, this, [this](Field field) {
+        emit fieldChanged(field);
+        emit changed();
+    });
+    connect(&part, &StorePart::written, this, [this](Field field) {
+        if (field == Field::asks) asksChanged();
+        if (field == Field::boatAlerts) boatChanged();
     });
 }
 
+void Store::fail(std::optional<std::string> text) {
+    if (lastError_ == text) return;
+    lastError_ = std::move(text);
+    emit fieldChanged(Field::lastError);
+    emit changed();
+}
+
+void Store::clearLastError() {
+    fail(std::nullopt);
+}
+
+// ---- Lookups ----
+
 std::optional<Bot> Store::bot(const SessionKey& key) const {
-    auto item = indexPart_.items_.find(key);
-    if (item == indexPart_.items_.end()) return std::nullopt;
-    auto list = botsPart_.bots_.find(key.server);
-    if (list == botsPart_.bots_.end()) return std::nullopt;
-    for (const auto& bot : list->second) {
-        if (store_detail::isBotFolder(bot, item->second)) return bot;
-    }
-    return std::nullopt;
+    return botsPart_.bot(key);
 }
-
 std::shared_ptr<island::Link> Store::connection(const QUuid& id) const {
-    auto found = connections_.find(id);
-    return found == connections_.end() ? nullptr : found->second;
+    return serversPart_.connection(id);
 }
-
 std::optional<std::string> Store::machine(const QUuid& id) const {
-    if (serversPart_.home_ && id == *serversPart_.home_) return std::nullopt;
-    return name(id);
+    return serversPart_.machine(id);
 }
-
 std::string Store::name(const QUuid& id) const {
-    auto found = std::find_if(serversPart_.servers_.begin(), serversPart_.servers_.end(),
-                              [&](const Server& s) { return s.id == id; });
-    return found == serversPart_.servers_.end() ? "Server" : found->name;
+    return serversPart_.name(id);
+}
+std::vector<Server> Store::live() const {
+    return serversPart_.live();
+}
+std::optional<PrMark> Store::prMark(const SessionKey& key, const SessionItem& item) const {
+    return marksPart_.prMark(key, item);
+}
+std::vector<SessionKey> Store::botChat(const QUuid& server, const Bot& bot) const {
+    return botsPart_.botChat(server, bot);
 }
 
-std::vector<Server> Store::live() const {
-    std::vector<Server> result;
-    std::copy_if(serversPart_.servers_.begin(), serversPart_.servers_.end(), std::back_inserter(result),
-                 [](const Server& s) { return s.on; });
-    return result;
+// ---- Operations handed on to a part ----
+
+void Store::resume(bool now) {
+    serversPart_.resume(now);
+}
+void Store::setUnsent(const SessionKey& key, std::optional<AgentPick> pick) {
+    indexPart_.setUnsent(key, std::move(pick));
+}
+QCoro::Task<> Store::load(SessionKey key) {
+    return transcriptsPart_.load(std::move(key));
+}
+QCoro::Task<> Store::retryLoad(SessionKey key) {
+    return transcriptsPart_.retryLoad(std::move(key));
+}
+QCoro::Task<> Store::loadOlder(SessionKey key) {
+    return transcriptsPart_.loadOlder(std::move(key));
+}
+void Store::dropTranscripts(std::optional<SessionKey> keeping) {
+    transcriptsPart_.drop(std::move(keeping));
+}
+QCoro::Task<> Store::pollMarks() {
+    return marksPart_.poll();
+}
+
+QCoro::Task<std::optional<std::string>> Store::respond(SessionKey key, std::string requestId,
+                                                       std::string optionId) {
+    auto failure = co_await activityPart_.respond(std::move(key), std::move(requestId), std::move(optionId));
+    if (failure) fail(failure);
+    co_return failure;
+}
+
+QCoro::Task<std::optional<std::string>> Store::answer(SessionKey key, std::string requestId,
+                                                      std::map<std::string, std::string> answers) {
+    auto failure = co_await activityPart_.answer(std::move(key), std::move(requestId), std::move(answers));
+    if (failure) fail(failure);
+    co_return failure;
+}
+
+QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string cwd, std::int64_t number,
+                                   std::string branch, std::string method) {
+    auto failure = co_await marksPart_.merge(server, std::move(taskId), std::move(cwd), number,
+                                             std::move(branch), std::move(method));
+    if (!failure) co_return true;
+    fail(std::move(failure));
+    co_return false;
+}
+
+void Store::created(const QUuid& server, const SessionItem& item) {
+    record(SessionKey{server, item.sessionId}, item);
+    store_detail::later(alive_, [this, server, path = item.projectPath] {
+        return marksPart_.load(server, false, std::set<std::string>{path});
+    });
+}
+
+void Store::record(const SessionKey& key, const SessionItem& item) {
+    indexPart_.record(key, item);
+}
+
+// ---- Links ----
+
+void Store::drop(const QUuid& id) {
+    const auto known = serversPart_.servers();
+    for (const auto& server : known) {
+        if (!server.via || server.via->parent != id) continue;
+        drop(server.id);
+        serversPart_.unlist(server.id);
+    }
+    serversPart_.drop(id);
+    // Everything held for the server goes with it, so that nothing it sent outlives it.
+    indexPart_.dropServer(id);
+    activityPart_.dropServer(id);
+    marksPart_.dropServer(id);
+    botsPart_.dropServer(id);
+    transcriptsPart_.dropServer(id);
+}
+
+void Store::forget(const QUuid& id) {
+    ServerSet gone{id};
+    for (const auto& server : serversPart_.servers()) {
+        if (server.via && server.via->parent == id) gone.insert(server.id);
+    }
+    drop(id);
+    if (relay_) relay_->forgotten(id);
+    serversPart_.unlist(id);
+
+    // The island writes no cache files, but a folder left by an older version goes with its server.
+    QStringList folders;
+    for (const auto& server : gone) folders << cacheFolderOf(server);
+    QThreadPool::globalInstance()->start([folders] {
+        for (const auto& folder : folders) QDir(folder).removeRecursively();
+    });
+}
+
+void Store::follow(const std::vector<Followed>& links) {
+    const auto known = serversPart_.servers();
+    for (const auto& server : known) {
+        if (serversPart_.isHome(server.id)) continue;
+        const bool linked = std::any_of(links.begin(), links.end(),
+                                        [&](const Followed& l) { return l.server.id == server.id; });
+        if (!linked) forget(server.id);
+    }
+    for (const auto& [server, url, token] : links) {
+        serversPart_.list(server);
+        if (auto link = connection(server.id)) {
+            if (link->url() == url && link->token() == token) continue;
+            link->stop();
+        }
+        serversPart_.start(
+            server,
+            [url, token] {
+                return std::optional(island::Link::Address{url, token});
+            },
+            std::nullopt);
+    }
+}
+
+QCoro::Task<> Store::connected(QUuid id) {
+    if (relay_ && !co_await relay_->connected(id)) co_return;
+    if (!serversPart_.find(id)) co_return;  // removed meanwhile
+    if (serversPart_.isHome(id)) linksMayHaveMoved();
+    onConnected(id);
+
+    store_detail::later(alive_, [this, id] { return botsPart_.load(id); });
+    if (relay_) {
+        store_detail::later(alive_, [this, id] { return relay_->loadShared(id); });
+    } else {
+        serversPart_.sharesRead(id);  // only a store without a home server takes on shared machines
+    }
+    indexPart_.relinked(id);
+
+    co_await indexPart_.load(id);
+    store_detail::later(alive_, [this, id] { return botsPart_.loadPreviews(id); });
+    co_await transcriptsPart_.relinked(id);
+    co_await indexPart_.loadProjects(id);
+    co_await marksPart_.load(id, false, std::nullopt);
 }
 
 }  // namespace island

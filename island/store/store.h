@@ -31,6 +31,7 @@
 #include "island/store/keyed.h"
 #include "island/store/link.h"
 #include "island/store/marks_part.h"
+#include "island/store/relay.h"
 #include "island/store/servers_part.h"
 #include "island/store/transcript.h"
 #include "island/store/transcripts_part.h"
@@ -42,25 +43,19 @@ class Defaults;
 class Keychain;
 class Reachability;
 
-// The branch a session works on: the recorded branch once its worktree is removed, else the branch the
-// server observes in its folder, else its recorded branch, else "worktree-" and its worktree's name.
-std::optional<std::string> sessionBranch(const std::optional<std::string>& branch,
-                                         const std::optional<std::string>& worktreeName, bool worktreeRemoved,
-                                         const std::optional<std::string>& observed);
-
-// The one mark to show for a branch with several pull requests: the first open one that is not a draft,
-// else the first open one, else the first.
-std::optional<PrMark> pickMark(const std::vector<PrMark>& marks);
-
 // The island's one observable picture of every server it knows: links and their health, each server's
 // session index, open transcripts, pending asks, queues, projects, pull-request marks, bots and boats,
 // and the texts of failed loads and actions. Views read it and are drawn again on `changed`; the Composer
 // acts through its operations.
 //
+// The fields and the operations of each topic live in a part (servers_part.h, index_part.h, ...); the Store
+// makes the parts, hands them out read-only, runs their operations, routes server events to them and does
+// what spans several of them (what follows a handshake, forgetting a server, sending).
+//
 // Everything lives on the main thread. Observed fields follow one rule: a write that leaves a field as it
-// was notifies nobody, a write that changes it emits `fieldChanged` and `changed`; `transcripts` and `asks`
-// notify on every write. Every write of `asks` calls `asksChanged`, every write of `boatAlerts` calls
-// `boatChanged`, whether or not the value changed.
+// was notifies nobody, a write that changes it emits `fieldChanged` and `changed` (and its part's
+// `changed`); `transcripts` and `asks` notify on every write. Every write of `asks` calls `asksChanged`,
+// every write of `boatAlerts` calls `boatChanged`, whether or not the value changed.
 //
 // Server calls suspend the operation that makes them; whatever changed meanwhile is looked at again
 // after the call. A Store may be destroyed with operations still suspended: they end quietly at their
@@ -87,6 +82,9 @@ class Store : public QObject {
     // Makes the store for the local server, starts its link with the client name "island" and connects
     // it, and begins watching the network.
     Store(Server local, Read read, Services services, QObject* parent = nullptr);
+    // Makes a store with no home server: its servers come from `follow`, and the machines those servers share
+    // become servers of their own, reached through them (its `relay`). The island never makes one.
+    explicit Store(Services services, QObject* parent = nullptr);
     ~Store() override;
 
     // ---- Observed state ----
@@ -97,6 +95,9 @@ class Store : public QObject {
     const ActivityPart& activityPart() const { return activityPart_; }
     const MarksPart& marksPart() const { return marksPart_; }
     const BotsPart& botsPart() const { return botsPart_; }
+    // The relayed machines of a store without a home server; nothing for the island's.
+    const Relay* relay() const { return relay_.get(); }
+    Relay* relay() { return relay_.get(); }
 
     // Each field, as its part holds it.
     const std::vector<Server>& servers() const { return serversPart_.servers(); }
@@ -212,92 +213,21 @@ class Store : public QObject {
     void fieldChanged(Store::Field field);
 
   private:
-    friend class StoreProbe;  // tests look at the bookkeeping
-
-    // A store with no home server: its servers come from `follow`, and the machines those servers share
-    // become servers of their own, reached through them. The island always has a home server; its tests
-    // make this one.
-    Store(Services services, QObject* parent);
-
-    // ---- Observation ----
-    StorePart* partOf(Field field);
-    void notify(Field field);
-    void wrote(Field field);
-    template <typename T>
-    void assign(T& slot, T value, Field field);
-    // Changes a field in place; `change` answers whether anything changed.
-    template <typename T, typename F>
-    void edit(T& slot, Field field, F&& change);
+    // The parts' signals become the Store's, and their writes call the Composer's callbacks.
+    void observe(StorePart& part);
+    void fail(std::optional<std::string> text);
+    void wire();
 
     // ---- Links ----
-    // The address and token a link last connected with, kept so that a read that answers nothing keeps
-    // them (and so that a token from the keychain can stand in before the first connect).
-    struct LastAddress {
-        std::string url;
-        std::string token;
-    };
-    void start(const Server& server, Read read, std::optional<std::string> client);
-    QCoro::Task<> connectWithKeychainToken(Server server, std::shared_ptr<island::Link> link,
-                                           std::shared_ptr<LastAddress> last);
-    void track(const QUuid& id, const Connection::State& state);
-    void countDown(const QUuid& id);
-    bool isUp(const QUuid& id) const;
-    // Whether `link` is still the link of `server`: a reply that comes over a link that was replaced, or of a
-    // server that was forgotten, is out of date and changes nothing.
-    bool current(const QUuid& server, const std::shared_ptr<island::Link>& link) const;
-    void watchNetwork();
-    void drop(const QUuid& id);
-    void forget(const QUuid& id);
-    void saveIdentities();
-    std::unordered_map<Via, std::string> savedIdentities() const;
     QCoro::Task<> connected(QUuid id);
-
-    // ---- Relayed machines ----
-    // Machine identity (derived from a token) -> the direct server that the token belongs to.
-    using Twins = std::unordered_map<std::string, QUuid>;
-    QCoro::Task<> loadShared(QUuid id);
-    void reshare();
-    QCoro::Task<> share(QUuid parent, std::vector<Sharing::Machine> machines);
-    QCoro::Task<Twins> directTwins();
-    bool twinUp(const Via& via, const Twins& twins) const;
-    bool holdBack(const Via& via, const Twins& twins) const;
-    bool isDirect(const QUuid& id) const;
-
-    // ---- Index ----
-    QCoro::Task<> loadIndex(QUuid server);
-    // Replaces the server's listed sessions with a read's reply, keeping those `touched` during the read.
-    void applyIndex(const QUuid& server, std::vector<SessionItem> reply, const SessionSet& touched);
-    QCoro::Task<> loadProjects(QUuid server);
-    void store(const SessionKey& key, const SessionItem& item);
-    std::set<std::string> repos(const QUuid& server) const;
-    SessionItem merged(const SessionKey& key, SessionItem item);
-    // Gives the item the last status heard for it, when that is not older than the item's.
-    void hearStatus(const SessionKey& key, SessionItem& item) const;
-    void dropStalePick(const SessionKey& key, const SessionItem& item);
-    void forget(const SessionKey& key);
-    // Records that an event changed a session while index reads of its server are running.
-    void touch(const SessionKey& key);
-    // Keeps a table keyed by sessions from growing with ids the island does not know: once it holds more
-    // than a few entries beyond the index, the entries of sessions the index does not list go.
-    template <typename Table>
-    bool bounded(Table& table) const;
-
-    // ---- Transcripts ----
-    QCoro::Task<> reload(SessionKey key);
-    // The keys that ask for the session's transcript in the form the island shows it.
-    JSON::Object readAs(const SessionKey& key) const;
+    void forget(const QUuid& id);
+    // Drops everything held for a server and the servers relayed through it.
+    void drop(const QUuid& id);
 
     // ---- Sending ----
     QCoro::Task<std::optional<SessionKey>> accepted(std::shared_ptr<island::Link> link, SessionKey key,
                                                     SessionKey target, SendOutcome outcome);
-
-    // ---- Asks ----
-    template <typename R>
-    QCoro::Task<std::optional<std::string>> reply(SessionKey key, std::string requestId, R request);
-    void retire(const SessionKey& key, const std::string& requestId);
-
-    // ---- Marks ----
-    QCoro::Task<> loadMarks(QUuid server, bool force, std::optional<std::set<std::string>> only);
+    void record(const SessionKey& key, const SessionItem& item);
 
     // ---- Events ----
     // The handler of each server event, by name; an event of another name is ignored.
@@ -306,70 +236,22 @@ class Store : public QObject {
         void (*apply)(Store& store, const QUuid& server, const QByteArray& frame);
     };
     static const std::vector<EventHandler>& eventHandlers();
-    void apply(const SessionKey& key, const AgentEvent& event);
-    void notice(const SessionKey& key);
-    void strand(const SessionKey& key);
-    void liveState(const QUuid& server, const LiveState& state);
-    void sessionStatus(const QUuid& server, const StatusEvent& event);
-    void sessionItem(const QUuid& server, const SessionItem& item, bool created);
-
-    // ---- Bots ----
-    QCoro::Task<> loadBots(QUuid server);
-    QCoro::Task<> loadPreviews(QUuid server);
-
-    // ---- Calls ----
-    // One server call (a request of requests.h), its reply read as the request's reply type off the main
-    // thread. Throws what the link or the reading throws; when the Store is gone by the time either
-    // finishes, ends the calling operation quietly.
-    template <typename R>
-    QCoro::Task<typename R::Reply> call(std::shared_ptr<island::Link> link, R request);
-    // Starts a detached task on the main thread that ends quietly when the Store is gone.
-    template <typename F>
-    void later(F start);
+    void heard(const SessionKey& key, const AgentEvent& event);
+    void heardStatus(const QUuid& server, const StatusEvent& event);
+    void heardItem(const QUuid& server, const SessionItem& item, bool created);
 
     Clock& clock_;
-    Keychain& keychain_;
-    Defaults& defaults_;
-    Reachability& reachability_;
-    MakeLink makeLink_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
-    // Observed fields, each in its part; the last action's failure is the Store's own.
     ServersPart serversPart_;
     IndexPart indexPart_;
+    BotsPart botsPart_;
     TranscriptsPart transcriptsPart_;
     ActivityPart activityPart_;
     MarksPart marksPart_;
-    BotsPart botsPart_;
+    std::unique_ptr<Relay> relay_;
+    // The last action's failure is the Store's own.
     std::optional<std::string> lastError_;
-
-    // Bookkeeping.
-    // Index re-reads for sessions heard of but not listed: at most one runs per server, and one more is
-    // queued by sessions heard of while it runs. A session a re-read did not list starts no other.
-    struct Reread {
-        bool running = false;
-        SessionSet pending;   // heard of, not yet covered by a read that started after
-        SessionSet unlisted;  // covered by a read that did not list them
-    };
-    ServerMap<Reread> rereads_;
-    // The sessions that events changed during each index read in flight, by server.
-    ServerMap<std::vector<std::shared_ptr<SessionSet>>> indexReads_;
-    // Agent events for transcripts whose first page is being read, applied after the page.
-    SessionMap<std::vector<AgentEvent>> arriving_;
-    SessionSet deleted_;
-    SessionMap<StatusEvent> statuses_;
-    ServerMap<std::shared_ptr<island::Link>> connections_;
-    ServerMap<std::vector<Sharing::Machine>> shared_;
-    std::unordered_map<Via, std::string> identities_;
-    bool resharing_ = false;
-    ProjectMap<WallTime> marksAt_;
-    std::unordered_set<ProjectKey> marking_;
-    int drops_ = 0;
-    std::optional<SessionKey> kept_;
-    ServerMap<WallTime> downSince_;  // when each server's current outage began
-    ServerMap<Timer> countdowns_;    // the 10 s count of each server that went down
-    ServerMap<Timer> steady_;        // the 10 s a link must stay up to end its outage
-    SessionSet waiting_;
 };
 
 }  // namespace island

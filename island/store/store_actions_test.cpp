@@ -178,7 +178,7 @@ TEST_F(StoreSending, BotChatSwitchGoesOnInANewSessionOnce) {
     });
     server.on("send_msg", Answer::err("The server took too long"));
     EXPECT_EQ(*finish(store->send(key("chat"), "x", {}, std::string("codex"))), std::nullopt);
-    const auto target = StoreProbe(*store).switches().at(key("chat"));
+    const auto target = store->indexPart().switches().at(key("chat"));
     EXPECT_EQ(server.calls("send_msg")[0].args.value("isNewSession"), true);
     EXPECT_EQ(server.calls("send_msg")[0].args.value("sessionId").toString().toStdString(), target.id);
     EXPECT_TRUE(server.calls("switch_agent").isEmpty());
@@ -197,7 +197,7 @@ TEST_F(StoreSending, BotChatSwitchGoesOnInANewSessionOnce) {
     ASSERT_TRUE(*sent);
     EXPECT_EQ(**sent, target);
     EXPECT_EQ(server.calls("send_msg").size(), 1);
-    EXPECT_FALSE(StoreProbe(*store).switches().contains(key("chat")));
+    EXPECT_FALSE(store->indexPart().switches().contains(key("chat")));
 }
 
 TEST_F(StoreAsks, AnsweringRetiresTheAskOnceTheServerAccepts) {

@@ -109,18 +109,17 @@ TEST_F(StoreCore, RemembersMachineIdentitiesAndIgnoresUnreadableOnes) {
         QJsonObject{{"parent", parent.toString(QUuid::WithoutBraces).toUpper()}, {"machine", "m1"}}, "id-1",
         QJsonObject{{"parent", parent.toString(QUuid::WithoutBraces).toUpper()}, {"machine", "m2"}}, "id-2"};
     defaults.setData(keys::sharedIdentities, QJsonDocument(saved).toJson());
-    makeStore();
-    const auto& identities = StoreProbe(*store).identities();
+    // Only a store without a home server takes on shared machines, so only it reads their identities.
+    store = std::make_unique<Store>(services());
+    const auto& identities = store->relay()->identities();
     ASSERT_EQ(identities.size(), 2u);
     EXPECT_EQ(identities.at(Via{parent, "m2"}), "id-2");
 
     for (const QByteArray& broken : {QByteArray("not json"), QByteArray("[]"),
                                      QByteArray("[{\"parent\": 1}, \"x\"]"), QByteArray("[\"odd\"]")}) {
         defaults.setData(keys::sharedIdentities, broken);
-        Store other(
-            Server{QUuid::createUuid(), "This Mac", "", true, nullopt},
-            [] { return std::optional<Connection::Address>(); }, services());
-        EXPECT_TRUE(StoreProbe(other).identities().empty()) << broken.toStdString();
+        Store other(services());
+        EXPECT_TRUE(other.relay()->identities().empty()) << broken.toStdString();
     }
 }
 

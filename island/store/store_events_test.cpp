@@ -107,7 +107,7 @@ TEST_F(StoreEvents, TurnEndRefreshesMarksSetsStatusAndStrandsAsks) {
     deliver("agent_event", event("e4", "b", backgroundTasks(oneTask("t"))));
     deliver("session_status", QJsonObject{{"sessionId", "b"}, {"status", "completed"}});
     EXPECT_TRUE(store->asks().contains(key("b")));
-    EXPECT_EQ(StoreProbe(*store).statuses().at(key("b")).status, "completed");
+    EXPECT_EQ(store->indexPart().statuses().at(key("b")).status, "completed");
 }
 
 TEST_F(StoreEvents, UnknownSessionsRereadTheIndexOnceAndOnceMoreForThoseHeardDuringTheRead) {
@@ -118,7 +118,7 @@ TEST_F(StoreEvents, UnknownSessionsRereadTheIndexOnceAndOnceMoreForThoseHeardDur
     server.push("agent_event", event("e1", "new2", said("hello")));
     settle();
     EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 1);  // one read for the burst
-    EXPECT_TRUE(StoreProbe(*store).reading().contains(homeId));
+    EXPECT_TRUE(store->indexPart().rereading(homeId));
 
     // Heard of while the read runs: the read may predate it, so one more read is queued, for all of them.
     deliver("agent_event", event("e2", "new3", said("hi")));
@@ -133,7 +133,7 @@ TEST_F(StoreEvents, UnknownSessionsRereadTheIndexOnceAndOnceMoreForThoseHeardDur
                  Answer::ok(QJsonArray{item("new1"), item("new3")}));
     settle();
     EXPECT_TRUE(store->items().contains(key("new3")));
-    EXPECT_FALSE(StoreProbe(*store).reading().contains(homeId));
+    EXPECT_FALSE(store->indexPart().rereading(homeId));
 
     // A session that a read did not list starts no read of its own again.
     deliver("agent_event", event("e4", "new2", said("again")));

@@ -26,37 +26,6 @@
 
 namespace island {
 
-// The store's bookkeeping, for tests that check it.
-class StoreProbe {
-  public:
-    explicit StoreProbe(Store& store) : store_(store) {}
-    // A store without a home server, the only kind that takes on machines its servers share.
-    static std::unique_ptr<Store> withoutHome(const Store::Services& services) {
-        return std::unique_ptr<Store>(new Store(services, nullptr));
-    }
-    const SessionMap<StatusEvent>& statuses() const { return store_.statuses_; }
-    const SessionSet& deleted() const { return store_.deleted_; }
-    const SessionSet& waiting() const { return store_.waiting_; }
-    const ProjectMap<WallTime>& marksAt() const { return store_.marksAt_; }
-    const ServerMap<WallTime>& downSince() const { return store_.downSince_; }
-    // Servers with an index re-read running.
-    ServerSet reading() const {
-        ServerSet running;
-        for (const auto& [server, reread] : store_.rereads_) {
-            if (reread.running) running.insert(server);
-        }
-        return running;
-    }
-    const SessionMap<std::vector<AgentEvent>>& arriving() const { return store_.arriving_; }
-    const std::unordered_map<Via, std::string>& identities() const { return store_.identities_; }
-    const SessionMap<SessionKey>& switches() const { return store_.indexPart().switches(); }
-    const ServerMap<std::vector<Sharing::Machine>>& shared() const { return store_.shared_; }
-    void reshare() { store_.reshare(); }
-
-  private:
-    Store& store_;
-};
-
 namespace testing_store {
 
 using Kind = Connection::State::Kind;

@@ -1,14 +1,22 @@
 #pragma once
 
-// What the Store's own source files share: the observation helpers and the way its operations call a
-// server, wait and start tasks. Not for use outside island/store.
+// What the Store and its parts share in their own source files: how an operation calls a server and starts a
+// task, and the small rules for writing tables. Not for use outside island/store.
 
 #include <exception>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "island/connection/decode_reply.h"
+#include "island/protocol/bot_types.h"
+#include "island/protocol/keys.h"
+#include "island/protocol/server.h"
+#include "island/protocol/session_types.h"
+#include "island/store/keyed.h"
+#include "island/store/link.h"
 #include "island/store/requests.h"
-#include "island/store/store.h"
+#include "island/store/store_part.h"
 #include "island/support/spawn.h"
 
 namespace island {
@@ -54,65 +62,62 @@ bool capped(Map& map, const Key& kept) {
     return true;
 }
 
-}  // namespace store_detail
-
+// Keeps a table keyed by sessions from growing with ids the island does not know: once it holds more than a
+// few entries beyond the index `known`, the entries of sessions the index does not list go.
 template <typename Table>
-bool Store::bounded(Table& table) const {
-    if (table.size() <= indexPart_.items_.size() + store_detail::unknownSlack) return false;
+bool bounded(Table& table, const SessionMap<SessionItem>& known) {
+    if (table.size() <= known.size() + unknownSlack) return false;
     return std::erase_if(table, [&](const auto& entry) {
                if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, SessionKey>) {
-                   return !indexPart_.items_.contains(entry);
+                   return !known.contains(entry);
                } else {
-                   return !indexPart_.items_.contains(entry.first);
+                   return !known.contains(entry.first);
                }
            }) > 0;
 }
 
-template <typename T>
-void Store::assign(T& slot, T value, Field field) {
-    const bool differs = !(slot == value);
-    if (differs) slot = std::move(value);
-    if (differs || field == Field::transcripts || field == Field::asks) notify(field);
-    wrote(field);
-}
-
-template <typename T, typename F>
-void Store::edit(T& slot, Field field, F&& change) {
-    const bool changed = change(slot);
-    if (changed || field == Field::transcripts || field == Field::asks) notify(field);
-    wrote(field);
-}
-
 template <typename R>
-QCoro::Task<typename R::Reply> Store::call(std::shared_ptr<island::Link> link, R request) {
+QCoro::Task<typename R::Reply> call(std::shared_ptr<const bool> alive, std::shared_ptr<Link> link,
+                                    R request) {
     using T = typename R::Reply;
-    auto alive = alive_;
     QByteArray bytes;
     try {
         bytes = co_await link->callRaw(R::cmd, request.args(), R::timeout);
     } catch (...) {
-        if (!*alive) throw store_detail::StoreGone{};
+        if (!*alive) throw StoreGone{};
         throw;
     }
-    if (!*alive) throw store_detail::StoreGone{};
+    if (!*alive) throw StoreGone{};
     try {
         T value = co_await decodeReply<T>(std::move(bytes));
-        if (!*alive) throw store_detail::StoreGone{};
+        if (!*alive) throw StoreGone{};
         co_return value;
-    } catch (const store_detail::StoreGone&) {
+    } catch (const StoreGone&) {
         throw;
     } catch (...) {
-        if (!*alive) throw store_detail::StoreGone{};
+        if (!*alive) throw StoreGone{};
         throw;
     }
 }
 
 template <typename F>
-void Store::later(F start) {
-    spawn([alive = alive_, start = std::move(start)]() mutable -> QCoro::Task<> {
+void later(std::shared_ptr<const bool> alive, F start) {
+    spawn([alive = std::move(alive), start = std::move(start)]() mutable -> QCoro::Task<> {
         if (!*alive) co_return;
         co_await start();
     });
+}
+
+}  // namespace store_detail
+
+template <typename R>
+QCoro::Task<typename R::Reply> StorePart::call(std::shared_ptr<Link> link, R request) const {
+    return store_detail::call(alive_, std::move(link), std::move(request));
+}
+
+template <typename F>
+void StorePart::later(F start) const {
+    store_detail::later(alive_, std::move(start));
 }
 
 }  // namespace island

@@ -22,7 +22,7 @@ TEST_F(StoreLinks, StartsTheLocalLinkAsIslandAndLoadsInOrderAfterTheHandshake) {
 
     // A transcript asked for while the link is down waits for it.
     auto waiting = store->load(key("s1"));
-    EXPECT_TRUE(StoreProbe(*store).waiting().contains(key("s1")));
+    EXPECT_TRUE(server.calls("get_session_by_id").isEmpty());
 
     ASSERT_TRUE(until([&] { return isUp(homeId); }));
     ASSERT_EQ(server.handshakes().size(), 1);
@@ -41,7 +41,6 @@ TEST_F(StoreLinks, StartsTheLocalLinkAsIslandAndLoadsInOrderAfterTheHandshake) {
     EXPECT_EQ(server.calls("list_session_index_items")[0].args, (QJsonObject{{"archived", false}}));
     EXPECT_TRUE(store->listed().contains(homeId));
     EXPECT_TRUE(store->transcripts().contains(key("s1")));
-    EXPECT_TRUE(StoreProbe(*store).waiting().empty());
     EXPECT_TRUE(store->lost().empty());
     // The island's store takes on no shared machines, so it waits for none.
     EXPECT_FALSE(store->awaitingShares().contains(homeId));

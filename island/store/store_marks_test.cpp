@@ -82,21 +82,24 @@ TEST_F(StoreMarks, FailedOrNullRepliesKeepOldMarksAndAForcedLoadSkipsOneInFlight
               Answer::ok(QJsonArray{item("a", "in_progress", "2026-01-01T10:00:00Z", "/one")}));
     server.on("pr_marks", Answer::ok(QJsonArray{mark("main")}));
     startConnected();
-    const auto fetchedAt = StoreProbe(*store).marksAt().at(ProjectKey{homeId, "/one"});
 
     server.on("pr_marks", Answer::null());
     clock.advance(30s);
     finish(store->pollMarks());
     EXPECT_EQ(store->marks().at(ProjectKey{homeId, "/one"}).size(), 1u);
-    EXPECT_EQ(StoreProbe(*store).marksAt().at(ProjectKey{homeId, "/one"}), fetchedAt);
+    // A null reply is no reading: the project is still due 30 s after the last real one, so the next poll
+    // asks again at once.
+    clock.advance(1s);
+    finish(store->pollMarks());
+    EXPECT_EQ(server.calls("pr_marks").size(), 3);
 
     server.on("pr_marks", Answer::hold());
     spawn([this]() -> QCoro::Task<> { co_await store->pollMarks(); });
-    ASSERT_TRUE(until([&] { return server.calls("pr_marks").size() == 3; }));
+    ASSERT_TRUE(until([&] { return server.calls("pr_marks").size() == 4; }));
     // The turn ends while that call is in flight: the forced refresh skips the project.
     deliver("session_status", QJsonObject{{"sessionId", "a"}, {"status", "completed"}});
     settle();
-    EXPECT_EQ(server.calls("pr_marks").size(), 3);
+    EXPECT_EQ(server.calls("pr_marks").size(), 4);
 }
 
 }  // namespace

@@ -4,4 +4,9 @@ namespace island {
 
 StorePart::~StorePart() = default;
 
+void StorePart::wrote(StoreField field, bool differs) {
+    if (differs || field == StoreField::transcripts || field == StoreField::asks) emit changed(field);
+    emit written(field);
+}
+
 }  // namespace island

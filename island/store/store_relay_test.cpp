@@ -64,7 +64,7 @@ class StoreRelay : public ::testing::Test {
     }
 
     void makeStore(const std::vector<Store::Followed>& links) {
-        store = StoreProbe::withoutHome(
+        store = std::make_unique<Store>(
             Store::Services{clock, keychain, defaults, reachability, fakeLinks(clock)});
         store->follow(links);
     }
@@ -170,7 +170,7 @@ TEST_F(StoreRelay, MachinesLeavingOneParentLeaveThoseOfAnotherAlone) {
     share(parent, sharing({}));
     EXPECT_EQ(order(), (std::vector<QUuid>{parent, second, relayed(second, "m1")}));
     EXPECT_EQ(server(relayed(second, "m1")).name, "Other box");
-    EXPECT_TRUE(StoreProbe(*store).shared().at(parent).empty());
+    EXPECT_TRUE(store->relay()->shared().at(parent).empty());
 }
 
 TEST_F(StoreRelay, OnlyKnownDirectServersShare) {
@@ -182,8 +182,8 @@ TEST_F(StoreRelay, OnlyKnownDirectServersShare) {
     share(QUuid::createUuid(), sharing({{"m2", "Stray"}}));  // not a server of this store
     share(m1, sharing({{"m3", "Nested"}}));                  // itself relayed
     EXPECT_EQ(store->servers(), before);
-    EXPECT_EQ(StoreProbe(*store).shared().size(), 1u);
-    EXPECT_TRUE(StoreProbe(*store).shared().contains(parent));
+    EXPECT_EQ(store->relay()->shared().size(), 1u);
+    EXPECT_TRUE(store->relay()->shared().contains(parent));
 }
 
 TEST_F(StoreRelay, AFailedOrEmptyAnswerOnlyEndsTheWait) {
@@ -202,7 +202,7 @@ TEST_F(StoreRelay, AFailedOrEmptyAnswerOnlyEndsTheWait) {
         ASSERT_TRUE(pumpUntil([&] { return !store->awaitingShares().contains(parent); }));
         EXPECT_EQ(quiet.calls("share_machines").size(), 1);
         EXPECT_EQ(store->servers().size(), 1u);
-        EXPECT_TRUE(StoreProbe(*store).shared().empty());
+        EXPECT_TRUE(store->relay()->shared().empty());
         store.reset();
     }
 }
@@ -307,13 +307,12 @@ TEST_F(StoreRelay, AMachineThatAnnouncesAnUpTwinIsForgottenOnConnect) {
     ASSERT_TRUE(pumpUntil([&] { return !has(m1); }));
 
     const Via via{parent, "m1"};
-    EXPECT_EQ(StoreProbe(*store).identities().at(via), serverId(twinToken));
+    EXPECT_EQ(store->relay()->identities().at(via), serverId(twinToken));
     // Saved for the next run.
     MemoryDefaults copy;
     copy.setData(keys::sharedIdentities, *defaults.data(keys::sharedIdentities));
-    auto next =
-        StoreProbe::withoutHome(Store::Services{clock, keychain, copy, reachability, fakeLinks(clock)});
-    EXPECT_EQ(StoreProbe(*next).identities().at(via), serverId(twinToken));
+    Store next(Store::Services{clock, keychain, copy, reachability, fakeLinks(clock)});
+    EXPECT_EQ(next.relay()->identities().at(via), serverId(twinToken));
 
     // The replay that followed knows the twin now and makes no relayed server again.
     drainEvents();
@@ -329,14 +328,14 @@ TEST_F(StoreRelay, ReplaysRequestedTogetherRunOnce) {
 
     // Each replay of the one shared list reads the keyring token of the one direct server once.
     const int before = keychain.lookups;
-    StoreProbe probe(*store);
-    probe.reshare();
-    probe.reshare();
-    probe.reshare();
+    Relay& relay = *store->relay();
+    relay.reshare();
+    relay.reshare();
+    relay.reshare();
     drainEvents();
     EXPECT_EQ(keychain.lookups, before + 1);
 
-    probe.reshare();
+    relay.reshare();
     drainEvents();
     EXPECT_EQ(keychain.lookups, before + 2);
 }
@@ -352,7 +351,7 @@ TEST_F(StoreWithHome, TakesOnNoSharedMachines) {
 
     EXPECT_FALSE(commands().contains("share_machines"));
     EXPECT_EQ(store->servers().size(), 1u);
-    EXPECT_TRUE(StoreProbe(*store).shared().empty());
+    EXPECT_EQ(store->relay(), nullptr);
     EXPECT_TRUE(store->covered().empty());
 }
 

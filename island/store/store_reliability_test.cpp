@@ -109,7 +109,7 @@ TEST_F(StoreReliability, FloodOfEventsLeavesTheTablesConsistent) {
     }
     // Unknown sessions during the flood cost few index reads, not one per event.
     EXPECT_LE(server.calls("list_session_index_items").size(), reads + 2);
-    EXPECT_TRUE(StoreProbe(*store).reading().empty());
+    EXPECT_FALSE(store->indexPart().rereading(homeId));
 }
 
 TEST_F(StoreReliability, FloodOfUnknownSessionsNeitherGrowsTheTablesNorRereadsPerEvent) {
@@ -144,7 +144,7 @@ TEST_F(StoreReliability, FloodOfUnknownSessionsNeitherGrowsTheTablesNorRereadsPe
     EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 2);
     server.reply(server.calls("list_session_index_items").last(), Answer::ok(QJsonArray{}));
     settle();
-    EXPECT_TRUE(StoreProbe(*store).reading().empty());
+    EXPECT_FALSE(store->indexPart().rereading(homeId));
 
     // Sessions a read did not list start no other.
     flood(0, 200);
@@ -156,7 +156,7 @@ TEST_F(StoreReliability, FloodOfUnknownSessionsNeitherGrowsTheTablesNorRereadsPe
     EXPECT_LE(store->asks().size(), bound);
     EXPECT_LE(store->cloneProgress().at(homeId).size(), bound);
     EXPECT_LE(store->stallCards().at(homeId).size(), bound);
-    EXPECT_LE(StoreProbe(*store).statuses().size(), bound);
+    EXPECT_LE(store->indexPart().statuses().size(), bound);
 }
 
 TEST_F(StoreReliability, DestroyingTheStoreWithOperationsInFlightEndsThemQuietly) {

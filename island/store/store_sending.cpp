@@ -4,11 +4,10 @@
 
 #include "island/protocol/dates.h"
 #include "island/protocol/picks.h"
+#include "island/store/store.h"
 #include "island/store/store_internal.h"
 
 namespace island {
-
-using store_detail::put;
 
 namespace {
 
@@ -45,12 +44,12 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
     std::optional<std::string> harness, std::optional<std::string> model, std::optional<std::string> effort,
     std::optional<std::string> stance, std::optional<bool> fast) {
     // Every call of this send goes through this link, even when the store replaces it meanwhile.
-    auto link = connection(key.server);
+    auto link = serversPart_.connection(key.server);
     if (!link) co_return std::nullopt;
     try {
-        auto entry = co_await call(link, indexEntry(key));
+        auto entry = co_await store_detail::call(alive_, link, indexEntry(key));
         if (!entry) throw SendFailed{"Session not found"};
-        store(key, *entry);
+        record(key, *entry);
 
         const std::string h = harness.value_or(entry->harness);
         const bool changes = harness && *harness != entry->harness;
@@ -87,39 +86,36 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
                                         .agent = agent};
         };
 
-        if (changes && bot(key)) {
+        if (changes && botsPart_.bot(key)) {
             // A bot chat goes on in a new session of the new harness; `switches` remembers it so that a
             // repeated send neither starts a second session nor delivers the message twice.
             agent.permissionMode = Picks::stanceFor(h, chosenStance);
             auto newTarget = [&] {
                 SessionKey target{key.server,
                                   QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString()};
-                edit(indexPart_.switches_, Field::switches,
-                     [&](auto& switches) { return put(switches, key, target); });
+                indexPart_.setSwitch(key, target);
                 return target;
             };
-            auto known = indexPart_.switches_.find(key);
-            SessionKey target = known != indexPart_.switches_.end() ? known->second : newTarget();
+            auto known = indexPart_.switches().find(key);
+            SessionKey target = known != indexPart_.switches().end() ? known->second : newTarget();
             std::optional<SessionItem> started;
             try {
-                started = co_await call(link, indexEntry(target));
+                started = co_await store_detail::call(alive_, link, indexEntry(target));
             } catch (const std::exception&) {
             }
             if (started) {
                 created(key.server, *started);
-                auto last = co_await call(link, lastTurn(target));
+                auto last = co_await store_detail::call(alive_, link, lastTurn(target));
                 if (last && asksUser(*last)) {
-                    edit(indexPart_.switches_, Field::switches,
-                         [&](auto& switches) { return switches.erase(key) > 0; });
-                    edit(indexPart_.unsent_, Field::unsent,
-                         [&](auto& unsent) { return unsent.erase(key) > 0; });
+                    indexPart_.clearSwitch(key);
+                    indexPart_.setUnsent(key, std::nullopt);
                     co_return target;
                 }
                 if (started->status == "in_progress")
                     throw SendFailed{"The switch is still starting. Try again in a moment."};
                 target = newTarget();
             }
-            auto outcome = co_await call(link, message(target, true));
+            auto outcome = co_await store_detail::call(alive_, link, message(target, true));
             co_return co_await accepted(link, key, target, std::move(outcome));
         }
 
@@ -128,7 +124,7 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
         if (changes) {
             request::SwitchAgent switchTo{key.id, agent};
             try {
-                co_await call(link, std::move(switchTo));
+                co_await store_detail::call(alive_, link, std::move(switchTo));
             } catch (const std::exception& error) {
                 if (store_detail::describe(error).find("unknown command") != std::string::npos) {
                     throw SendFailed{"Update this server to switch a task to " + label(h) + "."};
@@ -136,12 +132,12 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
                 throw;
             }
         }
-        auto outcome = co_await call(link, message(key, false));
+        auto outcome = co_await store_detail::call(alive_, link, message(key, false));
         co_return co_await accepted(link, key, key, std::move(outcome));
     } catch (const SendFailed& failure) {
-        assign(lastError_, std::optional(failure.text), Field::lastError);
+        fail(failure.text);
     } catch (const std::exception& error) {
-        assign(lastError_, std::optional(store_detail::describe(error)), Field::lastError);
+        fail(store_detail::describe(error));
     }
     co_return std::nullopt;
 }
@@ -150,25 +146,15 @@ QCoro::Task<std::optional<SessionKey>> Store::accepted(std::shared_ptr<island::L
                                                        SessionKey target, SendOutcome outcome) {
     if (outcome.snapshot) created(key.server, *outcome.snapshot);
     try {
-        auto entry = co_await call(link, indexEntry(target));
-        if (entry) store(target, *entry);
+        auto entry = co_await store_detail::call(alive_, link, indexEntry(target));
+        if (entry) record(target, *entry);
     } catch (const std::exception&) {
         // The message went out; a failed follow-up read does not fail the send.
     }
-    edit(indexPart_.unsent_, Field::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
-    edit(indexPart_.switches_, Field::switches, [&](auto& switches) { return switches.erase(key) > 0; });
-    if (outcome.queued) {
-        edit(activityPart_.queued_, Field::queued, [&](auto& queued) {
-            auto& list = queued[target];
-            if (std::find(list.begin(), list.end(), *outcome.queued) != list.end()) return false;
-            list.push_back(*outcome.queued);
-            return true;
-        });
-    }
-    edit(indexPart_.sends_, Field::sends, [&](auto& sends) {
-        ++sends[target];
-        return true;
-    });
+    indexPart_.setUnsent(key, std::nullopt);
+    indexPart_.clearSwitch(key);
+    if (outcome.queued) activityPart_.queue(target, *outcome.queued);
+    indexPart_.countSend(target);
     co_return target;
 }
 

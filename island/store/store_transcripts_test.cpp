@@ -40,14 +40,15 @@ TEST_F(StoreTranscripts, EventsDuringTheFirstReadJoinThePage) {
                  Answer::ok(page(QJsonArray{event("a", "s", said("a"))})));
     settle();
     EXPECT_THAT(idsOf(store->transcripts().at(key("s"))), ElementsAre("a", "b"));
-    EXPECT_TRUE(StoreProbe(*store).arriving().empty());
 
-    // A read that fails keeps nothing back.
+    // A read that fails keeps nothing back: an event after it joins no later page.
     server.on("get_session_by_id", Answer::err("gone"));
     finish(store->load(key("t")));
     deliver("agent_event", event("c", "t", said("after")));
     EXPECT_FALSE(store->transcripts().contains(key("t")));
-    EXPECT_TRUE(StoreProbe(*store).arriving().empty());
+    server.on("get_session_by_id", Answer::ok(page(QJsonArray{event("d", "t", said("d"))})));
+    finish(store->retryLoad(key("t")));
+    EXPECT_THAT(idsOf(store->transcripts().at(key("t"))), ElementsAre("d"));
 }
 
 TEST_F(StoreTranscripts, ReadArgumentsAskForTheLightFormOffTheHomeServerAndTheBotForm) {
@@ -163,9 +164,16 @@ TEST_F(StoreTranscripts, WhileTheLinkIsDownALoadWaitsAndMakesNoCall) {
     finish(store->load(key("s")));
     settle();
     EXPECT_TRUE(server.calls("get_session_by_id").isEmpty());
-    EXPECT_TRUE(StoreProbe(*store).waiting().contains(key("s")));
     finish(store->loadOlder(key("s")));  // no transcript: nothing
     EXPECT_TRUE(server.calls().isEmpty());
+
+    // The link comes up: the waiting transcript is read then.
+    server.on("get_session_by_id", Answer::ok(page(QJsonArray{})));
+    server.resetGreeting();
+    clock.advance(30s);
+    ASSERT_TRUE(until([&] { return isUp(homeId); }));
+    EXPECT_EQ(server.calls("get_session_by_id").size(), 1);
+    EXPECT_TRUE(store->transcripts().contains(key("s")));
 }
 
 }  // namespace

@@ -1,0 +1,273 @@
+#include "island/store/index_part.h"
+
+#include <algorithm>
+
+#include "island/store/index_reply.h"
+#include "island/store/servers_part.h"
+#include "island/store/store_internal.h"
+
+namespace island {
+
+using store_detail::put;
+
+namespace {
+constexpr auto running = "in_progress";
+
+bool isTrue(const std::optional<bool>& flag) {
+    return flag.value_or(false);
+}
+}  // namespace
+
+IndexPart::IndexPart(std::shared_ptr<const bool> alive, const ServersPart& servers, IsBotChat isBotChat)
+    : StorePart(std::move(alive)), servers_(servers), isBotChat_(std::move(isBotChat)) {}
+
+bool IndexPart::running(const SessionKey& key) const {
+    auto item = items_.find(key);
+    return item != items_.end() && item->second.status == ::island::running;
+}
+
+std::set<std::string> IndexPart::repos(const QUuid& server) const {
+    std::set<std::string> paths;
+    for (const auto& [key, item] : items_) {
+        if (key.server == server && !isTrue(item.hidden) && !isTrue(item.archived))
+            paths.insert(item.projectPath);
+    }
+    return paths;
+}
+
+bool IndexPart::rereading(const QUuid& server) const {
+    auto reread = rereads_.find(server);
+    return reread != rereads_.end() && reread->second.running;
+}
+
+QCoro::Task<> IndexPart::load(QUuid server) {
+    auto link = servers_.connection(server);
+    if (!link) co_return;
+    // Events that change a session while the read runs are newer than the reply: they are noted here, and
+    // the reply does not put back what they changed.
+    auto touched = std::make_shared<SessionSet>();
+    reads_[server].push_back(touched);
+    std::vector<SessionItem> reply;
+    std::optional<std::string> failure;
+    try {
+        reply = co_await call(link, request::ListSessionIndexItems());
+    } catch (const std::exception& error) {
+        failure = store_detail::describe(error);
+    }
+    if (auto reads = reads_.find(server); reads != reads_.end()) {
+        std::erase(reads->second, touched);
+        if (reads->second.empty()) reads_.erase(reads);
+    }
+    if (!servers_.current(server, link)) co_return;
+    if (failure) {
+        edit(loadErrors_, StoreField::loadErrors,
+             [&](auto& errors) { return put(errors, server, *failure); });
+        co_return;
+    }
+    apply(server, std::move(reply), *touched);
+    edit(loadErrors_, StoreField::loadErrors, [&](auto& errors) { return errors.erase(server) > 0; });
+    edit(listed_, StoreField::listed, [&](auto& set) { return set.insert(server).second; });
+}
+
+void IndexPart::apply(const QUuid& server, std::vector<SessionItem> reply, const SessionSet& touched) {
+    const bool picks = std::any_of(unsent_.begin(), unsent_.end(),
+                                   [&](const auto& entry) { return entry.first.server == server; });
+    if (picks) {
+        for (const auto& item : reply) dropStalePick(SessionKey{server, item.sessionId}, item);
+    }
+    edit(items_, StoreField::items, [&](auto& items) {
+        return applyIndexReply(items, server, std::move(reply), touched, deleted_,
+                               [&](const SessionKey& key, SessionItem& item) { layStatus(key, item); });
+    });
+}
+
+QCoro::Task<> IndexPart::loadProjects(QUuid server) {
+    auto link = servers_.connection(server);
+    if (!link) co_return;
+    std::optional<std::vector<Project>> reply;
+    try {
+        reply = co_await call(link, request::ListProjects());
+    } catch (const std::exception&) {
+        co_return;  // the old list stays; nothing is reported
+    }
+    if (!reply || !servers_.current(server, link)) co_return;
+    edit(projects_, StoreField::projects,
+         [&](auto& projects) { return put(projects, server, std::move(*reply)); });
+}
+
+void IndexPart::layStatus(const SessionKey& key, SessionItem& item) const {
+    auto heard = statuses_.find(key);
+    // Compared as text: the event wins a tie.
+    if (heard != statuses_.end() && heard->second.modified && !(*heard->second.modified < item.modified)) {
+        item.status = heard->second.status;
+        item.modified = *heard->second.modified;
+    }
+}
+
+void IndexPart::dropStalePick(const SessionKey& key, const SessionItem& item) {
+    auto pick = unsent_.find(key);
+    if (pick == unsent_.end() || pick->second.harness != item.harness) return;
+    if (isBotChat_(key) && pick->second.model != item.model) return;
+    edit(unsent_, StoreField::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
+}
+
+void IndexPart::touch(const SessionKey& key) {
+    auto reads = reads_.find(key.server);
+    if (reads == reads_.end()) return;
+    for (const auto& touched : reads->second) touched->insert(key);
+}
+
+void IndexPart::record(const SessionKey& key, const SessionItem& item) {
+    if (deleted_.contains(key) || !servers_.connection(key.server)) return;
+    touch(key);
+    dropStalePick(key, item);
+    SessionItem value = item;
+    layStatus(key, value);
+    edit(items_, StoreField::items, [&](auto& items) { return put(items, key, std::move(value)); });
+}
+
+void IndexPart::setUnsent(const SessionKey& key, std::optional<AgentPick> pick) {
+    edit(unsent_, StoreField::unsent, [&](auto& unsent) {
+        if (!pick) return unsent.erase(key) > 0;
+        return put(unsent, key, *pick);
+    });
+}
+
+void IndexPart::setSwitch(const SessionKey& key, const SessionKey& target) {
+    edit(switches_, StoreField::switches, [&](auto& switches) { return put(switches, key, target); });
+}
+
+void IndexPart::clearSwitch(const SessionKey& key) {
+    edit(switches_, StoreField::switches, [&](auto& switches) { return switches.erase(key) > 0; });
+}
+
+void IndexPart::countSend(const SessionKey& key) {
+    edit(sends_, StoreField::sends, [&](auto& sends) {
+        ++sends[key];
+        return true;
+    });
+}
+
+void IndexPart::notice(const SessionKey& key) {
+    if (items_.contains(key)) return;
+    auto& reread = rereads_[key.server];
+    if (reread.pending.contains(key) || reread.unlisted.contains(key)) return;
+    if (reread.pending.size() >= store_detail::unknownSlack) return;  // the queued read covers enough
+    reread.pending.insert(key);
+    if (reread.running) return;  // queued: the running read goes again when it ends
+    reread.running = true;
+    later([this, server = key.server] { return this->reread(server); });
+}
+
+QCoro::Task<> IndexPart::reread(QUuid server) {
+    for (;;) {
+        auto reread = rereads_.find(server);
+        if (reread == rereads_.end()) co_return;  // forgotten meanwhile
+        if (reread->second.pending.empty()) {
+            reread->second.running = false;
+            break;
+        }
+        const SessionSet asked = std::exchange(reread->second.pending, {});
+        co_await load(server);
+        reread = rereads_.find(server);
+        if (reread == rereads_.end()) co_return;
+        auto& unlisted = reread->second.unlisted;
+        for (const auto& key : asked) {
+            if (items_.contains(key)) continue;
+            if (unlisted.size() >= 4 * store_detail::unknownSlack) unlisted.clear();
+            unlisted.insert(key);
+        }
+    }
+    onReread(server);
+}
+
+std::optional<std::string> IndexPart::heardStatus(const QUuid& server, const StatusEvent& event) {
+    const SessionKey key{server, event.sessionId};
+    statuses_.insert_or_assign(key, event);
+    store_detail::bounded(statuses_, items_);
+    notice(key);
+    auto item = items_.find(key);
+    if (item == items_.end()) return std::nullopt;
+    std::optional<std::string> ended;
+    // The turn ended: its branch may have a new pull request.
+    if (item->second.status == ::island::running && event.status != ::island::running)
+        ended = item->second.projectPath;
+    touch(key);
+    edit(items_, StoreField::items, [&](auto& items) {
+        auto& listed = items.at(key);
+        const auto before = listed;
+        listed.status = event.status;
+        if (event.modified) listed.modified = *event.modified;
+        return !(listed == before);
+    });
+    return ended;
+}
+
+void IndexPart::heardTitle(const QUuid& server, const TitleEvent& title) {
+    const SessionKey key{server, title.sessionId};
+    if (!items_.contains(key)) return;
+    touch(key);
+    edit(items_, StoreField::items, [&](auto& items) {
+        auto& item = items.at(key);
+        if (item.title == title.title) return false;
+        item.title = title.title;
+        return true;
+    });
+}
+
+bool IndexPart::heardItem(const QUuid& server, const SessionItem& item) {
+    const SessionKey key{server, item.sessionId};
+    if (deleted_.contains(key)) return false;
+    dropStalePick(key, item);
+    touch(key);
+    edit(items_, StoreField::items, [&](auto& items) { return put(items, key, item); });
+    return true;
+}
+
+void IndexPart::heardSwitch(const SessionKey& key, const std::string& harness) {
+    if (items_.contains(key)) {
+        touch(key);
+        edit(items_, StoreField::items, [&](auto& items) {
+            auto& item = items.at(key);
+            if (item.harness == harness) return false;
+            item.harness = harness;
+            return true;
+        });
+    }
+    auto pick = unsent_.find(key);
+    if (pick != unsent_.end() && pick->second.harness == harness)
+        edit(unsent_, StoreField::unsent, [&](auto& unsent) { return unsent.erase(key) > 0; });
+}
+
+void IndexPart::forget(const SessionKey& key) {
+    // The ids of deleted sessions are kept so that a read in flight does not bring them back; a flood of
+    // deletions of unknown ids must not grow the set for good.
+    constexpr std::size_t deletedKept = 4096;
+    if (deleted_.size() >= deletedKept) deleted_.clear();
+    deleted_.insert(key);
+    edit(items_, StoreField::items, [&](auto& items) { return items.erase(key) > 0; });
+}
+
+void IndexPart::relinked(const QUuid& server) {
+    std::erase_if(statuses_, [&](const auto& entry) { return entry.first.server == server; });
+    if (auto reread = rereads_.find(server); reread != rereads_.end()) reread->second.unlisted.clear();
+}
+
+void IndexPart::dropServer(const QUuid& server) {
+    auto ofServer = [&](const auto& entry) { return entry.first.server == server; };
+    auto keyOfServer = [&](const SessionKey& key) { return key.server == server; };
+    edit(items_, StoreField::items, [&](auto& items) { return std::erase_if(items, ofServer) > 0; });
+    edit(projects_, StoreField::projects, [&](auto& projects) { return projects.erase(server) > 0; });
+    edit(loadErrors_, StoreField::loadErrors, [&](auto& errors) { return errors.erase(server) > 0; });
+    edit(listed_, StoreField::listed, [&](auto& set) { return set.erase(server) > 0; });
+    edit(unsent_, StoreField::unsent, [&](auto& unsent) { return std::erase_if(unsent, ofServer) > 0; });
+    edit(switches_, StoreField::switches,
+         [&](auto& switches) { return std::erase_if(switches, ofServer) > 0; });
+    edit(sends_, StoreField::sends, [&](auto& sends) { return std::erase_if(sends, ofServer) > 0; });
+    std::erase_if(statuses_, ofServer);
+    std::erase_if(deleted_, keyOfServer);
+    rereads_.erase(server);
+    reads_.erase(server);
+}
+
+}  // namespace island
