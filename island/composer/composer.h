@@ -441,6 +441,7 @@ class Composer : public QObject {
     int visit_ = 0;
     std::optional<std::string> lastUsed_;
     std::map<std::string, QUuid> machineIds_;
+    std::set<std::pair<QUuid, std::string>> loadingModels_;
     SessionSet unseenDone_;
     bool asksPending_ = false;
     bool cardsFirst_ = false;

@@ -186,6 +186,10 @@ QCoro::Task<> Composer::loadModels() {
     const QUuid server = pickedServer();
     if (const auto on = modelsOn_.find(server); on != modelsOn_.end() && on->second.contains(harness))
         co_return;
+    // A pair already being asked for is not asked for twice.
+    const auto pair = std::make_pair(server, harness);
+    if (!loadingModels_.insert(pair).second) co_return;
+    std::optional<std::string> failure;
     try {
         JSON::Object args;
         args.emplace("harness", JSON(harness));
@@ -194,8 +198,10 @@ QCoro::Task<> Composer::loadModels() {
         all[server][harness] = std::move(models);
         assign(modelsOn_, std::move(all));
     } catch (const std::exception& error) {
-        setNotice(error.what());
+        failure = error.what();
     }
+    loadingModels_.erase(pair);
+    if (failure) setNotice(*failure);
 }
 
 std::optional<Checkout> Composer::lastUsedCheckout(const std::vector<Checkout>& list) {
