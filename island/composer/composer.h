@@ -349,8 +349,9 @@ class Composer : public QObject {
     void closeOnLastCard(const SessionKey& key, const AgentEvent& event, const std::string& label);
     void keepIfRefused(const SessionKey& key, const AgentEvent& event, int visit,
                        const std::optional<std::string>& failure);
-    template <typename Send>
-    QCoro::Task<> reply(Ask card, std::string label, Send send);
+    // The two ends of an answer: the first answers whether it is to be sent at all.
+    bool beginAnswer(const Ask& card, const std::string& label);
+    void endAnswer(const Ask& card, int visit, const std::optional<std::string>& failure);
     void startDoneClock();
     void findFinished(std::string id, std::optional<std::string> note,
                       std::optional<std::vector<WaitingTask>> rows, int generation);

@@ -230,10 +230,11 @@ QCoro::Task<> Composer::respond(std::string optionId) {
     if (!card) co_return;
     const auto* permission = card->event.payload.as<PermissionRequest>();
     if (!permission) co_return;
-    const std::string label = permissionLabel(*permission, optionId);
-    co_await reply(*card, label, [this, key = card->key, request = permission->requestId, optionId] {
-        return store_.respond(key, request, optionId);
-    });
+    const int visit = visit_;
+    if (!beginAnswer(*card, permissionLabel(*permission, optionId))) co_return;
+    const auto alive = alive_;
+    const auto failure = co_await store_.respond(card->key, permission->requestId, std::move(optionId));
+    if (*alive) endAnswer(*card, visit, failure);
 }
 
 QCoro::Task<> Composer::answer(std::map<std::string, std::string> answers) {
@@ -241,29 +242,29 @@ QCoro::Task<> Composer::answer(std::map<std::string, std::string> answers) {
     if (!card) co_return;
     const auto* questions = card->event.payload.as<QuestionsRequest>();
     if (!questions) co_return;
-    co_await reply(*card, "Sent", [this, key = card->key, request = questions->requestId, answers] {
-        return store_.answer(key, request, answers);
-    });
+    const int visit = visit_;
+    if (!beginAnswer(*card, "Sent")) co_return;
+    const auto alive = alive_;
+    const auto failure = co_await store_.answer(card->key, questions->requestId, std::move(answers));
+    if (*alive) endAnswer(*card, visit, failure);
 }
 
-template <typename Send>
-QCoro::Task<> Composer::reply(Ask card, std::string label, Send send) {
-    const std::string id = *requestId(card.event);
+bool Composer::beginAnswer(const Ask& card, const std::string& label) {
+    const std::string& id = *requestId(card.event);
     // A key press and a click on the same card: the first answer goes, the second is not sent.
-    if (answering_.contains(id)) co_return;
-    answering_.insert(id);
+    if (!answering_.insert(id).second) return false;
     emit changed();
     if (answerErrors_.contains(id)) {
         auto errors = answerErrors_;
         errors.erase(id);
         assign(answerErrors_, std::move(errors));
     }
-    const int visit = visit_;
     closeOnLastCard(card.key, card.event, label);
-    const auto alive = alive_;
-    const std::optional<std::string> failure = co_await send();
-    if (!*alive) co_return;
-    answering_.erase(id);
+    return true;
+}
+
+void Composer::endAnswer(const Ask& card, int visit, const std::optional<std::string>& failure) {
+    answering_.erase(*requestId(card.event));
     emit changed();
     keepIfRefused(card.key, card.event, visit, failure);
 }
