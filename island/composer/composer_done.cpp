@@ -71,13 +71,13 @@ void Composer::finished(const std::string& id, std::optional<std::string> note,
 
 void Composer::findFinished(std::string id, std::optional<std::string> note,
                             std::optional<std::vector<WaitingTask>> rows, int generation) {
-    const auto find = [this, &id]() -> std::optional<SessionKey> {
+    const auto find = [this](const std::string& id) -> std::optional<SessionKey> {
         for (const auto& [key, item] : store_.items()) {
             if (key.id == id) return key;
         }
         return std::nullopt;
     };
-    auto key = find();
+    auto key = find(id);
     if (!key) {
         // The index may not have heard of the session yet: look again for about 10 s.
         later([this, id, note = std::move(note), rows = std::move(rows), generation,
@@ -85,7 +85,7 @@ void Composer::findFinished(std::string id, std::optional<std::string> note,
             for (int tries = 0; tries < findTries; ++tries) {
                 co_await pause(findPause);
                 if (finding_[id] != generation) co_return;
-                if (find()) {
+                if (find(id)) {
                     findFinished(id, std::move(note), std::move(rows), generation);
                     co_return;
                 }
