@@ -101,6 +101,12 @@ class Node {
     // False for nodes that draw nothing but their children, as they are (stacks, frames, backgrounds...):
     // when such a node changes, only the children that changed or moved need drawing again.
     virtual bool drawsItself() const { return true; }
+    // Whether, in the same place, it draws exactly what `previous` (the node its element had before) drew:
+    // then making its element again damages nothing by itself.
+    virtual bool drawsLike(const Node& previous) const {
+        (void)previous;
+        return false;
+    }
     // How far its drawing may reach past its frame (shadows, strokes on the edge).
     virtual double drawingMargin() const { return 0; }
     // Nodes with effects hear after each pass that made or moved their element (`appeared`: its identity

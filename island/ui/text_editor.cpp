@@ -89,6 +89,11 @@ TextEditor::TextEditor(Mode mode) : mode_(mode), document_(std::make_unique<QTex
     document_->setDefaultTextOption(option);
     document_->setDefaultFont(font_.qfont());
     document_->setUndoRedoEnabled(mode != Mode::readOnly);
+    QObject::connect(document_.get(), &QTextDocument::contentsChange, [this](int at, int, int added) {
+        int from = change_ ? std::min(change_->first, at) : at;
+        int to = change_ ? std::max(change_->second, at + added) : at + added;
+        change_ = {from, to};
+    });
     cursor_ = QTextCursor(document_.get());
 }
 
@@ -163,10 +168,21 @@ double TextEditor::idealWidth() const {
     return document_->idealWidth();
 }
 
-QRectF TextEditor::blockRect(int position) const {
-    QTextBlock block = document_->findBlock(position);
-    if (!block.isValid()) block = document_->lastBlock();
-    return document_->documentLayout()->blockBoundingRect(block).translated(-scroll_);
+QRectF TextEditor::rangeRect(int from, int to) const {
+    auto* layout = document_->documentLayout();
+    QTextBlock first = document_->findBlock(from);
+    QTextBlock last = document_->findBlock(to);
+    if (!first.isValid()) first = document_->lastBlock();
+    if (!last.isValid()) last = document_->lastBlock();
+    QRectF top = layout->blockBoundingRect(first);
+    QRectF bottom = layout->blockBoundingRect(last);
+    double width = std::max(document_->size().width(), width_);
+    return QRectF(0, top.top(), width, std::max(top.bottom(), bottom.bottom()) - top.top())
+        .translated(-scroll_);
+}
+
+std::optional<std::pair<int, int>> TextEditor::takeChange() {
+    return std::exchange(change_, std::nullopt);
 }
 
 QRectF TextEditor::caretRect() const {
@@ -477,6 +493,14 @@ void TextEditor::draw(QPainter& painter, QPointF origin, QSizeF size, const Colo
         QTextCharFormat format;
         format.setBackground(colors.selection);
         context.selections.push_back({cursor_, format});
+    }
+    // Blocks keep their shaped glyphs between frames, so drawing an unchanged line shapes nothing again.
+    int top = document_->documentLayout()->hitTest(scroll_, Qt::FuzzyHit);
+    int bottom =
+        document_->documentLayout()->hitTest(scroll_ + QPointF(size.width(), size.height()), Qt::FuzzyHit);
+    for (QTextBlock block = document_->findBlock(std::max(0, top)); block.isValid(); block = block.next()) {
+        if (block.layout() && !block.layout()->cacheEnabled()) block.layout()->setCacheEnabled(true);
+        if (bottom >= 0 && block.position() > bottom) break;
     }
     document_->documentLayout()->draw(&painter, context);
     painter.restore();

@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "island/ui/color.h"
 #include "island/ui/font.h"
@@ -61,8 +63,10 @@ class TextEditor {
     QPointF scroll() const { return scroll_; }
     // The caret's rectangle (one point wide), in visible-area coordinates.
     QRectF caretRect() const;
-    // The rectangle covering the block around `position` (the area an edit there redraws).
-    QRectF blockRect(int position) const;
+    // The rectangle covering the paragraphs from `from` to `to` (positions), across the whole width.
+    QRectF rangeRect(int from, int to) const;
+    // What the text changed since the last call, as a range of positions (none when nothing changed).
+    std::optional<std::pair<int, int>> takeChange();
 
     // ---- Editing ----------------------------------------------------------------------------------------
 
@@ -127,6 +131,7 @@ class TextEditor {
     QPointF scroll_;
     std::function<void(const QString&)> onEdit_;
     std::function<void()> onChange_;
+    std::optional<std::pair<int, int>> change_;
 };
 
 }  // namespace island::ui

@@ -38,6 +38,8 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
     std::optional<Binding<bool>> focusBinding;
     std::function<void()> onSubmit;
     std::function<void()> invalidate;
+    int minLines = 1;
+    int maxLines = 1;
     bool syncing = false;  // taking the bound text in: no edit to report
 
     Keyboard* keyboard() const { return tree ? tree->keyboard() : nullptr; }
@@ -49,10 +51,16 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
     // Takes the owner's text and font, as the latest view has them.
     void sync(const QString& text, const Font& font) {
         syncing = true;
+        int revision = editor.document().revision();
+        Font before = editor.font();
         editor.setFont(font);
         editor.setText(text);
+        // Taken in from outside, not typed: the element draws itself again whole.
+        if (revision != editor.document().revision() || !(before == font)) ++outsideChanges;
+        editor.takeChange();
         syncing = false;
     }
+    int outsideChanges = 0;
 
     // A rectangle in the element's own coordinates (origin at its top left) in root coordinates: the
     // element's frame maps onto where it was last drawn, through the scales and offsets around it.
@@ -133,10 +141,39 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
         editor.press(point, clicks_, false);
     }
 
+    // The visible area after an edit: a field that grows by lines has the height it will be laid out at.
+    QSizeF viewport() const {
+        if (editor.mode() == TextEditor::Mode::singleLine || frame.isEmpty()) return frame.size();
+        int lines = std::clamp(editor.lineCount(), std::max(1, minLines),
+                               maxLines > 0 ? std::max(maxLines, minLines) : INT_MAX);
+        return {frame.width(), lines * editor.lineHeight()};
+    }
+
+    // What shows the caret and the selection, in the element's own coordinates.
+    QRectF marks() const {
+        const QTextCursor& cursor = editor.cursor();
+        return editor.caretRect().adjusted(-1, 0, 1, 0) |
+               editor.rangeRect(cursor.selectionStart(), cursor.selectionEnd());
+    }
+
+    // Draws again only what changed: the caret and selection where they were and where they are, the
+    // paragraphs an edit touched, and everything below them when the lines below moved.
     void changed() {
         if (syncing) return;
-        editor.scrollToCaret(frame.size());
-        redraw();
+        QPointF scroll = editor.scroll();
+        editor.scrollToCaret(viewport());
+        QSizeF content = editor.document().size();
+        QRectF dirty = lastMarks_ | marks();
+        if (auto range = editor.takeChange()) {
+            QRectF touched = editor.rangeRect(range->first, range->second);
+            if (content.height() != lastContent_.height())
+                touched.setBottom(std::max(viewport().height(), frame.height()));
+            dirty |= touched;
+        }
+        if (scroll != editor.scroll()) dirty = QRectF(QPointF(0, 0), frame.size());
+        lastMarks_ = marks();
+        lastContent_ = content;
+        if (tree) tree->redraw(toRoot(dirty & QRectF(QPointF(0, 0), frame.size()).adjusted(-1, -1, 1, 1)));
         if (focused()) keyboard()->caretMoved();
     }
 
@@ -147,6 +184,8 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
         if (invalidate) invalidate();
     }
 
+    QRectF lastMarks_;
+    QSizeF lastContent_;
     bool pressing_ = false;
     std::optional<WallTime> lastPress_;
     QPointF lastPressPoint_;
@@ -169,6 +208,18 @@ struct TextFieldNode final : Node {
     int minLines = 1;
     int maxLines = 0;
     bool hugs = false;  // selectable text: no wider than its text, as Text
+    int outsideChanges = 0;
+
+    // Edits report their own damage; a new node of the same field draws the same until text comes in
+    // from outside or its look changes.
+    bool drawsLike(const Node& previous) const override {
+        if (previous.kind() != NodeKind::textField) return false;
+        const auto& before = static_cast<const TextFieldNode&>(previous);
+        return before.field == field && before.outsideChanges == outsideChanges &&
+               before.placeholder == placeholder && before.placeholderColor == placeholderColor &&
+               before.axis == axis && before.minLines == minLines && before.maxLines == maxLines &&
+               before.hugs == hugs;
+    }
 
     NodeKind kind() const override { return NodeKind::textField; }
     bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
@@ -176,10 +227,10 @@ struct TextFieldNode final : Node {
 
     QSizeF sizeThatFits(Element&, const Proposal& proposal) const override {
         TextEditor& editor = field->editor;
-        double ideal = field->idealWidth(placeholder.string());
-        double width =
-            proposal.width && !std::isinf(*proposal.width) ? std::max(0.0, *proposal.width) : ideal;
-        if (hugs) width = std::min(width, ideal);
+        // The text's unwrapped width costs a measure of every line, so it is asked for only when needed.
+        bool given = proposal.width && !std::isinf(*proposal.width);
+        double width = given ? std::max(0.0, *proposal.width) : field->idealWidth(placeholder.string());
+        if (hugs && given) width = std::min(width, field->idealWidth(placeholder.string()));
         double line = editor.lineHeight();
         if (axis == Axis::horizontal) return {width, line};
         int lines = minLines;
@@ -197,8 +248,13 @@ struct TextFieldNode final : Node {
         field->frame = frame;
         field->tree = self.tree;
         field->element = self.identity;
+        field->minLines = minLines;
+        field->maxLines = axis == Axis::horizontal ? 1 : maxLines;
         field->editor.layout(frame.width());
+        QPointF scroll = field->editor.scroll();
         field->editor.scrollToCaret(frame.size());
+        // Scrolled by a size the edit did not foresee (a parent that limits the height): all of it moves.
+        if (scroll != field->editor.scroll()) self.tree->redraw(self);
     }
 
     double firstBaseline(Element&, QSizeF size) const override {
@@ -258,6 +314,7 @@ std::shared_ptr<TextFieldNode> fieldNode(Context& context, TextEditor::Mode mode
     field->invalidate = context.invalidator();
     auto node = std::make_shared<TextFieldNode>();
     node->field = field;
+    node->outsideChanges = field->outsideChanges;
     return node;
 }
 

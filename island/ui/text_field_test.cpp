@@ -401,6 +401,37 @@ TEST(TextField, ABlinkRedrawsOnlyTheCaret) {
                     .contains(QRectF(repainted)));
 }
 
+// Edits draw again only what they touched; the picture must still be the one a whole redraw makes.
+TEST(TextField, PartialRedrawsAfterEditsMatchAWholeFrame) {
+    Card card;
+    card.setFocus(Field::input);
+    QImage expected;
+    auto check = [&](const char* step) {
+        card.frame();
+        QImage whole = card.host->tree().render(card.host->devicePixelRatioF());
+        QImage shown = card.host->frameImage();
+        shown.setDevicePixelRatio(1);
+        EXPECT_TRUE(shown == whole) << step;
+    };
+    card.type("first line");
+    check("typing");
+    card.key(Qt::Key_Return, Qt::ShiftModifier);
+    card.type("second");
+    check("a new line");
+    card.key(Qt::Key_Up);
+    card.key(Qt::Key_Home);
+    card.type(">");
+    check("an edit above the caret's old line");
+    card.key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    check("a selection");
+    card.key(Qt::Key_Backspace);
+    check("deleting lines");
+    card.clock.advance(Keyboard::caretBlinkInterval);
+    check("a blink");
+    card.setFocus(Field::search);
+    check("focus elsewhere");
+}
+
 TEST(TextField, APlaceholderShowsOnlyWhileTheFieldIsEmpty) {
     Card card;
     auto inkIn = [&](const QRectF& rect) {

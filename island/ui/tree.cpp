@@ -113,7 +113,11 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
     made->parent = parent;
     made->environment = std::move(environment);
     made->identity = identity;
-    made->sameNode_ = sameNode;
+    // A new node that draws what the old one drew (a text field whose editor reports its own damage)
+    // counts as the same for damage, though it is made again.
+    made->sameNode_ =
+        sameNode || (old && view.node()->drawsLike(*old->node) &&
+                     (old->environment == made->environment || *old->environment == *made->environment));
     made->appeared_ = !old;
     if (old) {
         made->previousCovered_ = old->covered;
