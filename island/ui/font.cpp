@@ -40,12 +40,6 @@ QString& monoFamily() {
     return family;
 }
 
-// Qt 6.4 cannot switch on a face's tabular figures, and Inter's digits are proportional; text that asks for
-// monospaced digits is set in DejaVu Sans, whose digits share one advance.
-QString tabularFamily() {
-    return QStringLiteral("DejaVu Sans");
-}
-
 using FontKey = std::tuple<double, int, int, bool, bool>;
 std::map<FontKey, QFont>& fontCache() {
     static std::map<FontKey, QFont> cache;
@@ -92,9 +86,8 @@ const QFont& Font::qfont() const {
     auto& cache = fontCache();
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
-    QFont font(design_ == Design::monospaced ? monoFamily()
-               : monospacedDigits_           ? tabularFamily()
-                                             : sansFamily());
+    // Monospaced digits keep the face: the text layout puts its digits on one pitch.
+    QFont font(design_ == Design::monospaced ? monoFamily() : sansFamily());
     font.setPointSizeF(size_ > 0 ? size_ : 0.01);
     font.setWeight(qtWeight(weight_));
     font.setItalic(italic_);

@@ -4,8 +4,11 @@
 #include <QHash>
 #include <QPainter>
 #include <QTextOption>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <list>
+#include <map>
 #include <unordered_map>
 
 namespace island::ui {
@@ -160,9 +163,63 @@ Lines wrap(QTextLayout& layout, double width, int maxLines) {
     return lines;
 }
 
+// The advances of the digits 0-9 in `font` as the layout sets them, kerning off.
+std::array<double, 10> digitAdvances(const QFont& font) {
+    using Key = std::tuple<double, int, bool, QString>;
+    static std::map<Key, std::array<double, 10>> known;
+    Key key{font.pointSizeF(), font.weight(), font.italic(), font.family()};
+    if (auto found = known.find(key); found != known.end()) return found->second;
+    QFont plain = font;
+    plain.setKerning(false);
+    QTextLayout layout(QStringLiteral("0123456789"), plain, textDevice());
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e7);
+    layout.endLayout();
+    std::array<double, 10> advances{};
+    for (int d = 0; d < 10; ++d) advances[size_t(d)] = line.cursorToX(d + 1) - line.cursorToX(d);
+    return known.emplace(key, advances).first->second;
+}
+
+// Qt 6.4 cannot switch on a face's tabular figures, and the system face's digits are proportional ("1" is
+// narrow). Each digit gets letter spacing that makes its advance the widest digit's, so every digit sits on
+// one pitch and counters do not jitter. Monospaced runs already do.
+void addDigitPitch(const QString& text, const Font& base, QList<QTextLayout::FormatRange>& ranges) {
+    QList<QTextLayout::FormatRange> pitched;
+    for (int i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') continue;
+        QFont font = base.qfont();
+        bool monospaced = false;
+        for (const auto& range : ranges) {
+            if (i < range.start || i >= range.start + range.length) continue;
+            if (range.format.hasProperty(QTextFormat::FontFamilies)) monospaced = true;
+            if (range.format.hasProperty(QTextFormat::FontWeight))
+                font.setWeight(QFont::Weight(range.format.fontWeight()));
+            if (range.format.hasProperty(QTextFormat::FontItalic)) font.setItalic(range.format.fontItalic());
+        }
+        if (monospaced) continue;
+        std::array<double, 10> advances = digitAdvances(font);
+        double pitch = *std::max_element(advances.begin(), advances.end());
+        QTextCharFormat format;
+        format.setFontKerning(false);
+        // Percentage spacing scales the glyph's advance; absolute spacing is lost on a font bound to a
+        // paint device.
+        format.setFontLetterSpacingType(QFont::PercentageSpacing);
+        format.setFontLetterSpacing(100 * pitch / advances[size_t(c - u'0')]);
+        pitched.push_back({i, 1, format});
+    }
+    ranges += pitched;
+}
+
 std::unique_ptr<QTextLayout> makeLayout(const QString& text, const TextRequest& request,
-                                        const QList<QTextLayout::FormatRange>& ranges) {
+                                        QList<QTextLayout::FormatRange> ranges) {
     auto layout = std::make_unique<QTextLayout>(layoutString(text), request.font.qfont(), textDevice());
+    if (request.font.hasMonospacedDigits() && request.font.design() != Font::Design::monospaced)
+        addDigitPitch(text, request.font, ranges);
     if (!ranges.isEmpty()) layout->setFormats(ranges);
     layout->setCacheEnabled(true);
     return layout;

@@ -63,22 +63,53 @@ TEST(Text, StyledRunsChangeTheMeasure) {
     EXPECT_GT(b.findText("wide words")->frame().width(), a.findText("wide words")->frame().width());
 }
 
-// The system face's digits are proportional ("1" is narrow); monospaced digits put every digit on one pitch.
+// The system face's digits are proportional ("1" is narrow); monospaced digits stay in the face and put
+// every digit on the widest digit's pitch, in plain and styled runs, leaving other characters alone.
 TEST(Text, MonospacedDigitsAdvanceByOnePitch) {
     QString digits = "0123456789";
-    auto advances = [&](Font font) {
-        Inspection inspection(Text(digits).font(font), {400, 50});
-        const QTextLine line = inspection.findText(digits)->element().text->layout->lineAt(0);
+    auto advances = [&](View text, const QString& string) {
+        Inspection inspection(text, {400, 50});
+        const QTextLine line = inspection.findText(string)->element().text->layout->lineAt(0);
         std::vector<double> result;
-        for (int i = 0; i < digits.size(); ++i) result.push_back(line.cursorToX(i + 1) - line.cursorToX(i));
+        for (int i = 0; i < string.size(); ++i) result.push_back(line.cursorToX(i + 1) - line.cursorToX(i));
         return result;
     };
-    std::vector<double> proportional = advances(Font::system(11));
-    EXPECT_GT(*std::ranges::max_element(proportional) - *std::ranges::min_element(proportional), 0.5);
-    for (Font font :
-         {Font::system(11).monospacedDigit(), Font::system(17, Font::Weight::semibold).monospacedDigit()}) {
-        std::vector<double> fixed = advances(font);
-        for (double advance : fixed) EXPECT_NEAR(advance, fixed.front(), 0.01);
+    std::vector<double> proportional = advances(Text(digits).font(Font::system(11)), digits);
+    double widest = *std::ranges::max_element(proportional);
+    EXPECT_GT(widest - *std::ranges::min_element(proportional), 0.5);
+
+    AttributedText styled;
+    styled.runs.push_back({.text = "01234"});
+    styled.runs.push_back({.text = "56789", .weight = Font::Weight::bold});
+    struct Case {
+        const char* name;
+        View text;
+        int from, to;  // the digits that share one pitch
+    };
+    const Case cases[] = {
+        {"regular", Text(digits).font(Font::system(11).monospacedDigit()), 0, 10},
+        {"semibold", Text(digits).font(Font::system(17, Font::Weight::semibold).monospacedDigit()), 0, 10},
+        {"plain part of a styled text", Text(styled).font(Font::system(11).monospacedDigit()), 0, 5},
+        {"bold part of a styled text", Text(styled).font(Font::system(11).monospacedDigit()), 5, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> fixed = advances(c.text, digits);
+        // Glyph advances are whole 64ths of a point.
+        for (int i = c.from; i < c.to; ++i) EXPECT_NEAR(fixed[size_t(i)], fixed[size_t(c.from)], 0.016) << i;
+    }
+    EXPECT_NEAR(advances(Text(digits).font(Font::system(11).monospacedDigit()), digits).front(), widest,
+                0.016);
+
+    QFontInfo info(Font::system(11).monospacedDigit().qfont());
+    EXPECT_EQ(info.family(), "Inter") << "the digits stay in the system face";
+    QString words = "Sent at 1:05 PM";
+    std::vector<double> plain = advances(Text(words).font(Font::system(11)), words);
+    std::vector<double> pitched = advances(Text(words).font(Font::system(11).monospacedDigit()), words);
+    for (int i = 0; i < words.size(); ++i) {
+        if (!words[i].isDigit()) {
+            EXPECT_NEAR(pitched[size_t(i)], plain[size_t(i)], 0.01) << "at " << i;
+        }
     }
     Font font = Font::system(11).monospacedDigit();
     Inspection ones(Text("111").font(font), {300, 50});
