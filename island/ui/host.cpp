@@ -147,6 +147,14 @@ void Host::leaveEvent(QEvent*) {
     pointer_.leave();
 }
 
+void Host::wheelEvent(QWheelEvent* event) {
+    WheelEvent wheel{event->position(),   QPointF(event->pixelDelta()),
+                     event->angleDelta(), event->phase(),
+                     event->inverted(),   event->modifiers()};
+    bool taken = (wheelMonitor_ && wheelMonitor_(wheel)) || pointer_.wheel(event->position(), wheel);
+    event->setAccepted(taken);
+}
+
 void Host::contextMenuEvent(QContextMenuEvent* event) {
     auto items = pointer_.contextMenuAt(event->pos());
     if (!items) return;

@@ -7,6 +7,7 @@
 #include "island/support/clock.h"
 #include "island/ui/keyboard.h"
 #include "island/ui/pointer.h"
+#include "island/ui/scroll.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -37,6 +38,12 @@ class Host : public QWidget {
     // keys it answers true for.
     void setKeyMonitor(Keyboard::Monitor monitor) { keyboard_.setMonitor(std::move(monitor)); }
     const QImage& frameImage() const { return frame_; }
+    // Runs first for every wheel or touchpad scroll over the window (its location in window coordinates);
+    // answering true swallows the event before the views see it. The shell decides there what sideways
+    // scrolls with nowhere to go do (see PointerInput::sidewaysGoesSomewhere).
+    void setWheelMonitor(std::function<bool(const WheelEvent&)> monitor) {
+        wheelMonitor_ = std::move(monitor);
+    }
     int rebuildCount() const { return rebuilds_; }
     int repaintCount() const { return repaints_; }
     // The device pixels the last repaint drew again.
@@ -55,6 +62,7 @@ class Host : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Drops from other applications (and from drag sources in the view) go to the views' destinations.
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -73,6 +81,7 @@ class Host : public QWidget {
     void paint(const QRegion& damage);
 
     std::function<View()> content_;
+    std::function<bool(const WheelEvent&)> wheelMonitor_;
     View root_;
     bool contentStale_ = true;
     Clock& clock_;

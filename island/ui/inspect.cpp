@@ -70,7 +70,8 @@ void Inspection::collect() {
                 case NodeKind::offset:
                 case NodeKind::scale:
                 case NodeKind::rotation:
-                    transform = e.as<TransformNode>().transform(e.frame) * transform;
+                case NodeKind::scrollView:
+                    transform = contentTransform(e, transform);
                     break;
                 case NodeKind::opacity:
                     opacity *= e.as<OpacityNode>().opacity;

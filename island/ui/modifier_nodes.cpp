@@ -158,6 +158,8 @@ QTransform contentTransform(const Element& element, const QTransform& outer) {
         case NodeKind::scale:
         case NodeKind::rotation:
             return element.as<TransformNode>().transform(element.frame) * outer;
+        case NodeKind::scrollView:
+            return QTransform::fromTranslate(-element.contentOffset.x(), -element.contentOffset.y()) * outer;
         default:
             return outer;
     }

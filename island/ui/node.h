@@ -75,6 +75,9 @@ enum class NodeKind {
     dragSource,
     dropDestination,
     textField,
+    wheel,
+    scrollView,
+    scrollViewReader,
 };
 
 using EnvironmentRef = std::shared_ptr<const Environment>;
@@ -109,6 +112,8 @@ class Node {
     }
     // How far its drawing may reach past its frame (shadows, strokes on the edge).
     virtual double drawingMargin() const { return 0; }
+    // Whether nothing inside is drawn outside its frame (a scroll view): what it covers is its frame alone.
+    virtual bool clipsToFrame() const { return false; }
     // Nodes with effects hear after each pass that made or moved their element (`appeared`: its identity
     // is new to the tree), and when their element leaves the tree.
     virtual bool hasEffects() const { return false; }
@@ -145,7 +150,8 @@ class Element {
 
     // Node-specific results of the last layout.
     std::shared_ptr<const TextLayout> text;
-    int chosen = -1;  // ViewThatFits
+    int chosen = -1;        // ViewThatFits
+    QPointF contentOffset;  // ScrollView: how far its content is scrolled
 
     QSizeF sizeThatFits(const Proposal& proposal);
     // Places it in `frame`; an element kept from the last pass at the same frame is already in place.

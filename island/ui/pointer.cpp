@@ -69,6 +69,11 @@ struct HitWalk {
             case NodeKind::clip:
                 if (!e.as<ClipNode>().shape.path(e.frame).contains(point)) return false;
                 break;
+            case NodeKind::scrollView:
+                // What is scrolled out of view is not there for the pointer.
+                if (!e.frame.contains(point)) return false;
+                point += e.contentOffset;
+                break;
             case NodeKind::opacity:
                 if (e.as<OpacityNode>().opacity <= 0) return false;
                 break;

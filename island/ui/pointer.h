@@ -39,6 +39,13 @@ class PointerInput {
     void release(QPointF point, Qt::MouseButton button = Qt::LeftButton,
                  Qt::KeyboardModifiers modifiers = {});
     void leave();
+    // A wheel or touchpad scroll at `point`: the innermost wheel handler or scroll view under it that takes
+    // it. Answers whether one did.
+    bool wheel(QPointF point, const WheelEvent& event);
+    // Whether a scroll at `point` that moves mostly sideways may pass to the views: something under the
+    // pointer scrolls sideways (a scroll view more than a point wider inside than out). Scrolls that move
+    // mostly up or down always may.
+    bool sidewaysGoesSomewhere(QPointF point, const WheelEvent& event);
     // After a pass: views may have moved under a pointer that stood still.
     void refresh();
 

@@ -228,7 +228,15 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     damage_ = std::exchange(redraw_, QRegion());
     made_ = 0;
     std::vector<uint64_t> marked = state_.invalidation()->take();
-    if (sameRoot && marked.empty() && size == size_) return;
+    std::unordered_set<uint64_t> scrolled = std::exchange(scrolled_, {});
+    if (sameRoot && marked.empty() && size == size_) {
+        // Only scroll views moved: their content is drawn elsewhere, nothing is laid out again.
+        for (uint64_t identity : scrolled) {
+            Element* element = find(identity);
+            if (element && element->placed) settle(*element, transformOf(*element), element->spread_);
+        }
+        return;
+    }
     QRectF oldBounds(QPointF(0, 0), size_);
     size_ = size;
 
@@ -297,6 +305,21 @@ void Tree::redraw(const QRectF& rect) {
     state_.invalidation()->poke();
 }
 
+void Tree::scrolled(const Element& element) {
+    redraw_ |= element.drawn.toAlignedRect();
+    scrolled_.insert(element.identity);
+    state_.invalidation()->poke();
+}
+
+QTransform Tree::transformOf(const Element& element) {
+    std::vector<const Element*> ancestors;
+    for (const Element* e = element.parent; e; e = e->parent) ancestors.push_back(e);
+    QTransform transform;
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        transform = contentTransform(**it, transform);
+    return transform;
+}
+
 void Tree::refresh() {
     if (!root_) return;
     View root = view_;
@@ -319,9 +342,10 @@ void Tree::settle(Element& element, const QTransform& transform, double spread) 
     if (element.kind() == NodeKind::shadow) spread += margin;
     element.drawn = transform.mapRect(element.frame.adjusted(-margin, -margin, margin, margin));
     element.covered = element.drawn;
+    bool clips = element.node->clipsToFrame();
     for (Element* child : element.children) {
         settle(*child, inner, spread);
-        element.covered |= child->covered;
+        if (!clips) element.covered |= child->covered;
     }
 }
 

@@ -69,6 +69,11 @@ class Tree {
     void redraw(const Element& element);
     // Asks for `rect` (root coordinates) to be drawn again without a pass (a caret blink, a typed letter).
     void redraw(const QRectF& rect);
+    // Asks for the content of `element` (a scroll view) to be drawn again where its new offset puts it,
+    // without a pass over the rest of the tree.
+    void scrolled(const Element& element);
+    // The transform `element`'s frame is drawn with (its ancestors' offsets, scales, scrolls...).
+    static QTransform transformOf(const Element& element);
     // The button shown pressed, if any.
     void setPressed(std::optional<uint64_t> identity) { pressed_ = identity; }
     bool isPressed(uint64_t identity) const { return pressed_ == identity; }
@@ -109,6 +114,7 @@ class Tree {
     Clock* clock_ = nullptr;
     Keyboard* keyboard_ = nullptr;
     QRegion redraw_;
+    std::unordered_set<uint64_t> scrolled_;  // scroll views whose content moved since the last pass
     std::optional<uint64_t> pressed_;
     long bodyRuns_ = 0;
     int made_ = 0;

@@ -92,6 +92,7 @@ struct Shadow {
 };
 
 struct MenuItem;
+struct WheelEvent;
 
 // What a drag carries: plain texts, or URLs (files from other applications arrive as file URLs).
 enum class DropKind { text, urls };
@@ -218,6 +219,9 @@ class View {
     // The pointer's position while it moves over the view, then none when it leaves.
     View onContinuousHover(std::function<void(std::optional<QPointF>)> action) const;
     View gesture(DragGesture drag) const;
+    // Wheel and touchpad scrolling over the view (see scroll.h): the innermost handler under the pointer
+    // hears it first; answering false passes it on to the next one out.
+    View onWheel(std::function<bool(const WheelEvent&)> action) const;
     // A menu opened by a secondary click on the view, made when it opens.
     View contextMenu(std::function<std::vector<MenuItem>()> items) const;
     // A drag source of plain text: dragging the view (past the platform's start distance) offers `text`.

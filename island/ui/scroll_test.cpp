@@ -1,0 +1,301 @@
+// Wheel events through the tree, scroll views and the reader's scrolling to a view. Bounces run on a
+// manual clock.
+#include "island/ui/scroll.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStyleHints>
+#include <QWheelEvent>
+
+#include "island/ui/host.h"
+#include "island/ui/inspect.h"
+#include "island/ui/pointer.h"
+
+namespace island::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+WheelEvent notches(double x, double y, Qt::KeyboardModifiers modifiers = {}) {
+    return {.angleDelta = QPoint(int(x * 120), int(y * 120)), .modifiers = modifiers};
+}
+WheelEvent touchpad(QPointF pixels, Qt::ScrollPhase phase) {
+    return {.pixelDelta = pixels, .phase = phase};
+}
+
+// `count` rows of 20 points, identified by their number.
+View rows(int count, double width = 100) {
+    std::vector<View> views;
+    for (int i = 0; i < count; ++i) views.push_back(Text(QString("row %1").arg(i)).frame(width, 20).id(i));
+    return LazyVStack({.spacing = 0}, std::move(views));
+}
+
+struct Scrolling {
+    ManualClock clock;
+    Tree tree;
+    PointerInput pointer{tree, clock};
+    std::vector<ScrollGeometry> reports;
+
+    explicit Scrolling(std::function<View(std::vector<ScrollGeometry>&)> make, QSizeF size = {100, 200}) {
+        tree.setClock(clock);
+        tree.update(make(reports), size);
+    }
+    // The top of row `i` on screen (root coordinates).
+    double rowTop(int i) { return Inspection(tree).findText(QString("row %1").arg(i))->frame().top(); }
+    double offset() { return reports.empty() ? 0 : reports.back().contentOffset.y(); }
+};
+
+View watched(std::vector<ScrollGeometry>& reports, View content, ScrollViewOptions options = {}) {
+    options.onGeometryChange = [&reports](const ScrollGeometry& g) { reports.push_back(g); };
+    return ScrollView(std::move(options), std::move(content));
+}
+
+TEST(Wheel, DeltasInPoints) {
+    struct Case {
+        const char* name;
+        WheelEvent event;
+        QPointF delta;
+    };
+    const int lines = QGuiApplication::styleHints()->wheelScrollLines();
+    const Case cases[] = {
+        {"a touchpad's pixels as they are", touchpad({3, -7}, Qt::ScrollUpdate), {3, -7}},
+        {"a notch down is lines of 16 points", notches(0, -1), {0, -16.0 * lines}},
+        {"a sideways notch", notches(1, 0), {16.0 * lines, 0}},
+        {"Shift turns a vertical wheel sideways", notches(0, -1, Qt::ShiftModifier), {-16.0 * lines, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.event.delta(), c.delta);
+    }
+}
+
+TEST(Wheel, GoesToTheInnermostHandlerAndOutwardsUntilOneTakesIt) {
+    ManualClock clock;
+    Tree tree;
+    PointerInput pointer(tree, clock);
+    std::vector<std::string> heard;
+    QPointF innerLocation;
+    bool innerTakes = false;
+    View view = View(Color::blue())
+                    .frame(40, 40)
+                    .onWheel([&](const WheelEvent& event) {
+                        heard.push_back("inner");
+                        innerLocation = event.location;
+                        return innerTakes;
+                    })
+                    .padding(30)
+                    .background(Color::black())
+                    .onWheel([&](const WheelEvent&) {
+                        heard.push_back("outer");
+                        return true;
+                    });
+    tree.update(view, {100, 100});
+    EXPECT_TRUE(pointer.wheel({35, 45}, notches(0, 1)));
+    EXPECT_EQ(heard, (std::vector<std::string>{"inner", "outer"}));
+    EXPECT_EQ(innerLocation, QPointF(5, 15)) << "in the handler's own coordinates";
+    heard.clear();
+    innerTakes = true;
+    pointer.wheel({35, 45}, notches(0, 1));
+    EXPECT_EQ(heard, (std::vector<std::string>{"inner"}));
+    heard.clear();
+    pointer.wheel({5, 5}, notches(0, 1));
+    EXPECT_EQ(heard, (std::vector<std::string>{"outer"}));
+    tree.update(Color::black(), {100, 100});
+    EXPECT_FALSE(pointer.wheel({5, 5}, notches(0, 1))) << "nobody took it";
+}
+
+TEST(ScrollView, TheWheelMovesTheContentWithinItsEnds) {
+    Scrolling s([](auto& reports) { return watched(reports, rows(100)); });
+    long runs = s.tree.bodyRuns();
+    EXPECT_EQ(s.reports.back(), (ScrollGeometry{{0, 0}, {100, 2000}, {100, 200}}));
+    EXPECT_TRUE(s.pointer.wheel({50, 100}, touchpad({0, -130}, Qt::NoScrollPhase)));
+    s.tree.refresh();
+    EXPECT_EQ(s.offset(), 130);
+    EXPECT_EQ(s.rowTop(7), 12) << "row 7's text, 2 points inside its row, moved up by 130";
+    EXPECT_EQ(hitTest(s.tree, {50, 15}).back().element->frame.top(), 142)
+        << "row 7's text is under the pointer";
+    EXPECT_EQ(s.tree.bodyRuns(), runs);
+    EXPECT_EQ(s.tree.damage().boundingRect(), QRect(0, 0, 100, 200)) << "the scroll view alone";
+
+    s.pointer.wheel({50, 100}, touchpad({0, -5000}, Qt::NoScrollPhase));
+    EXPECT_EQ(s.offset(), 1800) << "the last row's bottom meets the bottom";
+    s.pointer.wheel({50, 100}, touchpad({0, 9000}, Qt::NoScrollPhase));
+    EXPECT_EQ(s.offset(), 0);
+    EXPECT_FALSE(s.pointer.wheel({50, 100}, touchpad({-40, 0}, Qt::NoScrollPhase)))
+        << "a vertical scroll view passes sideways scrolls on";
+}
+
+TEST(ScrollView, PartialRepaintsMatchAWholeDrawing) {
+    Scrolling s([](auto&) { return ScrollView(rows(100)).padding(10).background(Color::black()); },
+                {120, 220});
+    QImage frame = s.tree.render(2);
+    for (double dy : {-33.0, -250.0, 41.0}) {
+        s.pointer.wheel({60, 100}, touchpad({0, dy}, Qt::NoScrollPhase));
+        s.tree.refresh();
+        QImage shown = frame;
+        s.tree.paintDamage(shown, 2);
+        EXPECT_EQ(shown, s.tree.render(2)) << dy;
+        frame = shown;
+    }
+}
+
+TEST(ScrollView, SidewaysScrollsGoSomewhereOnlyOverWideContent) {
+    struct Case {
+        const char* name;
+        double contentWidth;
+        WheelEvent event;
+        bool goesSomewhere;
+    };
+    const Case cases[] = {
+        {"wider content", 300, touchpad({-20, 3}, Qt::ScrollUpdate), true},
+        {"content that fits", 100, touchpad({-20, 3}, Qt::ScrollUpdate), false},
+        {"mostly vertical", 100, touchpad({-3, 20}, Qt::ScrollUpdate), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scrolling s([&](auto&) {
+            return ScrollView({.horizontal = true, .vertical = false},
+                              View(Color::red()).frame(c.contentWidth, 50));
+        });
+        EXPECT_EQ(s.pointer.sidewaysGoesSomewhere({50, 100}, c.event), c.goesSomewhere);
+        EXPECT_EQ(s.pointer.wheel({50, 100}, c.event), c.contentWidth > 100);
+    }
+}
+
+TEST(ScrollView, ATouchpadPullPastAnEdgeSpringsBackOnlyWhenTheContentIsLarger) {
+    for (int count : {100, 3}) {
+        SCOPED_TRACE(count);
+        Scrolling s([count](auto& reports) { return watched(reports, rows(count)); });
+        bool taken = s.pointer.wheel({50, 100}, touchpad({0, 0}, Qt::ScrollBegin));
+        taken = s.pointer.wheel({50, 100}, touchpad({0, 60}, Qt::ScrollUpdate)) || taken;
+        if (count == 3) {
+            EXPECT_FALSE(taken) << "content that fits neither scrolls nor bounces";
+            EXPECT_EQ(s.offset(), 0);
+            continue;
+        }
+        EXPECT_LT(s.offset(), -10) << "pulled down past the top";
+        EXPECT_GT(s.offset(), -60) << "by a share of the pull";
+        s.pointer.wheel({50, 100}, touchpad({0, 0}, Qt::ScrollEnd));
+        s.clock.advance(100ms);
+        s.tree.refresh();
+        double midway = s.offset();
+        EXPECT_LT(midway, 0);
+        EXPECT_GT(midway, s.reports[1].contentOffset.y()) << "on its way back";
+        s.clock.advance(2s);
+        s.tree.refresh();
+        EXPECT_EQ(s.offset(), 0);
+        EXPECT_EQ(s.clock.pendingTimers(), 0) << "no timer once it rests";
+    }
+}
+
+TEST(ScrollView, ABottomAnchorHoldsWhileContentAndViewChangeSize) {
+    int count = 20;
+    double height = 200;
+    ManualClock clock;
+    Tree tree;
+    PointerInput pointer(tree, clock);
+    std::vector<ScrollGeometry> reports;
+    auto show = [&] {
+        tree.update(watched(reports, rows(count), {.anchor = ScrollAnchor::bottom}), {100, height});
+    };
+    auto distance = [&] { return reports.back().distanceFromBottom(); };
+    show();
+    EXPECT_EQ(reports.back().contentOffset.y(), 200) << "starts at the bottom";
+    count = 30;
+    show();
+    EXPECT_EQ(distance(), 0) << "grown content";
+    height = 150;
+    show();
+    EXPECT_EQ(distance(), 0) << "a shorter view";
+    pointer.wheel({50, 50}, touchpad({0, 100}, Qt::NoScrollPhase));  // the reader scrolls up
+    double offset = reports.back().contentOffset.y();
+    count = 40;
+    show();
+    EXPECT_EQ(reports.back().contentOffset.y(), offset)
+        << "away from the bottom it stays where the reader is";
+
+    tree.update(ScrollView({.anchor = ScrollAnchor::bottom}, rows(2)), {100, 200});
+    EXPECT_EQ(Inspection(tree).findText("row 1")->frame().bottom(), 198)
+        << "short content sits at the bottom (the text 2 points inside its row)";
+}
+
+TEST(ScrollView, TheReaderScrollsToAViewByItsIdentity) {
+    struct Case {
+        const char* name;
+        std::optional<UnitPoint> anchor;
+        double startOffset;
+        int row;
+        double offset;
+    };
+    const Case cases[] = {
+        {"its top at the top", UnitPoint::top, 0, 30, 600},
+        {"its bottom at the bottom", UnitPoint::bottom, 0, 30, 420},
+        {"centred", UnitPoint::center, 0, 30, 510},
+        {"no anchor: just into view from above", std::nullopt, 0, 30, 420},
+        {"no anchor: just into view from below", std::nullopt, 1000, 30, 600},
+        {"no anchor: already in view", std::nullopt, 500, 30, 500},
+        {"never past the end", UnitPoint::top, 0, 99, 1800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScrollViewProxy> proxy;
+        Scrolling s([&](auto& reports) {
+            return ScrollViewReader([&](const ScrollViewProxy& p) {
+                proxy = p;
+                return watched(reports, rows(100));
+            });
+        });
+        s.pointer.wheel({50, 100}, touchpad({0, -c.startOffset}, Qt::NoScrollPhase));
+        proxy->scrollTo(c.row, c.anchor);
+        s.tree.refresh();
+        EXPECT_EQ(s.offset(), c.offset);
+    }
+}
+
+TEST(ScrollView, IndicatorsShowOnlyWhereTheContentIsLarger) {
+    struct Case {
+        const char* name;
+        int rows;
+        bool shows;
+        bool indicator;
+    };
+    const Case cases[] = {
+        {"larger", 100, true, true}, {"fits", 3, true, false}, {"hidden", 100, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image =
+            render(ScrollView({.showsIndicators = c.shows}, View(Color::black()).frame(100, 20.0 * c.rows)),
+                   {100, 200}, 1);
+        EXPECT_NE(image.pixelColor(96, 10) == QColor(Qt::black), c.indicator);
+    }
+}
+
+TEST(ScrollView, TheHostFeedsQtWheelEventsThroughItsMonitorFirst) {
+    ManualClock clock;
+    bool swallow = false;
+    std::vector<ScrollGeometry> reports;
+    Host host([&] { return watched(reports, rows(100)); }, clock);
+    host.resize(100, 200);
+    host.rebuild();
+    host.setWheelMonitor([&](const WheelEvent&) { return swallow; });
+    auto send = [&] {
+        QWheelEvent event(QPointF(50, 100), QPointF(50, 100), QPoint(0, -40), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&host, &event);
+        clock.advance(Host::frameInterval);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(send());
+    EXPECT_EQ(reports.back().contentOffset.y(), 40) << "a touchpad's pixels win over the wheel's angle";
+    swallow = true;
+    EXPECT_TRUE(send());
+    EXPECT_EQ(reports.back().contentOffset.y(), 40);
+    QImage full = host.tree().render(host.devicePixelRatioF());
+    QImage shown = host.frameImage();
+    shown.setDevicePixelRatio(1);
+    EXPECT_EQ(shown, full);
+}
+
+}  // namespace
+}  // namespace island::ui
