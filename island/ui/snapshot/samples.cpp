@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "island/ui/symbols.h"
+#include "island/ui/text_field.h"
 #include "island/ui/tree.h"
 
 namespace island::ui::snapshot {
@@ -357,6 +358,50 @@ View runtime() {
         .padding(20);
 }
 
+// Text fields on an island card: an empty one with its placeholder, one holding text, a message field
+// grown to three lines, and selectable command text.
+View fields(bool selecting) {
+    auto field = [](View content) {
+        return content.padding(Edges::horizontal, 10)
+            .padding(Edges::vertical, 7)
+            .background(RoundedRectangle(8, Corners::continuous).fill(Color::white(1, 0.14)));
+    };
+    QString message =
+        "Rename the store's index to sessions,\nkeep the old name as an alias\nand update the tests";
+    return VStack(
+               {.alignment = HorizontalAlignment::leading, .spacing = 12},
+               {section("placeholder", field(TextField(Binding<QString>::constant(""),
+                                                       {.placeholder = "⌃ to speak, ⌘⏎ Queue, ⏎ Send",
+                                                        .placeholderColor = Color::white(1, 0.3)}))),
+                section("text", field(TextField(Binding<QString>::constant("Search tasks for the login bug"),
+                                                {.placeholder = "Search tasks  ⌘F"}))),
+                section(
+                    selecting ? "focused, a word selected" : "focused, with the caret after the last word",
+                    field(TextField(
+                        Binding<QString>::constant(message),
+                        {.axis = Axis::vertical, .maxLines = 6, .focused = Binding<bool>::constant(true)}))),
+                section("selectable text", SelectableText("git push --force-with-lease origin main")
+                                               .font(Font::system(11).monospaced())
+                                               .foregroundStyle(Color::white(1, 0.5)))})
+        .foregroundStyle(Color::white())
+        .font(Font::system(13))
+        .padding(20)
+        .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading});
+}
+
+View fieldsWithCaret() {
+    return fields(false);
+}
+
+View fieldsWithSelection() {
+    return fields(true);
+}
+
+void selectLastWord(Keyboard& keyboard) {
+    QKeyEvent select(QEvent::KeyPress, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    keyboard.keyPress(select);
+}
+
 constexpr std::array kSamples{
     Sample{
         "card", "an island-style card: confirmation, menu rows, input bar, failure line", {400, 300}, card},
@@ -379,6 +424,15 @@ constexpr std::array kSamples{
            {880, 440},
            symbolSheet},
     Sample{"text", "sizes, weights, styles, wrapping, line limits and truncation", {420, 480}, text},
+    Sample{"fields",
+           "text fields: a placeholder, text, a focused field with its caret, selectable text",
+           {420, 330},
+           fieldsWithCaret},
+    Sample{"selection",
+           "the same fields with a word selected in the focused one",
+           {420, 330},
+           fieldsWithSelection,
+           selectLastWord},
 };
 
 }  // namespace
@@ -393,8 +447,16 @@ const Sample* findSample(std::string_view name) {
 }
 
 QImage renderSample(const Sample& sample, double scale) {
-    return render(sample.view().frame(sample.size.width(), sample.size.height()).background(kBackdrop),
-                  sample.size, scale);
+    ManualClock clock;
+    Tree tree;
+    tree.setClock(clock);
+    Keyboard keyboard(tree, clock);
+    View view = sample.view().frame(sample.size.width(), sample.size.height()).background(kBackdrop);
+    tree.update(view, sample.size);
+    tree.refresh();  // focus asked for by a view takes effect after the pass that made it
+    if (sample.prepare) sample.prepare(keyboard);
+    tree.refresh();
+    return tree.render(scale);
 }
 
 }  // namespace island::ui::snapshot

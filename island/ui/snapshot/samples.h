@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "island/ui/keyboard.h"
 #include "island/ui/view.h"
 
 namespace island::ui::snapshot {
@@ -17,6 +18,8 @@ struct Sample {
     std::string_view description;
     QSizeF size;  // in points
     View (*view)();
+    // Input the sample's views get before the picture is taken (keys into a focused field), if any.
+    void (*prepare)(Keyboard&) = nullptr;
 };
 
 std::span<const Sample> samples();
