@@ -6,27 +6,12 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
+#include <QTimer>
 #include <QUrl>
-#include <cstring>
 
 namespace island {
 
 namespace {
-
-// An endless source of silence for the keep-awake sink.
-class Zeros final : public QIODevice {
-  public:
-    using QIODevice::QIODevice;
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
-
-  protected:
-    qint64 readData(char* data, qint64 size) override {
-        std::memset(data, 0, std::size_t(size));
-        return size;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-};
 
 const char* resource(Cue cue) {
     switch (cue) {
@@ -47,7 +32,19 @@ const char* resource(Cue cue) {
 QtSounds::QtSounds(QObject* parent) : QObject(parent) {}
 
 QtSounds::~QtSounds() {
+    stopSilence();
+}
+
+void QtSounds::stopSilence() {
+    if (refill_) refill_->stop();
     if (silence_) silence_->stop();
+    pushed_ = nullptr;
+}
+
+void QtSounds::refillSilence() {
+    if (!pushed_ || !silence_) return;
+    const qsizetype room = silence_->bytesFree();
+    if (room > 0) pushed_->write(QByteArray(room, 0));
 }
 
 QSoundEffect* QtSounds::effect(Cue cue) {
@@ -68,7 +65,7 @@ void QtSounds::play(Cue cue) {
 
 void QtSounds::keepAwake(bool on) {
     if (!on) {
-        if (silence_) silence_->stop();
+        stopSilence();
         return;
     }
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -79,10 +76,17 @@ void QtSounds::keepAwake(bool on) {
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::Int16);
         silence_ = new QAudioSink(device, format, this);
-        zeros_ = new Zeros(this);
-        zeros_->open(QIODevice::ReadOnly);
+        silence_->setBufferSize(format.bytesForDuration(std::chrono::microseconds(silenceBuffer).count()));
+        refill_ = new QTimer(this);
+        connect(refill_, &QTimer::timeout, this, [this] { refillSilence(); });
     }
-    if (silence_->state() != QAudio::ActiveState) silence_->start(zeros_);
+    // Silence is pushed a second's worth at a time: a sink that pulls its data wakes the island fifty
+    // times a second, which is most of what the shown, idle island would cost.
+    if (silence_->state() != QAudio::ActiveState || !pushed_) {
+        pushed_ = silence_->start();
+        refillSilence();
+        refill_->start(silenceRefill);
+    }
 }
 
 }  // namespace island

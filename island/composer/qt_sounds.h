@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -9,6 +10,7 @@
 class QAudioSink;
 class QIODevice;
 class QSoundEffect;
+class QTimer;
 
 namespace island {
 
@@ -25,12 +27,19 @@ class QtSounds final : public QObject, public Sounds {
     void play(Cue cue) override;
     void keepAwake(bool on) override;
 
+    // The keep-awake output holds this much silence and is topped up at this interval.
+    static constexpr std::chrono::milliseconds silenceBuffer{1000};
+    static constexpr std::chrono::milliseconds silenceRefill{250};
+
   private:
     QSoundEffect* effect(Cue cue);
+    void refillSilence();
+    void stopSilence();
 
     std::map<Cue, QSoundEffect*> effects_;
     QAudioSink* silence_ = nullptr;
-    QIODevice* zeros_ = nullptr;
+    QTimer* refill_ = nullptr;
+    QIODevice* pushed_ = nullptr;
 };
 
 }  // namespace island

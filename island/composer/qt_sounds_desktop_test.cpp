@@ -110,15 +110,24 @@ TEST(QtSoundsHeard, EachCueSoundsWhenPlayedAndNothingSoundsBefore) {
     }
 }
 
-TEST(QtSoundsHeard, TheKeepAwakeSinkIsSilent) {
+// The server's playback streams that are playing, not paused.
+int playingStreams() {
+    QString listing = pactl({"list", "sink-inputs"});
+    return int(listing.count("Corked: no"));
+}
+
+TEST(QtSoundsHeard, KeepAwakeHoldsAPlayingStreamOfSilenceUntilLetGo) {
     Recorder recorder;
     ASSERT_TRUE(recorder.start());
     QtSounds sounds;
     qsizetype from = recorder.samples();
     sounds.keepAwake(true);
-    ASSERT_TRUE(recorder.record(0.5));
-    sounds.keepAwake(false);
+    // Longer than the stream's one-second buffer.
+    ASSERT_TRUE(recorder.record(2.0));
+    EXPECT_EQ(playingStreams(), 1);
     EXPECT_LT(recorder.loudest(from), silent);
+    sounds.keepAwake(false);
+    EXPECT_TRUE(pumpUntil([] { return playingStreams() == 0; }, std::chrono::seconds(5)));
 }
 
 }  // namespace
