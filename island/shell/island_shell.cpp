@@ -19,6 +19,7 @@
 #include "island/shell/x11_desktop.h"
 #include "island/shell/x11_keys.h"
 #include "island/support/spawn.h"
+#include "island/ui/scroll.h"
 
 namespace island {
 
@@ -67,6 +68,7 @@ void IslandShell::start() {
     // The island's shortcuts see every key before its focused text field; scrolls and the window's own
     // events are read on its window, before any view.
     island_->host().setKeyMonitor([this](const QKeyEvent& event) { return keyPressed(event); });
+    island_->host().setWheelMonitor([this](const ui::WheelEvent& event) { return scrolled(event); });
     island_->widget()->winId();
     island_->widget()->windowHandle()->installEventFilter(this);
 
@@ -415,17 +417,18 @@ bool IslandShell::keyPressed(const QKeyEvent& event) {
     return false;
 }
 
-bool IslandShell::scrolled(const QWheelEvent& event) {
+bool IslandShell::scrolled(const ui::WheelEvent& event) {
     if (!hooks_.keyContext) return false;
-    bool sideways = hooks_.scrollsSideways && hooks_.scrollsSideways(event.position());
-    auto result = swipe_.scroll(scrollFrom(event), hooks_.keyContext().viewing, sideways);
+    // Whether a view under the pointer (a scroll view wider inside than out) can take a sideways scroll.
+    bool sideways = island_->host().pointer().sidewaysGoesSomewhere(event.location, event);
+    auto result = swipe_.scroll(scrollFrom(event.phase, event.pixelDelta, event.angleDelta, event.inverted),
+                                hooks_.keyContext().viewing, sideways);
     if (result.step && hooks_.keyCommand) hooks_.keyCommand(KeyCommand::stepViewer, *result.step);
     return result.swallow;
 }
 
 bool IslandShell::eventFilter(QObject* watched, QEvent* event) {
     if (island_ && watched == island_->widget()->windowHandle()) {
-        if (event->type() == QEvent::Wheel) return scrolled(*static_cast<QWheelEvent*>(event));
         if (event->type() == QEvent::Expose && hooks_.onScreen) {
             hooks_.onScreen(island_->widget()->windowHandle()->isExposed());
         }

@@ -25,6 +25,10 @@
 
 namespace island {
 
+namespace ui {
+struct WheelEvent;
+}
+
 class AppSignals;
 class Defaults;
 class X11Desktop;
@@ -50,8 +54,6 @@ struct ShellHooks {
     // The shown island's keys: what the key rules read, and each command they answer.
     std::function<KeyContext()> keyContext;
     std::function<void(KeyCommand, int argument)> keyCommand;
-    // Whether something under the point of the island panel scrolls sideways.
-    std::function<bool(QPointF)> scrollsSideways;
     // The "Sent" flash shows: a tap then brings the island's keyboard back instead of dictating.
     std::function<bool()> sent;
     // Fetches the pull-request marks that are due; the shell asks every 30 s while the island is shown.
@@ -129,7 +131,7 @@ class IslandShell : public QObject {
 
   private:
     bool keyPressed(const QKeyEvent& event);
-    bool scrolled(const QWheelEvent& event);
+    bool scrolled(const ui::WheelEvent& event);
     bool forwardToFrontWindow(const QKeyEvent& event);
     void pollMarksLater();
     bool lost(Panel* panel) const;

@@ -158,7 +158,6 @@ class ShellKeysTest : public IslandShellTest {
   protected:
     void SetUp() override {
         IslandShellTest::SetUp();
-        shell->islandPanel()->widget()->installEventFilter(&views);
         shell->islandPanel()->host().keyboard().focus(field);
         hooks.keyContext = [this] { return context; };
         hooks.keyCommand = [this](KeyCommand command, int argument) {
@@ -172,13 +171,6 @@ class ShellKeysTest : public IslandShellTest {
         });
     }
     // Counts what reaches the island's views.
-    struct Views : QObject {
-        int scrolls = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Wheel) ++scrolls;
-            return false;
-        }
-    };
     // The island's focused text field: it takes every key the island lets through.
     struct Field : ui::Focusable {
         int keys = 0;
@@ -200,14 +192,13 @@ class ShellKeysTest : public IslandShellTest {
         QCoreApplication::sendEvent(shell->islandPanel()->widget()->windowHandle(), &event);
         return field->keys == before;
     }
+    // Scrolls over the island's views; answers whether the island took the scroll (no view here takes one).
     bool scroll(QPoint delta, Qt::ScrollPhase phase) {
         QWheelEvent event({10, 10}, {10, 10}, delta, delta * 8, Qt::NoButton, Qt::NoModifier, phase, false);
-        int before = views.scrolls;
-        QCoreApplication::sendEvent(shell->islandPanel()->widget()->windowHandle(), &event);
-        return views.scrolls == before;
+        QCoreApplication::sendEvent(shell->islandPanel()->widget(), &event);
+        return event.isAccepted();
     }
 
-    Views views;
     std::shared_ptr<Field> field = std::make_shared<Field>();
     ShellHooks hooks;
     KeyContext context;

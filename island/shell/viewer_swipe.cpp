@@ -6,9 +6,13 @@
 namespace island {
 
 Scroll scrollFrom(const QWheelEvent& event) {
+    return scrollFrom(event.phase(), event.pixelDelta(), event.angleDelta(), event.inverted());
+}
+
+Scroll scrollFrom(Qt::ScrollPhase phase, QPointF pixelDelta, QPoint angleDelta, bool inverted) {
     Scroll scroll;
-    scroll.inverted = event.inverted();
-    switch (event.phase()) {
+    scroll.inverted = inverted;
+    switch (phase) {
         case Qt::ScrollBegin:
             scroll.phase = Scroll::Phase::began;
             break;
@@ -23,12 +27,12 @@ Scroll scrollFrom(const QWheelEvent& event) {
             scroll.phase = Scroll::Phase::none;
             break;
     }
-    if (scroll.phase != Scroll::Phase::none && !event.pixelDelta().isNull()) {
-        scroll.dx = event.pixelDelta().x();
-        scroll.dy = event.pixelDelta().y();
+    if (scroll.phase != Scroll::Phase::none && !pixelDelta.isNull()) {
+        scroll.dx = pixelDelta.x();
+        scroll.dy = pixelDelta.y();
     } else {
-        scroll.dx = event.angleDelta().x();
-        scroll.dy = event.angleDelta().y();
+        scroll.dx = angleDelta.x();
+        scroll.dy = angleDelta.y();
     }
     return scroll;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QPointF>
 #include <optional>
 
 class QWheelEvent;
@@ -17,6 +19,7 @@ struct Scroll {
     bool inverted = false;  // the device's direction is inverted ("natural" scrolling)
 };
 
+Scroll scrollFrom(Qt::ScrollPhase phase, QPointF pixelDelta, QPoint angleDelta, bool inverted);
 Scroll scrollFrom(const QWheelEvent& event);
 
 // Sideways swipes in the image viewer step through the images, once per swipe; sideways scrolls that
