@@ -105,12 +105,44 @@ QString TextEditor::text() const {
 
 void TextEditor::setText(const QString& text) {
     QString wanted = cleaned(text);
-    if (wanted == this->text()) return;
+    if (!runs_ && wanted == this->text()) return;
+    runs_.reset();
     clearPreedit();
     document_->setPlainText(wanted);
     cursor_ = QTextCursor(document_.get());
     cursor_.movePosition(QTextCursor::End);
     changed();
+}
+
+void TextEditor::setRuns(const AttributedText& text, ColorScheme scheme) {
+    std::pair<size_t, ColorScheme> key{hashText(text), scheme};
+    if (runs_ == key) return;
+    runs_ = key;
+    clearPreedit();
+    document_->clear();
+    QTextCursor cursor(document_.get());
+    for (const TextRun& run : text.runs) {
+        QTextCharFormat format;
+        if (run.weight) format.setFontWeight(qtWeight(*run.weight));
+        if (run.italic) format.setFontItalic(true);
+        if (run.monospaced) format.setFontFamilies(QStringList{monospacedFamily()});
+        if (run.strikethrough) format.setFontStrikeOut(true);
+        if (run.underline) format.setFontUnderline(true);
+        if (run.color) format.setForeground(run.color->resolve(scheme));
+        if (!run.link.isEmpty()) {
+            format.setAnchor(true);
+            format.setAnchorHref(run.link);
+            if (!run.color) format.setForeground(Color::blue().resolve(scheme));
+        }
+        cursor.insertText(run.text, format);
+    }
+    cursor_ = QTextCursor(document_.get());
+    changed();
+}
+
+QString TextEditor::linkAt(QPointF point) const {
+    document_->size();
+    return document_->documentLayout()->anchorAt(point + scroll_);
 }
 
 void TextEditor::setFont(const Font& font) {

@@ -15,6 +15,7 @@
 
 #include "island/ui/color.h"
 #include "island/ui/font.h"
+#include "island/ui/text_layout.h"
 
 class QPainter;
 
@@ -40,6 +41,10 @@ class TextEditor {
     // goes with it) and puts the caret at the end; setting the same text changes nothing.
     QString text() const;
     void setText(const QString& text);
+    // Styled runs (read-only text): each run keeps its weight, style, colour and link.
+    void setRuns(const AttributedText& text, ColorScheme scheme);
+    // The link of the run under `point` (visible-area coordinates), or empty.
+    QString linkAt(QPointF point) const;
     void setFont(const Font& font);
     const Font& font() const { return font_; }
 
@@ -132,6 +137,7 @@ class TextEditor {
     std::function<void(const QString&)> onEdit_;
     std::function<void()> onChange_;
     std::optional<std::pair<int, int>> change_;
+    std::optional<std::pair<size_t, ColorScheme>> runs_;  // the hash of the runs shown, if runs are
 };
 
 }  // namespace island::ui

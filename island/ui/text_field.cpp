@@ -2,6 +2,7 @@
 // takes focus from the tree's Keyboard, and keeps its text and focus bindings in step.
 #include "island/ui/text_field.h"
 
+#include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "island/ui/keyboard.h"
 #include "island/ui/node_helpers.h"
@@ -50,11 +52,18 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
 
     // Takes the owner's text and font, as the latest view has them.
     void sync(const QString& text, const Font& font) {
+        sync(font, [&] { editor.setText(text); });
+    }
+    void sync(const AttributedText& runs, ColorScheme scheme, const Font& font) {
+        sync(font, [&] { editor.setRuns(runs, scheme); });
+    }
+    template <class SetText>
+    void sync(const Font& font, SetText setText) {
         syncing = true;
         int revision = editor.document().revision();
         Font before = editor.font();
         editor.setFont(font);
-        editor.setText(text);
+        setText();
         // Taken in from outside, not typed: the element draws itself again whole.
         if (revision != editor.document().revision() || !(before == font)) ++outsideChanges;
         editor.takeChange();
@@ -82,8 +91,13 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
         if (revision != idealRevision_ || placeholder != idealPlaceholder_) {
             QFontMetricsF metrics(editor.font().qfont(), textDevice());
             double widest = metrics.horizontalAdvance(placeholder);
-            for (QTextBlock block = editor.document().firstBlock(); block.isValid(); block = block.next())
-                widest = std::max(widest, metrics.horizontalAdvance(block.text()));
+            if (editor.mode() == TextEditor::Mode::readOnly) {
+                // Styled runs measure only as laid out, unwrapped (read-only text is short).
+                widest = std::max(widest, editor.layout(infinity).width());
+            } else {
+                for (QTextBlock block = editor.document().firstBlock(); block.isValid(); block = block.next())
+                    widest = std::max(widest, metrics.horizontalAdvance(block.text()));
+            }
             ideal_ = std::ceil(widest) + 1;  // room for the caret after the last letter
             idealRevision_ = revision;
             idealPlaceholder_ = placeholder;
@@ -94,13 +108,24 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
     // ---- Pointer ---------------------------------------------------------------------------------------
 
     void dragChanged(const DragValue& value) {
+        if (!selectable) return;
         if (!pressing_) {
             pressing_ = true;
             press(value.startLocation);
         }
         if (value.location != value.startLocation) editor.dragTo(value.location);
     }
-    void dragEnded() { pressing_ = false; }
+    // A click that did not move opens the link under it, if it is a web or mail address.
+    void dragEnded(const DragValue& value) {
+        pressing_ = false;
+        QPointF moved = value.translation();
+        if (!openURL || std::hypot(moved.x(), moved.y()) >= 4) return;
+        QUrl url(editor.linkAt(value.startLocation));
+        static const QStringList opened{"http", "https", "mailto"};
+        if (url.isValid() && opened.contains(url.scheme().toLower())) openURL(url);
+    }
+    bool selectable = true;
+    std::function<void(const QUrl&)> openURL;
 
     // ---- Focusable -------------------------------------------------------------------------------------
 
@@ -306,11 +331,16 @@ struct TextFieldNode final : Node {
 };
 
 // A field node whose controller lives in a state slot of the component around it, holding `text`.
-std::shared_ptr<TextFieldNode> fieldNode(Context& context, TextEditor::Mode mode, const QString& text) {
+template <class Text>
+std::shared_ptr<TextFieldNode> fieldNode(Context& context, TextEditor::Mode mode, const Text& text) {
     State<std::shared_ptr<FieldSlot>> slot = context.state(std::make_shared<FieldSlot>());
     std::shared_ptr<FieldController>& field = slot.get()->field;
     if (!field || field->editor.mode() != mode) field = std::make_shared<FieldController>(mode);
-    field->sync(text, context.environment().font);
+    const Environment& environment = context.environment();
+    if constexpr (std::is_same_v<Text, AttributedText>)
+        field->sync(text, environment.colorScheme, environment.font);
+    else
+        field->sync(text, environment.font);
     field->invalidate = context.invalidator();
     auto node = std::make_shared<TextFieldNode>();
     node->field = field;
@@ -327,13 +357,17 @@ View fieldView(std::shared_ptr<TextFieldNode> node) {
                                 if (auto f = weak.lock()) f->dragChanged(value);
                             },
                         .onEnded =
-                            [weak](const DragValue&) {
-                                if (auto f = weak.lock()) f->dragEnded();
+                            [weak](const DragValue& value) {
+                                if (auto f = weak.lock()) f->dragEnded(value);
                             }};
     return View(std::move(node)).gesture(std::move(gesture)).cursor(Qt::IBeamCursor);
 }
 
 }  // namespace
+
+OpenURL::Value OpenURL::defaultValue() {
+    return [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
 
 View TextField(Binding<QString> text, TextFieldOptions options) {
     return Component([text = std::move(text), options = std::move(options)](Context& context) {
@@ -351,6 +385,17 @@ View TextField(Binding<QString> text, TextFieldOptions options) {
         node->axis = options.axis;
         node->minLines = options.minLines;
         node->maxLines = options.maxLines;
+        return fieldView(std::move(node));
+    });
+}
+
+View LinkedText(AttributedText text, bool selectable) {
+    return Component([text = std::move(text), selectable](Context& context) {
+        std::shared_ptr<TextFieldNode> node = fieldNode(context, TextEditor::Mode::readOnly, text);
+        node->field->selectable = selectable;
+        node->field->openURL = context.environment<OpenURL>();
+        node->axis = Axis::vertical;
+        node->hugs = true;
         return fieldView(std::move(node));
     });
 }

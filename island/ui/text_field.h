@@ -35,6 +35,17 @@ View TextField(Binding<QString> text, TextFieldOptions options = {});
 // Text the user can select and copy but not change; it wraps like Text.
 View SelectableText(QString text);
 
+// Text with links (Markdown runs whose `link` is set): clicking a link opens it through the OpenURL action
+// of the environment. Only web and mail links open; others show as links but do nothing. With `selectable`,
+// the text can also be selected and copied.
+View LinkedText(AttributedText text, bool selectable = false);
+
+// What opening a link does; by default the desktop's handler for the address.
+struct OpenURL {
+    using Value = std::function<void(const QUrl&)>;
+    static Value defaultValue();
+};
+
 // Focus of one field among several, kept as an optional value (none: no field focused). The binding reads
 // true while `focus` holds `value`; writing true stores `value`, writing false clears `focus` if it held
 // `value` (another field that took focus meanwhile keeps it).

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
+#include <QUrl>
 
 #include "island/ui/host.h"
 #include "island/ui/node.h"
@@ -478,6 +480,63 @@ TEST(SelectableText, SelectsAndCopiesWithoutCountingAsEditing) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "git push --force");
     clock.advance(Host::frameInterval);
     EXPECT_EQ(clock.pendingTimers(), 0) << "no caret blinks in text that cannot change";
+}
+
+Element* firstField(Tree& tree) {
+    Element* found = nullptr;
+    std::function<void(Element*)> walk = [&](Element* e) {
+        if (!found && e->kind() == NodeKind::textField) found = e;
+        for (Element* child : e->children) walk(child);
+    };
+    walk(tree.root());
+    return found;
+}
+
+TEST(LinkedText, AClickOnAWebOrMailLinkOpensIt) {
+    ManualClock clock;
+    std::vector<QUrl> opened;
+    auto link = [](QString text, QString url) {
+        TextRun run;
+        run.text = std::move(text);
+        run.link = std::move(url);
+        return run;
+    };
+    AttributedText text;
+    text.runs = {TextRun{.text = "See "}, link("the docs", "https://example.com/docs"),
+                 TextRun{.text = ", "},   link("mail", "mailto:team@example.com"),
+                 TextRun{.text = " or "}, link("this", "file:///etc/passwd"),
+                 TextRun{.text = "."}};
+    Host host(
+        [&] {
+            return LinkedText(text)
+                .environment<OpenURL>([&](const QUrl& url) { opened.push_back(url); })
+                .frame({.maxWidth = infinity, .alignment = Alignment::leading});
+        },
+        clock);
+    host.resize(400, 40);
+    host.rebuild();
+    Element* element = firstField(host.tree());
+    ASSERT_TRUE(element);
+    QFontMetricsF metrics(Font::system(13).qfont(), textDevice());
+    auto at = [&](const QString& before) {
+        return QPointF(element->frame.left() + metrics.horizontalAdvance(before) + 3,
+                       element->frame.center().y());
+    };
+    auto click = [&](QPointF point) {
+        host.pointer().press(point);
+        host.pointer().release(point);
+    };
+    click(at("See "));
+    click(at("See the docs, "));
+    click(at(""));
+    click(at("See the docs, mail or "));
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("https://example.com/docs"), QUrl("mailto:team@example.com")}))
+        << "plain text and a file link open nothing";
+    host.pointer().press(at("See "));
+    host.pointer().move(at("See the do"));
+    host.pointer().release(at("See the do"));
+    EXPECT_EQ(opened.size(), 2u) << "a drag is no click";
+    EXPECT_EQ(host.keyboard().focused(), nullptr) << "text that is not selectable takes no focus";
 }
 
 }  // namespace
