@@ -1,6 +1,7 @@
 #include "island/store/servers_part.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "island/platform/keychain.h"
 #include "island/platform/reachability.h"
@@ -28,7 +29,12 @@ ServersPart::ServersPart(std::shared_ptr<const bool> alive, Clock& clock, Keycha
     : StorePart(std::move(alive)), clock_(clock), keychain_(keychain), makeLink_(std::move(makeLink)) {}
 
 ServersPart::~ServersPart() {
-    for (auto& [id, link] : links_) link->stop();
+    stopAll();
+}
+
+void ServersPart::stopAll() {
+    const auto links = std::exchange(links_, {});
+    for (const auto& [id, link] : links) link->stop();
 }
 
 const Server* ServersPart::find(const QUuid& id) const {

@@ -38,7 +38,6 @@ class ServersPart : public StorePart {
     };
 
     ServersPart(std::shared_ptr<const bool> alive, Clock& clock, Keychain& keychain, MakeLink makeLink);
-    // Stops every link.
     ~ServersPart() override;
 
     const std::vector<Server>& servers() const { return servers_; }
@@ -80,6 +79,8 @@ class ServersPart : public StorePart {
     void start(const Server& server, Read read, std::optional<std::string> client);
     // Stops the server's link and forgets its health.
     void drop(const QUuid& id);
+    // Stops every link, for good: the Store is going.
+    void stopAll();
     // Gives links that are down a fresh count and reconnects them (all that are not connected when `now`).
     void resume(bool now);
     // Follows the network: when it returns, every link that is down connects at once.

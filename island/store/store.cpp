@@ -56,8 +56,10 @@ Store::Store(Server local, Read read, Services services, QObject* parent)
 }
 
 Store::~Store() {
-    // Operations that resume from here on (the links' stops fail their calls) end quietly.
+    // Operations that resume from here on end quietly; the links stop while every part is still whole, so
+    // calls they fail at once resume into live objects.
     *alive_ = false;
+    serversPart_.stopAll();
 }
 
 void Store::wire() {
@@ -173,14 +175,10 @@ QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string
 }
 
 void Store::created(const QUuid& server, const SessionItem& item) {
-    record(SessionKey{server, item.sessionId}, item);
+    indexPart_.record(SessionKey{server, item.sessionId}, item);
     store_detail::later(alive_, [this, server, path = item.projectPath] {
         return marksPart_.load(server, false, std::set<std::string>{path});
     });
-}
-
-void Store::record(const SessionKey& key, const SessionItem& item) {
-    indexPart_.record(key, item);
 }
 
 // ---- Links ----

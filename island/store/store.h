@@ -227,7 +227,6 @@ class Store : public QObject {
     // ---- Sending ----
     QCoro::Task<std::optional<SessionKey>> accepted(std::shared_ptr<island::Link> link, SessionKey key,
                                                     SessionKey target, SendOutcome outcome);
-    void record(const SessionKey& key, const SessionItem& item);
 
     // ---- Events ----
     // The handler of each server event, by name; an event of another name is ignored.

@@ -49,7 +49,7 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
     try {
         auto entry = co_await store_detail::call(alive_, link, indexEntry(key));
         if (!entry) throw SendFailed{"Session not found"};
-        record(key, *entry);
+        indexPart_.record(key, *entry);
 
         const std::string h = harness.value_or(entry->harness);
         const bool changes = harness && *harness != entry->harness;
@@ -147,7 +147,7 @@ QCoro::Task<std::optional<SessionKey>> Store::accepted(std::shared_ptr<island::L
     if (outcome.snapshot) created(key.server, *outcome.snapshot);
     try {
         auto entry = co_await store_detail::call(alive_, link, indexEntry(target));
-        if (entry) record(target, *entry);
+        if (entry) indexPart_.record(target, *entry);
     } catch (const std::exception&) {
         // The message went out; a failed follow-up read does not fail the send.
     }
