@@ -64,7 +64,7 @@ class Store : public QObject {
     Q_OBJECT
   public:
     // The local server's current address and token, read anew before every connect.
-    using Read = std::function<std::optional<island::Link::Address>()>;
+    using Read = ServersPart::Read;
 
     // The platform services the Store works with; each must outlive it.
     struct Services {
