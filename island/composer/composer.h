@@ -353,6 +353,8 @@ class Composer : public QObject {
     bool beginAnswer(const Ask& card, const std::string& label);
     void endAnswer(const Ask& card, int visit, const std::optional<std::string>& failure);
     void startDoneClock();
+    // Whether this note is still the newest one looked for under the session id.
+    bool current(const std::string& id, int generation) const;
     void findFinished(std::string id, std::optional<std::string> note,
                       std::optional<std::vector<WaitingTask>> rows, int generation);
     void boatChanged();

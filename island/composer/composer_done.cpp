@@ -69,6 +69,11 @@ void Composer::finished(const std::string& id, std::optional<std::string> note,
     findFinished(id, std::move(note), std::move(rows), generation);
 }
 
+bool Composer::current(const std::string& id, int generation) const {
+    const auto search = finding_.find(id);
+    return search != finding_.end() && search->second == generation;
+}
+
 void Composer::findFinished(std::string id, std::optional<std::string> note,
                             std::optional<std::vector<WaitingTask>> rows, int generation) {
     const auto find = [this](const std::string& id) -> std::optional<SessionKey> {
@@ -84,17 +89,17 @@ void Composer::findFinished(std::string id, std::optional<std::string> note,
                find]() mutable -> QCoro::Task<> {
             for (int tries = 0; tries < findTries; ++tries) {
                 co_await pause(findPause);
-                if (finding_[id] != generation) co_return;
+                if (!current(id, generation)) co_return;
                 if (find(id)) {
                     findFinished(id, std::move(note), std::move(rows), generation);
                     co_return;
                 }
             }
-            if (finding_[id] == generation) finding_.erase(id);
+            if (current(id, generation)) finding_.erase(id);
         });
         return;
     }
-    if (finding_[id] != generation) return;
+    if (!current(id, generation)) return;
     finding_.erase(id);
 
     const auto kept = [](auto& table, const SessionKey& key, auto given) {
