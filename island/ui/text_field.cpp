@@ -150,7 +150,9 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
         if (focusBinding && focusBinding->get() != on) focusBinding->set(on);
         redraw();
     }
-    void caretChanged() override { tree->redraw(toRoot(editor.caretRect().adjusted(-1, 0, 1, 0))); }
+    void caretChanged() override {
+        if (tree) tree->redraw(toRoot(editor.caretRect().adjusted(-1, 0, 1, 0)));
+    }
 
   private:
     void press(QPointF point) {

@@ -182,6 +182,30 @@ TEST(TextField, AFocusedFieldThatLeavesTheTreeGivesUpFocus) {
     EXPECT_EQ(focus, std::nullopt);
 }
 
+TEST(TextField, ADisabledFieldTakesNoFocus) {
+    ManualClock clock;
+    bool disabled = true;
+    QString text;
+    Host host(
+        [&] {
+            return TextField(Binding<QString>([&] { return text; }, [&](QString now) { text = now; }),
+                             {.focused = Binding<bool>::constant(true)})
+                .disabled(disabled);
+        },
+        clock);
+    host.resize(200, 40);
+    host.rebuild();
+    host.pointer().press({100, 8});
+    host.pointer().release({100, 8});
+    EXPECT_FALSE(host.keyboard().editing());
+    disabled = false;
+    host.rebuild();
+    EXPECT_TRUE(host.keyboard().editing());
+    disabled = true;
+    host.rebuild();
+    EXPECT_FALSE(host.keyboard().editing()) << "a field disabled while focused gives focus up";
+}
+
 TEST(TextField, GrowsByLinesUpToItsLimitThenScrolls) {
     const double line = lineHeight();
     for (int limit : {6, 0}) {
