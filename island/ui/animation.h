@@ -73,8 +73,8 @@ class Animation {
     double duration_ = 0;
 };
 
-// Values move as up to four numbers; unused lanes stay zero.
-using AnimationVector = std::array<double, 4>;
+// Values move as up to eight numbers (a fill colour and a shape's data together); unused lanes stay zero.
+using AnimationVector = std::array<double, 8>;
 
 // How each animatable type splits into numbers and back. Colours move as premultiplied RGBA so a fade
 // to clear does not pass through the clear colour's black.

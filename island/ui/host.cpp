@@ -52,6 +52,8 @@ Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
 }
 
 void Host::invalidate() {
+    // A model write inside withAnimation shows with that animation.
+    tree_.state().invalidation()->transaction().noteCurrent();
     contentStale_ = true;
     schedule();
 }

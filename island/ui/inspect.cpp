@@ -1,5 +1,8 @@
 #include "island/ui/inspect.h"
 
+#include <algorithm>
+
+#include "island/ui/animation_nodes.h"
 #include "island/ui/nodes.h"
 
 namespace island::ui {
@@ -76,6 +79,12 @@ void Inspection::collect() {
                 case NodeKind::opacity:
                     opacity *= e.as<OpacityNode>().opacity;
                     break;
+                case NodeKind::transition:
+                    opacity *= std::clamp(e.as<TransitionNode>().effect(e).opacity, 0.0, 1.0);
+                    [[fallthrough]];
+                case NodeKind::matchedGeometry:
+                    transform = animationTransform(e).value_or(QTransform()) * transform;
+                    break;
                 case NodeKind::help:
                     tooltip = e.as<AttributeNode>().text;
                     break;
@@ -109,6 +118,9 @@ void Inspection::collect() {
             }
             for (const Element* child : children)
                 visit(*child, transform, opacity, tooltip, label, hits, contentShape, hidden);
+            // Views still leaving are drawn, but take no pointer.
+            for (const Element* leaving : e.leaving)
+                visit(*leaving, transform, opacity, tooltip, label, false, contentShape, hidden);
         }
     };
     nodes_.clear();

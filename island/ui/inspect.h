@@ -18,7 +18,7 @@ class Inspected {
     // rotations (the bounding box when rotated).
     QRectF frame() const { return transform_.mapRect(element_->frame); }
     // Where layout placed it, before any offset, scale or rotation.
-    QRectF layoutFrame() const { return element_->frame; }
+    QRectF layoutFrame() const { return element_->layoutFrame; }
 
     // Text nodes: the text as drawn (after truncation) and as given.
     QString text() const;

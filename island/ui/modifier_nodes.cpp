@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "island/ui/animation_nodes.h"
 #include "island/ui/layer.h"
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
@@ -160,6 +161,9 @@ QTransform contentTransform(const Element& element, const QTransform& outer) {
             return element.as<TransformNode>().transform(element.frame) * outer;
         case NodeKind::scrollView:
             return QTransform::fromTranslate(-element.contentOffset.x(), -element.contentOffset.y()) * outer;
+        case NodeKind::transition:
+        case NodeKind::matchedGeometry:
+            return animationTransform(element).value_or(QTransform()) * outer;
         default:
             return outer;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "island/ui/animation.h"
 #include "island/ui/view.h"
 
 namespace island::ui {
@@ -78,6 +79,9 @@ enum class NodeKind {
     wheel,
     scrollView,
     scrollViewReader,
+    animation,
+    transition,
+    matchedGeometry,
 };
 
 using EnvironmentRef = std::shared_ptr<const Environment>;
@@ -122,6 +126,14 @@ class Node {
     virtual void afterPass(Element& self, Tree& tree, bool appeared) const;
     virtual void removed(Element& self, Tree& tree) const;
 
+    // The numbers of its drawing that move when a change of the node is animated (an opacity, an offset, a
+    // fill colour, a shape's data); none when it has none. withAnimatableData makes a copy drawn at `data`.
+    virtual std::optional<AnimationVector> animatableData(const Element&) const { return std::nullopt; }
+    virtual std::shared_ptr<const Node> withAnimatableData(const AnimationVector&) const { return nullptr; }
+    // Whether its data can move from that of `before`, a node of the same kind (a fill moves from a fill
+    // of the same shape, not from a gradient).
+    virtual bool animatesFrom(const Node&) const { return true; }
+
     // Content views of wrappers and containers.
     std::vector<View> content;
 };
@@ -140,8 +152,17 @@ class Element {
     // Components whose bodies were made part of this element's children (in a stack, a group...).
     std::vector<uint64_t> components;
 
+    // Where it is drawn: the frame layout gave it (`layoutFrame`) or, while that change animates, where the
+    // animation has got to. Both in root coordinates.
     QRectF frame;
+    QRectF layoutFrame;
     bool placed = false;
+    // The node it was made from, when `node` is a copy drawn part way through an animation of its data.
+    std::shared_ptr<const Node> model;
+    const std::shared_ptr<const Node>& source() const { return model ? model : node; }
+    uint64_t parentIdentity = 0;
+    // Views removed from below it that still draw while their removal transition plays.
+    std::vector<Element*> leaving;
 
     // Where the last pass drew it, in root coordinates after ancestors' transforms: itself, and with every
     // descendant. Damage is worked out from their changes.
@@ -164,6 +185,13 @@ class Element {
     }
     // The first element inside it that takes part in layout (itself unless it is a layout-neutral wrapper).
     const Element& layoutContent() const;
+
+    // What the pass knows of it from before: where it was drawn and what it was drawn as (set only in the
+    // pass that laid it out again).
+    std::optional<QRectF> previousFrame;
+    std::shared_ptr<const Node> previousNode;
+    bool laidOut = false;  // placed by this pass's layout
+    bool isAppearing() const { return appeared_; }
 
   private:
     friend class Tree;

@@ -32,6 +32,11 @@ inline void drawChildren(Element& self, Renderer& renderer) {
         if (renderer.dirty && !child->covered.intersects(*renderer.dirty)) continue;
         child->node->draw(*child, renderer);
     }
+    // Removed views still playing their removal transition, over what stays.
+    for (Element* leaving : self.leaving) {
+        if (renderer.dirty && !leaving->covered.intersects(*renderer.dirty)) continue;
+        leaving->node->draw(*leaving, renderer);
+    }
 }
 
 inline ColorScheme schemeOf(const Element& self) {

@@ -74,6 +74,10 @@ struct ShapeNode final : Node {
     bool isColor = false;  // a Color or gradient used as a view
 
     NodeKind kind() const override { return isColor ? NodeKind::color : NodeKind::shape; }
+    // A plain fill colour (premultiplied, lanes 0-3) and the shape's own data (lanes 4-7) move.
+    std::optional<AnimationVector> animatableData(const Element& self) const override;
+    std::shared_ptr<const Node> withAnimatableData(const AnimationVector& data) const override;
+    bool animatesFrom(const Node& before) const override;
     double drawingMargin() const override { return mode == Mode::stroke ? strokeStyle.width : 0; }
     bool takesHit(const Element& self, QPointF point) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
@@ -248,6 +252,11 @@ struct TransformNode final : Node {
                                      : NodeKind::rotation;
     }
     bool affectsLayout() const override { return false; }
+    std::optional<AnimationVector> animatableData(const Element&) const override {
+        return AnimationVector{x, y};
+    }
+    std::shared_ptr<const Node> withAnimatableData(const AnimationVector& data) const override;
+    bool animatesFrom(const Node& before) const override;
     // The transform of the content in root coordinates, given its frame.
     QTransform transform(const QRectF& frame) const;
     void draw(Element& self, Renderer& renderer) const override;
@@ -261,6 +270,10 @@ struct OpacityNode final : Node {
     double opacity = 1;
     NodeKind kind() const override { return NodeKind::opacity; }
     bool affectsLayout() const override { return false; }
+    std::optional<AnimationVector> animatableData(const Element&) const override {
+        return AnimationVector{opacity};
+    }
+    std::shared_ptr<const Node> withAnimatableData(const AnimationVector& data) const override;
     void draw(Element& self, Renderer& renderer) const override;
 };
 

@@ -144,9 +144,9 @@ void TaskNode::afterPass(Element& self, Tree& tree, bool) const {
 
 void SizeReaderNode::afterPass(Element& self, Tree& tree, bool) const {
     auto& record = tree.state().record<SizeRecord>(self.identity);
-    if (record.size == self.frame.size()) return;
-    record.size = self.frame.size();
-    action(self.frame.size());
+    if (record.size == self.layoutFrame.size()) return;
+    record.size = self.layoutFrame.size();
+    action(self.layoutFrame.size());
 }
 
 // ---- Preferences ---------------------------------------------------------------------------------------
@@ -161,7 +161,7 @@ std::any PreferenceReaderNode::collect(const Element& element) const {
             if (e.kind() == NodeKind::preference) {
                 const auto& preference = e.as<PreferenceNode>();
                 if (preference.key == reader.key) {
-                    Anchor anchor{e.frame};
+                    Anchor anchor{e.layoutFrame};
                     reader.reduce(value, preference.value(&anchor));
                 }
             }

@@ -158,3 +158,13 @@ QPainterPath Ellipse::path(const QRectF& rect) const {
 }
 
 }  // namespace island::ui
+
+namespace island::ui {
+
+Shape Shape::withAnimatableData(const AnimationVector& data) const {
+    Shape moved = *this;
+    if (auto impl = impl_->withData(data)) moved.impl_ = std::move(impl);
+    return moved;
+}
+
+}  // namespace island::ui

@@ -3,8 +3,11 @@
 #include <QPainterPath>
 #include <concepts>
 #include <memory>
+#include <optional>
+#include <typeinfo>
 #include <vector>
 
+#include "island/ui/animation.h"
 #include "island/ui/color.h"
 
 namespace island::ui {
@@ -36,6 +39,14 @@ concept ShapeLike = requires(const T& shape, const QRectF& rect) {
     { shape.path(rect) } -> std::convertible_to<QPainterPath>;
 };
 
+// A shape whose outline moves when it changes inside an animation: up to four numbers it is drawn from
+// (a corner radius, how far a face has emerged). A shape without them takes a new outline at once.
+template <class T>
+concept AnimatableShape = ShapeLike<T> && requires(const T& shape, const AnimationVector& data) {
+    { shape.animatableData() } -> std::convertible_to<AnimationVector>;
+    { shape.withAnimatableData(data) } -> std::convertible_to<T>;
+};
+
 // A shape as a value: any ShapeLike, possibly inset. Fill, stroke and strokeBorder turn it into a view.
 class Shape {
   public:
@@ -50,6 +61,11 @@ class Shape {
     Shape inset(double amount) const;
     double insetAmount() const { return inset_; }
     bool isRectangle() const { return impl_->isRectangle() && inset_ == 0; }
+    // The numbers an animation moves, when the shape has any; the same shape drawn at other numbers.
+    std::optional<AnimationVector> animatableData() const { return impl_->animatableData(); }
+    Shape withAnimatableData(const AnimationVector& data) const;
+    // Whether both are the same kind of shape, so that one's numbers can move towards the other's.
+    bool sameKind(const Shape& other) const { return impl_->type() == other.impl_->type(); }
 
     View fill(Style style = ForegroundStyle{}, FillStyle options = {}) const;
     View stroke(Style style, StrokeStyle stroke = {}) const;
@@ -64,6 +80,9 @@ class Shape {
         virtual ~Concept() = default;
         virtual QPainterPath path(const QRectF& rect) const = 0;
         virtual bool isRectangle() const { return false; }
+        virtual std::optional<AnimationVector> animatableData() const { return std::nullopt; }
+        virtual std::shared_ptr<const Concept> withData(const AnimationVector&) const { return nullptr; }
+        virtual const std::type_info& type() const = 0;
     };
     template <class T>
     struct Model final : Concept {
@@ -73,6 +92,16 @@ class Shape {
             if constexpr (requires { T::rectangle; }) return T::rectangle;
             return false;
         }
+        std::optional<AnimationVector> animatableData() const override {
+            if constexpr (AnimatableShape<T>) return shape.animatableData();
+            return std::nullopt;
+        }
+        std::shared_ptr<const Concept> withData(const AnimationVector& data) const override {
+            if constexpr (AnimatableShape<T>)
+                return std::make_shared<Model<T>>(shape.withAnimatableData(data));
+            return nullptr;
+        }
+        const std::type_info& type() const override { return typeid(T); }
         T shape;
     };
 
@@ -104,6 +133,8 @@ struct RoundedRectangle : ShapeMethods<RoundedRectangle> {
     Corners corners = Corners::circular;
     RoundedRectangle(double r, Corners style = Corners::circular) : radius(r), corners(style) {}
     QPainterPath path(const QRectF& rect) const;
+    AnimationVector animatableData() const { return {radius}; }
+    RoundedRectangle withAnimatableData(const AnimationVector& data) const { return {data[0], corners}; }
 };
 
 // Rounded ends across the shorter side: half circles, or with continuous corners, ends whose curvature

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "island/ui/animation_nodes.h"
 #include "island/ui/nodes.h"
 
 namespace island::ui {
@@ -44,8 +45,11 @@ void failStateSlot(uint64_t identity, size_t index, const std::type_info& made, 
 // ---- Elements ------------------------------------------------------------------------------------------
 
 void Element::place(const QRectF& rect) {
-    if (kept_ && placed && frame == rect) return;
+    if (kept_ && placed && layoutFrame == rect) return;
+    if (placed && !laidOut) previousFrame = frame;
     node->place(*this, rect);
+    laidOut = true;
+    layoutFrame = frame;
     if (node->hasEffects()) tree->pend(*this);
 }
 
@@ -93,12 +97,13 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
         old = std::move(found->second);
         previous_.erase(found);
     }
-    bool sameNode = old && old->node == view.node() &&
+    bool sameNode = old && old->source() == view.node() &&
                     (old->environment == environment || *old->environment == *environment);
     if (sameNode && !old->stale_) {
         // Nothing inside changed: keep it, with its layout, and everything below it.
         Element* kept = old.get();
         kept->parent = parent;
+        kept->parentIdentity = parent ? parent->identity : 0;
         kept->kept_ = true;
         elements_.emplace(identity, std::move(old));
         for (Element* child : kept->children) adopt(*child);
@@ -113,6 +118,7 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
     made->parent = parent;
     made->environment = std::move(environment);
     made->identity = identity;
+    made->parentIdentity = parent ? parent->identity : 0;
     // A new node that draws what the old one drew (a text field whose editor reports its own damage)
     // counts as the same for damage, though it is made again.
     made->sameNode_ =
@@ -122,6 +128,8 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
     if (old) {
         made->previousCovered_ = old->covered;
         made->previousDrawn_ = old->drawn;
+        if (old->placed) made->previousFrame = old->frame;
+        made->previousNode = old->node;
     }
     old.reset();
     made->node->build(*made, *this);
@@ -228,12 +236,16 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     damage_ = std::exchange(redraw_, QRegion());
     made_ = 0;
     std::vector<uint64_t> marked = state_.invalidation()->take();
+    PendingTransaction& pendingTransaction = state_.invalidation()->transaction();
+    pendingTransaction.noteCurrent();
+    const Transaction transaction = pendingTransaction.take();
     std::unordered_set<uint64_t> scrolled = std::exchange(scrolled_, {});
     if (sameRoot && marked.empty() && size == size_) {
         // Only scroll views moved: their content is drawn elsewhere, nothing is laid out again.
         for (uint64_t identity : scrolled) {
             Element* element = find(identity);
-            if (element && element->placed) settle(*element, transformOf(*element), element->spread_);
+            if (element && element->placed)
+                settle(*element, transformOf(*element), element->spread_, nullptr);
         }
         return;
     }
@@ -250,7 +262,9 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     QSizeF chosen = root_->sizeThatFits(Proposal(size));
     root_->place(QRectF(aligned(bounds, chosen, Alignment::center), chosen));
 
-    settle(*root_, QTransform(), 0);
+    const bool still = environment_->get<ReduceMotion>() || environment_->get<MotionPaused>();
+    const Animator::Scope scope = animator_->beginPass(transaction, still);
+    settle(*root_, QTransform(), 0, &scope);
     if (size != oldBounds.size()) {
         addDamage(oldBounds);
         addDamage(bounds);
@@ -260,6 +274,13 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     for (auto& [identity, element] : previous_) {
         if (element->node->drawsItself()) addDamage(element->drawn, element->spread_);
     }
+    damageTouched();
+    // Views with a removal transition stay (owned by the animator) and leave after their effects ran.
+    std::vector<Element*> gone;
+    for (auto& [identity, element] : previous_) {
+        if (element->node->hasEffects()) gone.push_back(element.get());
+    }
+    const bool leavingStarted = animator_->takeLeaving(previous_);
     std::vector<std::unique_ptr<Element>> removed;
     for (auto& [identity, element] : previous_) {
         if (element->node->hasEffects()) removed.push_back(std::move(element));
@@ -275,12 +296,22 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
         alive.insert(element->components.begin(), element->components.end());
         element->kept_ = false;
         element->stale_ = false;
+        element->laidOut = false;
+        element->previousFrame.reset();
+        element->previousNode.reset();
     }
     state_.keepOnly(alive);
+    animator_->endPass();
+    if (leavingStarted) {
+        // Their anchors now cover them too.
+        framing_ = true;
+        settle(*root_, QTransform(), 0, nullptr);
+        framing_ = false;
+    }
 
     // Effects run once the tree is whole again; what they change is picked up by the next pass.
     std::vector<Element*> pending = std::exchange(pending_, {});
-    for (auto& element : removed) element->node->removed(*element, *this);
+    for (Element* element : gone) element->node->removed(*element, *this);
     removed.clear();
     for (Element* element : pending) {
         element->pending_ = false;
@@ -328,8 +359,9 @@ void Tree::refresh() {
 }
 
 // Works out where each element draws, in root coordinates, keeping last pass's cover for damage.
-void Tree::settle(Element& element, const QTransform& transform, double spread) {
-    if (element.kept_) {
+void Tree::settle(Element& element, const QTransform& transform, double spread,
+                  const Animator::Scope* scope) {
+    if (element.kept_ || !scope) {
         element.previousCovered_ = element.covered;
         element.previousDrawn_ = element.drawn;
     }
@@ -337,6 +369,8 @@ void Tree::settle(Element& element, const QTransform& transform, double spread) 
     element.covered = QRectF();
     element.spread_ = spread;
     if (!element.placed) return;
+    Animator::Scope inside;
+    if (scope) inside = animator_->visit(element, *scope, transform);
     const QTransform inner = contentTransform(element, transform);
     double margin = element.node->drawingMargin();
     if (element.kind() == NodeKind::shadow) spread += margin;
@@ -344,9 +378,35 @@ void Tree::settle(Element& element, const QTransform& transform, double spread) 
     element.covered = element.drawn;
     bool clips = element.node->clipsToFrame();
     for (Element* child : element.children) {
-        settle(*child, inner, spread);
+        settle(*child, inner, spread, scope ? &inside : nullptr);
         if (!clips) element.covered |= child->covered;
     }
+    for (Element* leaving : element.leaving) {
+        settle(*leaving, inner, spread, nullptr);
+        if (!clips) element.covered |= leaving->covered;
+    }
+}
+
+void Tree::damageTouched() {
+    for (Element* element : animator_->takeTouched()) {
+        addDamage(element->previousCovered_, element->spread_);
+        addDamage(element->covered, element->spread_);
+    }
+    damage_ |= animator_->takeDamage();
+}
+
+void Tree::animationFrame() {
+    if (!root_) return;
+    animator_->applyFrame();
+    QRegion lastPass = std::exchange(damage_, QRegion());
+    framing_ = true;
+    settle(*root_, QTransform(), 0, nullptr);
+    collectDamage(*root_, 0);
+    framing_ = false;
+    damageTouched();
+    redraw_ |= damage_;
+    damage_ = lastPass;
+    state_.invalidation()->poke();
 }
 
 // Damage: whatever a changed element covered before and covers now. Elements kept in place changed nothing;
@@ -354,9 +414,11 @@ void Tree::settle(Element& element, const QTransform& transform, double spread) 
 // changed nothing themselves: only their insides may have. Inside a shadow, a change also changes the
 // shadow around it, as far as the blur spreads.
 void Tree::collectDamage(const Element& element, double spread) {
-    if (element.kept_ && element.covered == element.previousCovered_) return;
+    // A kept subtree that covers what it covered is unchanged, unless animations moved things inside it.
+    const bool kept = element.kept_ || framing_;
+    if (element.kept_ && !framing_ && element.covered == element.previousCovered_) return;
     bool own = element.node->drawsItself();
-    bool sameSelf = (element.kept_ || element.sameNode_) && element.drawn == element.previousDrawn_;
+    bool sameSelf = (kept || element.sameNode_) && element.drawn == element.previousDrawn_;
     if (own && !sameSelf) {
         addDamage(element.previousCovered_, spread);
         addDamage(element.covered, spread);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "island/ui/animator.h"
 #include "island/ui/node.h"
 
 namespace island::ui {
@@ -62,6 +63,13 @@ class Tree {
     void setKeyboard(Keyboard* keyboard) { keyboard_ = keyboard; }
     Keyboard* keyboard() const { return keyboard_; }
 
+    // Animations of what changes on screen, ticking on this tree's clock.
+    Animator& animator() { return *animator_; }
+    bool isAnimating() const { return !animator_->isIdle(); }
+    // A frame of the running animations: works out what they moved and damaged, and tells the owner as for a
+    // state change. The next pass (nothing marked) reports that damage.
+    void animationFrame();
+
     // The element with `identity` in the last pass, if there is one.
     Element* find(uint64_t identity) const;
     // Asks for `element` to be drawn again without a pass (a pressed look); the damage joins the next
@@ -97,7 +105,9 @@ class Tree {
   private:
     void adopt(Element& element);
     void markStale(uint64_t identity);
-    void settle(Element& element, const QTransform& transform, double spread);
+    // With `scope`, a pass: the animator sees each element. Without, a frame of animations or views leaving.
+    void settle(Element& element, const QTransform& transform, double spread, const Animator::Scope* scope);
+    void damageTouched();
     void collectDamage(const Element& element, double spread);
     void addDamage(const QRectF& rect, double spread = 0);
 
@@ -118,6 +128,8 @@ class Tree {
     std::optional<uint64_t> pressed_;
     long bodyRuns_ = 0;
     int made_ = 0;
+    bool framing_ = false;  // an animation frame: every element is kept
+    std::unique_ptr<Animator> animator_ = std::make_unique<Animator>(*this);
 };
 
 // Lays `view` out at `size` and draws it into a transparent image at `scale` pixels a point.

@@ -40,6 +40,8 @@
 #include "island/ui/geometry.h"
 #include "island/ui/shape.h"
 #include "island/ui/text_layout.h"
+#include "island/ui/transaction.h"
+#include "island/ui/transition.h"
 
 class QPainter;
 
@@ -69,6 +71,13 @@ class Identity {
 };
 
 enum class ContentMode { fit, fill };
+
+// A space of matched-geometry identifiers, kept in a view's state: `context.state(Namespace::make())`.
+struct Namespace {
+    uint64_t id = 0;
+    static Namespace make();
+    friend bool operator==(const Namespace&, const Namespace&) = default;
+};
 
 // Limits of a frame. Only width and height set: a fixed frame. Any min, ideal or max set: a flexible frame
 // (with width and height, if also set, as the size proposed to the content).
@@ -266,6 +275,16 @@ class View {
     View overlayPreferenceValue(
         std::function<View(const typename Key::Value&, const GeometryProxy&)> content) const;
 
+    // Animation. Changes inside the view animate with `animation` (none: at once) in the passes where
+    // `value` changed, unless the change came in a transaction with animations disabled.
+    template <std::equality_comparable T>
+    View animation(std::optional<Animation> animation, T value) const;
+    // How the view comes and goes when it is inserted or removed inside an animation.
+    View transition(Transition transition) const;
+    // When this view appears inside an animation as another with the same `id` in `space` goes (or went
+    // in the pass before), it flies and resizes from that view's frame into its own.
+    View matchedGeometryEffect(Identity id, Namespace space, bool isSource = true) const;
+
     // Geometry.
     // Names this view's frame so GeometryProxy::frameIn can measure against it.
     View coordinateSpace(std::string name) const;
@@ -276,6 +295,8 @@ class View {
     bool isEmpty() const;
 
     // For the templates above.
+    View animationNode(std::optional<Animation> animation, std::any value,
+                       std::function<bool(const std::any&, const std::any&)> equal) const;
     View changeNode(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
                     std::function<void(const std::any&, const std::any&)> action) const;
     View preferenceNode(const void* key, std::function<std::any(const Anchor*)> value) const;
@@ -420,6 +441,7 @@ class Invalidation {
   public:
     void mark(uint64_t identity) {
         dirty_.push_back(identity);
+        transaction_.noteCurrent();
         if (onChange_) onChange_();
     }
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
@@ -429,9 +451,13 @@ class Invalidation {
     }
     std::vector<uint64_t> take() { return std::exchange(dirty_, {}); }
     bool pending() const { return !dirty_.empty(); }
+    // The transactions of the changes since the last pass; a change that reaches the tree another way (a
+    // new root view) notes its own.
+    PendingTransaction& transaction() { return transaction_; }
 
   private:
     std::vector<uint64_t> dirty_;
+    PendingTransaction transaction_;
     std::function<void()> onChange_;
 };
 
@@ -612,6 +638,13 @@ View View::onChange(T value, std::function<void(const T&, const T&)> action) con
         [action = std::move(action)](const std::any& before, const std::any& now) {
             action(std::any_cast<const T&>(before), std::any_cast<const T&>(now));
         });
+}
+
+template <std::equality_comparable T>
+View View::animation(std::optional<Animation> animation, T value) const {
+    return animationNode(animation, std::any(std::move(value)), [](const std::any& a, const std::any& b) {
+        return std::any_cast<const T&>(a) == std::any_cast<const T&>(b);
+    });
 }
 
 template <PreferenceKey Key>
