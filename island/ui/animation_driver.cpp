@@ -21,7 +21,7 @@ void AnimationDriver::setReduceMotion(bool on) {
 
 void AnimationDriver::start(AnimatedBase* animated) {
     if (std::find(running_.begin(), running_.end(), animated) == running_.end()) running_.push_back(animated);
-    if (!timer_.isActive()) timer_ = clock_.after(frameInterval, [this] { tick(); });
+    if (!timer_.isActive()) timer_ = clock_.after(interval_, [this] { tick(); });
 }
 
 void AnimationDriver::stop(AnimatedBase* animated) {
@@ -32,7 +32,7 @@ void AnimationDriver::stop(AnimatedBase* animated) {
 void AnimationDriver::tick() {
     const WallTime now = clock_.now();
     std::erase_if(running_, [now](AnimatedBase* animated) { return !animated->advance(now); });
-    if (!running_.empty()) timer_ = clock_.after(frameInterval, [this] { tick(); });
+    if (!running_.empty()) timer_ = clock_.after(interval_, [this] { tick(); });
     if (onFrame_) onFrame_();
 }
 

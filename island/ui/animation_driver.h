@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -16,6 +17,7 @@ class AnimatedBase;
 // jumps straight to its end.
 class AnimationDriver {
   public:
+    // The frame interval unless the host sets the screen's.
     static constexpr Duration frameInterval{16};
 
     explicit AnimationDriver(Clock& clock);
@@ -32,6 +34,9 @@ class AnimationDriver {
     void setReduceMotion(bool on);
 
     bool isIdle() const { return running_.empty(); }
+    // Ticks at the screen's rate (a frame of a 60 Hz screen by default).
+    void setFrameInterval(Duration interval) { interval_ = std::max(interval, Duration(1)); }
+    Duration interval() const { return interval_; }
 
   private:
     friend class AnimatedBase;
@@ -40,6 +45,7 @@ class AnimationDriver {
     void tick();
 
     Clock& clock_;
+    Duration interval_ = frameInterval;
     std::function<void()> onFrame_;
     bool reduceMotion_ = false;
     std::vector<AnimatedBase*> running_;

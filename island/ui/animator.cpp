@@ -267,9 +267,8 @@ std::optional<Animation> Animator::animationAt(const Element* anchor) const {
     return root_.animation;
 }
 
-bool Animator::takeLeaving(std::unordered_map<uint64_t, std::unique_ptr<Element>>& removed) {
-    if (still_) return false;
-    bool took = false;
+void Animator::takeLeaving(std::unordered_map<uint64_t, std::unique_ptr<Element>>& removed) {
+    if (still_) return;
     std::unordered_map<const Element*, uint64_t> owners;
     for (auto& [identity, element] : removed) {
         if (element) owners.emplace(element.get(), identity);
@@ -314,10 +313,8 @@ bool Animator::takeLeaving(std::unordered_map<uint64_t, std::unique_ptr<Element>
         leaving->progress = std::make_unique<AnimatedVector>(driver(), AnimationVector{from});
         leaving->progress->animate(AnimationVector{0}, *animation, 1);
         leaving_.push_back(std::move(leaving));
-        took = true;
     }
     std::erase_if(removed, [](const auto& entry) { return !entry.second; });
-    return took;
 }
 
 void Animator::drop(Leaving& leaving) {

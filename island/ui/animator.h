@@ -49,9 +49,8 @@ class Animator {
     // answers the scope its children are in.
     // `outer` is the transform its ancestors draw it with.
     Scope visit(Element& element, Scope scope, const QTransform& outer);
-    // Takes the removed elements whose removal transition plays out of `removed`, to keep drawing them;
-    // answers whether it took any.
-    bool takeLeaving(std::unordered_map<uint64_t, std::unique_ptr<Element>>& removed);
+    // Takes the removed elements whose removal transition plays out of `removed`, to keep drawing them.
+    void takeLeaving(std::unordered_map<uint64_t, std::unique_ptr<Element>>& removed);
     void endPass();
 
     // Writes where every running animation stands into the elements.
@@ -63,6 +62,7 @@ class Animator {
     QRegion takeDamage() { return std::exchange(damage_, {}); }
 
     bool isIdle() const { return !driver_ || driver_->isIdle(); }
+    bool hasLeaving() const { return !leaving_.empty(); }
     AnimationDriver& driver();
 
   private:

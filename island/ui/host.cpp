@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 #include <cmath>
 
@@ -49,6 +50,10 @@ Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
     });
     tree_.setClock(clock);
     tree_.setOnStateChange([this] { schedule(); });
+    // Animations tick at the screen's rate.
+    if (QScreen* shown = screen(); shown && shown->refreshRate() >= 1)
+        tree_.animator().driver().setFrameInterval(
+            Duration(std::max<long>(1, std::lround(1000 / shown->refreshRate()))));
 }
 
 void Host::invalidate() {

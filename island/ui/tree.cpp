@@ -280,7 +280,7 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     for (auto& [identity, element] : previous_) {
         if (element->node->hasEffects()) gone.push_back(element.get());
     }
-    const bool leavingStarted = animator_->takeLeaving(previous_);
+    animator_->takeLeaving(previous_);
     std::vector<std::unique_ptr<Element>> removed;
     for (auto& [identity, element] : previous_) {
         if (element->node->hasEffects()) removed.push_back(std::move(element));
@@ -302,8 +302,8 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     }
     state_.keepOnly(alive);
     animator_->endPass();
-    if (leavingStarted) {
-        // Their anchors now cover them too.
+    if (animator_->hasLeaving()) {
+        // Their anchors (found again after this pass) now cover them too.
         framing_ = true;
         settle(*root_, QTransform(), 0, nullptr);
         framing_ = false;

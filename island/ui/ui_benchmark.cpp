@@ -1,7 +1,8 @@
 // A frame of the island card, about 300 nodes (a header, rows of text, symbols and shapes), rebuilt, laid
 // out and drawn into a 568 × 680 image at 2x, beside the same frame drawn with direct QPainter calls. Then
 // the card with its shadow and rounded clip: a whole frame, against the frames of the retained tree where
-// only a hover on one row or a one-second timeline text changed. Repetitions and interleaving come from
+// only a hover on one row or a one-second timeline text changed. Then a spring moving the card's height, one
+// frame at a time, beside the same frames rebuilt whole. Repetitions and interleaving come from
 // the command line (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
 #include <benchmark/benchmark.h>
 
@@ -267,6 +268,93 @@ void BM_PanelTimelineTick(benchmark::State& state) {
     }
 }
 
+// ---- A spring animating the card's height ----------------------------------------------------------------
+
+// The card of BM_ViewLayer (about 300 nodes) with its height from state, between 640 and 400 points, its
+// top edge in place as the island's card grows downwards.
+struct GrowingCard {
+    ManualClock clock;
+    Tree tree;
+    std::vector<RowData> data = rows();
+    std::function<void(double)> setHeight;
+    bool tall = true;
+    QImage image{QSize(int(frameSize.width() * scale), int(frameSize.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied};
+
+    View content(double height) const {
+        return card(data)
+            .frame({.height = height, .alignment = Alignment::top})
+            .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top});
+    }
+    GrowingCard() {
+        tree.setClock(clock);
+        tree.update(Component([this](Context& context) {
+                        State<double> height = context.state(640.0);
+                        setHeight = [height](double value) { height.set(value); };
+                        return content(*height);
+                    }),
+                    frameSize);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        tree.draw(painter);
+    }
+    // Sends the spring the other way; the pass that starts it is not a frame of the animation.
+    void turn() {
+        tall = !tall;
+        withAnimation(Animation::spring(0.55, 0.825), [&] { setHeight(tall ? 640 : 400); });
+        tree.refresh();
+        tree.paintDamage(image, scale);
+    }
+};
+
+// One frame of the spring: the driver ticks, the tree works out what moved, and only that is drawn again.
+void BM_SpringHeightFrame(benchmark::State& state) {
+    GrowingCard g;
+    const long runs = g.tree.bodyRuns();
+    long turns = 0;
+    for (auto _ : state) {
+        if (!g.tree.isAnimating()) {
+            state.PauseTiming();
+            g.turn();
+            ++turns;
+            state.ResumeTiming();
+        }
+        g.clock.advance(AnimationDriver::frameInterval);
+        g.tree.refresh();
+        benchmark::DoNotOptimize(g.tree.paintDamage(g.image, scale));
+    }
+    // Bodies run only for the changes that start the spring, never for its frames.
+    if (g.tree.bodyRuns() - runs != turns) state.SkipWithError("a body ran during the animation");
+}
+
+// The same frames made the way a tree without animation would show them: a new root view at the height of
+// the frame, every body, layout and the whole picture.
+void BM_SpringHeightFullRebuild(benchmark::State& state) {
+    GrowingCard g;
+    Motion motion(Animation::spring(0.55, 0.825), {640}, {}, {400}, 1);
+    double t = 0;
+    bool down = true;
+    for (auto _ : state) {
+        t += 0.016;
+        if (t > motion.duration()) {
+            t = 0;
+            down = !down;
+        }
+        double height = motion.at(t).value[0];
+        if (!down) height = 1040 - height;
+        g.tree.update(g.content(height), frameSize);
+        g.image.fill(Qt::transparent);
+        QPainter painter(&g.image);
+        painter.scale(scale, scale);
+        g.tree.draw(painter);
+        painter.end();
+        benchmark::DoNotOptimize(g.image.constBits());
+    }
+}
+
+BENCHMARK(BM_SpringHeightFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpringHeightFullRebuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectPainter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewLayerColdText)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,8 @@
 //
 //   island-snapshot                                   lists the samples
 //   island-snapshot <sample> <out.png> [--scale 2]    renders one
+//
+// An animation sample writes one file per frame of its timeline: out-0000ms.png, out-0050ms.png...
 
 #include <QGuiApplication>
 #include <QString>
@@ -18,6 +20,11 @@ using island::ui::snapshot::samples;
 void listSamples(std::FILE* out) {
     std::fprintf(out, "usage: island-snapshot <sample> <out.png> [--scale <pixels a point>]\n\nsamples:\n");
     for (const auto& sample : samples()) {
+        std::fprintf(out, "  %-10.*s %.*s\n", static_cast<int>(sample.name.size()), sample.name.data(),
+                     static_cast<int>(sample.description.size()), sample.description.data());
+    }
+    std::fprintf(out, "\nanimation samples (one file per frame: <out>-<ms>ms.png):\n");
+    for (const auto& sample : island::ui::snapshot::animationSamples()) {
         std::fprintf(out, "  %-10.*s %.*s\n", static_cast<int>(sample.name.size()), sample.name.data(),
                      static_cast<int>(sample.description.size()), sample.description.data());
     }
@@ -49,12 +56,21 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    if (const auto* moving = island::ui::snapshot::findAnimationSample(argv[1])) {
+        QString stem = path.endsWith(".png") ? path.chopped(4) : path;
+        std::vector<QImage> frames = island::ui::snapshot::renderTimeline(*moving, scale);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            QString file = QString("%1-%2ms.png").arg(stem).arg(moving->times[i], 4, 10, QChar('0'));
+            if (!frames[i].save(file, "PNG")) return fail("cannot write " + file.toStdString());
+        }
+        return 0;
+    }
     const auto* sample = island::ui::snapshot::findSample(argv[1]);
     if (!sample) {
         listSamples(stderr);
         return fail(std::string("no sample named \"") + argv[1] + "\"");
     }
-    const QString path = QString::fromLocal8Bit(argv[2]);
     if (!island::ui::snapshot::renderSample(*sample, scale).save(path, "PNG")) {
         return fail("cannot write " + path.toStdString());
     }

@@ -5,8 +5,10 @@
 
 #include <QImage>
 #include <QSizeF>
+#include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "island/ui/keyboard.h"
 #include "island/ui/view.h"
@@ -27,5 +29,21 @@ const Sample* findSample(std::string_view name);
 
 // The sample laid out at its size and drawn at `scale` pixels a point.
 QImage renderSample(const Sample& sample, double scale);
+
+// A sample that moves: `view` makes it in its first state and sets `change` to what moves it to its second,
+// which runs inside the sample's animation. Frames are drawn at `times` (milliseconds after the change).
+struct AnimationSample {
+    std::string_view name;
+    std::string_view description;
+    QSizeF size;
+    std::span<const int> times;
+    View (*view)(std::function<void()>& change);
+};
+
+std::span<const AnimationSample> animationSamples();
+const AnimationSample* findAnimationSample(std::string_view name);
+
+// The sample's frames at its times, on a virtual clock, each at `scale` pixels a point.
+std::vector<QImage> renderTimeline(const AnimationSample& sample, double scale);
 
 }  // namespace island::ui::snapshot

@@ -32,5 +32,28 @@ TEST(SampleTest, FindsSamplesByName) {
     EXPECT_EQ(findSample("no such sample"), nullptr);
 }
 
+// A moving sample's frames change while it moves and come to rest: the last two frames (400 and 800 ms
+// after the change) differ less than the first two.
+TEST(AnimationSampleTest, FramesMoveAndSettle) {
+    for (const AnimationSample& sample : animationSamples()) {
+        SCOPED_TRACE(std::string(sample.name));
+        EXPECT_EQ(findAnimationSample(sample.name), &sample);
+        std::vector<QImage> frames = renderTimeline(sample, 1);
+        ASSERT_EQ(frames.size(), sample.times.size());
+        auto changed = [](const QImage& a, const QImage& b) {
+            int count = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+            }
+            return count;
+        };
+        const size_t n = frames.size();
+        int early = changed(frames[0], frames[1]);
+        int late = changed(frames[n - 2], frames[n - 1]);
+        EXPECT_GT(early, 200);
+        EXPECT_LT(late, early / 4);
+    }
+}
+
 }  // namespace
 }  // namespace island::ui::snapshot
