@@ -1,6 +1,7 @@
 #include "island/transcript/markdown.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -25,9 +26,23 @@ struct Tail {
     bool allows(std::size_t g) const { return (lastBreak == none || g > lastBreak) && g <= end; }
 };
 
+// Whether any of the eight bytes at `at` is a control character or not ASCII: a line end can start only at
+// such a byte.
+bool mayEndLine(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    constexpr std::uint64_t blanks = 0x2020202020202020, highs = 0x8080808080808080;
+    // A byte below 0x20 borrows into its high bit; a byte from 0x80 has it set already.
+    return (((word - blanks) & ~word) | word) & highs;
+}
+
 Tail tailOf(std::string_view line, std::size_t from) {
     Tail tail{line.size(), none};
     for (std::size_t i = from; i < line.size();) {
+        if (i + 8 <= line.size() && !mayEndLine(line.data() + i)) {
+            i += 8;
+            continue;
+        }
         unsigned char c = static_cast<unsigned char>(line[i]);
         // Printable ASCII and the blank end no line; only the rest is decoded.
         std::size_t n = (c >= 0x20 && c < 0x80) ? 0 : text::lineEndLength(line, i);

@@ -77,6 +77,13 @@ TEST(Markdown, Headings) {
         // `.` stops at a line end, and `$` may stand before one that closes the line.
         {"# Title\r", "h1[Title]"},
         {"# Ti\rtle", "prose[# Ti\rtle]"},
+        // The same past the first eight bytes, where lines are scanned a word at a time.
+        {"# A title long enough\r", "h1[A title long enough]"},
+        {"# A title long enough\rto break", "prose[# A title long enough\rto break]"},
+        {"# A title\x0b long enough", "prose[# A title\x0b long enough]"},
+        {"- an item long enough\xe2\x80\xa8", "list[•an item long enough]"},
+        {"- an item\xe2\x80\xa8 long enough", "prose[- an item\xe2\x80\xa8 long enough]"},
+        {"# café au lait, a long title", "h1[café au lait, a long title]"},
     });
 }
 

@@ -82,6 +82,8 @@ bool isWhiteSpace(char32_t c) {
 
 }  // namespace
 
+namespace detail {
+
 std::size_t spaceLength(std::string_view s, std::size_t at) {
     return lengthIf(s, at, isSpace);
 }
@@ -103,5 +105,7 @@ std::string_view trimBlanks(std::string_view s) {
 std::string_view trimWhiteSpace(std::string_view s) {
     return trim(s, isWhiteSpace);
 }
+
+}  // namespace detail
 
 }  // namespace island::transcript::text

@@ -1,5 +1,7 @@
 #include "island/transcript/turns.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "island/transcript/text.h"
@@ -7,6 +9,10 @@
 
 namespace island::transcript {
 namespace {
+
+// Room for the work of most turns from the start: growing a turn's list item by item moves its items
+// (large values) several times over.
+constexpr std::size_t typicalWork = 8;
 
 std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
     return text ? std::optional<std::string_view>(*text) : std::nullopt;
@@ -54,6 +60,49 @@ bool ToolCall::operator==(const ToolCall& o) const {
 
 const std::string& Item::id() const {
     return std::visit([](const auto& item) -> const std::string& { return item.id; }, kind);
+}
+
+TurnsBuilder::CallEntry& TurnsBuilder::CallTable::operator[](std::string_view id) {
+    if (2 * (entries_.size() + 1) > slots_.size()) rehash(std::max<std::size_t>(16, 2 * slots_.size()));
+    std::size_t slot = slotOf(id);
+    if (!slots_[slot]) {
+        entries_.emplace_back(id, CallEntry{});
+        slots_[slot] = std::uint32_t(entries_.size());
+    }
+    return entries_[slots_[slot] - 1].second;
+}
+
+TurnsBuilder::CallEntry* TurnsBuilder::CallTable::find(std::string_view id) {
+    if (slots_.empty()) return nullptr;
+    std::uint32_t index = slots_[slotOf(id)];
+    return index ? &entries_[index - 1].second : nullptr;
+}
+
+void TurnsBuilder::CallTable::reserve(std::size_t calls) {
+    entries_.reserve(calls);
+    std::size_t wanted = 16;
+    while (wanted < 2 * calls) wanted *= 2;
+    if (wanted > slots_.size()) rehash(wanted);
+}
+
+void TurnsBuilder::CallTable::clear() {
+    entries_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
+}
+
+// The slot that holds `id`, or the free slot where it belongs. The table is never more than half full.
+std::size_t TurnsBuilder::CallTable::slotOf(std::string_view id) const {
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(id)&mask;; slot = (slot + 1) & mask) {
+        std::uint32_t index = slots_[slot];
+        if (!index || entries_[index - 1].first == id) return slot;
+    }
+}
+
+void TurnsBuilder::CallTable::rehash(std::size_t size) {
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        slots_[slotOf(entries_[i].first)] = std::uint32_t(i + 1);
 }
 
 std::vector<Turn> buildTurns(std::span<const AgentEvent> events, bool busy) {
@@ -124,7 +173,7 @@ void TurnsBuilder::setBusy(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
     for (std::string_view callId : waiting_) {
-        const CallEntry& entry = calls_.find(callId)->second;
+        const CallEntry& entry = *calls_.find(callId);
         if (entry.hasResult || entry.superseded) continue;
         for (const CallRef& ref : entry.starts)
             callAt(ref).state = busy ? ToolState::pending : ToolState::done;
@@ -147,7 +196,7 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
         // (A queued message opens a turn only when none is open, and supersedes nothing.)
         if (!message->queued) {
             for (std::string_view callId : waiting_) {
-                CallEntry& entry = calls_.find(callId)->second;
+                CallEntry& entry = *calls_.find(callId);
                 if (entry.hasResult || entry.superseded) continue;
                 entry.superseded = true;
                 for (const CallRef& ref : entry.starts) callAt(ref).state = ToolState::done;
@@ -156,6 +205,7 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
         }
         close();
         turns_.push_back(Turn{event.id, Prompt{text, viewOf(message->fromTitle), message->images}});
+        turns_.back().work.reserve(typicalWork);
         open_ = true;
     } else if (const auto* said = payload.as<Payload::AssistantText>()) {
         if (text::trimWhiteSpace(said->text).empty()) return true;
@@ -185,6 +235,7 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
 Turn& TurnsBuilder::openHead(const AgentEvent& event) {
     if (!open_) {
         turns_.push_back(Turn{"head-" + event.id});
+        turns_.back().work.reserve(typicalWork);
         open_ = true;
     }
     return turns_.back();
@@ -192,7 +243,7 @@ Turn& TurnsBuilder::openHead(const AgentEvent& event) {
 
 void TurnsBuilder::closeRun() {
     runOpen_ = false;
-    runKeys_.clear();
+    if (!runKeys_.empty()) runKeys_.clear();
 }
 
 void TurnsBuilder::close() {
@@ -259,30 +310,29 @@ void TurnsBuilder::addCall(const AgentEvent& event, const Payload::ToolStarted& 
     }
     auto turnIndex = std::uint32_t(turns_.size() - 1);
     if (!run) {
-        runKeys_.insert(targetKey(call));
+        // A run of one call needs no key: most calls stay alone, and the key is made when a second joins.
         turn.work.push_back(Item{std::move(call)});
         runOpen_ = !alone;
-        if (alone) runKeys_.clear();
         CallRef ref{turnIndex, std::uint32_t(turn.work.size() - 1), 0};
         entry.starts.push_back(ref);
         return;
     }
     // The call joins the run: a lone call becomes a group of two, or the group grows.
-    std::string key = targetKey(call);
     if (ToolCall* single = std::get_if<ToolCall>(&run->kind)) {
+        runKeys_.insert(targetKey(*single));
         GroupItem group{"group-" + single->id, single->name, {}, 0, std::nullopt};
         group.calls.push_back(std::move(*single));
         run->kind = std::move(group);
     }
     auto& group = std::get<GroupItem>(run->kind);
-    runKeys_.insert(std::move(key));
+    runKeys_.insert(targetKey(call));
     group.targets = int(runKeys_.size());
-    if (group.targets == 1) {
+    if (group.targets != 1) {
+        group.target.reset();
+    } else if (!group.target) {
         const ToolCall& first = group.calls.front();
         group.target = first.title ? std::optional<std::string>(*first.title)
                                    : toolSummary(first.name, first.toolType, *first.input);
-    } else {
-        group.target.reset();
     }
     group.calls.push_back(std::move(call));
     entry.starts.push_back(
@@ -356,11 +406,9 @@ void TurnsBuilder::splitAround(const CallRef& at) {
         closeRun();
         if (hasAfter) {
             runOpen_ = true;
-            const Item& tail = turn.work.back();
-            if (const auto* g = tail.as<GroupItem>())
+            // A lone call's key is made when the next call joins it.
+            if (const auto* g = turn.work.back().as<GroupItem>())
                 for (const ToolCall& call : g->calls) runKeys_.insert(targetKey(call));
-            else
-                runKeys_.insert(targetKey(*tail.as<ToolCall>()));
         }
     }
 }
@@ -376,11 +424,11 @@ void TurnsBuilder::reindexTurn(std::uint32_t turn) {
         }
     };
     eachCall([&](const ToolCall& call, std::uint32_t, std::uint32_t) {
-        std::erase_if(calls_.find(*call.callId)->second.starts,
+        std::erase_if(calls_.find(*call.callId)->starts,
                       [&](const CallRef& ref) { return ref.turn == turn; });
     });
     eachCall([&](const ToolCall& call, std::uint32_t item, std::uint32_t index) {
-        calls_.find(*call.callId)->second.starts.push_back(CallRef{turn, item, index});
+        calls_.find(*call.callId)->starts.push_back(CallRef{turn, item, index});
     });
 }
 

@@ -147,6 +147,25 @@ class TurnsBuilder {
         bool resultCut = false;
         bool superseded = false;  // a new user turn began while the call had no result
     };
+    // Call ids to their entries. The entries live side by side in one vector, found through a table of
+    // their places (open addressing), so that a full fold allocates a few times rather than once per call.
+    // A reference to an entry is valid until the next call id is added.
+    class CallTable {
+      public:
+        CallEntry& operator[](std::string_view id);
+        CallEntry* find(std::string_view id);
+        void reserve(std::size_t calls);
+        void clear();
+        auto begin() { return entries_.begin(); }
+        auto end() { return entries_.end(); }
+
+      private:
+        std::size_t slotOf(std::string_view id) const;
+        void rehash(std::size_t size);
+
+        std::vector<std::pair<std::string_view, CallEntry>> entries_;
+        std::vector<std::uint32_t> slots_;  // an entry's index plus one; 0 for a free slot
+    };
 
     void reset(bool busy);
     void foldAll(std::span<const AgentEvent> events);
@@ -169,7 +188,7 @@ class TurnsBuilder {
     std::unordered_set<std::string> runKeys_;
     // Call ids are views into the events, like the turns' texts.
     std::vector<std::string_view> waiting_;  // call ids started without a result since the last user turn
-    std::unordered_map<std::string_view, CallEntry> calls_;
+    CallTable calls_;
     bool busy_ = false;
 
     std::size_t consumed_ = 0;
