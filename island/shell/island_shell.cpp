@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QNativeGestureEvent>
@@ -16,6 +17,7 @@
 #include "island/shell/app_signals.h"
 #include "island/shell/capture_hand_off.h"
 #include "island/shell/key_codes.h"
+#include "island/shell/system_wake.h"
 #include "island/shell/x11_desktop.h"
 #include "island/shell/x11_keys.h"
 #include "island/support/spawn.h"
@@ -73,17 +75,19 @@ void IslandShell::start() {
     island_->widget()->windowHandle()->installEventFilter(this);
 
     desktop_ = std::make_unique<X11Desktop>();
-    auto rejoin = [this](Panel* panel) {
-        return std::make_unique<Rejoin>(
-            clock_, [this, panel] { return lost(panel); },
-            [this, panel] { desktop_->joinAllDesktops(std::uint32_t(panel->widget()->winId())); });
+    auto panel = [this](PanelsRejoin::Which which) {
+        return which == PanelsRejoin::Which::island ? island_.get() : pills_.get();
     };
-    rejoinIsland_ = rejoin(island_.get());
-    rejoinPills_ = rejoin(pills_.get());
-    desktop_->onDesktopChanged = [this] {
-        rejoinIsland_->start();
-        rejoinPills_->start();
-    };
+    rejoin_ = std::make_unique<PanelsRejoin>(
+        clock_, [this, panel](PanelsRejoin::Which which) { return lost(panel(which)); },
+        [this, panel](PanelsRejoin::Which which) {
+            desktop_->joinAllDesktops(std::uint32_t(panel(which)->widget()->winId()));
+        });
+    // A desktop switch, the computer waking from sleep or its screens from the screen saver.
+    rejoin_->follow(desktop_->onDesktopChanged);
+    rejoin_->follow(desktop_->onScreensWake);
+    wake_ = std::make_unique<SystemWake>(QDBusConnection::systemBus());
+    rejoin_->follow(wake_->onWake);
 
     // Screens that come, go or change their usable area move the panels with them.
     auto follow = [this](QScreen* screen) {
@@ -192,7 +196,7 @@ void IslandShell::show() {
     if (!island_) return;
     if (shown_) {
         island_->showFront();
-        rejoinIsland_->start();
+        rejoin_->start(PanelsRejoin::Which::island);
         return;
     }
     if (hooks_.opened) hooks_.opened();
@@ -205,7 +209,7 @@ void IslandShell::show() {
         frontWindow_ = front;
     }
     island_->showFront();
-    rejoinIsland_->start();
+    rejoin_->start(PanelsRejoin::Which::island);
     shown_ = true;
     emit shownChanged(true);
     closeKey_->setHeld(true);
@@ -267,7 +271,7 @@ void IslandShell::showPills() {
     if (hasPill) {
         pillsHiding_.cancel();
         pills_->showFront();
-        rejoinPills_->start();
+        rejoin_->start(PanelsRejoin::Which::pills);
         // The island stays above the pills.
         if (island_->isVisible()) island_->widget()->raise();
         return;
@@ -288,7 +292,7 @@ void IslandShell::pressed() {
         }
         // Left behind on another desktop, the island only comes back.
         if (lost(island_.get())) {
-            rejoinIsland_->start();
+            rejoin_->start(PanelsRejoin::Which::island);
             return;
         }
         if (hooks_.toggleDictation) hooks_.toggleDictation();

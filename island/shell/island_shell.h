@@ -31,6 +31,7 @@ struct WheelEvent;
 
 class AppSignals;
 class Defaults;
+class SystemWake;
 class X11Desktop;
 class X11Keys;
 
@@ -152,8 +153,8 @@ class IslandShell : public QObject {
     std::unique_ptr<Panel> pills_;
     std::unique_ptr<X11Keys> keys_;
     std::unique_ptr<X11Desktop> desktop_;
-    std::unique_ptr<Rejoin> rejoinIsland_;
-    std::unique_ptr<Rejoin> rejoinPills_;
+    std::unique_ptr<PanelsRejoin> rejoin_;
+    std::unique_ptr<SystemWake> wake_;
     // The window the user worked in when the island showed: forwarded keys go there.
     std::optional<std::uint32_t> frontWindow_;
     ViewerSwipe swipe_;

@@ -13,4 +13,15 @@ void Rejoin::start(int tries) {
     next_ = clock_.after(interval, [this, tries] { start(tries - 1); });
 }
 
+PanelsRejoin::PanelsRejoin(Clock& clock, std::function<bool(Which)> lost, std::function<void(Which)> rejoin)
+    : island_(
+          clock, [lost] { return lost(Which::island); }, [rejoin] { rejoin(Which::island); }),
+      pills_(
+          clock, [lost] { return lost(Which::pills); }, [rejoin] { rejoin(Which::pills); }) {}
+
+void PanelsRejoin::start() {
+    island_.start();
+    pills_.start();
+}
+
 }  // namespace island

@@ -25,4 +25,25 @@ class Rejoin {
     Timer next_;
 };
 
+// Everything that can leave the panels behind (a desktop switch, the computer or its screens waking)
+// re-joins the island panel, then the pills panel, each with a round of its own.
+class PanelsRejoin {
+  public:
+    enum class Which { island, pills };
+
+    PanelsRejoin(Clock& clock, std::function<bool(Which)> lost, std::function<void(Which)> rejoin);
+
+    void start();
+    // One panel alone, as it shows.
+    void start(Which panel) { (panel == Which::island ? island_ : pills_).start(); }
+    // Points a source's callback at `start`.
+    void follow(std::function<void()>& trigger) {
+        trigger = [this] { start(); };
+    }
+
+  private:
+    Rejoin island_;
+    Rejoin pills_;
+};
+
 }  // namespace island

@@ -404,6 +404,28 @@ TEST_F(ShellDesktopTest, ATapBringsBackAShownIslandLeftOnAnotherDesktopAndDoesNo
     EXPECT_EQ(toggles, 1) << "back on the desktop, a tap dictates";
 }
 
+TEST_F(ShellDesktopTest, ScreensWakingFromTheScreenSaverBringBackAShownIslandLeftOnAnotherDesktop) {
+    start();
+    shell->show();
+    Panel& island = *shell->islandPanel();
+    ASSERT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(island)); }, std::chrono::seconds(5)));
+    // A desktop switch an earlier test made may still be on its way; it must not be what brings it back.
+    settle();
+    run("xdotool", {"set_desktop_for_window", windowId(island), "1"});
+    ASSERT_TRUE(pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 1"); },
+                          std::chrono::seconds(5)));
+    // The saver coming on leaves the panel where it is; its going off is the screens waking.
+    run("xset", {"s", "activate"});
+    settle();
+    EXPECT_TRUE(properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 1"))
+        << properties(island).toStdString();
+    run("xset", {"s", "reset"});
+    EXPECT_TRUE(
+        pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295"); },
+                  std::chrono::seconds(5)))
+        << properties(island).toStdString();
+}
+
 TEST_F(ShellDesktopTest, TheAppsShowSignalShowsTheIsland) {
     start();
     ASSERT_TRUE(shell->listeningToApp()) << "no session bus";

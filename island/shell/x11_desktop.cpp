@@ -1,5 +1,6 @@
 #include "island/shell/x11_desktop.h"
 
+#include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -27,6 +28,11 @@ X11Desktop::X11Desktop() {
     std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | (attributes ? attributes->your_event_mask : 0);
     std::free(attributes);
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    if (const auto* saver = xcb_get_extension_data(connection_, &xcb_screensaver_id);
+        saver && saver->present) {
+        screenSaverEvent_ = saver->first_event;
+        xcb_screensaver_select_input(connection_, root_, XCB_SCREENSAVER_EVENT_NOTIFY_MASK);
+    }
     xcb_flush(connection_);
     qGuiApp->installNativeEventFilter(this);
 }
@@ -114,7 +120,14 @@ bool X11Desktop::sendKey(std::uint32_t window, const QKeyEvent& event) const {
 bool X11Desktop::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
     if (type != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    const auto kind = std::uint8_t(event->response_type & 0x7F);
+    if (screenSaverEvent_ != 0 && kind == screenSaverEvent_ + XCB_SCREENSAVER_NOTIFY) {
+        // The saver turning off is the screens waking; its turning on and cycling are not.
+        auto* saver = reinterpret_cast<xcb_screensaver_notify_event_t*>(event);
+        if (saver->state == XCB_SCREENSAVER_STATE_OFF && onScreensWake) onScreensWake();
+        return false;
+    }
+    if (kind != XCB_PROPERTY_NOTIFY) return false;
     auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
     if (property->window == root_ && property->atom == currentDesktop_ && onDesktopChanged) {
         onDesktopChanged();

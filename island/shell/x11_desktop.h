@@ -13,8 +13,8 @@ namespace island {
 
 // What the window manager says about desktops and the active window, through Qt's own X11 connection:
 // whether a window is on the desktop the user looks at, asking that it be on every desktop again, the
-// window the user works in, and handing that window a key. Off X11 (the offscreen platform of tests) it
-// knows nothing and does nothing.
+// window the user works in, handing that window a key, and the screens waking. Off X11 (the offscreen
+// platform of tests) it knows nothing and does nothing.
 class X11Desktop : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
   public:
@@ -38,6 +38,9 @@ class X11Desktop : public QObject, public QAbstractNativeEventFilter {
 
     // Called when the user moves to another desktop.
     std::function<void()> onDesktopChanged;
+    // Called when the screens come back from the screen saver (or from power saving, which the X server
+    // treats as the screen saver too).
+    std::function<void()> onScreensWake;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
@@ -49,6 +52,8 @@ class X11Desktop : public QObject, public QAbstractNativeEventFilter {
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;
     std::uint32_t currentDesktop_ = 0;
+    // The screen saver extension's first event code; 0 without the extension.
+    std::uint8_t screenSaverEvent_ = 0;
 };
 
 }  // namespace island
