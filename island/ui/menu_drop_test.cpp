@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include "island/ui/host.h"
 #include "island/ui/inspect.h"
@@ -81,6 +85,44 @@ TEST(Menu, TheInnermostViewWithAMenuOpensIt) {
     };
     EXPECT_EQ(title({50, 20}), "Row");
     EXPECT_EQ(title({50, 80}), "Card");
+}
+
+// A right press on the window, as the window system delivers it, pops up a real QMenu whose actions write
+// through the bindings; a right press where no view has a menu pops up none.
+TEST(Menu, ARightClickOnTheHostPopsUpAQtMenu) {
+    ManualClock clock;
+    CardMenu model;
+    Host host(
+        [&] {
+            return VStack({.spacing = 0},
+                          {View(Color::red()).frame(100, 40).contextMenu([&] { return model.items(); }),
+                           View(Color::blue()).frame(100, 40)});
+        },
+        clock);
+    host.resize(100, 80);
+    host.show();
+    host.rebuild();
+    auto rightPress = [&](QPointF point) {
+        QMouseEvent press(QEvent::MouseButtonPress, point, host.mapToGlobal(point), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(host.windowHandle(), &press);
+        QMenu* shown = nullptr;
+        for (QMenu* menu : host.findChildren<QMenu*>()) {
+            if (menu->isVisible()) shown = menu;
+        }
+        return shown;
+    };
+    EXPECT_FALSE(rightPress({50, 60})) << "no view there has a menu";
+    QMenu* menu = rightPress({50, 20});
+    ASSERT_TRUE(menu);
+    QAction* expanded = actionNamed(*menu, "Expanded");
+    ASSERT_TRUE(expanded);
+    EXPECT_TRUE(expanded->isChecked());
+    actionNamed(*menu, "Show Messages")->trigger();
+    actionNamed(*menu, "Bottom")->trigger();
+    EXPECT_TRUE(model.transcript);
+    EXPECT_EQ(model.placement, 1);
+    menu->close();
 }
 
 // Rows that take plain text (a reorder) inside a card that takes files.
