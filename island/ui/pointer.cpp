@@ -34,6 +34,7 @@ QPointF local(const Hit& hit) {
 
 struct HitWalk {
     std::vector<Hit>& path;
+    QPointF root;  // the point in root coordinates
 
     // Children from the topmost down, as drawing puts them.
     static std::vector<Element*> topmostFirst(Element& e) {
@@ -82,6 +83,8 @@ struct HitWalk {
         }
         path.push_back({&e, point});
         for (Element* child : topmostFirst(e)) {
+            // Nothing a view covers on screen lies outside its cover: a long list is not walked row by row.
+            if (!child->covered.contains(root)) continue;
             if (visit(*child, point)) return true;
         }
         bool taken = e.kind() == NodeKind::contentShape
@@ -114,7 +117,7 @@ bool ShapeNode::takesHit(const Element& self, QPointF point) const {
 
 std::vector<Hit> hitTest(Tree& tree, QPointF point) {
     std::vector<Hit> path;
-    if (tree.root()) HitWalk{path}.visit(*tree.root(), point);
+    if (tree.root()) HitWalk{path, point}.visit(*tree.root(), point);
     return path;
 }
 

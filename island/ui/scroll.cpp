@@ -137,8 +137,9 @@ struct ScrollViewNode final : Node {
         ScrollRecord& record = tree.state().record<ScrollRecord>(self.identity);
         QPointF shown = record.offset + record.overscroll;
         if (shown == self.contentOffset) return;
+        QPointF by = shown - self.contentOffset;
         self.contentOffset = shown;
-        tree.scrolled(self);
+        tree.scrolled(self, by);
         report(self, tree);
     }
 

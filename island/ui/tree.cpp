@@ -239,13 +239,16 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     PendingTransaction& pendingTransaction = state_.invalidation()->transaction();
     pendingTransaction.noteCurrent();
     const Transaction transaction = pendingTransaction.take();
-    std::unordered_set<uint64_t> scrolled = std::exchange(scrolled_, {});
+    std::unordered_map<uint64_t, QPointF> scrolled = std::exchange(scrolled_, {});
     if (sameRoot && marked.empty() && size == size_) {
-        // Only scroll views moved: their content is drawn elsewhere, nothing is laid out again.
-        for (uint64_t identity : scrolled) {
+        // Only scroll views moved: their content is drawn elsewhere by the scroll, nothing is laid out
+        // again. (A full pass settles everything anyway.)
+        for (const auto& [identity, by] : scrolled) {
             Element* element = find(identity);
-            if (element && element->placed)
-                settle(*element, transformOf(*element), element->spread_, nullptr);
+            if (!element || !element->placed) continue;
+            QTransform outer = transformOf(*element);
+            QPointF shift = outer.map(-by) - outer.map(QPointF());
+            for (Element* child : element->children) moveDrawn(*child, shift);
         }
         return;
     }
@@ -336,10 +339,18 @@ void Tree::redraw(const QRectF& rect) {
     state_.invalidation()->poke();
 }
 
-void Tree::scrolled(const Element& element) {
+void Tree::scrolled(const Element& element, QPointF by) {
     redraw_ |= element.drawn.toAlignedRect();
-    scrolled_.insert(element.identity);
+    scrolled_[element.identity] += by;
     state_.invalidation()->poke();
+}
+
+// A translation of what is drawn moves every rectangle below by the same vector (any affine transform
+// maps a moved rectangle's bounds to the moved bounds).
+void Tree::moveDrawn(Element& element, QPointF shift) {
+    element.drawn.translate(shift);
+    element.covered.translate(shift);
+    for (Element* child : element.children) moveDrawn(*child, shift);
 }
 
 QTransform Tree::transformOf(const Element& element) {

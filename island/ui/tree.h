@@ -79,7 +79,7 @@ class Tree {
     void redraw(const QRectF& rect);
     // Asks for the content of `element` (a scroll view) to be drawn again where its new offset puts it,
     // without a pass over the rest of the tree.
-    void scrolled(const Element& element);
+    void scrolled(const Element& element, QPointF by);
     // The transform `element`'s frame is drawn with (its ancestors' offsets, scales, scrolls...).
     static QTransform transformOf(const Element& element);
     // The button shown pressed, if any.
@@ -108,6 +108,7 @@ class Tree {
     // With `scope`, a pass: the animator sees each element. Without, a frame of animations or views leaving.
     void settle(Element& element, const QTransform& transform, double spread, const Animator::Scope* scope);
     void damageTouched();
+    static void moveDrawn(Element& element, QPointF shift);
     void collectDamage(const Element& element, double spread);
     void addDamage(const QRectF& rect, double spread = 0);
 
@@ -124,7 +125,7 @@ class Tree {
     Clock* clock_ = nullptr;
     Keyboard* keyboard_ = nullptr;
     QRegion redraw_;
-    std::unordered_set<uint64_t> scrolled_;  // scroll views whose content moved since the last pass
+    std::unordered_map<uint64_t, QPointF> scrolled_;  // scroll views whose content moved since the last pass
     std::optional<uint64_t> pressed_;
     long bodyRuns_ = 0;
     int made_ = 0;
