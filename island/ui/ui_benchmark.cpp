@@ -270,8 +270,8 @@ void BM_PanelTimelineTick(benchmark::State& state) {
 
 // ---- A spring animating the card's height ----------------------------------------------------------------
 
-// The card of BM_ViewLayer (about 300 nodes) with its height from state, between 640 and 400 points, its
-// top edge in place as the island's card grows downwards.
+// The card of BM_ViewLayer (about 300 nodes) shown to a height from state, between 640 and 400 points, its
+// top edge in place as the island's card grows downwards and its rows clipped below that height.
 struct GrowingCard {
     ManualClock clock;
     Tree tree;
@@ -284,6 +284,7 @@ struct GrowingCard {
     View content(double height) const {
         return card(data)
             .frame({.height = height, .alignment = Alignment::top})
+            .clipped()
             .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top});
     }
     GrowingCard() {
@@ -313,6 +314,7 @@ void BM_SpringHeightFrame(benchmark::State& state) {
     GrowingCard g;
     const long runs = g.tree.bodyRuns();
     long turns = 0;
+    double pixels = 0;
     for (auto _ : state) {
         if (!g.tree.isAnimating()) {
             state.PauseTiming();
@@ -322,8 +324,11 @@ void BM_SpringHeightFrame(benchmark::State& state) {
         }
         g.clock.advance(AnimationDriver::frameInterval);
         g.tree.refresh();
-        benchmark::DoNotOptimize(g.tree.paintDamage(g.image, scale));
+        QRegion painted = g.tree.paintDamage(g.image, scale);
+        for (const QRect& rect : painted) pixels += double(rect.width()) * rect.height();
     }
+    // How much of the frame each animation frame draws again, in device pixels.
+    state.counters["painted_px"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
     // Bodies run only for the changes that start the spring, never for its frames.
     if (g.tree.bodyRuns() - runs != turns) state.SkipWithError("a body ran during the animation");
 }
