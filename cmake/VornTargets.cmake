@@ -5,18 +5,22 @@
 #                                                   one GoogleTest program per folder, registered with CTest
 #   vorn_benchmark(<name> SOURCES ... [LIBS ...])   a Google Benchmark program; built, never run by CTest
 #   vorn_fuzzer(<name> SOURCES ... [LIBS ...])      a libFuzzer program, built only with VORN_FUZZERS (clang)
+#
+# Each of them builds with our warnings (the vorn_warnings target); a program made with add_executable
+# links vorn_warnings itself.
 
 function(vorn_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE vorn_warnings)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
 function(vorn_tests name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
+    target_link_libraries(${name} PRIVATE vorn_warnings ${ARG_LIBS} GTest::gmock)
     # PRE_TEST: list the tests when CTest runs rather than at build time, so a build never needs a display.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
@@ -30,7 +34,7 @@ function(vorn_benchmark name)
     endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+    target_link_libraries(${name} PRIVATE vorn_warnings ${ARG_LIBS} benchmark::benchmark)
 endfunction()
 
 function(vorn_fuzzer name)
@@ -39,6 +43,6 @@ function(vorn_fuzzer name)
     endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE vorn_warnings ${ARG_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
