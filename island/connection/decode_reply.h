@@ -23,8 +23,8 @@ QCoro::Task<T> awaitResult(Deferred<T> result) {
 template <typename T>
 QCoro::Task<T> decodeReply(QByteArray bytes) {
     // Not a coroutine itself: the work is handed over before anything is awaited.
-    return detail::awaitResult(
-        onWorkerThread([bytes = std::move(bytes)] { return decode<Reply<T>>(bytes).ok; }));
+    return detail::awaitResult(onWorkerThread(
+        [bytes = std::move(bytes)]() mutable { return decodeOwned<Reply<T>>(std::move(bytes)).ok; }));
 }
 
 }  // namespace island

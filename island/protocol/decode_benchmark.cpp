@@ -122,18 +122,21 @@ long residentKiB(const char* field) {
     return -1;
 }
 
-// `warmUp` runs before the mark is reset: what it leaves in memory is not counted.
-double peakExtraMiB(const std::function<void(const QByteArray&)>& work,
+// `warmUp` runs before the mark is reset: what it leaves in memory is not counted. `work` gets a copy of
+// the message of its own, made before the mark is reset, as a reply's decode does.
+double peakExtraMiB(const std::function<void(QByteArray)>& work,
                     const std::function<void(const QByteArray&)>& warmUp = {}) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     pid_t child = fork();
     if (child == 0) {
-        const QByteArray& bytes = page();
+        QByteArray bytes;
+        bytes.reserve(page().size() + qsizetype(jsonPadding) + 1);
+        bytes.append(page());
         if (warmUp) warmUp(bytes);
         std::ofstream("/proc/self/clear_refs") << "5";
         long before = residentKiB("VmRSS:");
-        work(bytes);
+        work(std::move(bytes));
         long extra = residentKiB("VmHWM:") - before;
         (void)!write(pipeEnds[1], &extra, sizeof extra);
         _exit(0);
@@ -153,7 +156,12 @@ void reportMemory() {
         Page reply = decode<Page>(bytes);
         benchmark::DoNotOptimize(reply.ok->events.data());
     };
-    double typed = peakExtraMiB(typedRead);
+    // As a reply is read: the decode takes the message and lets it go once it is parsed.
+    double typed = peakExtraMiB([](QByteArray bytes) {
+        Page reply = decodeOwned<Page>(std::move(bytes));
+        benchmark::DoNotOptimize(reply.ok->events.data());
+    });
+    double typedKept = peakExtraMiB(typedRead);
     double typedWarm = peakExtraMiB(typedRead, typedRead);
     double bare = peakExtraMiB([](const QByteArray& bytes) {
         simdjson::dom::parser parser;
@@ -165,9 +173,11 @@ void reportMemory() {
         benchmark::DoNotOptimize(json.size());
     });
     std::printf(
-        "peak extra resident memory: typed decode %.1f MiB (%.2fx the message), with the thread's parser "
-        "warm %.1f MiB (%.2fx), bare simdjson parse %.1f MiB (%.2fx), nlohmann parse %.1f MiB (%.2fx)\n",
-        typed, typed / size, typedWarm, typedWarm / size, bare, bare / size, nlohmann, nlohmann / size);
+        "peak extra resident memory: typed decode %.1f MiB (%.2fx the message), typed decode keeping the "
+        "message %.1f MiB (%.2fx), with the thread's parser warm %.1f MiB (%.2fx), bare simdjson parse "
+        "%.1f MiB (%.2fx), nlohmann parse %.1f MiB (%.2fx)\n",
+        typed, typed / size, typedKept, typedKept / size, typedWarm, typedWarm / size, bare, bare / size,
+        nlohmann, nlohmann / size);
 }
 
 }  // namespace

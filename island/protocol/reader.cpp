@@ -332,7 +332,7 @@ class ThreadParser {
 }  // namespace
 
 void withParsed(const char* data, std::size_t size, bool padded, void* context,
-                void (*read)(void*, const Value&)) {
+                void (*read)(void*, const Value&), QByteArray* parsedFrom) {
     // A read that decodes again from inside (a payload held as text) gets a parser of its own, since the
     // thread's parser still holds the outer message.
     thread_local ThreadParser shared;
@@ -360,6 +360,9 @@ void withParsed(const char* data, std::size_t size, bool padded, void* context,
     if (root.error()) {
         throw DecodeError(std::string("not valid JSON (") + simdjson::error_message(root.error()) + ")");
     }
+    // The parsed document holds its own copy of every string and number, so the text may go.
+    if (parsedFrom) *parsedFrom = QByteArray();
+    repaired = std::string();
     if (busy.owner) sharedBusy = true;
     read(context, ValueAccess::make(root.value_unsafe()));
 }

@@ -319,9 +319,10 @@ inline constexpr std::size_t jsonPadding = 64;
 
 namespace detail {
 // Parses `size` bytes and calls `read` with the root value. `padded` says that `jsonPadding` readable
-// bytes follow the message. Throws DecodeError for text that is not JSON.
+// bytes follow the message. Throws DecodeError for text that is not JSON. `parsedFrom`, when given, holds
+// the message and is emptied once it is parsed: the parsed values no longer need its bytes.
 void withParsed(const char* data, std::size_t size, bool padded, void* context,
-                void (*read)(void*, const Value&));
+                void (*read)(void*, const Value&), QByteArray* parsedFrom = nullptr);
 bool hasPadding(const QByteArray& bytes);
 // Replaces every escape of half a UTF-16 surrogate pair (`\ud83d` without its second half, or a second half
 // alone) with the escape of U+FFFD, in place; answers whether it replaced any.
@@ -330,11 +331,12 @@ bool replaceLoneSurrogates(std::string& text);
 
 // Parses one JSON message and reads its root as T. Throws DecodeError.
 template <typename T>
-T decode(const char* data, std::size_t size, bool padded) {
+T decode(const char* data, std::size_t size, bool padded, QByteArray* parsedFrom = nullptr) {
     std::optional<T> result;
     auto read = [&](const Value& root) { result.emplace(ValueReader<T>::read(root)); };
-    detail::withParsed(data, size, padded, &read,
-                       [](void* f, const Value& root) { (*static_cast<decltype(read)*>(f))(root); });
+    detail::withParsed(
+        data, size, padded, &read,
+        [](void* f, const Value& root) { (*static_cast<decltype(read)*>(f))(root); }, parsedFrom);
     return std::move(*result);
 }
 
@@ -356,6 +358,16 @@ T decode(const std::string& bytes) {
 template <typename T>
 T decode(const QByteArray& bytes) {
     return decode<T>(bytes.constData(), std::size_t(bytes.size()), detail::hasPadding(bytes));
+}
+
+// Like `decode`, but takes the message and lets it go as soon as it is parsed, before the typed values are
+// made: for a large reply the message, the parsed form and the typed values are then never all in memory
+// at once. The bytes are freed only when `bytes` held the last reference to them.
+template <typename T>
+T decodeOwned(QByteArray bytes) {
+    const char* data = bytes.constData();
+    const std::size_t size = std::size_t(bytes.size());
+    return decode<T>(data, size, detail::hasPadding(bytes), &bytes);
 }
 
 }  // namespace island

@@ -239,6 +239,29 @@ TEST(ReaderTest, BytesWithAndWithoutSpareCapacityReadAlike) {
     EXPECT_EQ(decode<Item>(std::string(json)).tags, std::vector<std::string>{"x"});
 }
 
+TEST(ReaderTest, AnOwnedMessageIsLetGoOnceParsedAndReadsAsABorrowedOne) {
+    // The read sees whether the caller's bytes are still shared with the decode: they must not be, so a
+    // large reply's text is freed before its typed values are made.
+    static const QByteArray* watched = nullptr;
+    struct Probe {
+        std::string text;
+        bool messageStillShared = false;
+        static Probe read(const Reader& r) { return {r.required<std::string>("t"), !watched->isDetached()}; }
+    };
+    const char* cases[] = {R"({"t":"plain"})", R"({"t":"cut \ud83d"})"};
+    for (const char* json : cases) {
+        for (const bool padded : {true, false}) {
+            QByteArray message;
+            if (padded) message.reserve(1024);
+            message.append(json);
+            watched = &message;
+            const Probe owned = decodeOwned<Probe>(message);
+            EXPECT_FALSE(owned.messageStillShared) << json;
+            EXPECT_EQ(owned.text, decode<Probe>(message).text) << json;
+        }
+    }
+}
+
 TEST(ReaderTest, ThreadsDecodeIndependently) {
     // Pool threads decode at once, small and large messages on each thread's reused parser; every result
     // must match what its own bytes say.
