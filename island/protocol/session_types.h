@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "island/protocol/fields.h"
 #include "island/protocol/hashing.h"
+#include "island/protocol/optional_box.h"
 #include "island/protocol/reader.h"
 #include "island/protocol/writer.h"
 
@@ -16,13 +18,15 @@ struct Need {
     std::string text;
     std::string at;
 
-    bool operator==(const Need&) const = default;
-    friend std::size_t hashValue(const Need& n) { return hashOf(n.text, n.at); }
-    static Need read(const Reader& r);
-    void write(Writer& w) const;
+    static constexpr auto fields() { return std::tuple{field("text", &Need::text), field("at", &Need::at)}; }
+    friend bool operator==(const Need& a, const Need& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Need& n) { return fieldsHash(n); }
+    static Need read(const Reader& r) { return readFields<Need>(r); }
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
-// One session (a "task") of one server, as the session index lists it.
+// One session (a "task") of one server, as the session index lists it. A server may list tens of thousands,
+// so fields that are seldom set are kept out of line (`OptionalBox`): an absent one costs a pointer.
 struct SessionItem {
     std::string sessionId;
     std::string harness;
@@ -30,7 +34,7 @@ struct SessionItem {
     std::string projectPath;
     std::string title;
     std::string model;
-    std::optional<std::string> effort;
+    OptionalBox<std::string> effort;
     std::string permissionMode;
     std::optional<bool> fast;
     std::string status;    // "in_progress" while a turn runs, "completed", ...
@@ -42,22 +46,46 @@ struct SessionItem {
     std::optional<bool> hidden;
     std::optional<bool> pinned;
     std::optional<bool> aside;
-    std::optional<std::string> parentSessionId;
+    OptionalBox<std::string> parentSessionId;
     std::optional<std::string> created;
-    std::optional<Need> need;
-    std::optional<std::string> adoptedBy;
-    std::optional<std::string> routineRun;
-    std::optional<std::string> forkFrom;
+    OptionalBox<Need> need;
+    OptionalBox<std::string> adoptedBy;
+    OptionalBox<std::string> routineRun;
+    OptionalBox<std::string> forkFrom;
 
-    bool operator==(const SessionItem&) const = default;
-    friend std::size_t hashValue(const SessionItem& s) {
-        return hashOf(s.sessionId, s.harness, s.cwd, s.projectPath, s.title, s.model, s.effort,
-                      s.permissionMode, s.fast, s.status, s.modified, s.archived, s.branch, s.worktreeName,
-                      s.worktreeRemoved, s.hidden, s.pinned, s.aside, s.parentSessionId, s.created, s.need,
-                      s.adoptedBy, s.routineRun, s.forkFrom);
+    static constexpr auto fields() {
+        using S = SessionItem;
+        return std::tuple{
+            field("sessionId", &S::sessionId),
+            field("harness", &S::harness),
+            field("cwd", &S::cwd),
+            field("projectPath", &S::projectPath),
+            field("title", &S::title),
+            field("model", &S::model),
+            field("effort", &S::effort),
+            field("permissionMode", &S::permissionMode),
+            field("fast", &S::fast),
+            field("status", &S::status),
+            field("modified", &S::modified),
+            field("archived", &S::archived),
+            field("branch", &S::branch),
+            field("worktreeName", &S::worktreeName),
+            field("worktreeRemoved", &S::worktreeRemoved),
+            field("hidden", &S::hidden),
+            field("pinned", &S::pinned),
+            field("aside", &S::aside),
+            field("parentSessionId", &S::parentSessionId),
+            field("created", &S::created),
+            field("need", &S::need),
+            field("adoptedBy", &S::adoptedBy),
+            field("routineRun", &S::routineRun),
+            field("forkFrom", &S::forkFrom),
+        };
     }
-    static SessionItem read(const Reader& r);
-    void write(Writer& w) const;
+    friend bool operator==(const SessionItem& a, const SessionItem& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const SessionItem& s) { return fieldsHash(s); }
+    static SessionItem read(const Reader& r) { return readFields<SessionItem>(r); }
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
 // One message waiting behind a running turn.
@@ -66,9 +94,13 @@ struct Queued {
     std::string text;
     std::vector<std::string> attachmentPaths;
 
-    bool operator==(const Queued&) const = default;
-    friend std::size_t hashValue(const Queued& q) { return hashOf(q.id, q.text, q.attachmentPaths); }
-    static Queued read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("id", &Queued::id), field("text", &Queued::text),
+                          field("attachmentPaths", &Queued::attachmentPaths)};
+    }
+    friend bool operator==(const Queued& a, const Queued& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Queued& q) { return fieldsHash(q); }
+    static Queued read(const Reader& r) { return readFields<Queued>(r); }
 };
 
 // Payload of `queue_changed`: one session's queue as it now stands.
@@ -76,9 +108,13 @@ struct QueueChanged {
     std::string sessionId;
     std::vector<Queued> queued;
 
-    bool operator==(const QueueChanged&) const = default;
-    friend std::size_t hashValue(const QueueChanged& q) { return hashOf(q.sessionId, q.queued); }
-    static QueueChanged read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("sessionId", &QueueChanged::sessionId),
+                          field("queued", &QueueChanged::queued)};
+    }
+    friend bool operator==(const QueueChanged& a, const QueueChanged& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const QueueChanged& q) { return fieldsHash(q); }
+    static QueueChanged read(const Reader& r) { return readFields<QueueChanged>(r); }
 };
 
 // Payload of `session_serving`: the ports a session serves.
@@ -86,9 +122,12 @@ struct ServingEvent {
     std::string sessionId;
     std::vector<std::int64_t> ports;
 
-    bool operator==(const ServingEvent&) const = default;
-    friend std::size_t hashValue(const ServingEvent& s) { return hashOf(s.sessionId, s.ports); }
-    static ServingEvent read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("sessionId", &ServingEvent::sessionId), field("ports", &ServingEvent::ports)};
+    }
+    friend bool operator==(const ServingEvent& a, const ServingEvent& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const ServingEvent& s) { return fieldsHash(s); }
+    static ServingEvent read(const Reader& r) { return readFields<ServingEvent>(r); }
 };
 
 // Payload of `session_status`.
@@ -97,9 +136,13 @@ struct StatusEvent {
     std::string status;
     std::optional<std::string> modified;
 
-    bool operator==(const StatusEvent&) const = default;
-    friend std::size_t hashValue(const StatusEvent& s) { return hashOf(s.sessionId, s.status, s.modified); }
-    static StatusEvent read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("sessionId", &StatusEvent::sessionId), field("status", &StatusEvent::status),
+                          field("modified", &StatusEvent::modified)};
+    }
+    friend bool operator==(const StatusEvent& a, const StatusEvent& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const StatusEvent& s) { return fieldsHash(s); }
+    static StatusEvent read(const Reader& r) { return readFields<StatusEvent>(r); }
 };
 
 // Payload of `session_title`.
@@ -107,18 +150,22 @@ struct TitleEvent {
     std::string sessionId;
     std::string title;
 
-    bool operator==(const TitleEvent&) const = default;
-    friend std::size_t hashValue(const TitleEvent& t) { return hashOf(t.sessionId, t.title); }
-    static TitleEvent read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("sessionId", &TitleEvent::sessionId), field("title", &TitleEvent::title)};
+    }
+    friend bool operator==(const TitleEvent& a, const TitleEvent& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const TitleEvent& t) { return fieldsHash(t); }
+    static TitleEvent read(const Reader& r) { return readFields<TitleEvent>(r); }
 };
 
 // Payload of `session_deleted`.
 struct DeletedEvent {
     std::string sessionId;
 
-    bool operator==(const DeletedEvent&) const = default;
-    friend std::size_t hashValue(const DeletedEvent& d) { return hashOf(d.sessionId); }
-    static DeletedEvent read(const Reader& r);
+    static constexpr auto fields() { return std::tuple{field("sessionId", &DeletedEvent::sessionId)}; }
+    friend bool operator==(const DeletedEvent& a, const DeletedEvent& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const DeletedEvent& d) { return fieldsHash(d); }
+    static DeletedEvent read(const Reader& r) { return readFields<DeletedEvent>(r); }
 };
 
 // Reply of `send_msg`. `snapshot` is the session's index entry, not a transcript page; `queued` is set
@@ -127,9 +174,12 @@ struct SendOutcome {
     std::optional<SessionItem> snapshot;
     std::optional<Queued> queued;
 
-    bool operator==(const SendOutcome&) const = default;
-    friend std::size_t hashValue(const SendOutcome& s) { return hashOf(s.snapshot, s.queued); }
-    static SendOutcome read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("snapshot", &SendOutcome::snapshot), field("queued", &SendOutcome::queued)};
+    }
+    friend bool operator==(const SendOutcome& a, const SendOutcome& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const SendOutcome& s) { return fieldsHash(s); }
+    static SendOutcome read(const Reader& r) { return readFields<SendOutcome>(r); }
 };
 
 }  // namespace island

@@ -10,7 +10,9 @@ namespace island {
 namespace {
 
 using testing::edited;
+using testing::fieldsLeftOut;
 using testing::tryDecode;
+using Misses = std::vector<std::string>;
 
 const JSON::Object requiredItem{
     {"sessionId", "s1"},        {"harness", "claude_code"}, {"cwd", "/w/app-1"},
@@ -109,6 +111,22 @@ TEST(SessionItemTest, WritesPresentFieldsOnlyAndReadsBackEqual) {
     EXPECT_EQ(tryDecode<SessionItem>(encode(full)), full);
     EXPECT_EQ(decode<JSON>(encode(full)).ifObject()->at("need"),
               JSON(JSON::Object{{"text", "Answer"}, {"at", "2026-12-15T10:09:06Z"}}));
+}
+
+TEST(SessionTypesTest, EveryFieldTakesPartInEqualityHashAndWireForm) {
+    // Views skip redrawing a session whose item hashes and compares the same, so a field left out of either
+    // would hide a change.
+    const SessionItem item = *tryDecode<SessionItem>(fullItem);
+    const Queued queued{"q1", "Also the docs", {"/tmp/a.png"}};
+    EXPECT_EQ(fieldsLeftOut(item), Misses{});
+    EXPECT_EQ(fieldsLeftOut(Need{"Approve", "t"}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(queued), Misses{});
+    EXPECT_EQ(fieldsLeftOut(QueueChanged{"s1", {queued}}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(ServingEvent{"s1", {3000}}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(StatusEvent{"s1", "completed", "2026-12-15T10:09:06Z"}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(TitleEvent{"s1", "Fix the build"}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(DeletedEvent{"s1"}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(SendOutcome{item, queued}), Misses{});
 }
 
 TEST(SessionItemTest, AbsentAndFalseFlagsDiffer) {
