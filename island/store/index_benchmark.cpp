@@ -1,5 +1,5 @@
-// The main thread's work when a session index of 50,000 items lands, beside reading the same reply (which
-// runs on a worker thread), and what each item costs in memory once the index holds it.
+// The main thread's work when a session index of 50,000 items lands, beside reading the same reply into the
+// Store's form (which runs on a worker thread), and what each item costs in memory once the index holds it.
 //
 //   BUILD_DIR=build-release scripts/build -DCMAKE_BUILD_TYPE=Release
 //   build-release/island/store/island_store_benchmark --benchmark_repetitions=5
@@ -48,32 +48,43 @@ const QByteArray& replyBytes() {
     return bytes;
 }
 
-std::vector<SessionItem> decoded() {
+// What the worker thread makes of the reply: the index in the form the Store holds it.
+SessionIndex decoded() {
+    return decode<Reply<SessionIndex>>(replyBytes()).ok;
+}
+
+// The reply as a plain list, as it was read before it was read into the Store's form.
+std::vector<SessionItem> decodedList() {
     return decode<Reply<std::vector<SessionItem>>>(replyBytes()).ok;
 }
 
 void noAdjustment(const SessionKey&, SessionItem&) {}
 
+// The worker thread's share: reading the reply into the Store's form.
 void BM_DecodeIndexReply(benchmark::State& state) {
     replyBytes();
     for (auto _ : state) {
-        auto items = decoded();
-        benchmark::DoNotOptimize(items.data());
+        auto index = decoded();
+        benchmark::DoNotOptimize(index.items.size());
+        state.PauseTiming();
+        index = {};
+        state.ResumeTiming();
     }
     state.counters["bytes_on_wire_per_item"] = double(replyBytes().size()) / itemCount;
 }
 
-// The first index of a server: every item is new.
+// The first index of a server: every item is new. The memory an item costs is counted from before the
+// reply is read to after it is applied, so it includes the keys, the map and every string.
 void BM_ApplyFirstIndex(benchmark::State& state) {
-    const auto reply = decoded();
     double bytesPerItem = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SessionMap<SessionItem> items;
         const auto before = mallinfo2().uordblks;
-        auto copy = reply;
+        auto reply = decoded();
         state.ResumeTiming();
-        applyIndexReply(items, server, std::move(copy), {}, {}, noAdjustment);
+        applyIndexReply(items, server, reply, {}, {}, noAdjustment);
+        freeInBackground(std::move(reply));
         state.PauseTiming();
         bytesPerItem = double(mallinfo2().uordblks - before) / itemCount;
         items = {};
@@ -82,28 +93,34 @@ void BM_ApplyFirstIndex(benchmark::State& state) {
     state.counters["index_bytes_per_item"] = bytesPerItem;
 }
 
-// A re-read of an index the island holds: every item is compared, none changed.
+// A re-read of an index the island holds: every item is compared, none changed; what the index did not
+// take goes to a worker to be freed.
 void BM_ApplySameIndexAgain(benchmark::State& state) {
-    const auto reply = decoded();
     SessionMap<SessionItem> items;
-    applyIndexReply(items, server, reply, {}, {}, noAdjustment);
+    {
+        auto first = decoded();
+        applyIndexReply(items, server, first, {}, {}, noAdjustment);
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        auto copy = reply;
+        auto reply = decoded();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(applyIndexReply(items, server, std::move(copy), {}, {}, noAdjustment));
+        benchmark::DoNotOptimize(applyIndexReply(items, server, reply, {}, {}, noAdjustment));
+        freeInBackground(std::move(reply));
     }
 }
 
 // The former way, for comparison: a copy of the whole index, this server's sessions filtered out of it, the
-// reply put in, and the copy compared with the index before it replaced it.
+// reply list put in, and the copy compared with the index before it replaced it.
 void BM_ApplySameIndexByCopy(benchmark::State& state) {
-    const auto reply = decoded();
     SessionMap<SessionItem> items;
-    applyIndexReply(items, server, reply, {}, {}, noAdjustment);
+    {
+        auto first = decoded();
+        applyIndexReply(items, server, first, {}, {}, noAdjustment);
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        auto copy = reply;
+        auto copy = decodedList();
         state.ResumeTiming();
         auto index = items;
         std::erase_if(index, [&](const auto& entry) {

@@ -47,7 +47,7 @@ QCoro::Task<> IndexPart::load(QUuid server) {
     // the reply does not put back what they changed.
     auto touched = std::make_shared<SessionSet>();
     reads_[server].push_back(touched);
-    std::vector<SessionItem> reply;
+    SessionIndex reply;
     std::optional<std::string> failure;
     try {
         reply = co_await call(link, request::ListSessionIndexItems());
@@ -69,16 +69,17 @@ QCoro::Task<> IndexPart::load(QUuid server) {
     edit(listed_, StoreField::listed, [&](auto& set) { return set.insert(server).second; });
 }
 
-void IndexPart::apply(const QUuid& server, std::vector<SessionItem> reply, const SessionSet& touched) {
+void IndexPart::apply(const QUuid& server, SessionIndex reply, const SessionSet& touched) {
     const bool picks = std::any_of(unsent_.begin(), unsent_.end(),
                                    [&](const auto& entry) { return entry.first.server == server; });
     if (picks) {
-        for (const auto& item : reply) dropStalePick(SessionKey{server, item.sessionId}, item);
+        for (const auto& [key, item] : reply.items) dropStalePick(SessionKey{server, item.sessionId}, item);
     }
     edit(items_, StoreField::items, [&](auto& items) {
-        return applyIndexReply(items, server, std::move(reply), touched, deleted_,
+        return applyIndexReply(items, server, reply, touched, deleted_,
                                [&](const SessionKey& key, SessionItem& item) { layStatus(key, item); });
     });
+    freeInBackground(std::move(reply));
 }
 
 QCoro::Task<> IndexPart::loadProjects(QUuid server) {

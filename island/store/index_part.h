@@ -10,6 +10,7 @@
 
 #include "island/protocol/pick_types.h"
 #include "island/protocol/session_types.h"
+#include "island/store/index_reply.h"
 #include "island/store/keyed.h"
 #include "island/store/store_part.h"
 
@@ -83,7 +84,7 @@ class IndexPart : public StorePart {
 
   private:
     // Replaces the server's listed sessions with a read's reply, keeping those `touched` during the read.
-    void apply(const QUuid& server, std::vector<SessionItem> reply, const SessionSet& touched);
+    void apply(const QUuid& server, SessionIndex reply, const SessionSet& touched);
     // Gives the item the last status heard for it, when that is not older than the item's.
     void layStatus(const SessionKey& key, SessionItem& item) const;
     void dropStalePick(const SessionKey& key, const SessionItem& item);

@@ -18,6 +18,7 @@
 #include "island/protocol/pull_request_types.h"
 #include "island/protocol/reader.h"
 #include "island/protocol/session_types.h"
+#include "island/store/index_reply.h"
 #include "island/support/clock.h"
 
 namespace island {
@@ -69,7 +70,7 @@ struct Agent {
 struct ListSessionIndexItems {
     static constexpr auto cmd = "list_session_index_items";
     static constexpr Duration timeout = usualTimeout;
-    using Reply = std::vector<SessionItem>;
+    using Reply = SessionIndex;
     JSON::Object args() const { return {{"archived", false}}; }
 };
 
