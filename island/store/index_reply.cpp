@@ -38,7 +38,8 @@ bool applyIndexReply(SessionMap<SessionItem>& items, const QUuid& server, Sessio
                        return key.server == server && !item.archived.value_or(false) &&
                               !listed.contains(SessionKeyView{unnamed, key.id}) && !touched.contains(key);
                    }) > 0;
-    items.reserve(items.size() + listed.size());
+    // Room for a first index at once; a re-read, mostly of sessions already held, must not rehash them all.
+    items.reserve(std::max(items.size(), listed.size()));
     for (auto entry = listed.begin(); entry != listed.end();) {
         const SessionKeyView view{server, entry->first.id};
         if (!deleted.empty() && deleted.contains(view)) {
