@@ -343,6 +343,29 @@ TEST(Animator, MatchedGeometryFliesFromTheViewItReplaces) {
     EXPECT_EQ(f.clock.pendingTimers(), 0);
 }
 
+// A clipped view growing on an animation draws again only the band between its old and new bottom edges.
+TEST(Animator, AGrowingClipDamagesOnlyTheBandItUncovers) {
+    Fixture<double> f(100, [](const double& height) {
+        return VStack(
+            {VStack({.spacing = 0}, {View(Color::red()).frame(100, 100), View(Color::blue()).frame(100, 100)})
+                 .frame({.height = height, .alignment = Alignment::top})
+                 .clipped()
+                 .id("clip"),
+             Spacer()});
+    });
+    withAnimation(Animation::linear(1), [&] { f.set(200); });
+    f.tree.refresh();
+    f.frames(1);
+    f.tree.refresh();
+    const QRect damage = f.tree.damage().boundingRect();
+    EXPECT_GE(damage.top(), 99);
+    EXPECT_LE(damage.bottom(), 104);
+    f.frames(30);
+    // The blue half shows once the clip has grown over it.
+    const QColor shown = f.tree.render(1).pixelColor(int(f.frameOf("clip").center().x()), 140);
+    EXPECT_GT(shown.blue(), shown.red());
+}
+
 // In a window: a model write inside withAnimation animates, each frame repaints only what moved, and the
 // content is made once for the change, not once a frame.
 TEST(Animator, AHostRepaintsOnlyWhatMovesAndMakesItsContentOnce) {

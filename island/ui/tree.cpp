@@ -430,6 +430,17 @@ void Tree::collectDamage(const Element& element, double spread) {
     if (element.kept_ && !framing_ && element.covered == element.previousCovered_) return;
     bool own = element.node->drawsItself();
     bool sameSelf = (kept || element.sameNode_) && element.drawn == element.previousDrawn_;
+    if (own && !sameSelf && kept && element.kind() == NodeKind::clip &&
+        element.as<ClipNode>().shape.isRectangle() && element.drawn.size() == element.frame.size() &&
+        element.previousDrawn_.isValid()) {
+        // A rectangular clip whose edges moved over content that stayed shows or hides only what lies
+        // between its old and new edges (a card growing); what changed inside is found below.
+        const QRegion band =
+            QRegion(element.previousDrawn_.toAlignedRect()).xored(element.drawn.toAlignedRect());
+        for (const QRect& rect : band) addDamage(rect, spread);
+        for (const Element* child : element.children) collectDamage(*child, spread);
+        return;
+    }
     if (own && !sameSelf) {
         addDamage(element.previousCovered_, spread);
         addDamage(element.covered, spread);
