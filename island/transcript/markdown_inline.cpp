@@ -6,6 +6,9 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "island/transcript/text.h"
 
@@ -50,6 +53,29 @@ constexpr auto specials = [] {
 
 bool isSpecial(char c) {
     return specials[static_cast<unsigned char>(c)];
+}
+
+// The first character of `text` from `from` on that may start inline syntax, or the text's length. Plain
+// text is most of what is read, so it is crossed sixteen bytes at a time where the processor allows.
+std::size_t nextSpecial(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\'), backtick = _mm_set1_epi8('`'), star = _mm_set1_epi8('*'),
+                  underscore = _mm_set1_epi8('_'), tilde = _mm_set1_epi8('~'), open = _mm_set1_epi8('['),
+                  close = _mm_set1_epi8(']'), bang = _mm_set1_epi8('!'), less = _mm_set1_epi8('<');
+    for (; i + 16 <= text.size(); i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, backtick)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, star), _mm_cmpeq_epi8(bytes, underscore))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tilde), _mm_cmpeq_epi8(bytes, open)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, bang)),
+                                      _mm_cmpeq_epi8(bytes, less))));
+        if (int mask = _mm_movemask_epi8(hit)) return i + std::size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    while (i < text.size() && !isSpecial(text[i])) ++i;
+    return i;
 }
 
 enum Style { strongStyle, emphasisStyle, strikeStyle };
@@ -212,8 +238,7 @@ class InlineReader {
             case '<':
                 return autolink(i);
             default: {
-                std::size_t end = i + 1;
-                while (end < s_.size() && !isSpecial(s_[end])) ++end;
+                std::size_t end = nextSpecial(s_, i + 1);
                 addText(i, end - i);
                 return end;
             }
@@ -652,12 +677,8 @@ class InlineReader {
                 for (int k = 0; k < 3; ++k) level[k] += counts[k][i];
             const Node& node = nodes_[i];
             if (node.length == 0) continue;
-            RunDraft run{node.piece(),
-                         level[strongStyle] > 0,
-                         level[emphasisStyle] > 0,
-                         node.code,
-                         level[strikeStyle] > 0,
-                         links_.empty() ? -1 : linkOf[i]};
+            RunDraft run{node.piece(), level[strongStyle] > 0, level[emphasisStyle] > 0,
+                         node.code,    level[strikeStyle] > 0, links_.empty() ? -1 : linkOf[i]};
             if (!drafts_.empty()) {
                 RunDraft& last = drafts_.back();
                 if (last.strong == run.strong && last.emphasis == run.emphasis && last.code == run.code &&
@@ -681,8 +702,9 @@ class InlineReader {
         std::vector<InlineRun> out;
         out.reserve(drafts_.size());
         for (const RunDraft& run : drafts_)
-            out.push_back(InlineRun{settled(run.text), run.strong, run.emphasis, run.code, run.strikethrough,
-                                    run.link < 0 ? std::string_view() : settled(links_[std::size_t(run.link)].url)});
+            out.push_back(
+                InlineRun{settled(run.text), run.strong, run.emphasis, run.code, run.strikethrough,
+                          run.link < 0 ? std::string_view() : settled(links_[std::size_t(run.link)].url)});
         return InlineRunsWriter::make(std::move(out), std::move(own));
     }
 
@@ -734,7 +756,7 @@ class InlineReader {
 
 InlineRuns inlineMarkdown(std::string_view text) {
     // Most texts of table cells, headings and list items hold no inline syntax at all.
-    if (std::none_of(text.begin(), text.end(), isSpecial))
+    if (nextSpecial(text, 0) == text.size())
         return InlineRunsWriter::make(text.empty() ? std::vector<InlineRun>{} : std::vector{InlineRun{text}},
                                       nullptr);
     thread_local Scratch scratch;

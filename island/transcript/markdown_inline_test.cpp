@@ -36,6 +36,20 @@ TEST(InlineMarkdown, PlainTextKeepsItsWhiteSpace) {
     EXPECT_TRUE(inlineMarkdown("").empty());
 }
 
+TEST(InlineMarkdown, SyntaxIsFoundWhereverItFallsInLongPlainText) {
+    // Plain text is crossed in blocks of bytes: each special character must be seen at every offset within
+    // a block and at the tail that is shorter than one.
+    for (const char* syntax : {"*i*", "_i_", "**b**", "`c`", "~~s~~", "[l](u)", "![m](u)", "<a:b>", "\\*"}) {
+        std::string alone = written(inlineMarkdown(syntax));
+        for (std::size_t before = 0; before < 40; ++before) {
+            std::string text = std::string(before, 'x') + " " + syntax + " " + std::string(40 - before, 'y');
+            EXPECT_EQ(written(inlineMarkdown(text)),
+                      std::string(before, 'x') + " " + alone + " " + std::string(40 - before, 'y'))
+                << text;
+        }
+    }
+}
+
 TEST(InlineMarkdown, Emphasis) {
     check({
         {"*one* and _two_", "i[one] and i[two]"},
