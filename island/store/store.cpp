@@ -21,7 +21,15 @@ QString cacheFolderOf(const QUuid& id) {
 
 }  // namespace
 
-Store::Store(Services services, QObject* parent)
+Store::Store(Services services, QObject* parent) : Store(services, WithRelay{true}, parent) {}
+
+Store::Store(Server local, Read read, Services services, QObject* parent)
+    : Store(services, WithRelay{false}, parent) {
+    serversPart_.setHome(local);
+    serversPart_.start(local, std::move(read), "island");
+}
+
+Store::Store(Services& services, WithRelay withRelay, QObject* parent)
     : QObject(parent),
       clock_(services.clock),
       serversPart_(alive_, services.clock, services.keychain,
@@ -32,27 +40,12 @@ Store::Store(Services services, QObject* parent)
       transcriptsPart_(alive_, serversPart_, botsPart_),
       activityPart_(alive_, serversPart_, indexPart_),
       marksPart_(alive_, services.clock, serversPart_, indexPart_),
-      relay_(std::make_unique<Relay>(alive_, serversPart_, services.keychain, services.defaults,
-                                     [this](const QUuid& id) { forget(id); })) {
+      relay_(withRelay.value
+                 ? std::make_unique<Relay>(alive_, serversPart_, services.keychain, services.defaults,
+                                           [this](const QUuid& id) { forget(id); })
+                 : nullptr) {
     wire();
     serversPart_.watch(services.reachability);
-}
-
-Store::Store(Server local, Read read, Services services, QObject* parent)
-    : QObject(parent),
-      clock_(services.clock),
-      serversPart_(alive_, services.clock, services.keychain,
-                   services.makeLink ? std::move(services.makeLink) : connectionLinks(services.clock)),
-      indexPart_(alive_, serversPart_,
-                 [this](const SessionKey& key) { return botsPart_.bot(key).has_value(); }),
-      botsPart_(alive_, serversPart_, indexPart_),
-      transcriptsPart_(alive_, serversPart_, botsPart_),
-      activityPart_(alive_, serversPart_, indexPart_),
-      marksPart_(alive_, services.clock, serversPart_, indexPart_) {
-    wire();
-    serversPart_.watch(services.reachability);
-    serversPart_.setHome(local);
-    serversPart_.start(local, std::move(read), "island");
 }
 
 Store::~Store() {

@@ -213,6 +213,12 @@ class Store : public QObject {
     void fieldChanged(Store::Field field);
 
   private:
+    // Only a store without a home server relays the machines its servers share.
+    struct WithRelay {
+        bool value;
+    };
+    Store(Services& services, WithRelay withRelay, QObject* parent);
+
     // The parts' signals become the Store's, and their writes call the Composer's callbacks.
     void observe(StorePart& part);
     void fail(std::optional<std::string> text);

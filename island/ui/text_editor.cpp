@@ -122,13 +122,7 @@ void TextEditor::setRuns(const AttributedText& text, ColorScheme scheme) {
     document_->clear();
     QTextCursor cursor(document_.get());
     for (const TextRun& run : text.runs) {
-        QTextCharFormat format;
-        if (run.weight) format.setFontWeight(qtWeight(*run.weight));
-        if (run.italic) format.setFontItalic(true);
-        if (run.monospaced) format.setFontFamilies(QStringList{monospacedFamily()});
-        if (run.strikethrough) format.setFontStrikeOut(true);
-        if (run.underline) format.setFontUnderline(true);
-        if (run.color) format.setForeground(run.color->resolve(scheme));
+        QTextCharFormat format = runFormat(run, scheme);
         if (!run.link.isEmpty()) {
             format.setAnchor(true);
             format.setAnchorHref(run.link);

@@ -96,6 +96,21 @@ QString layoutString(QString text) {
     return text;
 }
 
+}  // namespace
+
+QTextCharFormat runFormat(const TextRun& run, ColorScheme scheme) {
+    QTextCharFormat format;
+    if (run.weight) format.setFontWeight(qtWeight(*run.weight));
+    if (run.italic) format.setFontItalic(true);
+    if (run.monospaced) format.setFontFamilies(QStringList{monospacedFamily()});
+    if (run.strikethrough) format.setFontStrikeOut(true);
+    if (run.underline) format.setFontUnderline(true);
+    if (run.color) format.setForeground(run.color->resolve(scheme));
+    return format;
+}
+
+namespace {
+
 QList<QTextLayout::FormatRange> formats(const AttributedText& text, const Font& base, ColorScheme scheme) {
     QList<QTextLayout::FormatRange> ranges;
     int start = 0;
@@ -104,13 +119,7 @@ QList<QTextLayout::FormatRange> formats(const AttributedText& text, const Font& 
         bool styled =
             run.weight || run.italic || run.monospaced || run.strikethrough || run.underline || run.color;
         if (styled && length > 0) {
-            QTextCharFormat format;
-            if (run.weight) format.setFontWeight(qtWeight(*run.weight));
-            if (run.italic) format.setFontItalic(true);
-            if (run.monospaced) format.setFontFamilies(QStringList{monospacedFamily()});
-            if (run.strikethrough) format.setFontStrikeOut(true);
-            if (run.underline) format.setFontUnderline(true);
-            if (run.color) format.setForeground(run.color->resolve(scheme));
+            QTextCharFormat format = runFormat(run, scheme);
             if (run.monospaced) format.setFontPointSize(base.size());
             ranges.push_back({start, length, format});
         }

@@ -72,6 +72,8 @@ class TextLayout {
 };
 
 size_t hashText(const AttributedText& text);
+// The character format of a run's own style (weight, slant, face, lines, colour); its link is the caller's.
+QTextCharFormat runFormat(const TextRun& run, ColorScheme scheme);
 // Lays the text out, reusing a recent layout of the same request.
 std::shared_ptr<const TextLayout> layoutText(const TextRequest& request);
 // Forgets every cached layout (after the font families change).
