@@ -104,7 +104,8 @@ void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<voi
         inner.setRenderHints(painter.renderHints());
         inner.setTransform(painter.transform() * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
         // Inside the layer everything it covers is drawn: the composite reads beyond the damage.
-        Renderer nested{inner, renderer.tree, 1, renderer.dirty ? std::optional<QRectF>(area) : std::nullopt};
+        Renderer nested{inner, renderer.tree, 1, renderer.dirty ? std::optional<QRectF>(area) : std::nullopt,
+                        renderer.lag};
         content(nested);
     }
     composite(layer, deviceRect);

@@ -50,4 +50,10 @@ QSizeF Element::sizeThatFits(const Proposal& proposal) {
     return size;
 }
 
+QPointF Element::lagAbove() const {
+    QPointF lag;
+    for (const Element* e = parent; e; e = e->parent) lag += e->contentLag;
+    return lag;
+}
+
 }  // namespace island::ui

@@ -173,6 +173,13 @@ class Element {
     std::shared_ptr<const TextLayout> text;
     int chosen = -1;        // ViewThatFits
     QPointF contentOffset;  // ScrollView: how far its content is scrolled
+    // ScrollView: how far (root coordinates) its content moved on screen since its descendants' `drawn` and
+    // `covered` were last worked out. A scroll only adds to it, so its cost does not grow with the content;
+    // readers of a descendant's rectangles add the lag of every scroll view above it, and the next pass
+    // moves the rectangles and clears it.
+    QPointF contentLag;
+    // The sum of `contentLag` over the ancestors: add it to `drawn` or `covered` for where it is on screen.
+    QPointF lagAbove() const;
 
     QSizeF sizeThatFits(const Proposal& proposal);
     // Places it in `frame`; an element kept from the last pass at the same frame is already in place.
@@ -269,6 +276,8 @@ struct Renderer {
     double opacity = 1;
     // Root-coordinate area being redrawn; elements that draw nothing in it are skipped.
     std::optional<QRectF> dirty{};
+    // How far the covers of the elements being drawn lag behind the scrolls around them.
+    QPointF lag{};
 };
 
 uint64_t mixIdentity(uint64_t parent, uint64_t component);

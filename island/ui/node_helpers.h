@@ -29,12 +29,13 @@ inline Element& only(Element& self) {
 inline void drawChildren(Element& self, Renderer& renderer) {
     for (Element* child : self.children) {
         if (!child->placed) continue;
-        if (renderer.dirty && !child->covered.intersects(*renderer.dirty)) continue;
+        if (renderer.dirty && !child->covered.translated(renderer.lag).intersects(*renderer.dirty)) continue;
         child->node->draw(*child, renderer);
     }
     // Removed views still playing their removal transition, over what stays.
     for (Element* leaving : self.leaving) {
-        if (renderer.dirty && !leaving->covered.intersects(*renderer.dirty)) continue;
+        if (renderer.dirty && !leaving->covered.translated(renderer.lag).intersects(*renderer.dirty))
+            continue;
         leaving->node->draw(*leaving, renderer);
     }
 }

@@ -52,7 +52,8 @@ struct HitWalk {
         return order;
     }
 
-    bool visit(Element& e, QPointF point) {
+    // `lag`: how far the rectangles below lag behind the scrolls around them (see Element::contentLag).
+    bool visit(Element& e, QPointF point, QPointF lag = {}) {
         if (!e.placed) return false;
         switch (e.kind()) {
             case NodeKind::allowsHitTesting:
@@ -74,6 +75,7 @@ struct HitWalk {
                 // What is scrolled out of view is not there for the pointer.
                 if (!e.frame.contains(point)) return false;
                 point += e.contentOffset;
+                lag += e.contentLag;
                 break;
             case NodeKind::opacity:
                 if (e.as<OpacityNode>().opacity <= 0) return false;
@@ -84,8 +86,8 @@ struct HitWalk {
         path.push_back({&e, point});
         for (Element* child : topmostFirst(e)) {
             // Nothing a view covers on screen lies outside its cover: a long list is not walked row by row.
-            if (!child->covered.contains(root)) continue;
-            if (visit(*child, point)) return true;
+            if (!child->covered.contains(root - lag)) continue;
+            if (visit(*child, point, lag)) return true;
         }
         bool taken = e.kind() == NodeKind::contentShape
                          ? e.as<AttributeNode>().shape.path(e.frame).contains(point)

@@ -104,7 +104,10 @@ struct ScrollViewNode final : Node {
         painter.save();
         painter.setClipRect(self.frame, Qt::IntersectClip);
         painter.translate(-self.contentOffset);
+        QPointF lag = renderer.lag;
+        renderer.lag += self.contentLag;
         drawChildren(self, renderer);
+        renderer.lag = lag;
         painter.restore();
         if (options.showsIndicators) drawIndicators(self, painter);
     }

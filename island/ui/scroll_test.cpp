@@ -140,6 +140,57 @@ TEST(ScrollView, PartialRepaintsMatchAWholeDrawing) {
     }
 }
 
+// A scroll moves the content's rectangles lazily: hit testing, a row's own redraw and the damage of the
+// next scrolls must find the rows where they are shown, before and after a pass that lays everything out.
+TEST(ScrollView, RowsAreFoundWhereTheyAreShownAcrossScrollsAndARelayout) {
+    // A row's state shortens its text: a pass lays that row out again, and what it drew beyond its new
+    // width must be drawn over.
+    std::vector<std::function<void()>> shortenRow(100);
+    auto make = [&shortenRow] {
+        std::vector<View> views;
+        for (int i = 0; i < 100; ++i) {
+            views.push_back(Component([i, &shortenRow](Context& context) {
+                                State<bool> isShort = context.state(false);
+                                shortenRow[size_t(i)] = [isShort] { isShort.set(true); };
+                                return Text(QString(*isShort ? "r%1" : "row %1").arg(i)).frame(100, 20);
+                            }).id(i));
+        }
+        return ScrollView(LazyVStack({.spacing = 0}, std::move(views)))
+            .padding(10)
+            .background(Color::black());
+    };
+    Scrolling s([&](auto&) { return make(); }, {120, 220});
+    QImage frame = s.tree.render(2);
+    auto textUnder = [&](QPointF point) {
+        std::vector<Hit> path = hitTest(s.tree, point);
+        const Element* hit = path.empty() ? nullptr : path.back().element;
+        return hit && hit->text ? hit->text->shown : QString();
+    };
+    struct Step {
+        double dy;
+        int shorten;    // when set, this row's text is shortened
+        QString under;  // the text at (60, 60) afterwards
+    };
+    for (const Step& step : {Step{-33, -1, "row 4"}, Step{-250, -1, "row 16"}, Step{0, 16, "r16"},
+                             Step{41, -1, "row 14"}, Step{0, 14, "r14"}}) {
+        if (step.dy != 0) s.pointer.wheel({60, 100}, touchpad({0, step.dy}, Qt::NoScrollPhase));
+        if (step.shorten >= 0) shortenRow[size_t(step.shorten)]();
+        s.tree.refresh();
+        QImage shown = frame;
+        s.tree.paintDamage(shown, 2);
+        EXPECT_EQ(shown, s.tree.render(2)) << step.dy << " " << step.shorten;
+        frame = shown;
+        EXPECT_EQ(textUnder({60, 60}), step.under) << step.dy;
+
+        // The row under the pointer asks to be drawn again: the damage is where it is shown.
+        Element* row = hitTest(s.tree, {60, 60}).back().element;
+        QRectF onScreen = Inspection(s.tree).findText(step.under)->frame();
+        s.tree.redraw(*row);
+        s.tree.refresh();
+        EXPECT_EQ(s.tree.damage().boundingRect(), onScreen.toAlignedRect()) << step.dy;
+    }
+}
+
 TEST(ScrollView, SidewaysScrollsGoSomewhereOnlyOverWideContent) {
     struct Case {
         const char* name;

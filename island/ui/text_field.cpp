@@ -76,10 +76,11 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
     QRectF toRoot(const QRectF& local) const {
         Element* e = tree ? tree->find(element) : nullptr;
         if (!e || frame.isEmpty()) return {};
-        double sx = e->drawn.width() / frame.width();
-        double sy = e->drawn.height() / frame.height();
-        return QRectF(e->drawn.left() + local.left() * sx, e->drawn.top() + local.top() * sy,
-                      local.width() * sx, local.height() * sy);
+        QRectF drawn = e->drawn.translated(e->lagAbove());
+        double sx = drawn.width() / frame.width();
+        double sy = drawn.height() / frame.height();
+        return QRectF(drawn.left() + local.left() * sx, drawn.top() + local.top() * sy, local.width() * sx,
+                      local.height() * sy);
     }
 
     void redraw() {

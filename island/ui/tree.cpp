@@ -247,11 +247,12 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
             Element* element = find(identity);
             if (!element || !element->placed) continue;
             QTransform outer = transformOf(*element);
-            QPointF shift = outer.map(-by) - outer.map(QPointF());
-            for (Element* child : element->children) moveDrawn(*child, shift);
+            element->contentLag += outer.map(-by) - outer.map(QPointF());
+            lagging_.insert(identity);
         }
         return;
     }
+    catchUp();
     QRectF oldBounds(QPointF(0, 0), size_);
     size_ = size;
 
@@ -329,7 +330,7 @@ Element* Tree::find(uint64_t identity) const {
 }
 
 void Tree::redraw(const Element& element) {
-    redraw_ |= element.covered.toAlignedRect();
+    redraw_ |= element.covered.translated(element.lagAbove()).toAlignedRect();
     state_.invalidation()->poke();
 }
 
@@ -340,7 +341,7 @@ void Tree::redraw(const QRectF& rect) {
 }
 
 void Tree::scrolled(const Element& element, QPointF by) {
-    redraw_ |= element.drawn.toAlignedRect();
+    redraw_ |= element.drawn.translated(element.lagAbove()).toAlignedRect();
     scrolled_[element.identity] += by;
     state_.invalidation()->poke();
 }
@@ -351,6 +352,15 @@ void Tree::moveDrawn(Element& element, QPointF shift) {
     element.drawn.translate(shift);
     element.covered.translate(shift);
     for (Element* child : element.children) moveDrawn(*child, shift);
+}
+
+void Tree::catchUp() {
+    for (uint64_t identity : std::exchange(lagging_, {})) {
+        Element* element = find(identity);
+        if (!element || element->contentLag.isNull()) continue;
+        for (Element* child : element->children) moveDrawn(*child, element->contentLag);
+        element->contentLag = QPointF();
+    }
 }
 
 QTransform Tree::transformOf(const Element& element) {

@@ -109,6 +109,8 @@ class Tree {
     void settle(Element& element, const QTransform& transform, double spread, const Animator::Scope* scope);
     void damageTouched();
     static void moveDrawn(Element& element, QPointF shift);
+    // Moves the rectangles below each scroll view that scrolled since the last pass to where they are now.
+    void catchUp();
     void collectDamage(const Element& element, double spread);
     void addDamage(const QRectF& rect, double spread = 0);
 
@@ -125,6 +127,7 @@ class Tree {
     Clock* clock_ = nullptr;
     Keyboard* keyboard_ = nullptr;
     QRegion redraw_;
+    std::unordered_set<uint64_t> lagging_;            // scroll views whose content's rectangles lag behind
     std::unordered_map<uint64_t, QPointF> scrolled_;  // scroll views whose content moved since the last pass
     std::optional<uint64_t> pressed_;
     long bodyRuns_ = 0;
