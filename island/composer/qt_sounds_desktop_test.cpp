@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "island/composer/qt_sounds.h"
@@ -143,5 +144,9 @@ int main(int argc, char** argv) {
                      ci ? "" : "; skipped");
         return ci ? 1 : 0;
     }
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    // Qt 6.4's PulseAudio backend can trip libpulse's reference-count assertion while its global engine is torn
+    // down at exit, after every test has passed; the results are in, so leave without running that teardown.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
