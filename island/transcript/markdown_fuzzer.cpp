@@ -11,10 +11,13 @@
 namespace island::transcript {
 namespace {
 
-// Inline reading only drops or keeps characters (an autolink's address is its own text).
+// Inline reading only drops or keeps characters (an autolink's address is its own text). One object takes
+// the runs of every text, as in a view, so that what a text leaves behind meets the next.
 void checkInline(std::string_view text) {
+    static InlineRuns runs;
+    inlineMarkdown(text, runs);
     std::size_t length = 0;
-    for (const InlineRun& run : inlineMarkdown(text)) {
+    for (const InlineRun& run : runs) {
         if (run.text.empty()) std::abort();
         length += run.text.size();
     }

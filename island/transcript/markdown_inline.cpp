@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,18 +22,14 @@
 // Nodes, runs and addresses are stretches of the text wherever it holds them as they are. What reading
 // rewrites (code whose line feeds became blanks, unescaped addresses, runs joined from pieces that are not
 // side by side) goes to one scratch buffer, referred to by offsets while it grows, and is copied once into
-// the runs' own buffer at the end.
+// the buffer of the runs' object at the end.
 namespace island::transcript {
 
-// Builds the runs' object from inside the reader.
+// Fills the runs' object from inside the reader.
 class InlineRunsWriter {
   public:
-    static InlineRuns make(std::vector<InlineRun> runs, std::unique_ptr<char[]> own) {
-        InlineRuns out;
-        out.runs_ = std::move(runs);
-        out.own_ = std::move(own);
-        return out;
-    }
+    static std::vector<InlineRun>& runs(InlineRuns& into) { return into.runs_; }
+    static std::vector<char>& own(InlineRuns& into) { return into.own_; }
 };
 
 namespace {
@@ -179,8 +176,9 @@ struct Scratch {
 
 class InlineReader {
   public:
-    InlineReader(std::string_view text, Scratch& scratch)
+    InlineReader(std::string_view text, Scratch& scratch, InlineRuns& into)
         : s_(text),
+          into_(into),
           nodes_(scratch.nodes),
           delimiters_(scratch.delimiters),
           brackets_(scratch.brackets),
@@ -199,11 +197,11 @@ class InlineReader {
         scratch.clear();
     }
 
-    InlineRuns read() {
+    void read() {
         std::size_t i = 0;
         while (i < s_.size()) i = step(i);
         processEmphasis(0);
-        return runs();
+        runs();
     }
 
   private:
@@ -629,7 +627,7 @@ class InlineReader {
         }
     }
 
-    InlineRuns runs() {
+    void runs() {
         std::size_t n = nodes_.size();
         // Without styles or links the tables stay empty and every node reads as plain.
         std::vector<int>* counts = counts_;
@@ -690,22 +688,19 @@ class InlineReader {
             drafts_.push_back(run);
         }
         // The scratch buffer is final now: copy it once, and point the runs at the text or at the copy.
-        std::unique_ptr<char[]> own;
-        if (!rewritten_.empty()) {
-            own = std::make_unique_for_overwrite<char[]>(rewritten_.size());
-            std::memcpy(own.get(), rewritten_.data(), rewritten_.size());
-        }
+        std::vector<char>& own = InlineRunsWriter::own(into_);
+        own.assign(rewritten_.begin(), rewritten_.end());
         auto settled = [&](const Piece& piece) {
-            return piece.rewritten ? std::string_view(own.get() + piece.start, piece.length)
+            return piece.rewritten ? std::string_view(own.data() + piece.start, piece.length)
                                    : s_.substr(piece.start, piece.length);
         };
-        std::vector<InlineRun> out;
+        std::vector<InlineRun>& out = InlineRunsWriter::runs(into_);
+        out.clear();
         out.reserve(drafts_.size());
         for (const RunDraft& run : drafts_)
             out.push_back(
                 InlineRun{settled(run.text), run.strong, run.emphasis, run.code, run.strikethrough,
                           run.link < 0 ? std::string_view() : settled(links_[std::size_t(run.link)].url)});
-        return InlineRunsWriter::make(std::move(out), std::move(own));
     }
 
     // Adds `next` to the end of `run`.
@@ -725,6 +720,7 @@ class InlineReader {
     }
 
     std::string_view s_;
+    InlineRuns& into_;
     std::vector<Node>& nodes_;
     bool lastOpen_ = false;
     std::vector<Delimiter>& delimiters_;
@@ -754,14 +750,22 @@ class InlineReader {
 
 }  // namespace
 
-InlineRuns inlineMarkdown(std::string_view text) {
+void inlineMarkdown(std::string_view text, InlineRuns& into) {
     // Most texts of table cells, headings and list items hold no inline syntax at all.
-    if (nextSpecial(text, 0) == text.size())
-        return InlineRunsWriter::make(text.empty() ? std::vector<InlineRun>{} : std::vector{InlineRun{text}},
-                                      nullptr);
+    if (nextSpecial(text, 0) == text.size()) {
+        std::vector<InlineRun>& runs = InlineRunsWriter::runs(into);
+        runs.clear();
+        if (!text.empty()) runs.push_back(InlineRun{text});
+        return;
+    }
     thread_local Scratch scratch;
-    InlineRuns runs = InlineReader(text, scratch).read();
+    InlineReader(text, scratch, into).read();
     scratch.release();
+}
+
+InlineRuns inlineMarkdown(std::string_view text) {
+    InlineRuns runs;
+    inlineMarkdown(text, runs);
     return runs;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +13,8 @@ struct InlineRun {
     bool emphasis = false;
     bool code = false;
     bool strikethrough = false;
-    std::string_view link{};  // the address the text links to (an image's address for an image); empty for none
+    std::string_view
+        link{};  // the address the text links to (an image's address for an image); empty for none
 
     bool operator==(const InlineRun&) const = default;
 };
@@ -22,7 +22,7 @@ struct InlineRun {
 // The runs of one text. They view the text they were read from wherever it holds them as they are, which is
 // nearly always, and this object's own buffer where reading changed them (escapes dropped, line feeds of
 // code made blanks, pieces joined). So they stay valid while that text is neither changed nor freed, and
-// while this object lives; moving it keeps them valid, and it cannot be copied.
+// while this object lives and is not read into again; moving it keeps them valid, and it cannot be copied.
 class InlineRuns {
   public:
     InlineRuns() = default;
@@ -41,13 +41,19 @@ class InlineRuns {
   private:
     friend class InlineRunsWriter;
     std::vector<InlineRun> runs_;
-    std::unique_ptr<char[]> own_;  // a heap buffer, so that moving this object moves no character
+    std::vector<char> own_;  // never stored inside the object, so that moving it moves no character
 };
 
 // Reads inline Markdown in the text of a block: *emphasis*, **strong**, `code`, ~~strikethrough~~,
 // [links](address "title"), images (their description, linked to their address), <autolinks> and backslash
 // escapes. White space and line feeds are kept as they are; block syntax means nothing here. Never fails:
 // what is not Markdown is text. Linear in the length of the text, whatever it holds.
+//
+// The runs replace what `into` held, in its memory: a view that reads the texts of many blocks in turn
+// into one `InlineRuns` allocates only while that grows. `text` must not be held by `into` itself.
+void inlineMarkdown(std::string_view text, InlineRuns& into);
+
+// The same into a new object.
 InlineRuns inlineMarkdown(std::string_view text);
 
 }  // namespace island::transcript

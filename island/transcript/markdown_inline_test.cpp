@@ -23,8 +23,15 @@ struct Case {
     const char* runs;
 };
 
+// Each case is read into a new object and into one that every case before it was read into: what an
+// earlier text left there must not show.
 void check(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) EXPECT_EQ(written(inlineMarkdown(c.text)), c.runs) << "text: " << c.text;
+    InlineRuns reused;
+    for (const Case& c : cases) {
+        EXPECT_EQ(written(inlineMarkdown(c.text)), c.runs) << "text: " << c.text;
+        inlineMarkdown(c.text, reused);
+        EXPECT_EQ(written(reused), c.runs) << "text read into a used object: " << c.text;
+    }
 }
 
 TEST(InlineMarkdown, PlainTextKeepsItsWhiteSpace) {

@@ -153,10 +153,12 @@ void markdownBlocksOnly(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
 
+// As a view reads a message: every text of its blocks in turn, into one object for their runs.
 void readAll(std::string_view text) {
+    InlineRuns runs;
     for (const MarkdownBlock& block : markdownBlocks(text)) {
-        auto read = [](std::string_view inner) {
-            auto runs = inlineMarkdown(inner);
+        auto read = [&](std::string_view inner) {
+            inlineMarkdown(inner, runs);
             benchmark::DoNotOptimize(runs.data());
         };
         if (auto* b = block.as<MarkdownBlock::Prose>()) read(b->text);
