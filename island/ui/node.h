@@ -2,6 +2,7 @@
 
 // Internals of the view layer: the node kinds behind View values and the elements a Tree makes of them.
 
+#include <QCursor>
 #include <QPainter>
 #include <QTransform>
 #include <array>
@@ -123,6 +124,11 @@ class Node {
     virtual bool hasEffects() const { return false; }
     // Whether a leaf takes a pointer at `point` (layout coordinates) by what it draws there.
     virtual bool takesHit(const Element& self, QPointF point) const;
+    // The pointer's shape over `point` (layout coordinates), for leaves whose shape changes across them
+    // (text with links); none leaves it to the views around.
+    virtual std::optional<QCursor> cursorAt(const Element& self, QPointF point) const;
+    // A middle click at `point` (layout coordinates); answers whether the leaf took it.
+    virtual bool middleClick(Element& self, QPointF point) const;
     virtual void afterPass(Element& self, Tree& tree, bool appeared) const;
     virtual void removed(Element& self, Tree& tree) const;
 

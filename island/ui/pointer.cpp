@@ -106,6 +106,14 @@ bool Node::takesHit(const Element&, QPointF) const {
     return false;
 }
 
+std::optional<QCursor> Node::cursorAt(const Element&, QPointF) const {
+    return std::nullopt;
+}
+
+bool Node::middleClick(Element&, QPointF) const {
+    return false;
+}
+
 bool ShapeNode::takesHit(const Element& self, QPointF point) const {
     const Environment& env = *self.environment;
     QBrush fill = brush(style, self.frame, env.colorScheme, env.foreground);
@@ -249,7 +257,7 @@ void PointerInput::move(QPointF point, Qt::KeyboardModifiers) {
             QPointF now = point - handler->frame.topLeft();
             if (!dragging_ && std::hypot(now.x() - start.x(), now.y() - start.y()) >= drag.minimumDistance)
                 dragging_ = true;
-            if (dragging_ && drag.onChanged) drag.onChanged({start, now});
+            if (dragging_ && drag.onChanged) drag.onChanged({start, now, pressModifiers_});
         } else {
             bool inside = false;
             for (const Hit& hit : path) inside = inside || hit.element == handler;
@@ -276,7 +284,10 @@ void PointerInput::hover(const std::vector<Hit>& path, QPointF point) {
             if (std::ranges::find(hovered_, e.identity) == hovered_.end() && node.hover) node.hover(true);
             if (node.continuous) node.continuous(local(hit));
         }
-        if (e.kind() == NodeKind::cursor) cursor = e.as<CursorNode>().cursor;
+        if (e.kind() == NodeKind::cursor)
+            cursor = e.as<CursorNode>().cursor;
+        else if (auto own = e.node->cursorAt(e, hit.point))
+            cursor = std::move(own);
     }
     for (uint64_t identity : hovered_) {
         if (std::ranges::find(now, identity) != now.end()) continue;
@@ -323,6 +334,13 @@ void PointerInput::press(QPointF point, Qt::MouseButton button, Qt::KeyboardModi
     pendingTooltip_.clear();
     tooltipTimer_.cancel();
     setTooltip({}, point);
+    if (button == Qt::MiddleButton) {
+        std::vector<Hit> path = hitTest(tree_, point);
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if (enabled(*it->element) && it->element->node->middleClick(*it->element, it->point)) break;
+        }
+        return;
+    }
     if (button != Qt::LeftButton) return;
     std::vector<Hit> path = hitTest(tree_, point);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
@@ -331,6 +349,7 @@ void PointerInput::press(QPointF point, Qt::MouseButton button, Qt::KeyboardModi
         pressed_ = e.identity;
         pressedInside_ = true;
         pressPoint_ = it->point;
+        pressModifiers_ = modifiers;
         dragging_ = false;
         if (e.kind() == NodeKind::button) {
             tree_.setPressed(e.identity);
@@ -339,11 +358,10 @@ void PointerInput::press(QPointF point, Qt::MouseButton button, Qt::KeyboardModi
         if (e.kind() == NodeKind::drag && e.as<DragNode>().gesture.minimumDistance <= 0) {
             dragging_ = true;
             QPointF start = it->point - e.frame.topLeft();
-            if (const auto& changed = e.as<DragNode>().gesture.onChanged) changed({start, start});
+            if (const auto& changed = e.as<DragNode>().gesture.onChanged) changed({start, start, modifiers});
         }
         break;
     }
-    (void)modifiers;
 }
 
 void PointerInput::release(QPointF point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
@@ -372,7 +390,7 @@ void PointerInput::release(QPointF point, Qt::MouseButton button, Qt::KeyboardMo
             if (dragging_) {
                 const DragGesture& drag = handler->as<DragNode>().gesture;
                 QPointF start = pressPoint_ - handler->frame.topLeft();
-                if (drag.onEnded) drag.onEnded({start, point - handler->frame.topLeft()});
+                if (drag.onEnded) drag.onEnded({start, point - handler->frame.topLeft(), pressModifiers_});
             }
             break;
         default:

@@ -35,6 +35,8 @@ class PointerInput {
 
     // Root coordinates, as the host window's logical pixels.
     void move(QPointF point, Qt::KeyboardModifiers modifiers = {});
+    // A middle press goes to the topmost leaf under it that takes middle clicks (a text field pastes the
+    // primary selection there); the left button drives buttons, taps, drags and drag sources.
     void press(QPointF point, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {});
     void release(QPointF point, Qt::MouseButton button = Qt::LeftButton,
                  Qt::KeyboardModifiers modifiers = {});
@@ -63,7 +65,8 @@ class PointerInput {
 
     static constexpr double dragStartDistance = 4;
 
-    // The cursor of the topmost view under the pointer that sets one.
+    // The cursor of the topmost view under the pointer that sets one (or the leaf's own, see
+    // Node::cursorAt).
     std::optional<QCursor> cursor() const { return cursor_; }
     // The tooltip shown now (after the pointer rested on a view with help for `tooltipDelay`), and where.
     const QString& tooltip() const { return tooltip_; }
@@ -92,6 +95,7 @@ class PointerInput {
     std::optional<uint64_t> pressed_;
     bool pressedInside_ = false;
     QPointF pressPoint_;
+    Qt::KeyboardModifiers pressModifiers_;
     bool dragging_ = false;
     std::function<void()> onChange_;
     std::function<void(const QString&)> onStartDrag_;

@@ -280,6 +280,7 @@ bool TextEditor::move(QTextCursor::MoveOperation operation, QTextCursor::MoveMod
 bool TextEditor::keyPress(const QKeyEvent& event) {
     if (event.matches(Key::SelectAll)) {
         selectAll();
+        selectedByKeys();
         return true;
     }
     if (event.matches(Key::Copy)) {
@@ -308,6 +309,7 @@ bool TextEditor::keyPress(const QKeyEvent& event) {
         if (movement.acrossLines && mode_ == Mode::singleLine) return false;
         move(movement.operation, movement.mode);
         changed();
+        if (movement.mode == QTextCursor::KeepAnchor) selectedByKeys();
         return true;
     }
     for (const Deletion& deletion : deletions) {
@@ -333,6 +335,10 @@ bool TextEditor::keyPress(const QKeyEvent& event) {
         return true;
     }
     return false;
+}
+
+void TextEditor::selectedByKeys() {
+    if (cursor_.hasSelection() && onSelect_) onSelect_();
 }
 
 void TextEditor::insert(const QString& text) {
@@ -487,21 +493,58 @@ QVariant TextEditor::inputMethodQuery(Qt::InputMethodQuery query) const {
 void TextEditor::press(QPointF point, int clicks, bool extend) {
     cancelComposition();
     int position = positionAt(point);
-    if (extend) {
-        cursor_.setPosition(position, QTextCursor::KeepAnchor);
-    } else {
-        cursor_.setPosition(position);
-        if (clicks == 2) cursor_.select(QTextCursor::WordUnderCursor);
-        if (clicks >= 3) cursor_.select(QTextCursor::BlockUnderCursor);
+    if (!extend) {
+        Unit unit = clicks >= 3 ? Unit::paragraph : clicks == 2 ? Unit::word : Unit::character;
+        auto [from, to] = unitAround(position, unit);
+        press_ = Press{unit, from, to};
+    } else if (!press_ || press_->anchor != cursor_.anchor() || press_->position != cursor_.position() ||
+               press_->revision != document_->revision()) {
+        press_ = Press{Unit::character, cursor_.anchor(), cursor_.anchor()};
     }
+    extendTo(position);
     changed();
 }
 
 void TextEditor::dragTo(QPointF point) {
-    int position = positionAt(point);
-    if (position == cursor_.position()) return;
-    cursor_.setPosition(position, QTextCursor::KeepAnchor);
-    changed();
+    if (!press_) press_ = Press{Unit::character, cursor_.anchor(), cursor_.anchor()};
+    int anchor = cursor_.anchor();
+    int position = cursor_.position();
+    extendTo(positionAt(point));
+    if (cursor_.anchor() != anchor || cursor_.position() != position) changed();
+}
+
+std::pair<int, int> TextEditor::unitAround(int position, Unit unit) const {
+    switch (unit) {
+        case Unit::character:
+            break;
+        case Unit::word: {
+            QTextCursor word(document_.get());
+            word.setPosition(position);
+            word.select(QTextCursor::WordUnderCursor);
+            if (word.hasSelection()) return {word.selectionStart(), word.selectionEnd()};
+            break;
+        }
+        case Unit::paragraph: {
+            QTextBlock block = document_->findBlock(position);
+            if (block.isValid()) return {block.position(), block.position() + block.length() - 1};
+            break;
+        }
+    }
+    return {position, position};
+}
+
+void TextEditor::extendTo(int position) {
+    auto [from, to] = unitAround(position, press_->unit);
+    if (position < press_->from) {
+        cursor_.setPosition(press_->to);
+        cursor_.setPosition(std::min(from, press_->from), QTextCursor::KeepAnchor);
+    } else {
+        cursor_.setPosition(press_->from);
+        cursor_.setPosition(std::max(to, press_->to), QTextCursor::KeepAnchor);
+    }
+    press_->anchor = cursor_.anchor();
+    press_->position = cursor_.position();
+    press_->revision = document_->revision();
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------------

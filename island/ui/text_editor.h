@@ -52,6 +52,9 @@ class TextEditor {
     void setOnEdit(std::function<void(const QString&)> onEdit) { onEdit_ = std::move(onEdit); }
     // Runs when something drawn changed (the caret moved, the selection or composition changed).
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+    // Runs when the user selected text with keys (Shift with a move, select all). Selections made with
+    // the pointer end at its release, which the owner hears of itself.
+    void setOnSelect(std::function<void()> onSelect) { onSelect_ = std::move(onSelect); }
 
     // ---- Layout, in the editor's own coordinates (points, origin at the top left of the visible area) --
 
@@ -87,7 +90,9 @@ class TextEditor {
     void cancelComposition();
 
     // Pointer: a press at `point` (visible-area coordinates) puts the caret there; `clicks` 2 selects the
-    // word and 3 the line; `extend` (Shift) extends the selection. A drag extends the selection to `point`.
+    // word and 3 the paragraph. A drag extends the selection to `point` by the unit the press selected
+    // (characters, whole words, whole paragraphs), keeping what the press selected. `extend` (Shift)
+    // extends the selection the same way from where it began.
     void press(QPointF point, int clicks, bool extend);
     void dragTo(QPointF point);
     // The position under `point` (visible-area coordinates).
@@ -125,6 +130,26 @@ class TextEditor {
     void clearPreedit();
     QString cleaned(QString text) const;
     bool move(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode);
+    void selectedByKeys();
+
+    enum class Unit { character, word, paragraph };
+    // The positions of the unit around `position`: itself, its word, its paragraph (without the break).
+    std::pair<int, int> unitAround(int position, Unit unit) const;
+    // Selects from what the press selected to the unit around `position`, on whichever side it lies.
+    void extendTo(int position);
+
+    // What the last press selected, which drags and Shift-clicks extend: the unit, the range it first
+    // covered, and the cursor and text it left (once either changed otherwise, Shift starts afresh from
+    // the cursor's anchor).
+    struct Press {
+        Unit unit;
+        int from;
+        int to;
+        int anchor = -1;
+        int position = -1;
+        int revision = -1;
+    };
+    std::optional<Press> press_;
 
     Mode mode_;
     Font font_;
@@ -136,6 +161,7 @@ class TextEditor {
     QPointF scroll_;
     std::function<void(const QString&)> onEdit_;
     std::function<void()> onChange_;
+    std::function<void()> onSelect_;
     std::optional<std::pair<int, int>> change_;
     std::optional<std::pair<size_t, ColorScheme>> runs_;  // the hash of the runs shown, if runs are
 };

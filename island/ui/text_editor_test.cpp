@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace island::ui {
 namespace {
@@ -230,6 +233,119 @@ TEST(TextEditor, PointerPlacesTheCaretAndSelectsWordsAndLines) {
     EXPECT_EQ(editor.selectedText(), "alpha beta\ngamma");
     editor.press({1, line / 2}, 3, false);
     EXPECT_TRUE(editor.selectedText().startsWith("alpha beta"));
+}
+
+// The point on the left edge of the character at `position`, halfway down its line.
+QPointF pointAt(TextEditor& editor, int position) {
+    QTextBlock block = editor.document().findBlock(position);
+    QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    QRectF blockRect = editor.document().documentLayout()->blockBoundingRect(block);
+    return {blockRect.left() + line.cursorToX(position - block.position()) + 0.5,
+            blockRect.top() + line.y() + line.height() / 2};
+}
+
+// One pointer step: a press with a click count (Shift held when `extend`), a drag, or a key.
+struct PointerStep {
+    enum { press, drag, key } kind;
+    int position = 0;
+    int clicks = 1;
+    bool extend = false;
+    int keyCode = 0;
+};
+PointerStep click(int position, int clicks = 1) {
+    return {PointerStep::press, position, clicks};
+}
+PointerStep shiftClick(int position) {
+    return {PointerStep::press, position, 1, true};
+}
+PointerStep dragTo(int position) {
+    return {PointerStep::drag, position};
+}
+PointerStep arrow(int code) {
+    return {PointerStep::key, 0, 1, false, code};
+}
+
+struct PointerCase {
+    const char* name;
+    std::vector<PointerStep> steps;
+    QString after;
+};
+
+class PointerSelection : public testing::TestWithParam<PointerCase> {};
+
+// "alpha beta gamma\ndelta epsilon": alpha 0-5, beta 6-10, gamma 11-16, delta 17-22, epsilon 23-30.
+TEST_P(PointerSelection, ExtendsByTheUnitThePressSelected) {
+    TextEditor editor(TextEditor::Mode::multiLine);
+    editor.setText("alpha beta gamma\ndelta epsilon");
+    editor.layout(400);
+    for (const PointerStep& step : GetParam().steps) {
+        switch (step.kind) {
+            case PointerStep::press:
+                editor.press(pointAt(editor, step.position), step.clicks, step.extend);
+                break;
+            case PointerStep::drag:
+                editor.dragTo(pointAt(editor, step.position));
+                break;
+            case PointerStep::key:
+                editor.keyPress(key(step.keyCode));
+                break;
+        }
+    }
+    EXPECT_EQ(shown(editor), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextEditor, PointerSelection,
+    testing::Values(
+        PointerCase{
+            "ShiftClickExtendsFromTheCaret", {click(2), shiftClick(8)}, "al[pha be|]ta gamma\ndelta epsilon"},
+        PointerCase{"ShiftClickBeforeTheAnchorKeepsIt",
+                    {click(8), shiftClick(13), shiftClick(2)},
+                    "al[|pha be]ta gamma\ndelta epsilon"},
+        PointerCase{"ShiftClickAfterAKeyMoveStartsFromTheCaret",
+                    {click(2), shiftClick(8), arrow(Qt::Key_Right), shiftClick(13)},
+                    "alpha be[ta ga|]mma\ndelta epsilon"},
+        PointerCase{"DoubleClickSelectsTheWord", {click(7, 2)}, "alpha [beta|] gamma\ndelta epsilon"},
+        PointerCase{"DragAfterADoubleClickTakesWholeWords",
+                    {click(7, 2), dragTo(13)},
+                    "alpha [beta gamma|]\ndelta epsilon"},
+        PointerCase{
+            "DragBackwardsKeepsTheFirstWord", {click(7, 2), dragTo(2)}, "[|alpha beta] gamma\ndelta epsilon"},
+        PointerCase{"DragBackIntoTheFirstWordLeavesIt",
+                    {click(7, 2), dragTo(13), dragTo(8)},
+                    "alpha [beta|] gamma\ndelta epsilon"},
+        PointerCase{"ShiftClickAfterADoubleClickTakesWholeWords",
+                    {click(7, 2), shiftClick(19)},
+                    "alpha [beta gamma\ndelta|] epsilon"},
+        PointerCase{"TripleClickSelectsTheParagraphWithoutItsBreak",
+                    {click(7, 3)},
+                    "[alpha beta gamma|]\ndelta epsilon"},
+        PointerCase{"TripleClickOnALaterParagraph", {click(25, 3)}, "alpha beta gamma\n[delta epsilon|]"},
+        PointerCase{"DragAfterATripleClickTakesWholeParagraphs",
+                    {click(7, 3), dragTo(25)},
+                    "[alpha beta gamma\ndelta epsilon|]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextEditor, SelectingWithKeysIsReported) {
+    TextEditor editor(TextEditor::Mode::singleLine);
+    editor.setText("hello");
+    int selections = 0;
+    editor.setOnSelect([&] { ++selections; });
+    struct Step {
+        QKeyEvent event;
+        int selections;
+    };
+    Step steps[] = {
+        {key(Qt::Key_Left), 0},
+        {key(Qt::Key_Left, Qt::ShiftModifier), 1},
+        {key(Qt::Key_Right, Qt::ShiftModifier), 1},  // back to no selection: nothing to offer
+        {key(Qt::Key_A, Qt::ControlModifier), 2},
+        {key(Qt::Key_Home), 2},
+    };
+    for (Step& step : steps) {
+        editor.keyPress(step.event);
+        EXPECT_EQ(selections, step.selections) << step.event.key() << " " << int(step.event.modifiers());
+    }
 }
 
 TEST(TextEditor, ReadOnlyTextSelectsAndCopiesButNeverChanges) {

@@ -2,6 +2,7 @@
 // takes focus from the tree's Keyboard, and keeps its text and focus bindings in step.
 #include "island/ui/text_field.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
     explicit FieldController(TextEditor::Mode mode) : editor(mode) {
         editor.setOnChange([this] { changed(); });
         editor.setOnEdit([this](const QString& text) { edited(text); });
+        editor.setOnSelect([this] { offerSelection(); });
     }
 
     TextEditor editor;
@@ -112,21 +114,43 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
         if (!selectable) return;
         if (!pressing_) {
             pressing_ = true;
-            press(value.startLocation);
+            press(value.startLocation, value.modifiers.testFlag(Qt::ShiftModifier));
         }
         if (value.location != value.startLocation) editor.dragTo(value.location);
     }
-    // A click that did not move opens the link under it, if it is a web or mail address.
+    // A selection is made once the button comes up; a click that did not move opens the link under it,
+    // unless Shift made it extend the selection.
     void dragEnded(const DragValue& value) {
         pressing_ = false;
+        if (selectable) offerSelection();
         QPointF moved = value.translation();
-        if (!openURL || std::hypot(moved.x(), moved.y()) >= 4) return;
-        QUrl url(editor.linkAt(value.startLocation));
+        if (std::hypot(moved.x(), moved.y()) >= 4) return;
+        if (selectable && value.modifiers.testFlag(Qt::ShiftModifier)) return;
+        if (auto url = linkAt(value.startLocation)) openURL(*url);
+    }
+    // The link under `point` (the element's coordinates) that a click opens: web and mail addresses.
+    std::optional<QUrl> linkAt(QPointF point) const {
+        if (!openURL) return std::nullopt;
+        QUrl url(editor.linkAt(point));
         static const QStringList opened{"http", "https", "mailto"};
-        if (url.isValid() && opened.contains(url.scheme().toLower())) openURL(url);
+        if (!url.isValid() || !opened.contains(url.scheme().toLower())) return std::nullopt;
+        return url;
+    }
+    // A middle click pastes the primary selection where it lands, as X11 desktops do.
+    bool pasteSelection(QPointF point) {
+        if (!editor.editable() || !primary) return false;
+        QString text = primary->text();
+        if (Keyboard* keys = keyboard()) keys->focus(shared_from_this());
+        editor.press(point, 1, false);
+        if (!text.isEmpty()) editor.insert(text);
+        return true;
+    }
+    void offerSelection() {
+        if (primary && editor.cursor().hasSelection()) primary->setText(editor.selectedText());
     }
     bool selectable = true;
     std::function<void(const QUrl&)> openURL;
+    PrimarySelection::Value primary;
 
     // ---- Focusable -------------------------------------------------------------------------------------
 
@@ -156,7 +180,7 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
     }
 
   private:
-    void press(QPointF point) {
+    void press(QPointF point, bool extend) {
         Keyboard* keys = keyboard();
         if (keys) keys->focus(shared_from_this());
         WallTime now = tree ? tree->clock().now() : WallTime();
@@ -166,7 +190,7 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
         clicks_ = again ? clicks_ % 3 + 1 : 1;
         lastPress_ = now;
         lastPressPoint_ = point;
-        editor.press(point, clicks_, false);
+        editor.press(point, clicks_, extend);
     }
 
     // The visible area after an edit: a field that grows by lines has the height it will be laid out at.
@@ -251,6 +275,15 @@ struct TextFieldNode final : Node {
 
     NodeKind kind() const override { return NodeKind::textField; }
     bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
+    // A pointing hand over links that open, an I-beam over text that can be selected.
+    std::optional<QCursor> cursorAt(const Element& self, QPointF point) const override {
+        if (field->linkAt(point - self.frame.topLeft())) return QCursor(Qt::PointingHandCursor);
+        if (field->selectable) return QCursor(Qt::IBeamCursor);
+        return std::nullopt;
+    }
+    bool middleClick(Element& self, QPointF point) const override {
+        return field->pasteSelection(point - self.frame.topLeft());
+    }
     bool hasEffects() const override { return true; }
 
     QSizeF sizeThatFits(Element&, const Proposal& proposal) const override {
@@ -345,13 +378,14 @@ std::shared_ptr<TextFieldNode> fieldNode(Context& context, TextEditor::Mode mode
     else
         field->sync(text, environment.font);
     field->invalidate = context.invalidator();
+    field->primary = environment.get<PrimarySelection>();
     auto node = std::make_shared<TextFieldNode>();
     node->field = field;
     node->outsideChanges = field->outsideChanges;
     return node;
 }
 
-// The node as a view that takes presses and drags (caret, selection) under an I-beam.
+// The node as a view that takes presses and drags (caret, selection).
 View fieldView(std::shared_ptr<TextFieldNode> node) {
     std::weak_ptr<FieldController> weak = node->field;
     DragGesture gesture{.minimumDistance = 0,
@@ -363,13 +397,21 @@ View fieldView(std::shared_ptr<TextFieldNode> node) {
                             [weak](const DragValue& value) {
                                 if (auto f = weak.lock()) f->dragEnded(value);
                             }};
-    return View(std::move(node)).gesture(std::move(gesture)).cursor(Qt::IBeamCursor);
+    return View(std::move(node)).gesture(std::move(gesture));
 }
 
 }  // namespace
 
 OpenURL::Value OpenURL::defaultValue() {
     return [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+PrimarySelection::Value PrimarySelection::defaultValue() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !clipboard->supportsSelection()) return std::nullopt;
+    return Access{
+        [] { return QGuiApplication::clipboard()->text(QClipboard::Selection); },
+        [](const QString& text) { QGuiApplication::clipboard()->setText(text, QClipboard::Selection); }};
 }
 
 View TextField(Binding<QString> text, TextFieldOptions options) {

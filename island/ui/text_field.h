@@ -46,6 +46,18 @@ struct OpenURL {
     static Value defaultValue();
 };
 
+// The primary selection of X11 desktops: the text the user selected last, which a middle click pastes.
+// Selecting text in a field or in selectable text offers it there, and a middle click in an editable field
+// pastes it at the click. By default the platform's (QClipboard::Selection); none where it has none.
+struct PrimarySelection {
+    struct Access {
+        std::function<QString()> text;
+        std::function<void(const QString&)> setText;
+    };
+    using Value = std::optional<Access>;
+    static Value defaultValue();
+};
+
 // Focus of one field among several, kept as an optional value (none: no field focused). The binding reads
 // true while `focus` holds `value`; writing true stores `value`, writing false clears `focus` if it held
 // `value` (another field that took focus meanwhile keeps it).

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QUrl>
 
 #include "island/ui/host.h"
@@ -28,6 +29,10 @@ struct Card {
     std::optional<Field> focus;
     int inputMaxLines = 6;
     int submits = 0;
+    // The primary selection the fields see (none: a platform without one).
+    QString primaryText;
+    PrimarySelection::Value primary = PrimarySelection::Access{
+        [this] { return primaryText; }, [this](const QString& text) { primaryText = text; }};
     std::unique_ptr<Host> host;
 
     Card() {
@@ -60,9 +65,9 @@ struct Card {
                                                      .onSubmit = [this] { ++submits; }})
                                        .frame({.width = 200}),
                                    Spacer()})
-                        .frame({.maxWidth = infinity,
-                                .maxHeight = infinity,
-                                .alignment = Alignment::topLeading});
+                        .frame(
+                            {.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading})
+                        .environment<PrimarySelection>(primary);
                 });
             },
             clock);
@@ -104,7 +109,26 @@ struct Card {
         host->pointer().release(point);
         frame();
     }
+    // A click as the window system delivers it.
+    void mouseClick(QPointF point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
+        sendMouse(*host, QEvent::MouseButtonPress, point, button, modifiers);
+        sendMouse(*host, QEvent::MouseButtonRelease, point, button, modifiers);
+        frame();
+    }
+    static void sendMouse(Host& host, QEvent::Type type, QPointF point, Qt::MouseButton button,
+                          Qt::KeyboardModifiers modifiers = {}) {
+        Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+        QMouseEvent event(type, point, host.mapToGlobal(point), button, held, modifiers);
+        QCoreApplication::sendEvent(&host, &event);
+    }
 };
+
+// The point just right of the left edge of the character at `position` of a one-line `text` in `element`.
+QPointF pointAt(const Element& element, const QString& text, int position) {
+    QFontMetricsF metrics(Font::system(13).qfont(), textDevice());
+    return {element.frame.left() + metrics.horizontalAdvance(text.left(position)) + 0.5,
+            element.frame.center().y()};
+}
 
 double lineHeight() {
     TextEditor editor(TextEditor::Mode::singleLine);
@@ -391,6 +415,152 @@ TEST(TextField, DoubleClickSelectsAWordOnlyWithinTheDoubleClickTime) {
         << "a slow second click only places the caret";
 }
 
+// Pointer selection in a text field and in selectable text alike, read from the primary selection each
+// finished selection is offered to.
+struct OneText {
+    ManualClock clock;
+    QString text = "hello world wide";
+    QString primary = "(earlier)";
+    std::unique_ptr<Host> host;
+
+    explicit OneText(const std::function<View(Binding<QString>)>& make) {
+        host = std::make_unique<Host>(
+            [this, make] {
+                auto bound = Binding<QString>([this] { return text; }, [this](QString now) { text = now; });
+                return make(bound)
+                    .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading})
+                    .environment<PrimarySelection>(PrimarySelection::Access{
+                        [this] { return primary; }, [this](const QString& now) { primary = now; }});
+            },
+            clock);
+        host->resize(300, 60);
+        host->rebuild();
+    }
+    QPointF at(int position) {
+        Element* field = nullptr;
+        std::function<void(Element*)> walk = [&](Element* e) {
+            if (e->kind() == NodeKind::textField) field = e;
+            for (Element* child : e->children) walk(child);
+        };
+        walk(host->tree().root());
+        return pointAt(*field, text, position);
+    }
+    void press(int position, Qt::KeyboardModifiers modifiers = {}) {
+        Card::sendMouse(*host, QEvent::MouseButtonPress, at(position), Qt::LeftButton, modifiers);
+    }
+    void moveTo(int position) { Card::sendMouse(*host, QEvent::MouseMove, at(position), Qt::NoButton); }
+    void release(int position) {
+        Card::sendMouse(*host, QEvent::MouseButtonRelease, at(position), Qt::LeftButton);
+        clock.advance(50ms);
+    }
+    void click(int position, Qt::KeyboardModifiers modifiers = {}) {
+        press(position, modifiers);
+        release(position);
+    }
+};
+
+struct TextKind {
+    const char* name;
+    std::function<View(Binding<QString>)> make;
+};
+struct GestureCase {
+    const char* name;
+    std::function<void(OneText&)> gesture;  // over "hello world wide"
+    QString offered;
+};
+
+class PointerSelectionGestures : public testing::TestWithParam<std::tuple<TextKind, GestureCase>> {};
+
+TEST_P(PointerSelectionGestures, OfferTheSelectionToThePrimarySelection) {
+    const auto& [kind, gesture] = GetParam();
+    OneText text(kind.make);
+    gesture.gesture(text);
+    EXPECT_EQ(text.primary, gesture.offered);
+    EXPECT_EQ(text.text, "hello world wide") << "selecting changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextField, PointerSelectionGestures,
+    testing::Combine(
+        testing::Values(TextKind{"Field", [](Binding<QString> text) { return TextField(text); }},
+                        TextKind{"Selectable",
+                                 [](Binding<QString> text) { return SelectableText(text.get()); }}),
+        testing::Values(GestureCase{"APlainClickOffersNothing", [](OneText& t) { t.click(8); }, "(earlier)"},
+                        GestureCase{"ShiftClickExtends",
+                                    [](OneText& t) {
+                                        t.click(2);
+                                        t.click(9, Qt::ShiftModifier);
+                                    },
+                                    "llo wor"},
+                        GestureCase{"DragAfterADoubleClickTakesWholeWords",
+                                    [](OneText& t) {
+                                        t.click(8);
+                                        t.press(8);
+                                        t.moveTo(13);
+                                        t.release(13);
+                                    },
+                                    "world wide"},
+                        GestureCase{"ShiftClickAfterADoubleClickTakesWholeWords",
+                                    [](OneText& t) {
+                                        t.click(8);
+                                        t.click(8);
+                                        t.clock.advance(1s);
+                                        t.click(2, Qt::ShiftModifier);
+                                    },
+                                    "hello world"},
+                        GestureCase{"TripleClickTakesTheLine",
+                                    [](OneText& t) {
+                                        t.click(8);
+                                        t.click(8);
+                                        t.click(8);
+                                    },
+                                    "hello world wide"})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+TEST(TextField, SelectingWithKeysOffersThePrimarySelection) {
+    Card card;
+    card.setFocus(Field::search);
+    card.type("hello world");
+    card.key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(card.primaryText, "world");
+}
+
+TEST(TextField, AMiddleClickPastesThePrimarySelectionWhereItLands) {
+    Card card;
+    card.setFocus(Field::search);
+    card.type("hello world");
+    card.setFocus(Field::input);
+    card.primaryText = "big\nred ";
+    card.mouseClick(pointAt(*card.fields().at(1), "hello world", 6), Qt::MiddleButton);
+    EXPECT_EQ(card.search, "hello big red world") << "a line break pasted into one line reads as a space";
+    EXPECT_EQ(card.focus, Field::search) << "focus follows the click";
+    card.key(Qt::Key_Z, Qt::ControlModifier);
+    card.frame();
+    EXPECT_EQ(card.search, "hello world") << "the paste undoes like any other";
+    card.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    card.type("!");
+    EXPECT_EQ(card.search, "hello big red !world") << "the caret stands after the paste";
+}
+
+TEST(TextField, AMiddleClickPastesNothingWithoutAPrimarySelectionOrIntoReadOnlyText) {
+    Card card;
+    card.setFocus(Field::search);
+    card.type("hello");
+    card.primary = std::nullopt;
+    card.host->invalidate();
+    card.frame();
+    card.mouseClick(card.searchFrame().center(), Qt::MiddleButton);
+    EXPECT_EQ(card.search, "hello");
+
+    OneText text([](Binding<QString> bound) { return SelectableText(bound.get()); });
+    text.primary = "pasted";
+    Card::sendMouse(*text.host, QEvent::MouseButtonPress, text.at(3), Qt::MiddleButton);
+    EXPECT_EQ(text.text, "hello world wide");
+    EXPECT_EQ(text.host->keyboard().focused(), nullptr) << "a middle click on read-only text takes no focus";
+}
+
 TEST(TextField, CaretBlinksOnTheClockAndRestartsWhenTyping) {
     Card card;
     Keyboard& keys = card.host->keyboard();
@@ -561,6 +731,85 @@ TEST(LinkedText, AClickOnAWebOrMailLinkOpensIt) {
     host.pointer().release(at("See the do"));
     EXPECT_EQ(opened.size(), 2u) << "a drag is no click";
     EXPECT_EQ(host.keyboard().focused(), nullptr) << "text that is not selectable takes no focus";
+}
+
+TEST(LinkedText, ShiftClickingALinkInSelectableTextExtendsTheSelectionInstead) {
+    ManualClock clock;
+    std::vector<QUrl> opened;
+    AttributedText text;
+    text.runs = {TextRun{.text = "See "}, TextRun{.text = "the docs", .link = "https://example.com/docs"}};
+    Host host(
+        [&] {
+            return LinkedText(text, true)
+                .environment<OpenURL>([&](const QUrl& url) { opened.push_back(url); })
+                .frame({.maxWidth = infinity, .alignment = Alignment::leading});
+        },
+        clock);
+    host.resize(400, 40);
+    host.rebuild();
+    Element* element = firstField(host.tree());
+    ASSERT_TRUE(element);
+    host.pointer().press(pointAt(*element, "See the docs", 1));
+    host.pointer().release(pointAt(*element, "See the docs", 1));
+    QPointF inLink = pointAt(*element, "See the docs", 7);
+    host.pointer().press(inLink, Qt::LeftButton, Qt::ShiftModifier);
+    host.pointer().release(inLink, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(opened.empty());
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(&host, &copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ee the");
+    host.pointer().press(inLink);
+    host.pointer().release(inLink);
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("https://example.com/docs")}));
+}
+
+struct CursorCase {
+    const char* name;
+    bool selectable;
+    QString before;  // the text left of the pointer
+    std::optional<Qt::CursorShape> shape;
+};
+
+class LinkCursors : public testing::TestWithParam<CursorCase> {};
+
+TEST_P(LinkCursors, AHandOverLinksThatOpenAnIBeamOverSelectableText) {
+    const CursorCase& c = GetParam();
+    ManualClock clock;
+    AttributedText text;
+    text.runs = {TextRun{.text = "See "}, TextRun{.text = "the docs", .link = "https://example.com/docs"},
+                 TextRun{.text = " or "}, TextRun{.text = "this", .link = "file:///etc/passwd"}};
+    Host host(
+        [&] {
+            return LinkedText(text, c.selectable)
+                .environment<OpenURL>([](const QUrl&) {})
+                .frame({.maxWidth = infinity, .alignment = Alignment::leading});
+        },
+        clock);
+    host.resize(400, 40);
+    host.rebuild();
+    Element* element = firstField(host.tree());
+    ASSERT_TRUE(element);
+    QPointF point = pointAt(*element, c.before, int(c.before.size())) + QPointF(2, 0);
+    Card::sendMouse(host, QEvent::MouseMove, point, Qt::NoButton);
+    EXPECT_EQ(host.pointer().cursor() ? std::optional(host.pointer().cursor()->shape()) : std::nullopt,
+              c.shape);
+    EXPECT_EQ(host.cursor().shape(), c.shape.value_or(Qt::ArrowCursor)) << "the window shows it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkedText, LinkCursors,
+    testing::Values(CursorCase{"LinkInPlainText", false, "See ", Qt::PointingHandCursor},
+                    CursorCase{"PlainText", false, "S", std::nullopt},
+                    CursorCase{"LinkThatOpensNothing", false, "See the docs or ", std::nullopt},
+                    CursorCase{"LinkInSelectableText", true, "See the ", Qt::PointingHandCursor},
+                    CursorCase{"SelectableText", true, "S", Qt::IBeamCursor},
+                    CursorCase{"SelectableLinkThatOpensNothing", true, "See the docs or ", Qt::IBeamCursor}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextField, AnIBeamOverAField) {
+    Card card;
+    Card::sendMouse(*card.host, QEvent::MouseMove, card.searchFrame().center(), Qt::NoButton);
+    EXPECT_EQ(card.host->cursor().shape(), Qt::IBeamCursor);
 }
 
 }  // namespace

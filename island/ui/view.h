@@ -124,6 +124,8 @@ struct TapEvent {
 struct DragValue {
     QPointF startLocation;
     QPointF location;
+    // The modifier keys held when the button went down (Shift extends a text selection).
+    Qt::KeyboardModifiers modifiers{};
     QPointF translation() const { return location - startLocation; }
 };
 
