@@ -36,9 +36,16 @@ namespace {
 
 constexpr std::size_t none = std::string_view::npos;
 
+constexpr auto asciiPunctuation = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 128; ++c)
+        table[std::size_t(c)] = (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+                                (c >= '{' && c <= '~');
+    return table;
+}();
+
 bool isAsciiPunctuation(unsigned char c) {
-    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
-           (c >= '{' && c <= '~');
+    return asciiPunctuation[c];
 }
 
 // The characters that may start inline syntax; a table, because the scan over plain text asks for every byte.
@@ -60,15 +67,23 @@ std::size_t nextSpecial(std::string_view text, std::size_t from) {
     const __m128i backslash = _mm_set1_epi8('\\'), backtick = _mm_set1_epi8('`'), star = _mm_set1_epi8('*'),
                   underscore = _mm_set1_epi8('_'), tilde = _mm_set1_epi8('~'), open = _mm_set1_epi8('['),
                   close = _mm_set1_epi8(']'), bang = _mm_set1_epi8('!'), less = _mm_set1_epi8('<');
-    for (; i + 16 <= text.size(); i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    auto marks = [&](std::size_t at) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
         __m128i hit = _mm_or_si128(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, backtick)),
                          _mm_or_si128(_mm_cmpeq_epi8(bytes, star), _mm_cmpeq_epi8(bytes, underscore))),
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tilde), _mm_cmpeq_epi8(bytes, open)),
                          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, bang)),
                                       _mm_cmpeq_epi8(bytes, less))));
-        if (int mask = _mm_movemask_epi8(hit)) return i + std::size_t(__builtin_ctz(unsigned(mask)));
+        return unsigned(_mm_movemask_epi8(hit));
+    };
+    for (; i + 16 <= text.size(); i += 16)
+        if (unsigned mask = marks(i)) return i + std::size_t(__builtin_ctz(mask));
+    // The last few bytes: the sixteen that end the text, without those already crossed.
+    if (i < text.size() && text.size() >= 16) {
+        std::size_t at = text.size() - 16;
+        unsigned mask = marks(at) >> (i - at);
+        return mask ? i + std::size_t(__builtin_ctz(mask)) : text.size();
     }
 #endif
     while (i < text.size() && !isSpecial(text[i])) ++i;
@@ -124,14 +139,14 @@ struct LinkSpan {
     Piece url;
 };
 
+// The styles of a run as bits.
+constexpr unsigned strongBit = 1, emphasisBit = 2, codeBit = 4, strikeBit = 8;
+
 // A run while the runs are laid out: its text and its link's address as pieces.
 struct RunDraft {
     Piece text;
-    bool strong = false;
-    bool emphasis = false;
-    bool code = false;
-    bool strikethrough = false;
-    int link = -1;  // an index into the links, or -1
+    unsigned styles = 0;  // bits of the styles above
+    int link = -1;        // an index into the links, or -1
 };
 
 // What one reading needs besides its text, kept between readings on each thread: reading a text then
@@ -147,7 +162,7 @@ struct Scratch {
     std::vector<std::int32_t> levels;
     std::vector<std::int32_t> stops;
     std::vector<std::int32_t> closes;
-    std::vector<int> counts[3];
+    std::vector<std::array<int, 3>> counts;  // per style
     std::vector<int> linkOf;
     std::vector<std::uint32_t> skip;
     std::vector<RunDraft> drafts;
@@ -167,8 +182,8 @@ struct Scratch {
 
     // After a huge text, gives its memory back rather than keeping it for the life of the thread.
     void release() {
-        if (nodes.capacity() + levels.capacity() + linkOf.capacity() + counts[0].capacity() +
-                drafts.capacity() + rewritten.capacity() >
+        if (nodes.capacity() + levels.capacity() + linkOf.capacity() + counts.capacity() + drafts.capacity() +
+                rewritten.capacity() >
             (1u << 16))
             *this = Scratch{};
     }
@@ -399,6 +414,12 @@ class InlineReader {
             last_ = d.prev;
     }
 
+    // Links close in the order of the text unless one holds another.
+    void addLink(const LinkSpan& link) {
+        if (!links_.empty() && link.from < links_.back().to) linksNested_ = true;
+        links_.push_back(link);
+    }
+
     void openBracket(std::size_t i, bool image) {
         int node = addFixedNode(Node{i, std::size_t(image ? 2 : 1)});
         brackets_.push_back(Bracket{node, image, serial_++, int(delimiters_.size())});
@@ -423,7 +444,7 @@ class InlineReader {
         // Delimiters inside the brackets can no longer match anything outside them.
         while (last_ >= b.firstDelimiter) unlink(last_);
         nodes_[std::size_t(b.node)].length = 0;
-        links_.push_back(LinkSpan{b.node + 1, int(nodes_.size()), link->first});
+        addLink(LinkSpan{b.node + 1, int(nodes_.size()), link->first});
         lastOpen_ = false;
         if (!b.image) linkedBelow_ = b.serial;
         return link->second;
@@ -446,7 +467,7 @@ class InlineReader {
                     ++end;
                 if (end < s_.size() && s_[end] == '>') {
                     int node = addFixedNode(Node{i + 1, end - i - 1});
-                    links_.push_back(LinkSpan{node, node + 1, Piece{i + 1, end - i - 1}});
+                    addLink(LinkSpan{node, node + 1, Piece{i + 1, end - i - 1}});
                     return end + 1;
                 }
             }
@@ -629,37 +650,43 @@ class InlineReader {
 
     void runs() {
         std::size_t n = nodes_.size();
-        // Without styles or links the tables stay empty and every node reads as plain.
-        std::vector<int>* counts = counts_;
-        if (!spans_.empty())
-            for (int k = 0; k < 3; ++k) counts[k].assign(n + 1, 0);
-        for (const Span& span : spans_) {
-            if (span.from >= span.to) continue;
-            ++counts[span.style][std::size_t(span.from)];
-            --counts[span.style][std::size_t(span.to)];
-        }
-        // Links never overlap except when nested; the innermost wins, and nodes already given a link are
-        // skipped through `skip` so that nesting costs nothing extra.
-        std::vector<int>& linkOf = linkOf_;
-        std::vector<std::uint32_t>& skip = skip_;
-        linkOf.assign(links_.empty() ? 0 : n, -1);
-        skip.assign(links_.empty() ? 0 : n + 1, 0);
-        for (std::size_t i = 0; i < skip.size(); ++i) skip[i] = std::uint32_t(i);
-        auto nextFree = [&](std::uint32_t i) {
-            std::uint32_t root = i;
-            while (skip[root] != root) root = skip[root];
-            while (skip[i] != root) {
-                std::uint32_t next = skip[i];
-                skip[i] = root;
-                i = next;
+        // Styles are laid over the nodes as difference counts, summed while the nodes are walked; without
+        // styles there is no table.
+        bool styled = !spans_.empty();
+        if (styled) {
+            counts_.assign(n + 1, {0, 0, 0});
+            for (const Span& span : spans_) {
+                if (span.from >= span.to) continue;
+                ++counts_[std::size_t(span.from)][std::size_t(span.style)];
+                --counts_[std::size_t(span.to)][std::size_t(span.style)];
             }
-            return root;
-        };
-        for (std::size_t l = 0; l < links_.size(); ++l) {
-            for (std::uint32_t i = nextFree(std::uint32_t(links_[l].from)); i < std::uint32_t(links_[l].to);
-                 i = nextFree(i + 1)) {
-                linkOf[i] = int(l);
-                skip[i] = i + 1;
+        }
+        // Links that follow one another are walked with the nodes. Nested ones (a link inside an image's
+        // description) are laid out first: the innermost wins, and nodes already given a link are skipped
+        // through `skip` so that nesting costs nothing extra.
+        bool nested = linksNested_;
+        if (nested) {
+            std::vector<int>& linkOf = linkOf_;
+            std::vector<std::uint32_t>& skip = skip_;
+            linkOf.assign(n, -1);
+            skip.resize(n + 1);
+            for (std::size_t i = 0; i < skip.size(); ++i) skip[i] = std::uint32_t(i);
+            auto nextFree = [&](std::uint32_t i) {
+                std::uint32_t root = i;
+                while (skip[root] != root) root = skip[root];
+                while (skip[i] != root) {
+                    std::uint32_t next = skip[i];
+                    skip[i] = root;
+                    i = next;
+                }
+                return root;
+            };
+            for (std::size_t l = 0; l < links_.size(); ++l) {
+                for (std::uint32_t i = nextFree(std::uint32_t(links_[l].from));
+                     i < std::uint32_t(links_[l].to); i = nextFree(i + 1)) {
+                    linkOf[i] = int(l);
+                    skip[i] = i + 1;
+                }
             }
         }
         // Runs with equal styles and equal addresses join: side by side in the text they stay one stretch
@@ -670,23 +697,38 @@ class InlineReader {
         };
         auto sameLink = [&](int a, int b) { return a == b || address(a) == address(b); };
         int level[3] = {0, 0, 0};
+        std::size_t nextLink = 0;  // the first link that ends after the node, when none is nested
+        // Every node makes at most one run: the drafts are written in place, through pointers that no
+        // write below can move.
+        drafts_.resize(n);
+        RunDraft* drafts = drafts_.data();
+        std::size_t made = 0;
+        const Node* nodes = nodes_.data();
+        const std::array<int, 3>* counts = counts_.data();
+        const LinkSpan* links = links_.data();
+        std::size_t linkCount = links_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (!spans_.empty())
-                for (int k = 0; k < 3; ++k) level[k] += counts[k][i];
-            const Node& node = nodes_[i];
+            if (styled)
+                for (std::size_t k = 0; k < 3; ++k) level[k] += counts[i][k];
+            const Node& node = nodes[i];
             if (node.length == 0) continue;
-            RunDraft run{node.piece(), level[strongStyle] > 0, level[emphasisStyle] > 0,
-                         node.code,    level[strikeStyle] > 0, links_.empty() ? -1 : linkOf[i]};
-            if (!drafts_.empty()) {
-                RunDraft& last = drafts_.back();
-                if (last.strong == run.strong && last.emphasis == run.emphasis && last.code == run.code &&
-                    last.strikethrough == run.strikethrough && sameLink(last.link, run.link)) {
-                    join(last.text, run.text);
-                    continue;
-                }
+            int link = -1;
+            if (nested) {
+                link = linkOf_[i];
+            } else if (nextLink < linkCount) {
+                while (nextLink < linkCount && std::size_t(links[nextLink].to) <= i) ++nextLink;
+                if (nextLink < linkCount && std::size_t(links[nextLink].from) <= i) link = int(nextLink);
             }
-            drafts_.push_back(run);
+            unsigned styles = (level[strongStyle] > 0 ? strongBit : 0) |
+                              (level[emphasisStyle] > 0 ? emphasisBit : 0) | (node.code ? codeBit : 0) |
+                              (level[strikeStyle] > 0 ? strikeBit : 0);
+            if (made && drafts[made - 1].styles == styles && sameLink(drafts[made - 1].link, link)) {
+                join(drafts[made - 1].text, node.piece());
+                continue;
+            }
+            drafts[made++] = RunDraft{node.piece(), styles, link};
         }
+        drafts_.resize(made);
         // The scratch buffer is final now: copy it once, and point the runs at the text or at the copy.
         std::vector<char>& own = InlineRunsWriter::own(into_);
         own.assign(rewritten_.begin(), rewritten_.end());
@@ -695,12 +737,17 @@ class InlineReader {
                                    : s_.substr(piece.start, piece.length);
         };
         std::vector<InlineRun>& out = InlineRunsWriter::runs(into_);
-        out.clear();
-        out.reserve(drafts_.size());
-        for (const RunDraft& run : drafts_)
-            out.push_back(
-                InlineRun{settled(run.text), run.strong, run.emphasis, run.code, run.strikethrough,
-                          run.link < 0 ? std::string_view() : settled(links_[std::size_t(run.link)].url)});
+        out.resize(drafts_.size());
+        for (std::size_t r = 0; r < drafts_.size(); ++r) {
+            const RunDraft& run = drafts_[r];
+            out[r] =
+                InlineRun{settled(run.text),
+                          (run.styles & strongBit) != 0,
+                          (run.styles & emphasisBit) != 0,
+                          (run.styles & codeBit) != 0,
+                          (run.styles & strikeBit) != 0,
+                          run.link < 0 ? std::string_view() : settled(links_[std::size_t(run.link)].url)};
+        }
     }
 
     // Adds `next` to the end of `run`.
@@ -730,6 +777,7 @@ class InlineReader {
     int linkedBelow_ = 0;
     std::vector<Span>& spans_;
     std::vector<LinkSpan>& links_;
+    bool linksNested_ = false;
 
     std::size_t scanned_ = 0;
     bool runsIndexed_ = false;
@@ -741,7 +789,7 @@ class InlineReader {
     std::vector<std::int32_t>& stops_;
     std::vector<std::int32_t>& closes_;
 
-    std::vector<int>* counts_;
+    std::vector<std::array<int, 3>>& counts_;
     std::vector<int>& linkOf_;
     std::vector<std::uint32_t>& skip_;
     std::vector<RunDraft>& drafts_;

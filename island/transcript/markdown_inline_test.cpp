@@ -107,6 +107,19 @@ TEST(InlineMarkdown, Links) {
     });
 }
 
+TEST(InlineMarkdown, LinksSideBySideAndInsideImages) {
+    // Links that follow one another keep their own addresses, and neighbours with one address join; a link
+    // inside an image's description wins over the image for its own text.
+    check({
+        {"[a](u)[b](v)<cd:e>", "->u[a]->v[b]->cd:e[cd:e]"},
+        {"<ab:c>[d](ab:c)", "->ab:c[ab:cd]"},
+        {"[a](u) [b](u)", "->u[a] ->u[b]"},
+        {"![a [b](u) c](i.png)", "->i.png[a ]->u[b]->i.png[ c]"},
+        {"![*x [y](u)*](i) z", "i->i[x ]i->u[y] z"},
+        {"![a [b](u) c](i.png) [d](v)", "->i.png[a ]->u[b]->i.png[ c] ->v[d]"},
+    });
+}
+
 TEST(InlineMarkdown, Escapes) {
     check({
         {"\\*not\\* \\[x\\]", "*not* [x]"},
