@@ -325,6 +325,15 @@ class Reader {
     std::string_view lang_;
 };
 
+// A cell without white space at its ends. Cells are mostly padded with blanks, which are dropped here
+// before the full test of the ends decodes what is left.
+std::string_view trimmedCell(std::string_view cell) {
+    std::size_t start = 0, end = cell.size();
+    while (start < end && (cell[start] == ' ' || cell[start] == '\t')) ++start;
+    while (end > start && (cell[end - 1] == ' ' || cell[end - 1] == '\t')) --end;
+    return text::trimWhiteSpace(cell.substr(start, end - start));
+}
+
 }  // namespace
 
 std::vector<MarkdownBlock> markdownBlocks(std::string_view text) {
@@ -337,6 +346,16 @@ std::vector<std::string> tableCells(std::string_view line) {
     if (line.ends_with('|') && !line.ends_with("\\|")) line.remove_suffix(1);
     std::vector<std::string> cells;
     cells.reserve(std::size_t(std::count(line.begin(), line.end(), '|')) + 1);
+    if (line.find('\\') == none) {
+        // No escapes: every cell is the stretch between two bars.
+        for (std::size_t i = 0;;) {
+            std::size_t stop = std::min(line.find('|', i), line.size());
+            cells.emplace_back(trimmedCell(line.substr(i, stop - i)));
+            if (stop == line.size()) break;
+            i = stop + 1;
+        }
+        return cells;
+    }
     // A cell without escapes is a stretch of the line; only one with "\|" is gathered in `cell`.
     std::string cell;
     bool gathering = false;
@@ -347,11 +366,11 @@ std::vector<std::string> tableCells(std::string_view line) {
         if (stop == line.size() || line[stop] == '|') {
             if (gathering) {
                 cell.append(piece);
-                cells.emplace_back(text::trimWhiteSpace(cell));
+                cells.emplace_back(trimmedCell(cell));
                 cell.clear();
                 gathering = false;
             } else {
-                cells.emplace_back(text::trimWhiteSpace(piece));
+                cells.emplace_back(trimmedCell(piece));
             }
             if (stop == line.size()) break;
             i = stop + 1;

@@ -169,6 +169,9 @@ TEST(Markdown, Cells) {
         {"| ends with \\|", {"ends with |"}},
         {"|", {""}},
         {"||", {""}},
+        // Cells lose every kind of white space at their ends, with or without an escape in the line.
+        {"|\t\xc2\xa0 a \t| b\xe2\x80\xa8 | \xc3\xa9 |", {"a", "b", "\xc3\xa9"}},
+        {"| \xc2\xa0x \\| y\t\xe2\x80\x83 | a \\ b |", {"x | y", "a \\ b"}},
     };
     for (const CellCase& c : cases) EXPECT_EQ(tableCells(c.line), c.cells) << c.line;
 }
