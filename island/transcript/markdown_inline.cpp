@@ -176,7 +176,6 @@ struct Scratch {
         links.clear();
         runs.clear();
         runCursor.clear();
-        drafts.clear();
         rewritten.clear();
     }
 
@@ -699,8 +698,8 @@ class InlineReader {
         int level[3] = {0, 0, 0};
         std::size_t nextLink = 0;  // the first link that ends after the node, when none is nested
         // Every node makes at most one run: the drafts are written in place, through pointers that no
-        // write below can move.
-        drafts_.resize(n);
+        // write below can move. The list only grows, so that its entries are not made afresh each time.
+        if (drafts_.size() < n) drafts_.resize(n);
         RunDraft* drafts = drafts_.data();
         std::size_t made = 0;
         const Node* nodes = nodes_.data();
@@ -728,25 +727,21 @@ class InlineReader {
             }
             drafts[made++] = RunDraft{node.piece(), styles, link};
         }
-        drafts_.resize(made);
         // The scratch buffer is final now: copy it once, and point the runs at the text or at the copy.
         std::vector<char>& own = InlineRunsWriter::own(into_);
         own.assign(rewritten_.begin(), rewritten_.end());
         auto settled = [&](const Piece& piece) {
-            return piece.rewritten ? std::string_view(own.data() + piece.start, piece.length)
-                                   : s_.substr(piece.start, piece.length);
+            return std::string_view((piece.rewritten ? own.data() : s_.data()) + piece.start, piece.length);
         };
         std::vector<InlineRun>& out = InlineRunsWriter::runs(into_);
-        out.resize(drafts_.size());
-        for (std::size_t r = 0; r < drafts_.size(); ++r) {
-            const RunDraft& run = drafts_[r];
-            out[r] =
-                InlineRun{settled(run.text),
-                          (run.styles & strongBit) != 0,
-                          (run.styles & emphasisBit) != 0,
-                          (run.styles & codeBit) != 0,
-                          (run.styles & strikeBit) != 0,
-                          run.link < 0 ? std::string_view() : settled(links_[std::size_t(run.link)].url)};
+        out.clear();
+        out.reserve(made);
+        for (std::size_t r = 0; r < made; ++r) {
+            const RunDraft& run = drafts[r];
+            out.push_back(
+                InlineRun{settled(run.text), (run.styles & strongBit) != 0, (run.styles & emphasisBit) != 0,
+                          (run.styles & codeBit) != 0, (run.styles & strikeBit) != 0,
+                          run.link < 0 ? std::string_view() : settled(links_[std::size_t(run.link)].url)});
         }
     }
 
