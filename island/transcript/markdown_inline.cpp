@@ -142,13 +142,6 @@ struct LinkSpan {
 // The styles of a run as bits.
 constexpr unsigned strongBit = 1, emphasisBit = 2, codeBit = 4, strikeBit = 8;
 
-// A run while the runs are laid out: its text and its link's address as pieces.
-struct RunDraft {
-    Piece text;
-    unsigned styles = 0;  // bits of the styles above
-    int link = -1;        // an index into the links, or -1
-};
-
 // What one reading needs besides its text, kept between readings on each thread: reading a text then
 // allocates little more than its runs.
 struct Scratch {
@@ -165,8 +158,6 @@ struct Scratch {
     std::vector<std::array<int, 3>> counts;  // per style
     std::vector<int> linkOf;
     std::vector<std::uint32_t> skip;
-    std::vector<RunDraft> drafts;
-    std::string rewritten;
 
     void clear() {
         nodes.clear();
@@ -176,14 +167,11 @@ struct Scratch {
         links.clear();
         runs.clear();
         runCursor.clear();
-        rewritten.clear();
     }
 
     // After a huge text, gives its memory back rather than keeping it for the life of the thread.
     void release() {
-        if (nodes.capacity() + levels.capacity() + linkOf.capacity() + counts.capacity() + drafts.capacity() +
-                rewritten.capacity() >
-            (1u << 16))
+        if (nodes.capacity() + levels.capacity() + linkOf.capacity() + counts.capacity() > (1u << 16))
             *this = Scratch{};
     }
 };
@@ -206,9 +194,9 @@ class InlineReader {
           counts_(scratch.counts),
           linkOf_(scratch.linkOf),
           skip_(scratch.skip),
-          drafts_(scratch.drafts),
-          rewritten_(scratch.rewritten) {
+          rewritten_(InlineRunsWriter::own(into)) {
         scratch.clear();
+        rewritten_.clear();
     }
 
     void read() {
@@ -270,14 +258,16 @@ class InlineReader {
 
     // Valid until the scratch buffer grows.
     std::string_view view(const Piece& piece) const {
-        return piece.rewritten ? std::string_view(rewritten_).substr(piece.start, piece.length)
-                               : s_.substr(piece.start, piece.length);
+        return std::string_view((piece.rewritten ? rewritten_.data() : s_.data()) + piece.start,
+                                piece.length);
     }
 
     // Writes text that reading changed to the scratch buffer.
+    // `text` may lie in the buffer itself only while the buffer has room for it.
     Piece rewrite(std::string_view text) {
         Piece piece{rewritten_.size(), text.size(), true};
-        rewritten_.append(text);
+        rewritten_.resize(rewritten_.size() + text.size());
+        std::memmove(rewritten_.data() + piece.start, text.data(), text.size());
         return piece;
     }
 
@@ -521,7 +511,7 @@ class InlineReader {
             if (text[i] == '\\' && i + 1 < text.size() &&
                 isAsciiPunctuation(static_cast<unsigned char>(text[i + 1])))
                 ++i;
-            rewritten_ += text[i];
+            rewritten_.push_back(text[i]);
         }
         piece.length = rewritten_.size() - piece.start;
         return piece;
@@ -689,19 +679,23 @@ class InlineReader {
             }
         }
         // Runs with equal styles and equal addresses join: side by side in the text they stay one stretch
-        // of it, else their text is joined in the scratch buffer.
+        // of it, else their text is joined in the buffer of the runs' object.
         // (An empty address reads as no link.)
         auto address = [&](int link) {
             return link < 0 ? std::string_view() : view(links_[std::size_t(link)].url);
         };
         auto sameLink = [&](int a, int b) { return a == b || address(a) == address(b); };
+        // The runs view the buffer from here on, so it must not move: it gets room at once for all that
+        // joining may add when it holds text already, else when joining first writes to it.
+        if (!rewritten_.empty()) makeRoomForJoins();
+        std::vector<InlineRun>& out = InlineRunsWriter::runs(into_);
+        out.clear();
+        out.reserve(n);
+        Piece lastText;  // the last run's text, which joining may extend
+        int lastLink = -1;
+        unsigned lastStyles = 0;
         int level[3] = {0, 0, 0};
         std::size_t nextLink = 0;  // the first link that ends after the node, when none is nested
-        // Every node makes at most one run: the drafts are written in place, through pointers that no
-        // write below can move. The list only grows, so that its entries are not made afresh each time.
-        if (drafts_.size() < n) drafts_.resize(n);
-        RunDraft* drafts = drafts_.data();
-        std::size_t made = 0;
         const Node* nodes = nodes_.data();
         const std::array<int, 3>* counts = counts_.data();
         const LinkSpan* links = links_.data();
@@ -721,28 +715,25 @@ class InlineReader {
             unsigned styles = (level[strongStyle] > 0 ? strongBit : 0) |
                               (level[emphasisStyle] > 0 ? emphasisBit : 0) | (node.code ? codeBit : 0) |
                               (level[strikeStyle] > 0 ? strikeBit : 0);
-            if (made && drafts[made - 1].styles == styles && sameLink(drafts[made - 1].link, link)) {
-                join(drafts[made - 1].text, node.piece());
+            if (!out.empty() && lastStyles == styles && sameLink(lastLink, link)) {
+                join(lastText, node.piece());
+                out.back().text = view(lastText);
                 continue;
             }
-            drafts[made++] = RunDraft{node.piece(), styles, link};
+            lastText = node.piece();
+            lastLink = link;
+            lastStyles = styles;
+            out.push_back(InlineRun{view(lastText), (styles & strongBit) != 0, (styles & emphasisBit) != 0,
+                                    (styles & codeBit) != 0, (styles & strikeBit) != 0, address(link)});
         }
-        // The scratch buffer is final now: copy it once, and point the runs at the text or at the copy.
-        std::vector<char>& own = InlineRunsWriter::own(into_);
-        own.assign(rewritten_.begin(), rewritten_.end());
-        auto settled = [&](const Piece& piece) {
-            return std::string_view((piece.rewritten ? own.data() : s_.data()) + piece.start, piece.length);
-        };
-        std::vector<InlineRun>& out = InlineRunsWriter::runs(into_);
-        out.clear();
-        out.reserve(made);
-        for (std::size_t r = 0; r < made; ++r) {
-            const RunDraft& run = drafts[r];
-            out.push_back(
-                InlineRun{settled(run.text), (run.styles & strongBit) != 0, (run.styles & emphasisBit) != 0,
-                          (run.styles & codeBit) != 0, (run.styles & strikeBit) != 0,
-                          run.link < 0 ? std::string_view() : settled(links_[std::size_t(run.link)].url)});
-        }
+    }
+
+    // Joining appends each node's text at most once, and copies each run at most once: never more than
+    // twice the text's length.
+    void makeRoomForJoins() {
+        if (roomForJoins_) return;
+        roomForJoins_ = true;
+        rewritten_.reserve(rewritten_.size() + 2 * s_.size());
     }
 
     // Adds `next` to the end of `run`.
@@ -751,13 +742,9 @@ class InlineReader {
             run.length += next.length;
             return;
         }
-        if (!run.rewritten || run.start + run.length != rewritten_.size()) {
-            // Reserved first, so that the views appended stay valid while they are copied.
-            rewritten_.reserve(rewritten_.size() + run.length + next.length);
-            run = rewrite(view(run));
-        }
-        rewritten_.reserve(rewritten_.size() + next.length);
-        rewritten_.append(view(next));
+        makeRoomForJoins();
+        if (!run.rewritten || run.start + run.length != rewritten_.size()) run = rewrite(view(run));
+        rewrite(view(next));
         run.length += next.length;
     }
 
@@ -787,8 +774,8 @@ class InlineReader {
     std::vector<std::array<int, 3>>& counts_;
     std::vector<int>& linkOf_;
     std::vector<std::uint32_t>& skip_;
-    std::vector<RunDraft>& drafts_;
-    std::string& rewritten_;
+    std::vector<char>& rewritten_;  // the runs' own buffer
+    bool roomForJoins_ = false;
 };
 
 }  // namespace

@@ -125,6 +125,10 @@ TEST(InlineMarkdown, Escapes) {
         {"\\*not\\* \\[x\\]", "*not* [x]"},
         {"a\\b", "a\\b"},
         {"trailing\\", "trailing\\"},
+        // Rewritten code and addresses first, then pieces joined after them: the joins must not move what
+        // the earlier runs view.
+        {"`p\nq` \\*[a](u\\)) \\*", "c[p q] *->u)[a] *"},
+        {"a\\*b\\*c\\*d `x\ny` e\\_f [l\\*](u\\_v) g\\!", "a*b*c*d c[x y] e_f ->u_v[l*] g!"},
     });
 }
 
