@@ -48,6 +48,14 @@ bool isAsciiPunctuation(unsigned char c) {
     return asciiPunctuation[c];
 }
 
+// The characters that end a bare link address or change its nesting.
+constexpr auto addressSyntax = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c <= 0x20; ++c) table[std::size_t(c)] = true;
+    for (unsigned char c : std::string_view("\x7f\\()")) table[c] = true;
+    return table;
+}();
+
 // The characters that may start inline syntax; a table, because the scan over plain text asks for every byte.
 constexpr auto specials = [] {
     std::array<bool, 256> table{};
@@ -355,7 +363,7 @@ class InlineReader {
     // The kind of the character before `at` and of the one at `at`: white space (also the text's ends) or
     // punctuation. Characters beyond ASCII count as neither unless they are Unicode spaces.
     bool spaceAt(std::size_t at) const {
-        if (at >= s_.size()) return true;
+        if (at >= s_.size() || s_[at] == ' ' || s_[at] == '\n') return true;
         return text::patternSpaceLength(s_, at) || text::lineEndLength(s_, at);
     }
     std::size_t charBefore(std::size_t at) const {
@@ -524,6 +532,9 @@ class InlineReader {
             int depth = 0;
             std::size_t i = at;
             for (; i < s_.size(); ++i) {
+                // Most of an address is characters that end nothing and nest nothing.
+                while (i < s_.size() && !addressSyntax[static_cast<unsigned char>(s_[i])]) ++i;
+                if (i == s_.size()) break;
                 auto c = static_cast<unsigned char>(s_[i]);
                 if (c <= 0x20 || c == 0x7F) break;
                 if (c == '\\' && i + 1 < s_.size() &&
