@@ -1,6 +1,7 @@
 #include "island/ui/layer.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,44 @@
 
 namespace island::ui {
 namespace {
+
+// The buffers LayerImage lends, kept between frames up to a bound: a whole frame of a card with a shadow
+// and a rounded clip needs three window-sized layers at once.
+struct KeptBuffers {
+    static constexpr size_t maxCount = 6;
+    static constexpr size_t maxBytes = size_t(32) << 20;
+    struct Buffer {
+        std::unique_ptr<uchar[]> data;
+        size_t capacity;
+    };
+    std::vector<Buffer> free;  // by capacity, smallest first
+
+    Buffer take(size_t bytes) {
+        auto fits = std::lower_bound(free.begin(), free.end(), bytes,
+                                     [](const Buffer& buffer, size_t n) { return buffer.capacity < n; });
+        if (fits == free.end()) return {std::make_unique_for_overwrite<uchar[]>(bytes), bytes};
+        Buffer buffer = std::move(*fits);
+        free.erase(fits);
+        return buffer;
+    }
+    void give(Buffer buffer) {
+        auto at = std::lower_bound(free.begin(), free.end(), buffer.capacity,
+                                   [](const Buffer& kept, size_t n) { return kept.capacity < n; });
+        free.insert(at, std::move(buffer));
+        // The largest serve any smaller request, so the smallest go first.
+        size_t total = 0;
+        for (const Buffer& kept : free) total += kept.capacity;
+        while (!free.empty() && (free.size() > maxCount || total > maxBytes)) {
+            total -= free.front().capacity;
+            free.erase(free.begin());
+        }
+    }
+};
+
+KeptBuffers& keptBuffers() {
+    thread_local KeptBuffers buffers;
+    return buffers;
+}
 
 void boundsOf(const Element& element, const QTransform& transform, QRectF& out) {
     if (!element.placed) return;
@@ -86,6 +125,22 @@ QRectF visualBounds(const Element& element) {
     return out;
 }
 
+LayerImage::LayerImage(QSize size, QImage::Format format) {
+    if (size.isEmpty()) return;
+    // Rows start on four-byte boundaries, as QImage's own do.
+    qsizetype bytesPerLine =
+        ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
+    KeptBuffers::Buffer buffer = keptBuffers().take(size_t(bytesPerLine) * size_t(size.height()));
+    buffer_ = std::move(buffer.data);
+    capacity_ = buffer.capacity;
+    image_ = QImage(buffer_.get(), size.width(), size.height(), bytesPerLine, format);
+}
+
+LayerImage::~LayerImage() {
+    image_ = QImage();
+    if (buffer_) keptBuffers().give({std::move(buffer_), capacity_});
+}
+
 void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<void(Renderer&)>& content,
                const std::function<void(QImage&, const QRect&)>& composite, double reach) {
     QPainter& painter = renderer.painter;
@@ -97,7 +152,8 @@ void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<voi
     if (device) deviceRect &= QRect(0, 0, device->width(), device->height());
     if (deviceRect.isEmpty()) return;
 
-    QImage layer(deviceRect.size(), QImage::Format_ARGB32_Premultiplied);
+    LayerImage lent(deviceRect.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage& layer = lent.image();
     layer.fill(Qt::transparent);
     {
         QPainter inner(&layer);
@@ -111,9 +167,17 @@ void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<voi
     composite(layer, deviceRect);
 }
 
+int blurReach(double sigma) {
+    if (sigma < 0.2) return 0;
+    int reach = 0;
+    for (int size : boxes(sigma)) reach += std::max(0, (size - 1) / 2);
+    return reach;
+}
+
 void blurAlpha(QImage& image, double sigma) {
     if (sigma < 0.2 || image.isNull()) return;
-    QImage scratch(image.size(), QImage::Format_Alpha8);
+    LayerImage lent(image.size(), QImage::Format_Alpha8);
+    QImage& scratch = lent.image();
     std::vector<int> sums;
     for (int size : boxes(sigma)) {
         int radius = (size - 1) / 2;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "island/ui/node.h"
 
@@ -20,7 +22,29 @@ void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<voi
                const std::function<void(QImage& layer, const QRect& deviceRect)>& composite,
                double reach = 0);
 
+// An image whose pixels are lent from buffers kept between frames: a frame needs about the layers the last
+// one did, and a fresh large image costs a page fault for every few pages it touches. The pixels are
+// undefined until drawn or filled. The image is valid while the LayerImage lives and must not be kept
+// beyond it (copies of it share the lent pixels). Main thread only, as all drawing.
+class LayerImage {
+  public:
+    LayerImage(QSize size, QImage::Format format);
+    ~LayerImage();
+    LayerImage(const LayerImage&) = delete;
+    LayerImage& operator=(const LayerImage&) = delete;
+
+    QImage& image() { return image_; }
+
+  private:
+    std::unique_ptr<uchar[]> buffer_;
+    size_t capacity_ = 0;
+    QImage image_;
+};
+
 // Blurs the alpha of `image` (Format_Alpha8) with a gaussian of `sigma` pixels, in place (three box passes).
 void blurAlpha(QImage& image, double sigma);
+// How many pixels away blurAlpha reads from: a pixel of a part of an image blurred alone is exact when the
+// part holds everything within this distance of it.
+int blurReach(double sigma);
 
 }  // namespace island::ui

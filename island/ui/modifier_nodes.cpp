@@ -242,7 +242,8 @@ void SecondaryNode::draw(Element& self, Renderer& renderer) const {
     withLayer(
         renderer, bounds, [&](Renderer& inner) { base.node->draw(base, inner); },
         [&](QImage& layer, const QRect& deviceRect) {
-            QImage maskLayer(layer.size(), QImage::Format_ARGB32_Premultiplied);
+            LayerImage lent(layer.size(), QImage::Format_ARGB32_Premultiplied);
+            QImage& maskLayer = lent.image();
             maskLayer.fill(Qt::transparent);
             {
                 QPainter painter(&maskLayer);
@@ -265,6 +266,37 @@ void SecondaryNode::draw(Element& self, Renderer& renderer) const {
         });
 }
 
+namespace {
+// Keeps what of `layer` (covering `deviceRect` of the device) lies inside `path`, drawn with `transform`.
+void clipLayer(QImage& layer, const QRect& deviceRect, const QPainterPath& path, const QTransform& transform,
+               bool antialiased) {
+    // Composition only touches what the source covers, so the clip goes in as a whole-layer image.
+    LayerImage lent(layer.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage& coverage = lent.image();
+    coverage.fill(Qt::transparent);
+    {
+        QPainter mask(&coverage);
+        mask.setRenderHint(QPainter::Antialiasing, antialiased);
+        mask.setTransform(transform * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
+        mask.fillPath(path, Qt::black);
+    }
+    QPainter combine(&layer);
+    combine.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    combine.drawImage(0, 0, coverage);
+}
+
+// Whether every pixel of `deviceRect` lies wholly inside `path` drawn with `transform`: then the clip's
+// coverage is full there and keeping what lies inside leaves the layer exactly as it is.
+bool coversWhole(const QPainterPath& path, const QTransform& transform, const QRect& deviceRect) {
+    bool invertible = false;
+    const QTransform toPath = transform.inverted(&invertible);
+    if (!invertible || !transform.isAffine()) return false;
+    // The pixels' squares mapped back (a rotation maps them to a larger, enclosing one), and a pixel more:
+    // the rasterizer flattens curves into chords that pass a little inside them.
+    return path.contains(toPath.mapRect(QRectF(deviceRect.adjusted(-1, -1, 1, 1))));
+}
+}  // namespace
+
 void ClipNode::draw(Element& self, Renderer& renderer) const {
     QPainter& painter = renderer.painter;
     if (shape.isRectangle()) {
@@ -280,21 +312,9 @@ void ClipNode::draw(Element& self, Renderer& renderer) const {
     withLayer(
         renderer, path.boundingRect(), [&](Renderer& inner) { drawChildren(self, inner); },
         [&](QImage& layer, const QRect& deviceRect) {
-            // Composition only touches what the source covers, so the clip goes in as a whole-layer image.
-            QImage coverage(layer.size(), QImage::Format_ARGB32_Premultiplied);
-            coverage.fill(Qt::transparent);
-            {
-                QPainter mask(&coverage);
-                mask.setRenderHint(QPainter::Antialiasing, antialiased);
-                mask.setTransform(painter.transform() *
-                                  QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
-                mask.fillPath(path, Qt::black);
-            }
-            {
-                QPainter combine(&layer);
-                combine.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                combine.drawImage(0, 0, coverage);
-            }
+            // A redraw away from the rounded corners (a hovered row) needs no mask.
+            if (!coversWhole(path, painter.transform(), deviceRect))
+                clipLayer(layer, deviceRect, path, painter.transform(), antialiased);
             QTransform saved = painter.transform();
             painter.resetTransform();
             painter.drawImage(deviceRect.topLeft(), layer);
@@ -303,8 +323,9 @@ void ClipNode::draw(Element& self, Renderer& renderer) const {
 }
 
 namespace {
-// The last whole drawing of a shadow, kept by identity: a redraw of part of it whose content has the same
-// alpha there as before reuses the blurred shadow instead of blurring again.
+// The shadow as last drawn, kept by identity: a redraw of part of it whose content has the same alpha there
+// as before reuses the blurred shadow instead of blurring again. A redraw that blurs again writes back what
+// it drew exactly, so the shadow stays kept while the content's outline changes in place.
 struct ShadowCache {
     QTransform transform;
     QRect deviceRect;
@@ -313,12 +334,38 @@ struct ShadowCache {
     QColor color;
 };
 
-bool sameAlpha(const QImage& cached, const QRect& area, const QImage& now) {
-    for (int y = 0; y < now.height(); ++y) {
-        const uchar* a = cached.constScanLine(area.y() + y) + area.x();
-        if (std::memcmp(a, now.constScanLine(y), size_t(now.width())) != 0) return false;
+// Whether the alpha of `layer` is the same as that of `cached` over `area` (where the layer lies in it).
+bool sameAlpha(const QImage& cached, const QRect& area, const QImage& layer) {
+    const int width = layer.width();
+    const int height = layer.height();
+    for (int y = 0; y < height; ++y) {
+        const uchar* was = cached.constScanLine(area.y() + y) + area.x();
+        const auto* now = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        // Differences are or-ed along the row rather than tested pixel by pixel, so the loop vectorizes.
+        uint differs = 0;
+        for (int x = 0; x < width; ++x) differs |= uint(was[x]) ^ (now[x] >> 24);
+        if (differs) return false;
     }
     return true;
+}
+
+// Writes the alpha of `layer` (ARGB32 premultiplied) into `alpha` (Alpha8, at least as large) at `at`.
+void copyAlpha(const QImage& layer, QImage& alpha, QPoint at) {
+    const int width = layer.width();
+    const int height = layer.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        uchar* out = alpha.scanLine(at.y() + y) + at.x();
+        for (int x = 0; x < width; ++x) out[x] = uchar(in[x] >> 24);
+    }
+}
+
+void copyPixels(const QImage& from, const QRect& source, QImage& to, QPoint at) {
+    const int bytes = source.width() * from.depth() / 8;
+    for (int y = 0; y < source.height(); ++y) {
+        std::memcpy(to.scanLine(at.y() + y) + at.x() * to.depth() / 8,
+                    from.constScanLine(source.y() + y) + source.x() * from.depth() / 8, size_t(bytes));
+    }
 }
 }  // namespace
 
@@ -329,9 +376,10 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
         drawChildren(self, renderer);
         return;
     }
+    Tree& tree = renderer.tree;
     double margin = drawingMargin();
     QRectF bounds = visualBounds(self).adjusted(-margin, -margin, margin, margin);
-    ShadowCache& cache = renderer.tree.state().record<ShadowCache>(self.identity);
+    ShadowCache& cache = tree.state().record<ShadowCache>(self.identity);
     QTransform transform = painter.transform();
     QPointF shift = transform.map(QPointF(shadow.x, shadow.y)) - transform.map(QPointF(0, 0));
     auto drawLayer = [&](QImage& layer, const QRect& deviceRect) {
@@ -339,7 +387,10 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
         painter.drawImage(deviceRect.topLeft(), layer);
         painter.setTransform(transform);
     };
-    if (renderer.dirty && !cache.tinted.isNull() && cache.transform == transform && cache.color == color) {
+    const bool kept = !cache.tinted.isNull() && cache.transform == transform && cache.color == color;
+    // While the damage is drawn with the blur's reach, the kept shadow may be behind a change elsewhere in
+    // the damage: every part blurs again.
+    if (renderer.dirty && kept && !tree.drawingShadowReach()) {
         // Outside the damage nothing changed; inside it, content with the alpha it had leaves the shadow as
         // it was. Then the damage alone is drawn, over the kept shadow.
         bool reused = false;
@@ -347,8 +398,7 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
             renderer, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
             [&](QImage& layer, const QRect& deviceRect) {
                 QRect inCache = deviceRect.translated(-cache.deviceRect.topLeft());
-                QImage alpha = layer.convertToFormat(QImage::Format_Alpha8);
-                if (!cache.alpha.rect().contains(inCache) || !sameAlpha(cache.alpha, inCache, alpha)) return;
+                if (!cache.alpha.rect().contains(inCache) || !sameAlpha(cache.alpha, inCache, layer)) return;
                 reused = true;
                 painter.resetTransform();
                 // The painter's clip keeps the kept shadow to the damage.
@@ -357,13 +407,20 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
             });
         if (reused) return;
     }
+    if (renderer.dirty && tree.drawingChangesAlone()) {
+        tree.needShadowReach();
+        return;
+    }
+    const double sigma = shadow.radius / 2 * std::sqrt(std::abs(transform.determinant()));
     withLayer(
         renderer, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
         [&](QImage& layer, const QRect& deviceRect) {
-            double scale = std::sqrt(std::abs(transform.determinant()));
-            QImage alpha = layer.convertToFormat(QImage::Format_Alpha8);
-            QImage blurred = alpha;
-            blurAlpha(blurred, shadow.radius / 2 * scale);
+            QImage alpha(layer.size(), QImage::Format_Alpha8);
+            copyAlpha(layer, alpha, {});
+            LayerImage lentBlur(layer.size(), QImage::Format_Alpha8);
+            QImage& blurred = lentBlur.image();
+            copyPixels(alpha, alpha.rect(), blurred, {});
+            blurAlpha(blurred, sigma);
             QImage tinted(layer.size(), QImage::Format_ARGB32_Premultiplied);
             tinted.fill(color);
             {
@@ -375,10 +432,34 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
             painter.drawImage(QPointF(deviceRect.topLeft()) + shift, tinted);
             painter.setTransform(transform);
             drawLayer(layer, deviceRect);
-            if (!renderer.dirty)
+            if (!renderer.dirty) {
                 cache = {transform, deviceRect, std::move(alpha), std::move(tinted), color};
-            else
+                return;
+            }
+            // A part drawn again: its alpha is the content's but on its edge pixels, which views just outside
+            // the part (not drawn) may reach into; its shadow is exact wherever the blur reads no further
+            // than that, or reads to the same edge as the whole drawing does.
+            QPaintDevice* device = painter.device();
+            QRect whole = transform.mapRect(bounds).toAlignedRect();
+            if (device) whole &= QRect(0, 0, device->width(), device->height());
+            if (!kept || whole != cache.deviceRect || !whole.contains(deviceRect)) {
                 cache = {};  // its shape changed in part: the next whole drawing keeps a new one
+                return;
+            }
+            auto inner = [&](int by) {
+                return deviceRect.adjusted(deviceRect.left() == whole.left() ? 0 : by,
+                                           deviceRect.top() == whole.top() ? 0 : by,
+                                           deviceRect.right() == whole.right() ? 0 : -by,
+                                           deviceRect.bottom() == whole.bottom() ? 0 : -by);
+            };
+            const QPoint origin = cache.deviceRect.topLeft();
+            const QPoint at = deviceRect.topLeft();
+            QRect exactAlpha = inner(1);
+            QRect exactShadow = inner(1 + blurReach(sigma));
+            if (!exactAlpha.isEmpty())
+                copyPixels(alpha, exactAlpha.translated(-at), cache.alpha, exactAlpha.topLeft() - origin);
+            if (!exactShadow.isEmpty())
+                copyPixels(tinted, exactShadow.translated(-at), cache.tinted, exactShadow.topLeft() - origin);
         },
         margin);
 }

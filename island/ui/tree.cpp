@@ -234,6 +234,7 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     if (!sameRoot || !environment_) environment_ = std::make_shared<const Environment>(environment);
     view_ = root;
     damage_ = std::exchange(redraw_, QRegion());
+    changes_ = std::exchange(redrawChanges_, QRegion());
     made_ = 0;
     std::vector<uint64_t> marked = state_.invalidation()->take();
     PendingTransaction& pendingTransaction = state_.invalidation()->transaction();
@@ -330,18 +331,23 @@ Element* Tree::find(uint64_t identity) const {
 }
 
 void Tree::redraw(const Element& element) {
-    redraw_ |= element.covered.translated(element.lagAbove()).toAlignedRect();
+    const QRect rect = element.covered.translated(element.lagAbove()).toAlignedRect();
+    redraw_ |= rect;
+    redrawChanges_ |= rect;
     state_.invalidation()->poke();
 }
 
 void Tree::redraw(const QRectF& rect) {
     if (rect.isEmpty()) return;
     redraw_ |= rect.toAlignedRect();
+    redrawChanges_ |= rect.toAlignedRect();
     state_.invalidation()->poke();
 }
 
 void Tree::scrolled(const Element& element, QPointF by) {
-    redraw_ |= element.drawn.translated(element.lagAbove()).toAlignedRect();
+    const QRect rect = element.drawn.translated(element.lagAbove()).toAlignedRect();
+    redraw_ |= rect;
+    redrawChanges_ |= rect;
     scrolled_[element.identity] += by;
     state_.invalidation()->poke();
 }
@@ -413,20 +419,25 @@ void Tree::damageTouched() {
         addDamage(element->previousCovered_, element->spread_);
         addDamage(element->covered, element->spread_);
     }
-    damage_ |= animator_->takeDamage();
+    const QRegion damage = animator_->takeDamage();
+    damage_ |= damage;
+    changes_ |= damage;
 }
 
 void Tree::animationFrame() {
     if (!root_) return;
     animator_->applyFrame();
     QRegion lastPass = std::exchange(damage_, QRegion());
+    QRegion lastChanges = std::exchange(changes_, QRegion());
     framing_ = true;
     settle(*root_, QTransform(), 0, nullptr);
     collectDamage(*root_, 0);
     framing_ = false;
     damageTouched();
     redraw_ |= damage_;
+    redrawChanges_ |= changes_;
     damage_ = lastPass;
+    changes_ = lastChanges;
     state_.invalidation()->poke();
 }
 
@@ -463,6 +474,7 @@ void Tree::collectDamage(const Element& element, double spread) {
 void Tree::addDamage(const QRectF& rect, double spread) {
     if (rect.isEmpty()) return;
     damage_ |= rect.adjusted(-spread, -spread, spread, spread).toAlignedRect();
+    changes_ |= rect.toAlignedRect();
 }
 
 void Tree::draw(QPainter& painter, std::optional<QRectF> dirty) {
@@ -487,20 +499,35 @@ QImage Tree::render(double scale) {
 QRegion Tree::paintDamage(QImage& image, double scale) {
     QRegion painted;
     QPainter painter(&image);
-    for (const QRect& rect : damage_) {
-        QRect device = QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale)
-                           .toAlignedRect() &
-                       image.rect();
-        if (device.isEmpty()) continue;
-        painted |= device;
-        painter.resetTransform();
-        painter.setClipRect(device);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(device, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.scale(scale, scale);
-        draw(painter, QRectF(rect));
+    auto paint = [&](const QRegion& region) {
+        for (const QRect& rect : region) {
+            QRect device =
+                QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale)
+                    .toAlignedRect() &
+                image.rect();
+            if (device.isEmpty()) continue;
+            painted |= device;
+            painter.resetTransform();
+            painter.setClipRect(device);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(device, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.scale(scale, scale);
+            draw(painter, QRectF(rect));
+        }
+    };
+    // A change inside a card with a shadow seldom changes the card's outline (a hovered row): its shadow is
+    // then the same, and the blur's reach around the change need not be drawn.
+    if (changes_ != damage_) {
+        reachNeeded_ = false;
+        changesAlone_ = true;
+        paint(changes_);
+        changesAlone_ = false;
+        if (!reachNeeded_) return painted;
+        shadowReach_ = true;
     }
+    paint(damage_);
+    shadowReach_ = false;
     return painted;
 }
 

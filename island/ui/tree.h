@@ -41,7 +41,15 @@ class Tree {
     QImage render(double scale = 2);
     // Draws the last pass's damage again into `image` (the last frame, `scale` pixels a point, its device
     // pixel ratio 1): each damaged rectangle is cleared and redrawn alone. Answers the device pixels drawn.
+    // The changes themselves are drawn first; only if a shadow around one finds the shape it casts changed
+    // is the damage drawn again as far as its blur reaches.
     QRegion paintDamage(QImage& image, double scale);
+    // For shadows while paintDamage draws the changes alone: a shadow that cannot tell its blur around them
+    // is unchanged says so, and the damage is drawn again with the blur's reach.
+    bool drawingChangesAlone() const { return changesAlone_; }
+    void needShadowReach() { reachNeeded_ = true; }
+    // While paintDamage draws the damage again with the blur's reach, after a shadow found a change.
+    bool drawingShadowReach() const { return shadowReach_; }
 
     Element* root() const { return root_; }
     QSizeF size() const { return size_; }
@@ -123,16 +131,21 @@ class Tree {
     Element* root_ = nullptr;
     QSizeF size_;
     QRegion damage_;
+    QRegion changes_;                // the damage without the reach of the shadows around it
     std::vector<Element*> pending_;  // during a pass: elements whose afterPass is due
     Clock* clock_ = nullptr;
     Keyboard* keyboard_ = nullptr;
     QRegion redraw_;
+    QRegion redrawChanges_;
     std::unordered_set<uint64_t> lagging_;            // scroll views whose content's rectangles lag behind
     std::unordered_map<uint64_t, QPointF> scrolled_;  // scroll views whose content moved since the last pass
     std::optional<uint64_t> pressed_;
     long bodyRuns_ = 0;
     int made_ = 0;
     bool framing_ = false;  // an animation frame: every element is kept
+    bool changesAlone_ = false;
+    bool reachNeeded_ = false;
+    bool shadowReach_ = false;
     std::unique_ptr<Animator> animator_ = std::make_unique<Animator>(*this);
 };
 

@@ -1,0 +1,142 @@
+// Layers behind clips and shadows: a redraw of the damage alone gives the same picture as drawing everything
+// afresh, whether it skips the clip's mask, reuses the kept shadow or blurs it again, and layer buffers are
+// lent again rather than allocated every frame.
+#include "island/ui/layer.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "island/ui/inspect.h"
+#include "island/ui/tree.h"
+
+namespace island::ui {
+namespace {
+
+constexpr double scale = 2;
+
+// A card with rounded corners and a shadow, as the island's, with rows that each light up from state, and a
+// translucent strip under the card where its shadow falls. The first row sits in the card's top corners;
+// the last row turns clear, which changes the outline the shadow is cast from.
+struct ShadowedCard {
+    static constexpr int strip = 5;
+    Tree tree;
+    std::vector<std::function<void()>> toggles = std::vector<std::function<void()>>(6);
+    QImage shown;
+
+    View toggled(int i, std::function<View(bool)> make) {
+        return Component([this, i, make](Context& context) {
+            State<bool> on = context.state(false);
+            toggles[size_t(i)] = [on] { on.set(!*on); };
+            return make(*on);
+        });
+    }
+    ShadowedCard() {
+        std::vector<View> rows;
+        for (int i = 0; i < 5; ++i) {
+            rows.push_back(toggled(i, [i](bool on) {
+                // Translucent, so that the shadow under the card shows through.
+                Color fill = !on      ? Color::black().opacity(0.8)
+                             : i == 4 ? Color::clear()
+                                      : Color::white().opacity(0.8);
+                return HStack({Text(QString("row %1").arg(i)), Spacer()}).padding(6).background(View(fill));
+            }));
+        }
+        View card = VStack({.spacing = 0}, std::move(rows))
+                        .clipShape(RoundedRectangle(16, Corners::continuous))
+                        .shadow(Color(0, 0, 0, 0.6), 10, 0, 4);
+        View underneath = toggled(strip, [](bool on) {
+            return View((on ? Color::red() : Color::blue()).opacity(0.3)).frame({.height = 8});
+        });
+        tree.update(VStack({.spacing = 0}, {card, underneath}).padding(30), {220, 240});
+        shown = tree.render(scale);
+    }
+    // Whether the picture on show is what `reference` (the same card with the same toggles, kept apart so
+    // that its whole drawings leave this card's kept shadow alone) draws afresh.
+    bool matches(ShadowedCard& reference) {
+        reference.tree.refresh();
+        return shown == reference.tree.render(scale);
+    }
+};
+
+qsizetype area(const QRegion& region) {
+    qsizetype pixels = 0;
+    for (const QRect& rect : region) pixels += qsizetype(rect.width()) * rect.height();
+    return pixels;
+}
+
+TEST(Layer, RedrawnDamageMatchesAFullDrawing) {
+    struct Step {
+        const char* what;
+        std::vector<int> rows;
+        bool withinTheRows;  // only the rows are drawn again, not the blur's reach around them
+    };
+    const Step steps[] = {
+        {"a row in the middle: no mask, the kept shadow", {2}, true},
+        {"a row in the rounded corners: still clipped", {0}, true},
+        {"the corner row back", {0}, true},
+        {"the last row turns clear: the shadow blurs again", {4}, false},
+        {"the strip in the shadow below: the shadow as changed, kept", {ShadowedCard::strip}, true},
+        {"a row beside the changed outline: the shadow kept", {3}, true},
+        {"the last row back with the middle one: every part blurs again", {4, 2}, false},
+        {"the strip again", {ShadowedCard::strip}, true},
+        {"the middle row back", {2}, true},
+    };
+    ShadowedCard card;
+    ShadowedCard reference;
+    const qsizetype rowPixels = qsizetype(160 * scale) * qsizetype(30 * scale);
+    for (const Step& step : steps) {
+        for (int row : step.rows) {
+            card.toggles[size_t(row)]();
+            reference.toggles[size_t(row)]();
+        }
+        card.tree.refresh();
+        QRegion painted = card.tree.paintDamage(card.shown, scale);
+        EXPECT_FALSE(painted.isEmpty()) << step.what;
+        if (step.withinTheRows)
+            EXPECT_LT(area(painted), rowPixels * 3 / 2 * qsizetype(step.rows.size())) << step.what;
+        else
+            EXPECT_GT(area(painted), rowPixels * 3 / 2 * qsizetype(step.rows.size())) << step.what;
+        EXPECT_TRUE(card.matches(reference)) << step.what;
+    }
+}
+
+TEST(Layer, ARowInTheRoundedCornerStaysClipped) {
+    ShadowedCard card;
+    ShadowedCard reference;
+    card.toggles[0]();
+    card.tree.refresh();
+    card.tree.paintDamage(card.shown, scale);
+    reference.toggles[0]();
+    ASSERT_TRUE(card.matches(reference));
+    // The white row does not show in the card's cut-away top-left corner (the dark shadow does); it does
+    // further along the row.
+    const QRectF row = Inspection(card.tree).findText("row 0")->frame().adjusted(-6, -6, 6, 6);
+    const QPointF corner = (row.topLeft() + QPointF(1, 1)) * scale;
+    const QPointF along = QPointF(row.center().x(), row.top() + 1) * scale;
+    EXPECT_LT(qRed(card.shown.pixel(corner.toPoint())), 60);
+    EXPECT_GT(qRed(card.shown.pixel(along.toPoint())), 200);
+}
+
+TEST(Layer, LendsTheSameBufferAgain) {
+    const uchar* first = nullptr;
+    {
+        LayerImage lent({300, 200}, QImage::Format_ARGB32_Premultiplied);
+        first = lent.image().constBits();
+        lent.image().fill(Qt::red);
+    }
+    {
+        LayerImage lent({300, 200}, QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(lent.image().constBits(), first);
+        EXPECT_EQ(lent.image().size(), QSize(300, 200));
+        // Two layers at once never share.
+        LayerImage other({300, 200}, QImage::Format_ARGB32_Premultiplied);
+        EXPECT_NE(other.image().constBits(), first);
+    }
+    // Rows of one-byte images still start on four-byte boundaries.
+    LayerImage alpha({5, 3}, QImage::Format_Alpha8);
+    EXPECT_EQ(alpha.image().bytesPerLine(), 8);
+}
+
+}  // namespace
+}  // namespace island::ui
