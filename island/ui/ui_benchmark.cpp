@@ -248,24 +248,35 @@ void BM_PanelFullFrame(benchmark::State& state) {
     }
 }
 
+double pixelsIn(const QRegion& region) {
+    double pixels = 0;
+    for (const QRect& rect : region) pixels += double(rect.width()) * rect.height();
+    return pixels;
+}
+
 // The pointer moves onto or off one row: that row's body runs, and its rectangle is drawn again.
 void BM_PanelHoverToggle(benchmark::State& state) {
     Panel p;
+    double pixels = 0;
     for (auto _ : state) {
         p.hovers[6]();
         p.tree.refresh();
-        benchmark::DoNotOptimize(p.tree.paintDamage(p.image, scale));
+        pixels += pixelsIn(p.tree.paintDamage(p.image, scale));
     }
+    // How much of the frame each hover draws again, in device pixels.
+    state.counters["painted_px"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
 }
 
 // One second passes: the timeline's text runs again and only it is drawn again.
 void BM_PanelTimelineTick(benchmark::State& state) {
     Panel p;
+    double pixels = 0;
     for (auto _ : state) {
         p.clock.advance(1s);
         p.tree.refresh();
-        benchmark::DoNotOptimize(p.tree.paintDamage(p.image, scale));
+        pixels += pixelsIn(p.tree.paintDamage(p.image, scale));
     }
+    state.counters["painted_px"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
 }
 
 // ---- A spring animating the card's height ----------------------------------------------------------------
@@ -324,8 +335,7 @@ void BM_SpringHeightFrame(benchmark::State& state) {
         }
         g.clock.advance(AnimationDriver::frameInterval);
         g.tree.refresh();
-        QRegion painted = g.tree.paintDamage(g.image, scale);
-        for (const QRect& rect : painted) pixels += double(rect.width()) * rect.height();
+        pixels += pixelsIn(g.tree.paintDamage(g.image, scale));
     }
     // How much of the frame each animation frame draws again, in device pixels.
     state.counters["painted_px"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
