@@ -126,14 +126,6 @@ constexpr std::array<std::pair<std::string_view, KindReader>, 21> kindReaders{{
 
 }  // namespace
 
-ImageRef ImageRef::read(const Reader& r) {
-    return {
-        .path = r.optional<std::string>("path"),
-        .url = r.optional<std::string>("url"),
-        .mimeType = r.optional<std::string>("mimeType"),
-    };
-}
-
 std::vector<ImageRef> decodeImages(const Reader& r) {
     std::vector<ImageRef> images;
     if (auto elements = r.tolerant<std::vector<Lenient<ImageRef>>>("images")) {
@@ -152,23 +144,6 @@ ToolResult ToolResult::read(const Reader& r) {
         .isError = r.optional<bool>("isError").value_or(false),
         .images = decodeImages(r),
         .cut = structured && structured->tolerant<bool>("_cut").value_or(false),
-    };
-}
-
-Lesson Lesson::read(const Reader& r) {
-    return {
-        .path = r.required<std::string>("path"),
-        .kind = r.required<std::string>("kind"),
-        .change = r.required<std::string>("change"),
-        .summary = r.required<std::string>("summary"),
-    };
-}
-
-BackgroundTask BackgroundTask::read(const Reader& r) {
-    return {
-        .taskId = r.required<std::string>("taskId"),
-        .taskType = r.optional<std::string>("taskType"),
-        .description = r.optional<std::string>("description"),
     };
 }
 

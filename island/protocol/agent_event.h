@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
 #include "island/protocol/ask_types.h"
+#include "island/protocol/fields.h"
 #include "island/protocol/hashing.h"
 #include "island/protocol/json.h"
 #include "island/protocol/pull_request_types.h"
@@ -20,9 +22,13 @@ struct ImageRef {
     std::optional<std::string> url;
     std::optional<std::string> mimeType;
 
-    bool operator==(const ImageRef&) const = default;
-    friend std::size_t hashValue(const ImageRef& i) { return hashOf(i.path, i.url, i.mimeType); }
-    static ImageRef read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("path", &ImageRef::path), field("url", &ImageRef::url),
+                          field("mimeType", &ImageRef::mimeType)};
+    }
+    friend bool operator==(const ImageRef& a, const ImageRef& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const ImageRef& i) { return fieldsHash(i); }
+    static ImageRef read(const Reader& r) { return readFields<ImageRef>(r); }
 };
 
 // The result of one tool call. `cut` tells that the server shortened the structured result.
@@ -44,9 +50,13 @@ struct Lesson {
     std::string change;
     std::string summary;
 
-    bool operator==(const Lesson&) const = default;
-    friend std::size_t hashValue(const Lesson& l) { return hashOf(l.path, l.kind, l.change, l.summary); }
-    static Lesson read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("path", &Lesson::path), field("kind", &Lesson::kind),
+                          field("change", &Lesson::change), field("summary", &Lesson::summary)};
+    }
+    friend bool operator==(const Lesson& a, const Lesson& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Lesson& l) { return fieldsHash(l); }
+    static Lesson read(const Reader& r) { return readFields<Lesson>(r); }
 };
 
 // One running background task of a session.
@@ -55,11 +65,14 @@ struct BackgroundTask {
     std::optional<std::string> taskType;
     std::optional<std::string> description;
 
-    bool operator==(const BackgroundTask&) const = default;
-    friend std::size_t hashValue(const BackgroundTask& b) {
-        return hashOf(b.taskId, b.taskType, b.description);
+    static constexpr auto fields() {
+        return std::tuple{field("taskId", &BackgroundTask::taskId),
+                          field("taskType", &BackgroundTask::taskType),
+                          field("description", &BackgroundTask::description)};
     }
-    static BackgroundTask read(const Reader& r);
+    friend bool operator==(const BackgroundTask& a, const BackgroundTask& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const BackgroundTask& b) { return fieldsHash(b); }
+    static BackgroundTask read(const Reader& r) { return readFields<BackgroundTask>(r); }
 };
 
 // What an agent event carries: one kind chosen by the payload's "type". Kinds that carry one record

@@ -7,6 +7,8 @@
 namespace island {
 namespace {
 
+using Misses = std::vector<std::string>;
+using testing::fieldsLeftOut;
 using testing::tryDecode;
 
 Payload payloadOf(std::string_view json) {
@@ -219,6 +221,12 @@ TEST(SnapshotTest, OneBadEventFailsThePage) {
     EXPECT_FALSE(tryDecode<Snapshot>(R"({"events":[{"id":"e1","payload":{}}]})"));
     EXPECT_FALSE(tryDecode<Snapshot>(R"({"olderBefore":3})"));
     EXPECT_FALSE(tryDecode<Snapshot>(R"({"events":[],"olderBefore":2.5})"));
+}
+
+TEST(AgentEventTest, EveryFieldOfItsPlainRecordsTakesPartInEqualityHashAndWireForm) {
+    EXPECT_EQ(fieldsLeftOut(ImageRef{"/tmp/shot.png", "https://h/shot.png", "image/png"}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(Lesson{"notes/build.md", "note", "added", "How the build runs"}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(BackgroundTask{"t1", "shell", "npm run dev"}), Misses{});
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "island/protocol/hashing.h"
+#include "island/protocol/fields.h"
 #include "island/protocol/json.h"
-#include "island/protocol/reader.h"
 
 namespace island {
 
@@ -17,11 +17,14 @@ struct PermissionOption {
     std::string behavior;  // "deny" marks a refusal
     std::optional<std::string> kind;
 
-    bool operator==(const PermissionOption&) const = default;
-    friend std::size_t hashValue(const PermissionOption& p) {
-        return hashOf(p.id, p.label, p.behavior, p.kind);
+    static constexpr auto fields() {
+        using P = PermissionOption;
+        return std::tuple{field("id", &P::id), field("label", &P::label), field("behavior", &P::behavior),
+                          field("kind", &P::kind)};
     }
-    static PermissionOption read(const Reader& r);
+    friend bool operator==(const PermissionOption& a, const PermissionOption& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const PermissionOption& p) { return fieldsHash(p); }
+    static PermissionOption read(const Reader& r) { return readFields<PermissionOption>(r); }
 };
 
 // An agent asking before it uses a tool.
@@ -34,20 +37,31 @@ struct PermissionRequest {
     std::optional<JSON> input;  // a JSON null reads as absent
     std::vector<PermissionOption> options;
 
-    bool operator==(const PermissionRequest&) const = default;
-    friend std::size_t hashValue(const PermissionRequest& p) {
-        return hashOf(p.requestId, p.toolName, p.displayName, p.title, p.description, p.input, p.options);
+    static constexpr auto fields() {
+        using P = PermissionRequest;
+        return std::tuple{field("requestId", &P::requestId),     field("toolName", &P::toolName),
+                          field("displayName", &P::displayName), field("title", &P::title),
+                          field("description", &P::description), field("input", &P::input),
+                          field("options", &P::options)};
     }
-    static PermissionRequest read(const Reader& r);
+    friend bool operator==(const PermissionRequest& a, const PermissionRequest& b) {
+        return fieldsEqual(a, b);
+    }
+    friend std::size_t hashValue(const PermissionRequest& p) { return fieldsHash(p); }
+    static PermissionRequest read(const Reader& r) { return readFields<PermissionRequest>(r); }
 };
 
 struct QuestionOption {
     std::string label;
     std::optional<std::string> description;
 
-    bool operator==(const QuestionOption&) const = default;
-    friend std::size_t hashValue(const QuestionOption& q) { return hashOf(q.label, q.description); }
-    static QuestionOption read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("label", &QuestionOption::label),
+                          field("description", &QuestionOption::description)};
+    }
+    friend bool operator==(const QuestionOption& a, const QuestionOption& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const QuestionOption& q) { return fieldsHash(q); }
+    static QuestionOption read(const Reader& r) { return readFields<QuestionOption>(r); }
 };
 
 struct Question {
@@ -57,11 +71,15 @@ struct Question {
     std::vector<QuestionOption> options;
     std::optional<bool> freeText;  // absent counts as true for the ask card
 
-    bool operator==(const Question&) const = default;
-    friend std::size_t hashValue(const Question& q) {
-        return hashOf(q.question, q.header, q.multiSelect, q.options, q.freeText);
+    static constexpr auto fields() {
+        using Q = Question;
+        return std::tuple{field("question", &Q::question), field("header", &Q::header),
+                          field("multiSelect", &Q::multiSelect), field("options", &Q::options),
+                          field("freeText", &Q::freeText)};
     }
-    static Question read(const Reader& r);
+    friend bool operator==(const Question& a, const Question& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Question& q) { return fieldsHash(q); }
+    static Question read(const Reader& r) { return readFields<Question>(r); }
 };
 
 // An agent asking one or more questions.
@@ -69,9 +87,13 @@ struct QuestionsRequest {
     std::string requestId;
     std::vector<Question> questions;
 
-    bool operator==(const QuestionsRequest&) const = default;
-    friend std::size_t hashValue(const QuestionsRequest& q) { return hashOf(q.requestId, q.questions); }
-    static QuestionsRequest read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("requestId", &QuestionsRequest::requestId),
+                          field("questions", &QuestionsRequest::questions)};
+    }
+    friend bool operator==(const QuestionsRequest& a, const QuestionsRequest& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const QuestionsRequest& q) { return fieldsHash(q); }
+    static QuestionsRequest read(const Reader& r) { return readFields<QuestionsRequest>(r); }
 };
 
 }  // namespace island

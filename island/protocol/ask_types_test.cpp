@@ -9,7 +9,9 @@
 namespace island {
 namespace {
 
+using Misses = std::vector<std::string>;
 using testing::edited;
+using testing::fieldsLeftOut;
 using testing::tryDecode;
 
 const JSON::Object allow{{"id", "o1"}, {"label", "Allow"}, {"behavior", "allow"}};
@@ -92,6 +94,25 @@ TEST(QuestionsRequestTest, ReadsAndFails) {
         << "a question without multiSelect";
     EXPECT_FALSE(tryDecode<QuestionsRequest>(
         R"({"requestId":"r","questions":[{"question":"q","multiSelect":true,"options":[{"description":"d"}]}]})"));
+}
+
+TEST(AskTypesTest, EveryFieldTakesPartInEqualityHashAndWireForm) {
+    // An ask is answered and dismissed by what compares and hashes the same, so a field left out of either
+    // would let a changed ask pass for the one already shown.
+    const PermissionOption option{"o2", "Deny", "deny", "reject_once"};
+    const Question question{"Which?", "Pick", true, {{"A", "first"}}, false};
+    EXPECT_EQ(fieldsLeftOut(option), Misses{});
+    EXPECT_EQ(fieldsLeftOut(PermissionRequest{"r1",
+                                              "Bash",
+                                              "Shell",
+                                              "Run make",
+                                              "Builds the app",
+                                              JSON(JSON::Object{{"command", "make"}}),
+                                              {option}}),
+              Misses{});
+    EXPECT_EQ(fieldsLeftOut(QuestionOption{"A", "first"}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(question), Misses{});
+    EXPECT_EQ(fieldsLeftOut(QuestionsRequest{"r2", {question}}), Misses{});
 }
 
 }  // namespace

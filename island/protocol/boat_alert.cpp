@@ -7,18 +7,6 @@
 
 namespace island {
 
-BoatAlert BoatAlert::read(const Reader& r) {
-    return {
-        .server = r.required<std::string>("server"),
-        .name = r.required<std::string>("name"),
-        .stopsAt = r.optional<std::string>("stopsAt"),
-    };
-}
-
-BoatAlerts BoatAlerts::read(const Reader& r) {
-    return {.alerts = r.required<std::vector<BoatAlert>>("alerts")};
-}
-
 std::string BoatAlert::countdown(WallTime now) const {
     long long left = 0;
     if (const std::optional<WallTime> stops = stopsAt ? parseDate(*stopsAt) : std::nullopt) {

@@ -2,10 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "island/protocol/hashing.h"
-#include "island/protocol/reader.h"
+#include "island/protocol/fields.h"
 #include "island/support/clock.h"
 
 namespace island {
@@ -21,16 +21,23 @@ struct BoatAlert {
     // time gives "00:00".
     std::string countdown(WallTime now) const;
 
-    bool operator==(const BoatAlert&) const = default;
-    friend std::size_t hashValue(const BoatAlert& b) { return hashOf(b.server, b.name, b.stopsAt); }
-    static BoatAlert read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("server", &BoatAlert::server), field("name", &BoatAlert::name),
+                          field("stopsAt", &BoatAlert::stopsAt)};
+    }
+    friend bool operator==(const BoatAlert& a, const BoatAlert& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const BoatAlert& b) { return fieldsHash(b); }
+    static BoatAlert read(const Reader& r) { return readFields<BoatAlert>(r); }
 };
 
 // Payload of `boat_alerts`.
 struct BoatAlerts {
     std::vector<BoatAlert> alerts;
 
-    static BoatAlerts read(const Reader& r);
+    static constexpr auto fields() { return std::tuple{field("alerts", &BoatAlerts::alerts)}; }
+    friend bool operator==(const BoatAlerts& a, const BoatAlerts& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const BoatAlerts& b) { return fieldsHash(b); }
+    static BoatAlerts read(const Reader& r) { return readFields<BoatAlerts>(r); }
 };
 
 }  // namespace island

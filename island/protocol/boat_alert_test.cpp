@@ -9,6 +9,8 @@
 namespace island {
 namespace {
 
+using Misses = std::vector<std::string>;
+using testing::fieldsLeftOut;
 using namespace std::chrono;
 using testing::tryDecode;
 
@@ -64,6 +66,12 @@ TEST(BoatAlertTest, OneBadAlertFailsThePayload) {
     EXPECT_EQ(alerts->alerts, (std::vector<BoatAlert>{{"m1", "A", std::nullopt}}));
     EXPECT_FALSE(tryDecode<BoatAlerts>(R"({"alerts":[{"server":"m1","name":"A"},{"server":"m2"}]})"));
     EXPECT_FALSE(tryDecode<BoatAlerts>(R"({})"));
+}
+
+TEST(BoatAlertTest, EveryFieldTakesPartInEqualityHashAndWireForm) {
+    const BoatAlert alert{"m1", "Builder", "2026-01-31T08:15:00Z"};
+    EXPECT_EQ(fieldsLeftOut(alert), Misses{});
+    EXPECT_EQ(fieldsLeftOut(BoatAlerts{{alert}}), Misses{});
 }
 
 }  // namespace

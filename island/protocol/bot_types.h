@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "island/protocol/hashing.h"
+#include "island/protocol/fields.h"
 #include "island/protocol/pull_request_types.h"
-#include "island/protocol/reader.h"
 #include "island/protocol/session_types.h"
-#include "island/protocol/writer.h"
 
 namespace island {
 
@@ -18,10 +17,13 @@ struct BotAvatar {
     std::string shape;
     double hue = 0;
 
-    bool operator==(const BotAvatar&) const = default;
-    friend std::size_t hashValue(const BotAvatar& b) { return hashOf(b.shape, b.hue); }
-    static BotAvatar read(const Reader& r);
-    void write(Writer& w) const;
+    static constexpr auto fields() {
+        return std::tuple{field("shape", &BotAvatar::shape), field("hue", &BotAvatar::hue)};
+    }
+    friend bool operator==(const BotAvatar& a, const BotAvatar& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const BotAvatar& b) { return fieldsHash(b); }
+    static BotAvatar read(const Reader& r) { return readFields<BotAvatar>(r); }
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
 // A bot: an agent that lives in a project folder and holds chats.
@@ -33,12 +35,15 @@ struct Bot {
     std::optional<std::string> welcome;
     std::optional<std::vector<std::string>> greeting;
 
-    bool operator==(const Bot&) const = default;
-    friend std::size_t hashValue(const Bot& b) {
-        return hashOf(b.id, b.name, b.path, b.avatar, b.welcome, b.greeting);
+    static constexpr auto fields() {
+        return std::tuple{field("id", &Bot::id),           field("name", &Bot::name),
+                          field("path", &Bot::path),       field("avatar", &Bot::avatar),
+                          field("welcome", &Bot::welcome), field("greeting", &Bot::greeting)};
     }
-    static Bot read(const Reader& r);
-    void write(Writer& w) const;
+    friend bool operator==(const Bot& a, const Bot& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Bot& b) { return fieldsHash(b); }
+    static Bot read(const Reader& r) { return readFields<Bot>(r); }
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
 // The preview of one bot chat's last message.
@@ -47,10 +52,14 @@ struct BotPreview {
     std::int64_t replies = 0;
     std::optional<bool> plain;
 
-    bool operator==(const BotPreview&) const = default;
-    friend std::size_t hashValue(const BotPreview& b) { return hashOf(b.text, b.replies, b.plain); }
-    static BotPreview read(const Reader& r);
-    void write(Writer& w) const;
+    static constexpr auto fields() {
+        return std::tuple{field("text", &BotPreview::text), field("replies", &BotPreview::replies),
+                          field("plain", &BotPreview::plain)};
+    }
+    friend bool operator==(const BotPreview& a, const BotPreview& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const BotPreview& b) { return fieldsHash(b); }
+    static BotPreview read(const Reader& r) { return readFields<BotPreview>(r); }
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
 // One stalled row of a bot chat.
@@ -66,15 +75,22 @@ struct StallRow {
     bool offline = false;
     std::optional<std::string> repo;
 
-    bool operator==(const StallRow&) const = default;
-    friend std::size_t hashValue(const StallRow& s) {
-        return hashOf(s.key, s.kind, s.checking, s.since, s.need, s.pr, s.item, s.machine, s.offline, s.repo);
+    static constexpr auto fields() {
+        using S = StallRow;
+        return std::tuple{field("key", &S::key),           field("kind", &S::kind),
+                          field("checking", &S::checking), field("since", &S::since),
+                          field("need", &S::need),         field("pr", &S::pr),
+                          field("item", &S::item),         field("machine", &S::machine),
+                          field("offline", &S::offline),   field("repo", &S::repo)};
     }
-    static StallRow read(const Reader& r);
+    friend bool operator==(const StallRow& a, const StallRow& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const StallRow& s) { return fieldsHash(s); }
+    static StallRow read(const Reader& r) { return readFields<StallRow>(r); }
 };
 
 // The stalled rows of one bot chat. Unlike every other wire value it is read tolerantly: rows that do
-// not read are left out, and `tasks` and `judged` fall back to 0 and empty.
+// not read are left out, and `tasks` and `judged` fall back to 0 and empty. Its field list still decides
+// equality, hash and the written form.
 struct BotStalls {
     std::string botId;
     std::string chatId;
@@ -82,10 +98,13 @@ struct BotStalls {
     std::int64_t tasks = 0;
     std::vector<std::string> judged;
 
-    bool operator==(const BotStalls&) const = default;
-    friend std::size_t hashValue(const BotStalls& b) {
-        return hashOf(b.botId, b.chatId, b.rows, b.tasks, b.judged);
+    static constexpr auto fields() {
+        using B = BotStalls;
+        return std::tuple{field("botId", &B::botId), field("chatId", &B::chatId), field("rows", &B::rows),
+                          field("tasks", &B::tasks), field("judged", &B::judged)};
     }
+    friend bool operator==(const BotStalls& a, const BotStalls& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const BotStalls& b) { return fieldsHash(b); }
     static BotStalls read(const Reader& r);
 };
 

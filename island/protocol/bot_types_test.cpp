@@ -9,7 +9,9 @@
 namespace island {
 namespace {
 
+using Misses = std::vector<std::string>;
 using testing::edited;
+using testing::fieldsLeftOut;
 using testing::tryDecode;
 
 static_assert(testing::hashable<BotAvatar, Bot, BotPreview, StallRow, BotStalls>,
@@ -144,6 +146,31 @@ TEST(BotStallsTest, EqualityGoesIntoRows) {
     b.rows[0].item.title = "Other";
     EXPECT_NE(a, b);
     EXPECT_EQ((std::unordered_set<BotStalls, Hash>{a, b, a}.size()), 2u);
+}
+
+TEST(BotTypesTest, EveryFieldTakesPartInEqualityHashAndWireForm) {
+    // The stalled rows are read by rules of their own; what their field list writes must still read back.
+    SessionItem item;
+    item.sessionId = "s1";
+    item.title = "Fix the build";
+    const StallRow row{.key = "k1",
+                       .kind = "pr",
+                       .checking = true,
+                       .since = 1765793346.5,
+                       .need = "Review",
+                       .pr = PrMark{42, "fix", false, "OPEN", "PASSING", "u", "MERGEABLE", "CLEAN",
+                                    "APPROVED", std::nullopt},
+                       .item = item,
+                       .machine = "mini",
+                       .offline = true,
+                       .repo = "o/r"};
+    const BotAvatar avatar{"blob", 0.25};
+    EXPECT_EQ(fieldsLeftOut(avatar), Misses{});
+    EXPECT_EQ(fieldsLeftOut(Bot{"b1", "Scout", "/w/scout", avatar, "Hi", std::vector<std::string>{"Hello"}}),
+              Misses{});
+    EXPECT_EQ(fieldsLeftOut(BotPreview{"hi", 2, true}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(row), Misses{});
+    EXPECT_EQ(fieldsLeftOut(BotStalls{"b1", "c1", {row}, 3, {"k0"}}), Misses{});
 }
 
 }  // namespace

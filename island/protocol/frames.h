@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
+#include "island/protocol/fields.h"
 #include "island/protocol/json.h"
 #include "island/protocol/reader.h"
 #include "island/protocol/vorn_error.h"
@@ -91,17 +93,15 @@ struct Welcome {
     std::optional<bool> dev;
     std::optional<std::string> identity;
 
-    bool operator==(const Welcome&) const = default;
-
-    static Welcome read(const Reader& r) {
-        return {
-            .dictation = r.optional<bool>("dictation"),
-            .version = r.optional<std::string>("version"),
-            .release = r.optional<std::string>("release"),
-            .dev = r.optional<bool>("dev"),
-            .identity = r.optional<std::string>("identity"),
-        };
+    static constexpr auto fields() {
+        using W = Welcome;
+        return std::tuple{field("dictation", &W::dictation), field("version", &W::version),
+                          field("release", &W::release), field("dev", &W::dev),
+                          field("identity", &W::identity)};
     }
+    friend bool operator==(const Welcome& a, const Welcome& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Welcome& w) { return fieldsHash(w); }
+    static Welcome read(const Reader& r) { return readFields<Welcome>(r); }
 };
 
 }  // namespace island

@@ -3,9 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "island/protocol/wire_test_support.h"
+
 namespace island {
 namespace {
 
+using Misses = std::vector<std::string>;
+using testing::fieldsLeftOut;
 TEST(FramesTest, CallWritesAllThreeKeys) {
     EXPECT_EQ(encode(Call{7, "send_msg", {{"turns", 1}, {"text", "hi"}}}),
               R"({"id":7,"cmd":"send_msg","args":{"text":"hi","turns":1}})");
@@ -86,6 +90,10 @@ TEST(FramesTest, WelcomeKeepsWhatTheServerOffers) {
                   R"({"dictation":true,"version":"1.4","release":null,"dev":false,"identity":"abc","x":1})"),
               (Welcome{true, "1.4", std::nullopt, false, "abc"}));
     EXPECT_THROW(decode<Welcome>(R"({"dictation":"yes"})"), DecodeError);
+}
+
+TEST(FramesTest, EveryWelcomeFieldTakesPartInEqualityHashAndWireForm) {
+    EXPECT_EQ(fieldsLeftOut(Welcome{true, "1.4.0", "stable", false, "9f86d081884c7d65"}), Misses{});
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ namespace island {
 //     };
 //
 // and is then usable as a key: std::unordered_set<Need, island::Hash>. `hashOf` takes strings, numbers,
-// flags, optionals, lists, string-keyed maps, `JSON` and any type with a `hashValue` found by lookup.
+// flags, optionals, lists, string-keyed maps, `JSON`, any type with a `hashValue` found by lookup, and Qt
+// values without a std::hash (a `QUuid`) through their `qHash`.
 
 inline std::size_t hashCombine(std::size_t seed, std::size_t value) {
     // The 64-bit mixing step of boost::hash_combine's newer form, so that order matters and small values
@@ -42,6 +43,17 @@ concept HasHashValue = requires(const T& value) {
     { hashValue(value) } -> std::convertible_to<std::size_t>;
 };
 
+template <typename T>
+concept HasStdHash = requires(const T& value) {
+    { std::hash<T>{}(value) } -> std::convertible_to<std::size_t>;
+};
+
+// Qt declares `qHash` beside its types, so lookup finds it without this header naming Qt.
+template <typename T>
+concept HasQtHash = requires(const T& value) {
+    { qHash(value) } -> std::convertible_to<std::size_t>;
+};
+
 // Declared first so that each overload sees the others (a list of optionals, a map of lists).
 template <typename T>
 std::size_t hashOne(const T& value);
@@ -58,8 +70,11 @@ std::size_t hashOne(const T& value) {
         return hashValue(value);
     } else if constexpr (std::is_floating_point_v<T>) {
         return std::hash<double>{}(value == 0 ? 0.0 : double(value));  // 0 and -0 compare equal
-    } else {
+    } else if constexpr (HasStdHash<T>) {
         return std::hash<T>{}(value);
+    } else {
+        static_assert(HasQtHash<T>, "a wire value needs a hashValue, a std::hash or a qHash");
+        return qHash(value);
     }
 }
 

@@ -3,11 +3,10 @@
 #include <QUuid>
 #include <functional>
 #include <string>
+#include <tuple>
 
-#include "island/protocol/hashing.h"
-#include "island/protocol/reader.h"
+#include "island/protocol/fields.h"
 #include "island/protocol/uuid.h"
-#include "island/protocol/writer.h"
 
 namespace island {
 
@@ -18,7 +17,7 @@ struct SessionKey {
     std::string id;
 
     bool operator==(const SessionKey&) const = default;
-    friend std::size_t hashValue(const SessionKey& k) { return hashOf(qHash(k.server), k.id); }
+    friend std::size_t hashValue(const SessionKey& k) { return hashOf(k.server, k.id); }
 };
 
 // Names one project folder on one server.
@@ -26,10 +25,13 @@ struct ProjectKey {
     QUuid server;
     std::string path;
 
-    bool operator==(const ProjectKey&) const = default;
-    friend std::size_t hashValue(const ProjectKey& k) { return hashOf(qHash(k.server), k.path); }
-    static ProjectKey read(const Reader& r);
-    void write(Writer& w) const;
+    static constexpr auto fields() {
+        return std::tuple{field("server", &ProjectKey::server), field("path", &ProjectKey::path)};
+    }
+    friend bool operator==(const ProjectKey& a, const ProjectKey& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const ProjectKey& k) { return fieldsHash(k); }
+    static ProjectKey read(const Reader& r) { return readFields<ProjectKey>(r); }
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
 }  // namespace island

@@ -2,20 +2,6 @@
 
 namespace island {
 
-Sharing::Machine Sharing::Machine::read(const Reader& r) {
-    return {
-        .id = r.required<std::string>("id"),
-        .name = r.required<std::string>("name"),
-    };
-}
-
-Sharing Sharing::read(const Reader& r) {
-    return {
-        .on = r.required<bool>("on"),
-        .machines = r.required<std::vector<Machine>>("machines"),
-    };
-}
-
 LiveState LiveState::read(const Reader& r) {
     return {
         .asks = r.required<std::vector<AgentEvent>>("asks"),

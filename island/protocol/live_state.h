@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "island/protocol/agent_event.h"
 #include "island/protocol/boat_alert.h"
 #include "island/protocol/bot_types.h"
+#include "island/protocol/fields.h"
 #include "island/protocol/reader.h"
 #include "island/protocol/session_types.h"
 
@@ -18,13 +20,23 @@ struct Sharing {
         std::string id;  // the machine's identity at that server
         std::string name;
 
-        static Machine read(const Reader& r);
+        static constexpr auto fields() {
+            return std::tuple{field("id", &Machine::id), field("name", &Machine::name)};
+        }
+        friend bool operator==(const Machine& a, const Machine& b) { return fieldsEqual(a, b); }
+        friend std::size_t hashValue(const Machine& m) { return fieldsHash(m); }
+        static Machine read(const Reader& r) { return readFields<Machine>(r); }
     };
 
     bool on = false;
     std::vector<Machine> machines;
 
-    static Sharing read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("on", &Sharing::on), field("machines", &Sharing::machines)};
+    }
+    friend bool operator==(const Sharing& a, const Sharing& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Sharing& s) { return fieldsHash(s); }
+    static Sharing read(const Reader& r) { return readFields<Sharing>(r); }
 };
 
 // Payload of `live_state`: a server's whole live picture in one message.

@@ -7,6 +7,8 @@
 namespace island {
 namespace {
 
+using Misses = std::vector<std::string>;
+using testing::fieldsLeftOut;
 using testing::tryDecode;
 
 TEST(LiveStateTest, OptionalListsMayBeMissing) {
@@ -56,6 +58,12 @@ TEST(SharingTest, OnIsRequired) {
 
     EXPECT_FALSE(tryDecode<Sharing>(R"({"machines":[]})"));
     EXPECT_FALSE(tryDecode<Sharing>(R"({"on":true,"machines":[{"id":"a1"}]})"));
+}
+
+TEST(SharingTest, EveryFieldTakesPartInEqualityHashAndWireForm) {
+    const Sharing::Machine machine{"m1", "Mini"};
+    EXPECT_EQ(fieldsLeftOut(machine), Misses{});
+    EXPECT_EQ(fieldsLeftOut(Sharing{true, {machine}}), Misses{});
 }
 
 }  // namespace

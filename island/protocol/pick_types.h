@@ -2,11 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "island/protocol/hashing.h"
-#include "island/protocol/reader.h"
-#include "island/protocol/writer.h"
+#include "island/protocol/fields.h"
 
 namespace island {
 
@@ -18,12 +17,16 @@ struct Project {
     std::optional<std::string> remote;
     std::optional<std::string> space;
 
-    bool operator==(const Project&) const = default;
-    friend std::size_t hashValue(const Project& p) {
-        return hashOf(p.path, p.name, p.lastSelected, p.remote, p.space);
+    static constexpr auto fields() {
+        using P = Project;
+        return std::tuple{field("path", &P::path), field("name", &P::name),
+                          field("lastSelected", &P::lastSelected), field("remote", &P::remote),
+                          field("space", &P::space)};
     }
-    static Project read(const Reader& r);
-    void write(Writer& w) const;
+    friend bool operator==(const Project& a, const Project& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Project& p) { return fieldsHash(p); }
+    static Project read(const Reader& r) { return readFields<Project>(r); }
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
 // One model that a harness offers on a server.
@@ -35,11 +38,18 @@ struct Model {
     bool supportsFast = false;
     std::optional<bool> secondary;
 
-    bool operator==(const Model&) const = default;
-    friend std::size_t hashValue(const Model& m) {
-        return hashOf(m.id, m.label, m.efforts, m.defaultEffort, m.supportsFast, m.secondary);
+    static constexpr auto fields() {
+        using M = Model;
+        return std::tuple{field("id", &M::id),
+                          field("label", &M::label),
+                          field("efforts", &M::efforts),
+                          field("defaultEffort", &M::defaultEffort),
+                          field("supportsFast", &M::supportsFast),
+                          field("secondary", &M::secondary)};
     }
-    static Model read(const Reader& r);
+    friend bool operator==(const Model& a, const Model& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Model& m) { return fieldsHash(m); }
+    static Model read(const Reader& r) { return readFields<Model>(r); }
 };
 
 // One harness on one server.
@@ -49,11 +59,16 @@ struct AgentAvailability {
     std::string label;
     std::string reason;  // why it is unavailable
 
-    bool operator==(const AgentAvailability&) const = default;
-    friend std::size_t hashValue(const AgentAvailability& a) {
-        return hashOf(a.harness, a.available, a.label, a.reason);
+    static constexpr auto fields() {
+        using A = AgentAvailability;
+        return std::tuple{field("harness", &A::harness), field("available", &A::available),
+                          field("label", &A::label), field("reason", &A::reason)};
     }
-    static AgentAvailability read(const Reader& r);
+    friend bool operator==(const AgentAvailability& a, const AgentAvailability& b) {
+        return fieldsEqual(a, b);
+    }
+    friend std::size_t hashValue(const AgentAvailability& a) { return fieldsHash(a); }
+    static AgentAvailability read(const Reader& r) { return readFields<AgentAvailability>(r); }
 };
 
 // Payload of `clone_progress`: the latest line of one clone.
@@ -61,9 +76,12 @@ struct CloneProgress {
     std::string slug;
     std::string line;
 
-    bool operator==(const CloneProgress&) const = default;
-    friend std::size_t hashValue(const CloneProgress& c) { return hashOf(c.slug, c.line); }
-    static CloneProgress read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("slug", &CloneProgress::slug), field("line", &CloneProgress::line)};
+    }
+    friend bool operator==(const CloneProgress& a, const CloneProgress& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const CloneProgress& c) { return fieldsHash(c); }
+    static CloneProgress read(const Reader& r) { return readFields<CloneProgress>(r); }
 };
 
 // The agent chosen for a session before its first message is sent; never on the wire.

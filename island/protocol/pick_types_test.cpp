@@ -7,6 +7,8 @@
 namespace island {
 namespace {
 
+using Misses = std::vector<std::string>;
+using testing::fieldsLeftOut;
 using testing::tryDecode;
 
 TEST(PickTypesTest, ProjectReadsAndWritesBack) {
@@ -47,6 +49,14 @@ TEST(PickTypesTest, ModelsAndAvailability) {
     const auto progress = tryDecode<CloneProgress>(R"({"slug":"o-r","line":"Receiving objects: 40%"})");
     ASSERT_TRUE(progress);
     EXPECT_EQ(progress->line, "Receiving objects: 40%");
+}
+
+TEST(PickTypesTest, EveryFieldTakesPartInEqualityHashAndWireForm) {
+    EXPECT_EQ(fieldsLeftOut(Project{"/w/app", "app", "2026-12-15T10:09:06Z", "git@host:o/app", "team"}),
+              Misses{});
+    EXPECT_EQ(fieldsLeftOut(Model{"opus", "Opus", {"low", "high"}, "high", true, false}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(AgentAvailability{"codex", false, "Codex", "not installed"}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(CloneProgress{"o/app", "Receiving objects: 40%"}), Misses{});
 }
 
 }  // namespace

@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "island/protocol/hashing.h"
-#include "island/protocol/reader.h"
-#include "island/protocol/writer.h"
+#include "island/protocol/fields.h"
 
 namespace island {
 
@@ -24,13 +23,25 @@ struct PrListing {
     bool viewerDidAuthor = false;
     bool reviewRequested = false;
 
-    bool operator==(const PrListing&) const = default;
-    friend std::size_t hashValue(const PrListing& p) {
-        return hashOf(p.title, p.author, p.authorAvatar, p.updatedAt, p.additions, p.deletions,
-                      p.commentCount, p.isCrossRepository, p.viewerDidAuthor, p.reviewRequested);
+    static constexpr auto fields() {
+        using P = PrListing;
+        return std::tuple{
+            field("title", &P::title),
+            field("author", &P::author),
+            field("authorAvatar", &P::authorAvatar),
+            field("updatedAt", &P::updatedAt),
+            field("additions", &P::additions),
+            field("deletions", &P::deletions),
+            field("commentCount", &P::commentCount),
+            field("isCrossRepository", &P::isCrossRepository),
+            field("viewerDidAuthor", &P::viewerDidAuthor),
+            field("reviewRequested", &P::reviewRequested),
+        };
     }
-    static PrListing read(const Reader& r);
-    void write(Writer& w) const;
+    friend bool operator==(const PrListing& a, const PrListing& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const PrListing& p) { return fieldsHash(p); }
+    static PrListing read(const Reader& r) { return readFields<PrListing>(r); }
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
 // The pull-request state of one branch. Values other than the few the island draws are carried as sent.
@@ -46,13 +57,25 @@ struct PrMark {
     std::optional<std::string> reviewDecision;
     std::optional<PrListing> listing;
 
-    bool operator==(const PrMark&) const = default;
-    friend std::size_t hashValue(const PrMark& p) {
-        return hashOf(p.number, p.headRefName, p.isDraft, p.state, p.checksState, p.url, p.mergeable,
-                      p.mergeStateStatus, p.reviewDecision, p.listing);
+    static constexpr auto fields() {
+        using P = PrMark;
+        return std::tuple{
+            field("number", &P::number),
+            field("headRefName", &P::headRefName),
+            field("isDraft", &P::isDraft),
+            field("state", &P::state),
+            field("checksState", &P::checksState),
+            field("url", &P::url),
+            field("mergeable", &P::mergeable),
+            field("mergeStateStatus", &P::mergeStateStatus),
+            field("reviewDecision", &P::reviewDecision),
+            field("listing", &P::listing),
+        };
     }
-    static PrMark read(const Reader& r);
-    void write(Writer& w) const;
+    friend bool operator==(const PrMark& a, const PrMark& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const PrMark& p) { return fieldsHash(p); }
+    static PrMark read(const Reader& r) { return readFields<PrMark>(r); }
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
 // A card about a task's pull request.
@@ -66,11 +89,17 @@ struct MergeCard {
     std::optional<std::string> machine;
     std::optional<std::string> repo;
 
-    bool operator==(const MergeCard&) const = default;
-    friend std::size_t hashValue(const MergeCard& m) {
-        return hashOf(m.taskId, m.title, m.projectPath, m.branch, m.number, m.url, m.machine, m.repo);
+    static constexpr auto fields() {
+        using M = MergeCard;
+        return std::tuple{
+            field("taskId", &M::taskId),   field("title", &M::title),   field("projectPath", &M::projectPath),
+            field("branch", &M::branch),   field("number", &M::number), field("url", &M::url),
+            field("machine", &M::machine), field("repo", &M::repo),
+        };
     }
-    static MergeCard read(const Reader& r);
+    friend bool operator==(const MergeCard& a, const MergeCard& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const MergeCard& m) { return fieldsHash(m); }
+    static MergeCard read(const Reader& r) { return readFields<MergeCard>(r); }
 };
 
 // One issue of an issue card; its number is its identity.
@@ -79,9 +108,12 @@ struct IssueCardRow {
         std::string name;
         std::string color;
 
-        bool operator==(const Label&) const = default;
-        friend std::size_t hashValue(const Label& l) { return hashOf(l.name, l.color); }
-        static Label read(const Reader& r);
+        static constexpr auto fields() {
+            return std::tuple{field("name", &Label::name), field("color", &Label::color)};
+        }
+        friend bool operator==(const Label& a, const Label& b) { return fieldsEqual(a, b); }
+        friend std::size_t hashValue(const Label& l) { return fieldsHash(l); }
+        static Label read(const Reader& r) { return readFields<Label>(r); }
     };
 
     std::int64_t number = 0;
@@ -92,11 +124,14 @@ struct IssueCardRow {
 
     std::int64_t id() const { return number; }
 
-    bool operator==(const IssueCardRow&) const = default;
-    friend std::size_t hashValue(const IssueCardRow& i) {
-        return hashOf(i.number, i.title, i.url, i.closed, i.labels);
+    static constexpr auto fields() {
+        using I = IssueCardRow;
+        return std::tuple{field("number", &I::number), field("title", &I::title), field("url", &I::url),
+                          field("closed", &I::closed), field("labels", &I::labels)};
     }
-    static IssueCardRow read(const Reader& r);
+    friend bool operator==(const IssueCardRow& a, const IssueCardRow& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const IssueCardRow& i) { return fieldsHash(i); }
+    static IssueCardRow read(const Reader& r) { return readFields<IssueCardRow>(r); }
 };
 
 // A card that lists issues of a repository.
@@ -104,9 +139,12 @@ struct IssueCard {
     std::string repo;
     std::vector<IssueCardRow> issues;
 
-    bool operator==(const IssueCard&) const = default;
-    friend std::size_t hashValue(const IssueCard& i) { return hashOf(i.repo, i.issues); }
-    static IssueCard read(const Reader& r);
+    static constexpr auto fields() {
+        return std::tuple{field("repo", &IssueCard::repo), field("issues", &IssueCard::issues)};
+    }
+    friend bool operator==(const IssueCard& a, const IssueCard& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const IssueCard& i) { return fieldsHash(i); }
+    static IssueCard read(const Reader& r) { return readFields<IssueCard>(r); }
 };
 
 }  // namespace island

@@ -9,7 +9,9 @@
 namespace island {
 namespace {
 
+using Misses = std::vector<std::string>;
 using testing::edited;
+using testing::fieldsLeftOut;
 using testing::tryDecode;
 
 const JSON::Object listing{
@@ -119,6 +121,24 @@ TEST(CardTest, IssueRowIdentityIsItsNumber) {
     const IssueCardRow renamed{7, "Crash on start", "u", false, {}};
     EXPECT_EQ(first.id(), renamed.id());
     EXPECT_NE(first, renamed);
+}
+
+TEST(PullRequestTypesTest, EveryFieldTakesPartInEqualityHashAndWireForm) {
+    // A pull-request mark redraws only when it compares or hashes differently, so a field left out would
+    // leave a stale state on the card.
+    const PrListing details{"Fix build", "ada", "https://a/ada.png", "2026-12-15T10:09:06Z", 10, 2, 1, true,
+                            true,        true};
+    const IssueCardRow row{7, "Crash on start", "https://h/o/r/issues/7", true, {{"bug", "d73a4a"}}};
+    EXPECT_EQ(fieldsLeftOut(details), Misses{});
+    EXPECT_EQ(fieldsLeftOut(PrMark{42, "fix-build", true, "OPEN", "RUNNING", "https://h/o/r/pull/42",
+                                   "MERGEABLE", "CLEAN", "APPROVED", details}),
+              Misses{});
+    EXPECT_EQ(fieldsLeftOut(MergeCard{"s1", "Fix build", "/w/app", "fix-build", 42, "https://h/o/r/pull/42",
+                                      "mini", "o/r"}),
+              Misses{});
+    EXPECT_EQ(fieldsLeftOut(IssueCardRow::Label{"bug", "d73a4a"}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(row), Misses{});
+    EXPECT_EQ(fieldsLeftOut(IssueCard{"o/r", {row}}), Misses{});
 }
 
 }  // namespace

@@ -5,18 +5,6 @@
 
 namespace island {
 
-Via Via::read(const Reader& r) {
-    return {
-        .parent = r.required<QUuid>("parent"),
-        .machine = r.required<std::string>("machine"),
-    };
-}
-
-void Via::write(Writer& w) const {
-    w.field("parent", parent);
-    w.field("machine", machine);
-}
-
 Server Server::read(const Reader& r) {
     return {
         .id = r.required<QUuid>("id"),
@@ -25,14 +13,6 @@ Server Server::read(const Reader& r) {
         .on = r.optional<bool>("on").value_or(true),
         .via = std::nullopt,
     };
-}
-
-void Server::write(Writer& w) const {
-    w.field("id", id);
-    w.field("name", name);
-    w.field("url", url);
-    w.field("on", on);
-    w.field("via", via);
 }
 
 QUuid relayedId(const QUuid& parent, std::string_view machine) {

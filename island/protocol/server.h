@@ -5,11 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
-#include "island/protocol/hashing.h"
-#include "island/protocol/reader.h"
+#include "island/protocol/fields.h"
 #include "island/protocol/uuid.h"
-#include "island/protocol/writer.h"
 
 namespace island {
 
@@ -19,10 +18,13 @@ struct Via {
     QUuid parent;
     std::string machine;
 
-    bool operator==(const Via&) const = default;
-    friend std::size_t hashValue(const Via& v) { return hashOf(qHash(v.parent), v.machine); }
-    static Via read(const Reader& r);
-    void write(Writer& w) const;
+    static constexpr auto fields() {
+        return std::tuple{field("parent", &Via::parent), field("machine", &Via::machine)};
+    }
+    friend bool operator==(const Via& a, const Via& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Via& v) { return fieldsHash(v); }
+    static Via read(const Reader& r) { return readFields<Via>(r); }
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
 // One server the island knows: the local one, one the desktop app links to, or a machine reached through
@@ -35,11 +37,16 @@ struct Server {
     bool on = true;
     std::optional<Via> via;
 
-    bool operator==(const Server&) const = default;
-    friend std::size_t hashValue(const Server& s) { return hashOf(qHash(s.id), s.name, s.url, s.on, s.via); }
-    // "on" defaults to true. "via" is never read: a server read back is one the island reaches directly.
+    static constexpr auto fields() {
+        return std::tuple{field("id", &Server::id), field("name", &Server::name), field("url", &Server::url),
+                          field("on", &Server::on), field("via", &Server::via)};
+    }
+    friend bool operator==(const Server& a, const Server& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const Server& s) { return fieldsHash(s); }
+    // Read by its own rules: "on" defaults to true, and "via", though written, is never read, since a server
+    // read back is one the island reaches directly.
     static Server read(const Reader& r);
-    void write(Writer& w) const;
+    void write(Writer& w) const { writeFields(w, *this); }
 };
 
 // The id of the machine `machine` reached through `parent`: the same on every run, and equal to what the

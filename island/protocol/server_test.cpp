@@ -5,11 +5,14 @@
 #include <unordered_set>
 
 #include "island/protocol/keys.h"
+#include "island/protocol/waiting_task.h"
 #include "island/protocol/wire_test_support.h"
 
 namespace island {
 namespace {
 
+using Misses = std::vector<std::string>;
+using testing::fieldsLeftOut;
 const QUuid parent("{3f2504e0-4f89-11d3-9a0c-0305e82c3301}");
 
 TEST(ServerTest, UuidTextIsCanonicalUpperCase) {
@@ -147,6 +150,20 @@ TEST(ServerTest, ProjectKeyJsonForm) {
     EXPECT_EQ(encode(key), R"({"server":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","path":"/w/app"})");
     EXPECT_EQ(testing::tryDecode<ProjectKey>(encode(key)), key);
     EXPECT_FALSE(testing::tryDecode<ProjectKey>(R"({"server":"3F2504E0-4F89-11D3-9A0C-0305E82C3301"})"));
+}
+
+TEST(ServerTest, EveryFieldTakesPartInEqualityHashAndWireForm) {
+    EXPECT_EQ(fieldsLeftOut(Via{parent, "mini"}), Misses{});
+    EXPECT_EQ(fieldsLeftOut(ProjectKey{parent, "/w/app"}), Misses{});
+    EXPECT_EQ(
+        fieldsLeftOut(WaitingTask{"s1", "Fix build", "vorn://m1/w/app", "2026-12-15T10:09:06Z", "Merge", true,
+                                  PrMark{42, "fix", false, "OPEN", "PASSING", "u", "MERGEABLE", "CLEAN",
+                                         "APPROVED", std::nullopt}}),
+        Misses{});
+    // A server is read back as one reached directly, so its via, though written, is the one field that does
+    // not come back (its own changes are covered above and by Via's list).
+    EXPECT_EQ(fieldsLeftOut(Server{parent, "Studio", "ws://studio:7000", false, std::nullopt}),
+              (Misses{"via changed: wire form", "via present or absent: wire form"}));
 }
 
 }  // namespace

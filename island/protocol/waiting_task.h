@@ -2,10 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
-#include "island/protocol/hashing.h"
+#include "island/protocol/fields.h"
 #include "island/protocol/pull_request_types.h"
-#include "island/protocol/reader.h"
 
 namespace island {
 
@@ -20,11 +20,19 @@ struct WaitingTask {
     bool ready = false;
     std::optional<PrMark> pr;
 
-    bool operator==(const WaitingTask&) const = default;
-    friend std::size_t hashValue(const WaitingTask& t) {
-        return hashOf(t.id, t.title, t.projectPath, t.modified, t.need, t.ready, t.pr);
+    static constexpr auto fields() {
+        using W = WaitingTask;
+        return std::tuple{field("id", &W::id),
+                          field("title", &W::title),
+                          field("projectPath", &W::projectPath),
+                          field("modified", &W::modified),
+                          field("need", &W::need),
+                          field("ready", &W::ready),
+                          field("pr", &W::pr)};
     }
-    static WaitingTask read(const Reader& r);
+    friend bool operator==(const WaitingTask& a, const WaitingTask& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const WaitingTask& t) { return fieldsHash(t); }
+    static WaitingTask read(const Reader& r) { return readFields<WaitingTask>(r); }
 };
 
 }  // namespace island

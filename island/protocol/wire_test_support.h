@@ -15,6 +15,7 @@
 #include "island/protocol/json.h"
 #include "island/protocol/optional_box.h"
 #include "island/protocol/reader.h"
+#include "island/protocol/uuid.h"
 #include "island/protocol/writer.h"
 
 namespace island::testing {
@@ -79,6 +80,8 @@ void alter(T& value) {
         value += '~';
     } else if constexpr (std::same_as<T, JSON>) {
         value = JSON(JSON::Array{value});
+    } else if constexpr (std::same_as<T, QUuid>) {
+        value.data1 += 1;
     } else if constexpr (HasFields<T>) {
         alter(std::get<0>(T::fields()).of(value));
     } else {
