@@ -14,7 +14,10 @@ AnimationDriver::~AnimationDriver() {
 void AnimationDriver::setReduceMotion(bool on) {
     reduceMotion_ = on;
     if (!on || running_.empty()) return;
-    for (AnimatedBase* animated : std::exchange(running_, {})) animated->finish();
+    for (AnimatedBase* animated : std::exchange(running_, {})) {
+        animated->finish();
+        animated->moved();
+    }
     timer_.cancel();
     if (onFrame_) onFrame_();
 }
@@ -31,7 +34,10 @@ void AnimationDriver::stop(AnimatedBase* animated) {
 
 void AnimationDriver::tick() {
     const WallTime now = clock_.now();
+    // A value that hears it moved may start or stop others: it hears once the list is settled.
+    std::vector<AnimatedBase*> moved = running_;
     std::erase_if(running_, [now](AnimatedBase* animated) { return !animated->advance(now); });
+    for (AnimatedBase* animated : moved) animated->moved();
     if (!running_.empty()) timer_ = clock_.after(interval_, [this] { tick(); });
     if (onFrame_) onFrame_();
 }

@@ -70,6 +70,9 @@ class AnimatedBase {
     void playKeys(std::vector<KeyframeTrack::Key> keys, int size);
     void jumpTo(const AnimationVector& value);
     const AnimationVector& components() const { return value_; }
+    // Runs after each frame that moved the value, the last one included, for values whose readers are not
+    // redrawn by the frame alone (a body that has to run again).
+    virtual void moved() {}
 
   private:
     friend class AnimationDriver;

@@ -264,6 +264,10 @@ Clock& Context::clock() const {
     return tree_.clock();
 }
 
+AnimationDriver& Context::animationDriver() const {
+    return tree_.animator().driver();
+}
+
 void Context::runAgainAt(std::optional<WallTime> time) {
     Timer& timer = tree_.state().record<TimerRecord>(identity_).timer;
     if (!time) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <variant>
@@ -51,6 +52,9 @@ class Node;
 class Context;
 class Tree;
 class Element;
+class AnimationDriver;
+template <class Value>
+class Keyframes;
 struct GeometryProxy;
 struct Anchor;
 
@@ -286,6 +290,15 @@ class View {
     // When this view appears inside an animation as another with the same `id` in `space` goes (or went
     // in the pass before), it flies and resizes from that view's frame into its own.
     View matchedGeometryEffect(Identity id, Namespace space, bool isSource = true) const;
+
+    // Plays `keyframes` (made from the value at that instant) each time `trigger` changes, drawing
+    // `content(this view, value)` with the value of each frame; `initial` until the first play. Defined in
+    // keyframe_animator.h.
+    template <class Value, std::equality_comparable Trigger>
+    View keyframeAnimator(
+        Value initial, Trigger trigger, std::function<View(View, const std::type_identity_t<Value>&)> content,
+        std::function<Keyframes<std::type_identity_t<Value>>(const std::type_identity_t<Value>&)> keyframes)
+        const;
 
     // Geometry.
     // Names this view's frame so GeometryProxy::frameIn can measure against it.
@@ -583,6 +596,8 @@ class Context {
     Clock& clock() const;
     // Runs the body again at `time` (once; a later call replaces the earlier one, none cancels it).
     void runAgainAt(std::optional<WallTime> time);
+    // The driver of the tree's animations, for values a body animates itself.
+    AnimationDriver& animationDriver() const;
 
     Context(Tree& tree, const Environment* environment, uint64_t identity)
         : tree_(tree), environment_(environment), identity_(identity) {}

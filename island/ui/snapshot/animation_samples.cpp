@@ -1,10 +1,11 @@
 // Samples that move, drawn frame by frame from a virtual clock: a card growing on a spring, rows coming in
 // and going out with their transitions, a colour and a corner radius moving, an orb flying between two
-// places, and a spinner.
+// places, a spinner, and cards pulsing on spring keyframes.
 #include <QString>
 #include <algorithm>
 #include <array>
 
+#include "island/ui/keyframe_animator.h"
 #include "island/ui/progress_view.h"
 #include "island/ui/snapshot/samples.h"
 #include "island/ui/tree.h"
@@ -59,6 +60,40 @@ View motion(std::function<void()>& change) {
 
 constexpr std::array kMotionTimes{0, 50, 100, 150, 250, 400, 800};
 
+// A card that swells (or dips) and springs back each time `pulses` changes, about its top edge when it
+// hangs from the top of the screen and about its bottom edge when it sits at the bottom.
+View pulsingCard(const QString& title, int pulses, bool grows, bool atTop) {
+    View face = VStack({.alignment = HorizontalAlignment::leading, .spacing = 6},
+                       {Text(title).font(Font::system(13, Font::Weight::semibold)),
+                        row("Refactor the session store", Color::green())})
+                    .padding(12)
+                    .frame({.width = 150})
+                    .background(RoundedRectangle(16, Corners::continuous).fill(Color::rgb8(50, 50, 54)));
+    return face.keyframeAnimator(
+        1.0, pulses,
+        [atTop](View content, const double& scale) {
+            return content.scaleEffect(scale, atTop ? UnitPoint::top : UnitPoint::bottom);
+        },
+        [grows](const double&) {
+            return Keyframes<double>({{grows ? 1.04 : 0.96, 0.14, Spring::withDuration(0.5, 0)},
+                                      {1.0, 0.4, Spring::withDuration(0.5, 0.3)}});
+        });
+}
+
+View pulse(std::function<void()>& change) {
+    return Component([&change](Context& context) {
+        State<int> pulses = context.state(0);
+        change = [pulses] { pulses.set(*pulses + 1); };
+        return HStack({.alignment = VerticalAlignment::top, .spacing = 16},
+                      {pulsingCard("Grows from the top", *pulses, true, true),
+                       pulsingCard("Dips to the bottom", *pulses, false, false)})
+            .foregroundStyle(Color::white())
+            .padding(20);
+    });
+}
+
+constexpr std::array kPulseTimes{0, 40, 80, 140, 220, 300, 400, 700, 900};
+
 constexpr std::array kAnimationSamples{
     AnimationSample{
         "motion",
@@ -67,6 +102,12 @@ constexpr std::array kAnimationSamples{
         {340, 260},
         kMotionTimes,
         motion},
+    AnimationSample{"pulse",
+                    "two cards pulsing on spring keyframes when a setting changes: one swells about its "
+                    "top edge, one dips about its bottom edge, and both spring back",
+                    {380, 150},
+                    kPulseTimes,
+                    pulse},
 };
 
 }  // namespace
