@@ -22,6 +22,30 @@ struct WheelNode final : WrapperNode {
     NodeKind kind() const override { return NodeKind::wheel; }
 };
 
+// An animated scroll (scrollTo inside an animation): the offset moving on the tree's animation driver,
+// written into the scroll view at every frame.
+class ScrollMotion final : public AnimatedBase {
+  public:
+    ScrollMotion(Tree& tree, uint64_t identity)
+        : AnimatedBase(tree.animator().driver()), tree_(tree), identity_(identity) {}
+    // Moves from `from` (where the view stands, unless a scroll is already moving) to `to`.
+    void start(QPointF from, QPointF to, const Animation& animation) {
+        if (!isAnimating()) jumpTo(split(from));
+        animateTo(split(to), animation, 2);
+        if (!isAnimating()) moved();  // arrived at once (reduced motion)
+    }
+    void stop() {
+        if (isAnimating()) jumpTo(components());
+    }
+
+  private:
+    static AnimationVector split(QPointF p) { return Animatable<QPointF>::split(p); }
+    void moved() override;
+
+    Tree& tree_;
+    uint64_t identity_;
+};
+
 // What a scroll view keeps between passes, by identity.
 struct ScrollRecord {
     QPointF offset;      // within the content
@@ -35,6 +59,7 @@ struct ScrollRecord {
     Timer bounce;
     WallTime bounceStart{};
     QPointF bounceFrom;
+    std::unique_ptr<ScrollMotion> motion;
 
     QPointF maximum() const {
         return {std::max(0.0, content.width() - viewport.width()),
@@ -149,8 +174,29 @@ struct ScrollViewNode final : Node {
     void scrollTo(Element& self, QPointF offset) const {
         ScrollRecord& record = self.tree->state().record<ScrollRecord>(self.identity);
         record.bounce.cancel();
+        if (record.motion) record.motion->stop();
         record.pull = {};
         record.overscroll = {};
+        record.offset = clamp(record, offset);
+        apply(self);
+    }
+
+    // Scrolls to `offset` with `animation`, from where the view stands or, when a scroll is already moving,
+    // from where that one has got to and at its speed.
+    void animateTo(Element& self, QPointF offset, const Animation& animation) const {
+        ScrollRecord& record = self.tree->state().record<ScrollRecord>(self.identity);
+        record.bounce.cancel();
+        record.pull = {};
+        record.overscroll = {};
+        QPointF target = clamp(record, offset);
+        if (!record.motion) record.motion = std::make_unique<ScrollMotion>(*self.tree, self.identity);
+        if (!record.motion->isAnimating() && target == record.offset) return apply(self);
+        record.motion->start(record.offset, target, animation);
+    }
+
+    // A frame of an animated scroll.
+    void follow(Element& self, QPointF offset) const {
+        ScrollRecord& record = self.tree->state().record<ScrollRecord>(self.identity);
         record.offset = clamp(record, offset);
         apply(self);
     }
@@ -165,6 +211,8 @@ struct ScrollViewNode final : Node {
             return pulled;
         }
         QPointF delta = event.delta();
+        // The user's scroll takes over from an animated one, from where it has got to.
+        if (record.motion) record.motion->stop();
         bool alongX = delta.x() != 0 && scrollable(record, Axis::horizontal);
         bool alongY = delta.y() != 0 && scrollable(record, Axis::vertical);
         if (!alongX && !alongY) return false;
@@ -274,6 +322,12 @@ double scrolledTo(double offset, double start, double length, double viewport, s
     return offset;
 }
 
+void ScrollMotion::moved() {
+    Element* element = tree_.find(identity_);
+    if (!element || element->kind() != NodeKind::scrollView) return stop();
+    element->as<ScrollViewNode>().follow(*element, Animatable<QPointF>::join(components()));
+}
+
 }  // namespace
 
 QPointF WheelEvent::delta() const {
@@ -323,7 +377,13 @@ void ScrollViewProxy::scrollTo(const Identity& id, std::optional<UnitPoint> anch
         offset.setY(scrolledTo(offset.y(), in.top(), in.height(), record.viewport.height(),
                                anchor ? std::optional(anchor->y) : std::nullopt));
     }
-    node.scrollTo(scroll, offset);
+    // Inside withAnimation the offset moves there on the transaction's curve; still windows jump.
+    const Transaction* transaction = currentTransaction();
+    const bool still = scroll.environment->get<ReduceMotion>() || scroll.environment->get<MotionPaused>();
+    if (transaction && transaction->animation && !transaction->disablesAnimations && !still)
+        node.animateTo(scroll, offset, *transaction->animation);
+    else
+        node.scrollTo(scroll, offset);
 }
 
 // ---- Wheel dispatch ------------------------------------------------------------------------------------

@@ -240,19 +240,13 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     PendingTransaction& pendingTransaction = state_.invalidation()->transaction();
     pendingTransaction.noteCurrent();
     const Transaction transaction = pendingTransaction.take();
-    std::unordered_map<uint64_t, QPointF> scrolled = std::exchange(scrolled_, {});
     if (sameRoot && marked.empty() && size == size_) {
         // Only scroll views moved: their content is drawn elsewhere by the scroll, nothing is laid out
         // again. (A full pass settles everything anyway.)
-        for (const auto& [identity, by] : scrolled) {
-            Element* element = find(identity);
-            if (!element || !element->placed) continue;
-            QTransform outer = transformOf(*element);
-            element->contentLag += outer.map(-by) - outer.map(QPointF());
-            lagging_.insert(identity);
-        }
+        lagScrolls();
         return;
     }
+    scrolled_.clear();
     catchUp();
     QRectF oldBounds(QPointF(0, 0), size_);
     size_ = size;
@@ -360,6 +354,16 @@ void Tree::moveDrawn(Element& element, QPointF shift) {
     for (Element* child : element.children) moveDrawn(*child, shift);
 }
 
+void Tree::lagScrolls() {
+    for (const auto& [identity, by] : std::exchange(scrolled_, {})) {
+        Element* element = find(identity);
+        if (!element || !element->placed) continue;
+        QTransform outer = transformOf(*element);
+        element->contentLag += outer.map(-by) - outer.map(QPointF());
+        lagging_.insert(identity);
+    }
+}
+
 void Tree::catchUp() {
     for (uint64_t identity : std::exchange(lagging_, {})) {
         Element* element = find(identity);
@@ -427,6 +431,10 @@ void Tree::damageTouched() {
 void Tree::animationFrame() {
     if (!root_) return;
     animator_->applyFrame();
+    // The frame works out every drawn rectangle from the scroll offsets as they stand: what scrolled since
+    // the last pass is caught up first, so it is neither counted twice nor reported as changed.
+    lagScrolls();
+    catchUp();
     QRegion lastPass = std::exchange(damage_, QRegion());
     QRegion lastChanges = std::exchange(changes_, QRegion());
     framing_ = true;

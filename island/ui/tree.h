@@ -117,6 +117,8 @@ class Tree {
     void settle(Element& element, const QTransform& transform, double spread, const Animator::Scope* scope);
     void damageTouched();
     static void moveDrawn(Element& element, QPointF shift);
+    // Turns the scrolls since the last pass into lag of the scroll views' content.
+    void lagScrolls();
     // Moves the rectangles below each scroll view that scrolled since the last pass to where they are now.
     void catchUp();
     void collectDamage(const Element& element, double spread);
