@@ -210,7 +210,9 @@ View panel(const std::vector<RowData>& data, std::vector<std::function<void()>>&
                         Text("Island").font(Font::system(15, Font::Weight::bold)), Spacer(), countdown}),
                 Rectangle().fill(Color::white().opacity(0.15)).frame({.height = 1}), Group(std::move(list))})
         .padding(16)
-        .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top})
+        // The card shows what fits of its rows from the top, the rest cut off by its clip (the rows are
+        // taller than the card), so its header and timeline are on screen.
+        .frame({.height = panelSize.height() - 40, .maxWidth = infinity, .alignment = Alignment::top})
         .background(RoundedRectangle(20, Corners::continuous).fill(Color::black()))
         .clipShape(RoundedRectangle(20, Corners::continuous))
         .shadow(Color(0, 0, 0, 0.5), 12, 0, 4)
