@@ -285,8 +285,21 @@ class InlineReader {
         return int(nodes_.size() - 1);
     }
 
+    // How many times the character at `i` repeats from there: sixteen at a time, for the long runs of
+    // hostile text.
     std::size_t runLength(std::size_t i) const {
-        std::size_t end = i;
+        std::size_t end = i + 1;
+        // Runs of agent text are short.
+        while (end < s_.size() && end - i < 8 && s_[end] == s_[i]) ++end;
+        if (end == s_.size() || s_[end] != s_[i]) return end - i;
+#if defined(__SSE2__)
+        const __m128i same = _mm_set1_epi8(s_[i]);
+        for (; end + 16 <= s_.size(); end += 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_.data() + end));
+            if (unsigned other = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, same))) & 0xFFFF)
+                return end + std::size_t(__builtin_ctz(other)) - i;
+        }
+#endif
         while (end < s_.size() && s_[end] == s_[i]) ++end;
         return end - i;
     }
@@ -701,7 +714,6 @@ class InlineReader {
         if (!rewritten_.empty()) makeRoomForJoins();
         std::vector<InlineRun>& out = InlineRunsWriter::runs(into_);
         out.clear();
-        out.reserve(n);
         Piece lastText;  // the last run's text, which joining may extend
         int lastLink = -1;
         unsigned lastStyles = 0;

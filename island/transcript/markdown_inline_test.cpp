@@ -88,6 +88,17 @@ TEST(InlineMarkdown, Code) {
     });
 }
 
+TEST(InlineMarkdown, RunsOfBackticksOfEveryLength) {
+    // A run's length is counted a block of bytes at a time past its first few: code closes only at a run
+    // of exactly its own length, wherever the run ends within a block.
+    for (std::size_t n = 1; n <= 40; ++n) {
+        std::string ticks(n, '`');
+        EXPECT_EQ(written(inlineMarkdown("a " + ticks + "x" + ticks + " b")), "a c[x] b") << n;
+        std::string longer = "a " + ticks + "x" + ticks + "`";
+        EXPECT_EQ(written(inlineMarkdown(longer)), longer) << n;
+    }
+}
+
 TEST(InlineMarkdown, Links) {
     check({
         {"see [the docs](https://x.y/docs) now", "see ->https://x.y/docs[the docs] now"},
