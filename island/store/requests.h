@@ -8,10 +8,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "island/protocol/agent_event.h"
 #include "island/protocol/bot_types.h"
+#include "island/protocol/fields.h"
 #include "island/protocol/json.h"
 #include "island/protocol/live_state.h"
 #include "island/protocol/pick_types.h"
@@ -28,10 +30,12 @@ struct WorkStatus {
     std::optional<std::string> branch;
     std::optional<std::int64_t> dirty;
 
-    bool operator==(const WorkStatus&) const = default;
-    static WorkStatus read(const Reader& r) {
-        return {.branch = r.optional<std::string>("branch"), .dirty = r.optional<std::int64_t>("dirty")};
+    static constexpr auto fields() {
+        return std::tuple{field("branch", &WorkStatus::branch), field("dirty", &WorkStatus::dirty)};
     }
+    friend bool operator==(const WorkStatus& a, const WorkStatus& b) { return fieldsEqual(a, b); }
+    friend std::size_t hashValue(const WorkStatus& w) { return fieldsHash(w); }
+    static WorkStatus read(const Reader& r) { return readFields<WorkStatus>(r); }
 };
 
 // The reply of `worktree_disposition`.
@@ -40,10 +44,16 @@ struct WorktreeDisposition {
     std::int64_t changedFiles = 0;
     std::int64_t unpushedCommits = 0;
 
-    static WorktreeDisposition read(const Reader& r) {
-        return {r.required<bool>("exists"), r.required<std::int64_t>("changedFiles"),
-                r.required<std::int64_t>("unpushedCommits")};
+    static constexpr auto fields() {
+        using W = WorktreeDisposition;
+        return std::tuple{field("exists", &W::exists), field("changedFiles", &W::changedFiles),
+                          field("unpushedCommits", &W::unpushedCommits)};
     }
+    friend bool operator==(const WorktreeDisposition& a, const WorktreeDisposition& b) {
+        return fieldsEqual(a, b);
+    }
+    friend std::size_t hashValue(const WorktreeDisposition& w) { return fieldsHash(w); }
+    static WorktreeDisposition read(const Reader& r) { return readFields<WorktreeDisposition>(r); }
 };
 
 namespace request {
