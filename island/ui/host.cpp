@@ -94,7 +94,9 @@ void Host::paint(const QRegion& damage) {
     QSizeF size = QSizeF(this->size());
     double scale = devicePixelRatioF();
     QSize pixels(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
-    bool whole = frame_.size() != pixels || (QRegion(QRect(QPoint(0, 0), size.toSize())) - damage).isEmpty();
+    // Damage over the whole window is still painted as damage: a scroll view filling the window then moves
+    // the pixels it keeps instead of drawing its content again.
+    bool whole = frame_.size() != pixels;
     if (whole) {
         // A new picture: kept only if it differs from the one on screen.
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);

@@ -12,6 +12,7 @@
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
 #include "island/ui/pointer.h"
+#include "island/ui/scroll_layer.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -125,15 +126,30 @@ struct ScrollViewNode final : Node {
     }
 
     void draw(Element& self, Renderer& renderer) const override {
+        auto content = [&self](Renderer& inner) {
+            inner.lag += self.contentLag;
+            drawChildren(self, inner);
+        };
+        // While the tree paints a pass's damage the layer is kept, so a scroll moves what it holds; any
+        // other drawing (a whole frame, a snapshot) goes through a layer of its own and changes nothing kept.
+        Tree& tree = *self.tree;
+        bool layered = false;
+        if (std::optional<QRegion> changed = tree.changedWhilePainting(self.identity)) {
+            layered =
+                tree.state().record<ScrollLayer>(self.identity).draw(renderer, self, &*changed, content);
+        } else {
+            ScrollLayer once;
+            layered = once.draw(renderer, self, nullptr, content);
+        }
         QPainter& painter = renderer.painter;
-        painter.save();
-        painter.setClipRect(self.frame, Qt::IntersectClip);
-        painter.translate(-self.contentOffset);
-        QPointF lag = renderer.lag;
-        renderer.lag += self.contentLag;
-        drawChildren(self, renderer);
-        renderer.lag = lag;
-        painter.restore();
+        if (!layered) {
+            painter.save();
+            painter.setClipRect(self.frame, Qt::IntersectClip);
+            painter.translate(-self.contentOffset);
+            Renderer inner = renderer;
+            content(inner);
+            painter.restore();
+        }
         if (options.showsIndicators) drawIndicators(self, painter);
     }
 

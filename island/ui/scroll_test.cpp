@@ -8,9 +8,11 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 
+#include "island/ui/animation_driver.h"
 #include "island/ui/host.h"
 #include "island/ui/inspect.h"
 #include "island/ui/pointer.h"
+#include "island/ui/scroll_layer.h"
 
 namespace island::ui {
 namespace {
@@ -137,6 +139,243 @@ TEST(ScrollView, PartialRepaintsMatchAWholeDrawing) {
         s.tree.paintDamage(shown, 2);
         EXPECT_EQ(shown, s.tree.render(2)) << dy;
         frame = shown;
+    }
+}
+
+// Rows with shapes, translucent fills and text; the row `marked` draws in another colour and, when `grown`
+// is positive, that much taller.
+View richRow(int i, bool marked = false, double grown = 0) {
+    return HStack({.spacing = 4}, {View(Circle().fill(marked ? Color::red() : Color::blue())).frame(8, 8),
+                                   Text(QString("row %1").arg(i))})
+        .padding(3)
+        .background(RoundedRectangle(5).fill(Color::white().opacity(0.25)))
+        .frame(100, marked ? 22 + grown : 22);
+}
+
+View richRows(int count, int marked = -1, double grown = 0) {
+    std::vector<View> views;
+    for (int i = 0; i < count; ++i) views.push_back(richRow(i, i == marked, grown).id(i));
+    return LazyVStack({.spacing = 1}, std::move(views));
+}
+
+// The same rows, each marked by a state of its own through `mark`.
+View markableRows(int count, std::vector<std::function<void()>>& mark) {
+    mark.resize(size_t(count));
+    std::vector<View> views;
+    for (int i = 0; i < count; ++i) {
+        views.push_back(Component([i, &mark](Context& context) {
+                            State<bool> marked = context.state(false);
+                            mark[size_t(i)] = [marked] { marked.set(true); };
+                            return richRow(i, *marked);
+                        }).id(i));
+    }
+    return LazyVStack({.spacing = 1}, std::move(views));
+}
+
+LinearGradient shading(std::vector<Color> colors) {
+    return LinearGradient::colors(std::move(colors), UnitPoint::top, UnitPoint::bottom);
+}
+
+// The scroll view found first in the tree, depth first.
+const Element* firstScrollView(const Element* element) {
+    if (!element) return nullptr;
+    if (element->kind() == NodeKind::scrollView) return element;
+    for (const Element* child : element->children) {
+        if (const Element* found = firstScrollView(child)) return found;
+    }
+    return nullptr;
+}
+
+// Empty when the images are the same, else how many pixels differ and where.
+std::string differences(const QImage& shown, const QImage& expected) {
+    if (shown == expected) return {};
+    if (shown.size() != expected.size()) return "sizes differ";
+    int count = 0;
+    QRect where;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) == expected.pixel(x, y)) continue;
+            ++count;
+            where |= QRect(x, y, 1, 1);
+        }
+    }
+    if (count == 0) return {};
+    return QString("%1 pixels differ within (%2, %3) %4 x %5")
+        .arg(count)
+        .arg(where.x())
+        .arg(where.y())
+        .arg(where.width())
+        .arg(where.height())
+        .toStdString();
+}
+
+// A scroll view keeps the pixels of its content between frames and moves them by whole device pixels:
+// whatever moves over or under it, however far it scrolls, and whatever changes inside meanwhile, the
+// repaint of each frame's damage must give the pixels of a whole new drawing.
+TEST(ScrollView, RepaintsOfKeptPixelsMatchAWholeDrawing) {
+    struct Step {
+        QPointF delta{};  // a touchpad movement over `at`
+        std::optional<int> state{};
+        bool animated = false;  // the state is set inside withAnimation
+        int frames = 0;         // animation frames that pass before drawing
+        QPointF at{60, 100};
+        Qt::ScrollPhase phase = Qt::NoScrollPhase;
+    };
+    struct Scene {
+        const char* name;
+        std::function<View(int)> content;
+        QSizeF size;
+        std::vector<Step> steps;
+    };
+    auto gradient = [](View view) {
+        return view.padding(10).background(shading({Color::teal(), Color::purple(), Color::orange()}));
+    };
+    const Scene scenes[] = {
+        {"whole and fractional device pixels at 2x, over a gradient",
+         [&](int) { return gradient(ScrollView(richRows(80))); },
+         {120, 220},
+         {{.delta = {0, -10}},
+          {.delta = {0, -0.25}},
+          {.delta = {0, -0.5}},
+          {.delta = {0, 3.3}},
+          {.delta = {0, -41.75}},
+          {.delta = {0, 0.75}},
+          {.delta = {0, -400}}}},
+        {"a fade and the indicator over it",
+         [&](int) {
+             return gradient(ScrollView(richRows(80))
+                                 .overlay(View(shading({Color::black(), Color::clear()}))
+                                              .frame(100, 30)
+                                              .allowsHitTesting(false),
+                                          Alignment::top));
+         },
+         {120, 220},
+         {{.delta = {0, -16}}, {.delta = {0, -7.5}}, {.delta = {0, 30}}}},
+        {"a mask hiding its edges",
+         [&](int) {
+             return gradient(
+                 ScrollView(richRows(80)).mask(View(Color::black()).padding(Edges::vertical, 15)));
+         },
+         {120, 220},
+         {{.delta = {0, -12}}, {.delta = {0, -55}}, {.delta = {0, 20.5}}}},
+        {"a scroll while a row grows on an animation",
+         [&](int grown) { return gradient(ScrollView(richRows(80, 6, grown))); },
+         {120, 220},
+         {{.state = 40, .animated = true, .frames = 2},
+          {.delta = {0, -17}, .frames = 3},
+          {.frames = 2},
+          {.delta = {0, 9.5}, .frames = 4},
+          {.delta = {0, -30}},
+          {.frames = 60}}},
+        {"a change inside and a scroll in one frame",
+         [&](int marked) { return gradient(ScrollView(richRows(80, marked))); },
+         {120, 220},
+         {{.delta = {0, -30}, .state = 5}, {.delta = {0, -8}, .state = 9}, {.delta = {0, 25}, .state = 2}}},
+        {"two scroll views, one scrolled then the other",
+         [&](int) {
+             return gradient(HStack({.spacing = 0}, {ScrollView(richRows(80)), ScrollView(richRows(50))}));
+         },
+         {220, 220},
+         {{.delta = {0, -20}, .at = {50, 100}},
+          {.delta = {0, -33}, .at = {170, 100}},
+          {.delta = {0, 12}, .at = {50, 100}}}},
+        {"a sideways scroll view inside a vertical one",
+         [&](int) {
+             std::vector<View> wide;
+             for (int i = 0; i < 12; ++i) wide.push_back(Text(QString("cell %1").arg(i)).frame(40, 30));
+             return gradient(ScrollView(
+                 VStack({.spacing = 0},
+                        {richRows(4),
+                         ScrollView({.horizontal = true, .vertical = false}, HStack({.spacing = 0}, wide)),
+                         richRows(20)})));
+         },
+         {120, 220},
+         {{.delta = {-24, 0}, .at = {60, 110}}, {.delta = {0, -40}}, {.delta = {-9, 0}, .at = {60, 70}}}},
+        {"a pull past the top springing back on the clock",
+         [&](int) { return gradient(ScrollView(richRows(80))); },
+         {120, 220},
+         {{.phase = Qt::ScrollBegin},
+          {.delta = {0, 30}, .phase = Qt::ScrollUpdate},
+          {.frames = 3, .phase = Qt::ScrollEnd},
+          {.frames = 60}}},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        [&] {
+            ManualClock clock;
+            Tree tree;
+            tree.setClock(clock);
+            PointerInput pointer(tree, clock);
+            std::function<void(int)> set;
+            tree.update(Component([&](Context& context) {
+                            State<int> value = context.state(0);
+                            set = [value](int next) { value.set(next); };
+                            return scene.content(*value);
+                        }),
+                        scene.size);
+            QImage frame = tree.render(2);
+            int index = 0;
+            for (const Step& step : scene.steps) {
+                SCOPED_TRACE(index++);
+                if (!step.delta.isNull() || step.phase != Qt::NoScrollPhase)
+                    pointer.wheel(step.at, touchpad(step.delta, step.phase));
+                if (step.state && step.animated)
+                    withAnimation(Animation::linear(0.5), [&] { set(*step.state); });
+                else if (step.state)
+                    set(*step.state);
+                tree.refresh();
+                tree.paintDamage(frame, 2);
+                ASSERT_EQ(differences(frame, tree.render(2)), "");
+                for (int i = 0; i < step.frames; ++i) {
+                    clock.advance(AnimationDriver::frameInterval);
+                    tree.refresh();
+                    tree.paintDamage(frame, 2);
+                    ASSERT_EQ(differences(frame, tree.render(2)), "") << "frame " << i;
+                }
+            }
+        }();
+    }
+}
+
+// What a scroll draws again of the content: only the strip that scrolled in when it moved by whole
+// device pixels, with what changed inside; all of it when it moved by a fraction of one.
+TEST(ScrollView, AScrollByWholePixelsDrawsOnlyWhatScrolledIn) {
+    struct Case {
+        const char* name;
+        double dy;
+        std::optional<int> marked;  // a row drawn in another colour in the same frame
+        qint64 least;
+        qint64 most;
+    };
+    // The content is 100 points wide, 200 tall: 200 × 400 device pixels at 2x.
+    const Case cases[] = {
+        {"whole pixels", -10, std::nullopt, 200 * 20, 200 * 20},
+        {"whole pixels the other way", 7.5, std::nullopt, 200 * 15, 200 * 15},
+        {"whole pixels and a row that changed", -10, 12, 200 * 20 + 100 * 40, 200 * 20 + 200 * 50},
+        {"a fraction of a device pixel", -0.25, std::nullopt, 200 * 400, 200 * 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        Tree tree;
+        tree.setClock(clock);
+        PointerInput pointer(tree, clock);
+        std::vector<std::function<void()>> mark;
+        tree.update(ScrollView(markableRows(80, mark)).background(Color::black()), {100, 200});
+        QImage frame = tree.render(2);
+        pointer.wheel({50, 100}, touchpad({0, -100}, Qt::NoScrollPhase));
+        tree.refresh();
+        tree.paintDamage(frame, 2);  // the layer is made here: it draws all it shows
+        const ScrollLayer& layer = tree.state().record<ScrollLayer>(firstScrollView(tree.root())->identity);
+        EXPECT_EQ(layer.lastPainted(), 200 * 400);
+
+        pointer.wheel({50, 100}, touchpad({0, c.dy}, Qt::NoScrollPhase));
+        if (c.marked) mark[size_t(*c.marked)]();
+        tree.refresh();
+        tree.paintDamage(frame, 2);
+        EXPECT_GE(layer.lastPainted(), c.least);
+        EXPECT_LE(layer.lastPainted(), c.most);
+        EXPECT_EQ(frame, tree.render(2));
     }
 }
 

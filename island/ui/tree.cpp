@@ -240,13 +240,20 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     PendingTransaction& pendingTransaction = state_.invalidation()->transaction();
     pendingTransaction.noteCurrent();
     const Transaction transaction = pendingTransaction.take();
+    lastScrolled_ = std::exchange(scrolledAreas_, {});
+    QRegion scrolledArea;
+    for (const auto& [identity, area] : lastScrolled_) scrolledArea |= area;
+    lagScrolls();
     if (sameRoot && marked.empty() && size == size_) {
         // Only scroll views moved: their content is drawn elsewhere by the scroll, nothing is laid out
         // again. (A full pass settles everything anyway.)
-        lagScrolls();
+        changed_ = damage_;
+        damage_ |= scrolledArea;
+        changes_ |= scrolledArea;
         return;
     }
-    scrolled_.clear();
+    // Rectangles are brought to where the scrolls put them before the pass compares them, so content
+    // that only scrolled counts as unchanged.
     catchUp();
     QRectF oldBounds(QPointF(0, 0), size_);
     size_ = size;
@@ -274,6 +281,9 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
         if (element->node->drawsItself()) addDamage(element->drawn, element->spread_);
     }
     damageTouched();
+    changed_ = damage_;
+    damage_ |= scrolledArea;
+    changes_ |= scrolledArea;
     // Views with a removal transition stay (owned by the animator) and leave after their effects ran.
     std::vector<Element*> gone;
     for (auto& [identity, element] : previous_) {
@@ -339,9 +349,13 @@ void Tree::redraw(const QRectF& rect) {
 }
 
 void Tree::scrolled(const Element& element, QPointF by) {
-    const QRect rect = element.drawn.translated(element.lagAbove()).toAlignedRect();
-    redraw_ |= rect;
-    redrawChanges_ |= rect;
+    const QRectF viewport = element.drawn.translated(element.lagAbove());
+    const QRect area = viewport.toAlignedRect();
+    // A redraw asked for inside it before the scroll is due where the scroll took what was there.
+    const QTransform outer = transformOf(element);
+    const QPointF shift = outer.map(-by) - outer.map(QPointF());
+    for (const QRect& rect : redraw_& area) redraw_ |= QRectF(rect).translated(shift).toAlignedRect() & area;
+    scrolledAreas_[element.identity] |= area;
     scrolled_[element.identity] += by;
     state_.invalidation()->poke();
 }
@@ -371,6 +385,15 @@ void Tree::catchUp() {
         for (Element* child : element->children) moveDrawn(*child, element->contentLag);
         element->contentLag = QPointF();
     }
+}
+
+std::optional<QRegion> Tree::changedWhilePainting(uint64_t scrollView) const {
+    if (!paintingDamage_) return std::nullopt;
+    QRegion changed = changed_;
+    for (const auto& [identity, area] : lastScrolled_) {
+        if (identity != scrollView) changed |= area;
+    }
+    return changed;
 }
 
 QTransform Tree::transformOf(const Element& element) {
@@ -507,6 +530,7 @@ QImage Tree::render(double scale) {
 QRegion Tree::paintDamage(QImage& image, double scale) {
     QRegion painted;
     QPainter painter(&image);
+    paintingDamage_ = true;
     auto paint = [&](const QRegion& region) {
         for (const QRect& rect : region) {
             QRect device =
@@ -531,11 +555,15 @@ QRegion Tree::paintDamage(QImage& image, double scale) {
         changesAlone_ = true;
         paint(changes_);
         changesAlone_ = false;
-        if (!reachNeeded_) return painted;
+        if (!reachNeeded_) {
+            paintingDamage_ = false;
+            return painted;
+        }
         shadowReach_ = true;
     }
     paint(damage_);
     shadowReach_ = false;
+    paintingDamage_ = false;
     return painted;
 }
 

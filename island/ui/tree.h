@@ -59,6 +59,11 @@ class Tree {
 
     // What the last pass changed on screen, in root coordinates; empty when nothing did.
     const QRegion& damage() const { return damage_; }
+    // While paintDamage draws, where the content of `scrollView` may have changed since its last drawing:
+    // the damage less what only scrolled, though the scrolls of other scroll views (inside it) count. A
+    // scroll view keeps the pixels of its content and draws again only these and what scrolled in. Nothing
+    // at other times.
+    std::optional<QRegion> changedWhilePainting(uint64_t scrollView) const;
     // How many component bodies have run since the tree was made (tests and benchmarks count them).
     long bodyRuns() const { return bodyRuns_; }
     // How many elements the last pass made afresh (the rest were kept).
@@ -133,12 +138,17 @@ class Tree {
     Element* root_ = nullptr;
     QSizeF size_;
     QRegion damage_;
-    QRegion changes_;                // the damage without the reach of the shadows around it
+    QRegion changes_;  // the damage without the reach of the shadows around it
+    QRegion changed_;  // the damage less what only scrolled
+    bool paintingDamage_ = false;
     std::vector<Element*> pending_;  // during a pass: elements whose afterPass is due
     Clock* clock_ = nullptr;
     Keyboard* keyboard_ = nullptr;
     QRegion redraw_;
     QRegion redrawChanges_;
+    // The rectangles of scroll views whose content moved since the last pass, and in the last pass.
+    std::unordered_map<uint64_t, QRect> scrolledAreas_;
+    std::unordered_map<uint64_t, QRect> lastScrolled_;
     std::unordered_set<uint64_t> lagging_;            // scroll views whose content's rectangles lag behind
     std::unordered_map<uint64_t, QPointF> scrolled_;  // scroll views whose content moved since the last pass
     std::optional<uint64_t> pressed_;
