@@ -11,6 +11,7 @@
 
 #include "island/ui/pointer.h"
 #include "island/ui/scroll.h"
+#include "island/ui/scroll_layer.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -56,6 +57,8 @@ struct Transcript {
     QImage image{QSize(int(viewSize.width() * scale), int(viewSize.height() * scale)),
                  QImage::Format_ARGB32_Premultiplied};
     double heapPerRow = 0;
+    // The transcript's scroll view: the root's background holds it.
+    uint64_t scrollView() const { return tree.root()->children.front()->identity; }
     Transcript() {
         tree.setClock(clock);
         size_t before = mallinfo2().uordblks;
@@ -72,14 +75,18 @@ struct Transcript {
 void BM_TranscriptScrollFrame(benchmark::State& state) {
     Transcript t;
     double direction = 1;
+    double painted = 0;
     for (auto _ : state) {
         t.pointer.wheel({280, 220},
                         WheelEvent{.pixelDelta = {0, 37 * direction}, .phase = Qt::NoScrollPhase});
         direction = -direction;
         t.tree.refresh();
         benchmark::DoNotOptimize(t.tree.paintDamage(t.image, scale));
+        painted += double(t.tree.state().record<ScrollLayer>(t.scrollView()).lastPainted());
     }
     state.counters["heap_bytes_per_row"] = t.heapPerRow;
+    // The device pixels of content drawn again each frame (the rest of the 1120 × 880 moved).
+    state.counters["content_pixels_drawn"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
 }
 
 // The same transcript made afresh every frame: the root view, every row's layout and the whole picture.
@@ -96,8 +103,9 @@ void BM_TranscriptFullFrame(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_TranscriptScrollFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TranscriptFullFrame)->Unit(benchmark::kMicrosecond);
+// Qt's raster engine splits large fills and blends over its thread pool: the CPU time is the process's.
+BENCHMARK(BM_TranscriptScrollFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TranscriptFullFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace island::ui

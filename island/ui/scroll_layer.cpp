@@ -71,8 +71,11 @@ bool ScrollLayer::draw(Renderer& renderer, const Element& scrollView, const QReg
     if (!kept) {
         if (image_.size() != area.size()) image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
         invalid_ = full;
+        firstRow_ = 0;
     } else if (QPoint by(int(std::round(moved.x())), int(std::round(moved.y()))); !by.isNull()) {
-        scrollImage(image_, by);
+        // Rows move by turning the ring; only a sideways move shifts the pixels within each row.
+        scrollImage(image_, {by.x(), 0});
+        firstRow_ = ((firstRow_ - by.y()) % full.height() + full.height()) % full.height();
         QRegion stillValid = QRegion(full) - invalid_;
         invalid_ = QRegion(full) - stillValid.translated(by).intersected(full);
     }
@@ -101,19 +104,22 @@ bool ScrollLayer::draw(Renderer& renderer, const Element& scrollView, const QReg
         const QTransform rootFromLayer = inLayer.inverted() * Tree::transformOf(scrollView);
         for (const QRect& rect : paint) {
             lastPainted_ += qint64(rect.width()) * rect.height();
-            layer.resetTransform();
-            layer.setOpacity(1);
-            layer.setClipRect(rect);
-            layer.setCompositionMode(QPainter::CompositionMode_Source);
-            layer.fillRect(rect, Qt::transparent);
-            layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            layer.setTransform(inLayer);
-            layer.setClipRect(scrollView.frame, Qt::IntersectClip);
-            layer.translate(-scrollView.contentOffset);
-            layer.setOpacity(renderer.opacity);
-            Renderer inner{layer, renderer.tree, renderer.opacity, rootFromLayer.mapRect(QRectF(rect)),
-                           renderer.lag};
-            content(inner);
+            forEachBand(rect, [&](const QRect& band, int shift) {
+                const QRect stored = band.translated(0, shift);
+                layer.resetTransform();
+                layer.setOpacity(1);
+                layer.setClipRect(stored);
+                layer.setCompositionMode(QPainter::CompositionMode_Source);
+                layer.fillRect(stored, Qt::transparent);
+                layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                layer.setTransform(inLayer * QTransform::fromTranslate(0, shift));
+                layer.setClipRect(scrollView.frame, Qt::IntersectClip);
+                layer.translate(-scrollView.contentOffset);
+                layer.setOpacity(renderer.opacity);
+                Renderer inner{layer, renderer.tree, renderer.opacity, rootFromLayer.mapRect(QRectF(band)),
+                               renderer.lag};
+                content(inner);
+            });
         }
     }
 
@@ -122,10 +128,19 @@ bool ScrollLayer::draw(Renderer& renderer, const Element& scrollView, const QReg
         painter.save();
         painter.resetTransform();
         painter.setOpacity(1);
-        painter.drawImage(target.topLeft() + area.topLeft(), image_, target);
+        forEachBand(target, [&](const QRect& band, int shift) {
+            painter.drawImage(band.topLeft() + area.topLeft(), image_, band.translated(0, shift));
+        });
         painter.restore();
     }
     return true;
+}
+
+void ScrollLayer::forEachBand(const QRect& rect, const std::function<void(const QRect&, int)>& visit) const {
+    const int height = image_.height();
+    const int wrap = height - firstRow_;  // the first row stored at the top of the image
+    if (rect.top() < wrap) visit(rect & QRect(0, 0, image_.width(), wrap), firstRow_);
+    if (rect.bottom() >= wrap) visit(rect & QRect(0, wrap, image_.width(), firstRow_), firstRow_ - height);
 }
 
 }  // namespace island::ui

@@ -18,9 +18,10 @@ namespace island::ui {
 // same pixels.
 //
 // A kept layer (the one the tree keeps while it paints a pass's damage) remembers where the content stood.
-// When the content has since moved by whole device pixels, its pixels are moved by as much in place and
-// only what scrolled in, and what the pass changed, is drawn again; any other move (a fraction of a pixel,
-// a new scale, opacity or size) draws it all again.
+// When the content has since moved by whole device pixels, its pixels move by as much and only what
+// scrolled in, and what the pass changed, is drawn again; any other move (a fraction of a pixel, a new
+// scale, opacity or size) draws it all again. The rows are a ring: a vertical scroll turns it instead of
+// copying the image, so a scroll frame touches only the rows it draws.
 class ScrollLayer {
   public:
     // Draws `content` (which draws in the layout coordinates of the scroll view, already translated by
@@ -35,7 +36,12 @@ class ScrollLayer {
     qint64 lastPainted() const { return lastPainted_; }
 
   private:
+    // Calls `visit` with the parts of `rect` (layer rows as shown) that are stored contiguously, and how far
+    // down the image each is stored.
+    void forEachBand(const QRect& rect, const std::function<void(const QRect&, int)>& visit) const;
+
     QImage image_;
+    int firstRow_ = 0;  // where the layer's top row is stored in the image
     // Where the pixels stand: the scale and opacity they were drawn at, the viewport's place within the
     // first device pixel of the layer and the content's origin relative to the layer.
     QTransform scale_;
