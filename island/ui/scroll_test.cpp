@@ -258,6 +258,16 @@ TEST(ScrollView, RepaintsOfKeptPixelsMatchAWholeDrawing) {
          },
          {120, 220},
          {{.delta = {0, -12}}, {.delta = {0, -55}}, {.delta = {0, 20.5}}}},
+        {"a card with a shadow around it, a change inside and a scroll",
+         [&](int marked) {
+             return gradient(ScrollView(richRows(80, marked))
+                                 .background(Color::white())
+                                 .clipShape(RoundedRectangle(12))
+                                 .shadow(Color::black(), 6, 0, 3)
+                                 .padding(8));
+         },
+         {140, 240},
+         {{.delta = {0, -14}}, {.state = 3}, {.delta = {0, -9}, .state = 5}, {.delta = {0, 0.25}}}},
         {"a scroll while a row grows on an animation",
          [&](int grown) { return gradient(ScrollView(richRows(80, 6, grown))); },
          {120, 220},
