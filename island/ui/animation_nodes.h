@@ -33,7 +33,8 @@ struct TransitionNode final : Node {
 };
 
 // Draws its content moved and resized from its own frame into `shownFrame`, while it flies from the frame
-// of the view with the same identifier in the namespace that it replaced.
+// of the view with the same identifier in the namespace that it replaced, or while it follows that
+// identifier's source.
 struct MatchedGeometryNode final : Node {
     uint64_t key = 0;  // the namespace and identifier together
     bool isSource = true;

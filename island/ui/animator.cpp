@@ -103,7 +103,8 @@ Animator::Scope Animator::visit(Element& element, Scope scope, const QTransform&
         applyTrack(element, *track, false);
     } else {
         element.frame = element.layoutFrame;
-        if (element.model) {
+        // A follower's drawn frame is the source's, kept until the pass has worked out where that is.
+        if (element.model && !followers_.contains(element.identity)) {
             element.node = std::exchange(element.model, nullptr);
             touched_.push_back(&element);
         }
@@ -186,6 +187,19 @@ void Animator::startTransition(Element& element, const Scope& scope) {
 
 void Animator::startMatched(Element& element, const Scope& scope, const QTransform& outer) {
     const auto& node = static_cast<const MatchedGeometryNode&>(*element.source());
+    if (node.isSource) {
+        // The first source in the tree is the one views without a frame of their own follow.
+        auto [source, fresh] = sources_.try_emplace(node.key, element.identity);
+        if (!fresh && source->second != element.identity && !tree_.find(source->second))
+            source->second = element.identity;
+    } else {
+        Follower& follower = followers_[element.identity];
+        follower.key = node.key;
+        auto source = sources_.find(node.key);
+        // While a source is on screen this view follows it (worked out once the pass has placed both); it
+        // neither flies nor stands in for the source.
+        if (source != sources_.end() && tree_.find(source->second)) return;
+    }
     Matched& last = matched_[node.key];
     // Frames are compared where they show, after the transforms above each view.
     const QRectF from = outer.inverted().mapRect(last.frame);
@@ -198,6 +212,67 @@ void Animator::startMatched(Element& element, const Scope& scope, const QTransfo
     Track* track = findTrack(element.identity);
     QRectF shown = track && track->matched ? join(track->matched->value()) : element.layoutFrame;
     last = {element.identity, outer.mapRect(shown)};
+}
+
+void Animator::showFrame(Element& element, std::optional<QRectF> frame) {
+    const auto& shown = static_cast<const MatchedGeometryNode&>(*element.node);
+    if (shown.shownFrame == frame) return;
+    const std::shared_ptr<const Node>& model = element.source();
+    if (!frame && !static_cast<const MatchedGeometryNode&>(*model).shownFrame) {
+        element.node = model;
+        element.model.reset();
+    } else {
+        auto copy = std::make_shared<MatchedGeometryNode>(static_cast<const MatchedGeometryNode&>(*model));
+        copy->shownFrame = frame;
+        if (!element.model) element.model = element.node;
+        element.node = copy;
+    }
+    touched_.push_back(&element);
+}
+
+bool Animator::followSources() {
+    bool changed = false;
+    for (auto it = followers_.begin(); it != followers_.end();) {
+        Element* element = tree_.find(it->first);
+        if (!element || element->kind() != NodeKind::matchedGeometry ||
+            element->as<MatchedGeometryNode>().isSource) {
+            it = followers_.erase(it);
+            continue;
+        }
+        Follower& follower = it->second;
+        ++it;
+        Element* source = nullptr;
+        if (auto found = sources_.find(follower.key); found != sources_.end())
+            source = tree_.find(found->second);
+        if (source && source->kind() != NodeKind::matchedGeometry) source = nullptr;
+        Track* track = findTrack(element->identity);
+        if (!source) {
+            if (!follower.shown) continue;
+            // Its source left: inside an animation it goes back to its own frame from the source's.
+            std::optional<Animation> animation = still_ || disables_ ? std::nullopt : animationAt(element);
+            if (animation && *follower.shown != element->layoutFrame) {
+                Track& made = this->track(element->identity);
+                made.matched = std::make_unique<AnimatedVector>(driver(), split(*follower.shown));
+                made.matched->animate(split(element->layoutFrame), *animation, 4);
+                showFrame(*element, follower.shown);
+            } else if (!track || !track->matched) {
+                showFrame(*element, std::nullopt);
+            }
+            follower.shown.reset();
+            changed = true;
+            continue;
+        }
+        if (track) track->matched.reset();
+        const auto& node = source->as<MatchedGeometryNode>();
+        // Where the source is seen, in the follower's own coordinates.
+        QRectF seen = Tree::transformOf(*source).mapRect(node.shownFrame.value_or(source->frame));
+        QRectF frame = Tree::transformOf(*element).inverted().mapRect(seen);
+        if (follower.shown == frame && element->as<MatchedGeometryNode>().shownFrame == frame) continue;
+        follower.shown = frame;
+        showFrame(*element, frame);
+        changed = true;
+    }
+    return changed;
 }
 
 void Animator::applyTrack(Element& element, Track& track, bool frameOnly) {
@@ -242,6 +317,7 @@ void Animator::applyFrame() {
         else
             ++it;
     }
+    followSources();
     for (auto it = leaving_.begin(); it != leaving_.end();) {
         Leaving& leaving = **it;
         if (!running(leaving.progress)) {
@@ -323,11 +399,13 @@ void Animator::drop(Leaving& leaving) {
     std::erase(touched_, leaving.root);
 }
 
-void Animator::endPass() {
+bool Animator::endPass() {
     std::erase_if(tracks_,
                   [this](const auto& entry) { return !tree_.find(entry.first) || entry.second->empty(); });
     std::erase_if(values_, [this](const auto& entry) { return !tree_.find(entry.first); });
     std::erase_if(matched_, [this](const auto& entry) { return !tree_.find(entry.second.identity); });
+    std::erase_if(sources_, [this](const auto& entry) { return !tree_.find(entry.second); });
+    const bool followed = followSources();
     changed_.clear();
     for (auto it = leaving_.begin(); it != leaving_.end();) {
         Element* anchor = tree_.find((*it)->anchor);
@@ -340,6 +418,7 @@ void Animator::endPass() {
             anchor->leaving.push_back((*it)->root);
         ++it;
     }
+    return followed;
 }
 
 }  // namespace island::ui

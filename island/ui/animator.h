@@ -51,7 +51,12 @@ class Animator {
     Scope visit(Element& element, Scope scope, const QTransform& outer);
     // Takes the removed elements whose removal transition plays out of `removed`, to keep drawing them.
     void takeLeaving(std::unordered_map<uint64_t, std::unique_ptr<Element>>& removed);
-    void endPass();
+    // Answers whether views that follow a matched source changed after the visits: their cover needs
+    // working out again.
+    bool endPass();
+    // Draws each matched view that is not its identifier's source in the frame of the source on screen,
+    // once every frame of the pass or animation frame is known. Answers whether any of them changed.
+    bool followSources();
 
     // Writes where every running animation stands into the elements.
     void applyFrame();
@@ -90,6 +95,15 @@ class Animator {
         QRectF frame;
     };
     std::unordered_map<uint64_t, Matched> matched_;
+    // Views that take their source's frame: by identity, their identifier and the frame they were last
+    // drawn in (their own coordinates), while they follow one.
+    struct Follower {
+        uint64_t key = 0;
+        std::optional<QRectF> shown;
+    };
+    std::unordered_map<uint64_t, Follower> followers_;
+    std::unordered_map<uint64_t, uint64_t> sources_;  // identifier → the source on screen
+    void showFrame(Element& element, std::optional<QRectF> frame);
     std::vector<Element*> touched_;
     QRegion damage_;
     Scope root_;

@@ -310,12 +310,14 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
         element->previousNode.reset();
     }
     state_.keepOnly(alive);
-    animator_->endPass();
-    if (animator_->hasLeaving()) {
-        // Their anchors (found again after this pass) now cover them too.
+    const bool followed = animator_->endPass();
+    if (animator_->hasLeaving() || followed) {
+        // Their anchors (found again after this pass) now cover them too; views drawn in a matched source's
+        // frame draw where that is now.
         framing_ = true;
         settle(*root_, QTransform(), 0, nullptr);
         framing_ = false;
+        if (followed) damageTouched();
     }
 
     // Effects run once the tree is whole again; what they change is picked up by the next pass.

@@ -288,7 +288,8 @@ class View {
     // How the view comes and goes when it is inserted or removed inside an animation.
     View transition(Transition transition) const;
     // When this view appears inside an animation as another with the same `id` in `space` goes (or went
-    // in the pass before), it flies and resizes from that view's frame into its own.
+    // in the pass before), it flies and resizes from that view's frame into its own. Not a source, it is drawn
+    // in the frame of the source with the same `id` while one is on screen.
     View matchedGeometryEffect(Identity id, Namespace space, bool isSource = true) const;
 
     // Plays `keyframes` (made from the value at that instant) each time `trigger` changes, drawing
