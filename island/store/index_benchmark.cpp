@@ -1,11 +1,14 @@
-// The main thread's work when a session index of 50,000 items lands, beside reading the same reply into the
-// Store's form (which runs on a worker thread), and what each item costs in memory once the index holds it.
+// The main thread's work when a session index of 50,000 items lands, beside what runs on worker threads
+// (reading the same reply into the Store's form, comparing it with the index), and what each item costs in
+// memory once the index holds it. The time of each is the CPU time of the thread running the measured
+// step; the CPU column also counts what each iteration makes ready.
 //
 //   BUILD_DIR=build-release scripts/build -DCMAKE_BUILD_TYPE=Release
 //   build-release/island/store/island_store_benchmark --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <QByteArray>
 #include <string>
@@ -60,17 +63,65 @@ std::vector<SessionItem> decodedList() {
 
 void noAdjustment(const SessionKey&, SessionItem&) {}
 
+// Each benchmark reports the CPU time of the thread running the step it measures, and nothing of what is
+// made ready or thrown away around it (which would otherwise swamp a step of a few milliseconds). The
+// number of iterations is fixed: a step that takes next to no time would otherwise be run until the
+// decoding around it had taken minutes.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+template <typename F>
+void measure(benchmark::State& state, F&& step) {
+    const double start = threadSeconds();
+    step();
+    state.SetIterationTime(threadSeconds() - start);
+}
+
+// What the main thread does when a reply was read: it takes the server's held sessions for a worker to
+// compare the reply with, and then applies what the worker found. The worker's share is not counted.
+bool applyReply(SessionMap<SessionItem>& items, SessionIndex reply, benchmark::State& state) {
+    double spent = 0;
+    const double start = threadSeconds();
+    auto held = heldSessions(items, server, {}, {});
+    spent += threadSeconds() - start;
+    auto changes = compareIndex(std::move(reply), held);
+    const double applying = threadSeconds();
+    const bool changed = applyIndexChanges(items, changes, {}, {}, noAdjustment);
+    freeInBackground(std::move(changes.fresh));
+    spent += threadSeconds() - applying;
+    state.SetIterationTime(spent);
+    return changed;
+}
+
+SessionMap<SessionItem> heldIndex(const QUuid& of) {
+    SessionMap<SessionItem> items;
+    auto changes = compareIndex(decoded(), heldSessions(items, of, {}, {}));
+    applyIndexChanges(items, changes, {}, {}, noAdjustment);
+    return items;
+}
+
 // The worker thread's share: reading the reply into the Store's form.
 void BM_DecodeIndexReply(benchmark::State& state) {
     replyBytes();
     for (auto _ : state) {
-        auto index = decoded();
+        SessionIndex index;
+        measure(state, [&] { index = decoded(); });
         benchmark::DoNotOptimize(index.items.size());
-        state.PauseTiming();
-        index = {};
-        state.ResumeTiming();
     }
     state.counters["bytes_on_wire_per_item"] = double(replyBytes().size()) / itemCount;
+}
+
+// The worker thread's other share: comparing a re-read with the index, every session alike.
+void BM_CompareSameIndex(benchmark::State& state) {
+    const auto items = heldIndex(server);
+    const auto held = heldSessions(items, server, {}, {});
+    for (auto _ : state) {
+        auto reply = decoded();
+        measure(state, [&] { benchmark::DoNotOptimize(compareIndex(std::move(reply), held).fresh.size()); });
+    }
 }
 
 // The first index of a server: every item is new. The memory an item costs is counted from before the
@@ -78,68 +129,86 @@ void BM_DecodeIndexReply(benchmark::State& state) {
 void BM_ApplyFirstIndex(benchmark::State& state) {
     double bytesPerItem = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         SessionMap<SessionItem> items;
         const auto before = mallinfo2().uordblks;
-        auto reply = decoded();
-        state.ResumeTiming();
-        applyIndexReply(items, server, reply, {}, {}, noAdjustment);
-        freeInBackground(std::move(reply));
-        state.PauseTiming();
+        applyReply(items, decoded(), state);
         bytesPerItem = double(mallinfo2().uordblks - before) / itemCount;
-        items = {};
-        state.ResumeTiming();
     }
     state.counters["index_bytes_per_item"] = bytesPerItem;
 }
 
-// A re-read of an index the island holds: every item is compared, none changed; what the index did not
-// take goes to a worker to be freed.
+// The first index of a second server, beside the 50,000 sessions of another.
+void BM_ApplyFirstIndexBesideAnother(benchmark::State& state) {
+    const QUuid other = QUuid::fromString(QStringLiteral("{0b7e0c1d-2a3f-4e5d-8c9b-1a2b3c4d5e6f}"));
+    for (auto _ : state) {
+        auto items = heldIndex(other);
+        applyReply(items, decoded(), state);
+    }
+}
+
+// A re-read of an index the island holds, no session changed.
 void BM_ApplySameIndexAgain(benchmark::State& state) {
-    SessionMap<SessionItem> items;
-    {
-        auto first = decoded();
-        applyIndexReply(items, server, first, {}, {}, noAdjustment);
-    }
+    auto items = heldIndex(server);
+    for (auto _ : state) benchmark::DoNotOptimize(applyReply(items, decoded(), state));
+}
+
+// The way before, for comparison: every replied session looked up and compared field by field with the
+// index on the main thread, and the unlisted ones looked for.
+void BM_ApplySameIndexComparedOnMainThread(benchmark::State& state) {
+    auto items = heldIndex(server);
     for (auto _ : state) {
-        state.PauseTiming();
         auto reply = decoded();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(applyIndexReply(items, server, reply, {}, {}, noAdjustment));
-        freeInBackground(std::move(reply));
-    }
-}
-
-// The former way, for comparison: a copy of the whole index, this server's sessions filtered out of it, the
-// reply list put in, and the copy compared with the index before it replaced it.
-void BM_ApplySameIndexByCopy(benchmark::State& state) {
-    SessionMap<SessionItem> items;
-    {
-        auto first = decoded();
-        applyIndexReply(items, server, first, {}, {}, noAdjustment);
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto copy = decodedList();
-        state.ResumeTiming();
-        auto index = items;
-        std::erase_if(index, [&](const auto& entry) {
-            return entry.first.server == server && !entry.second.archived.value_or(false);
+        measure(state, [&] {
+            auto& listed = reply.items;
+            bool changed = std::erase_if(items, [&](const auto& entry) {
+                               return !entry.second.archived.value_or(false) &&
+                                      !listed.contains(SessionKeyView{QUuid(), entry.first.id});
+                           }) > 0;
+            for (auto& [key, item] : listed) {
+                auto held = items.find(SessionKeyView{server, key.id});
+                if (held != items.end() && !(held->second == item)) {
+                    std::swap(held->second, item);
+                    changed = true;
+                }
+            }
+            benchmark::DoNotOptimize(changed);
+            freeInBackground(std::move(listed));
         });
-        for (auto& item : copy) {
-            SessionKey key{server, item.sessionId};
-            index.insert_or_assign(std::move(key), std::move(item));
-        }
-        const bool differs = !(items == index);
-        if (differs) items = std::move(index);
-        benchmark::DoNotOptimize(differs);
     }
 }
 
-BENCHMARK(BM_DecodeIndexReply)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ApplyFirstIndex)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ApplySameIndexAgain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ApplySameIndexByCopy)->Unit(benchmark::kMillisecond);
+// The way before that: a copy of the whole index, this server's sessions filtered out of it, the reply
+// list put in, and the copy compared with the index before it replaced it.
+void BM_ApplySameIndexByCopy(benchmark::State& state) {
+    auto items = heldIndex(server);
+    for (auto _ : state) {
+        auto copy = decodedList();
+        measure(state, [&] {
+            auto index = items;
+            std::erase_if(index, [&](const auto& entry) {
+                return entry.first.server == server && !entry.second.archived.value_or(false);
+            });
+            for (auto& item : copy) {
+                SessionKey key{server, item.sessionId};
+                index.insert_or_assign(std::move(key), std::move(item));
+            }
+            const bool differs = !(items == index);
+            if (differs) items = std::move(index);
+            benchmark::DoNotOptimize(differs);
+        });
+    }
+}
+
+BENCHMARK(BM_DecodeIndexReply)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_CompareSameIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ApplyFirstIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ApplyFirstIndexBesideAnother)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ApplySameIndexAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ApplySameIndexComparedOnMainThread)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
+BENCHMARK(BM_ApplySameIndexByCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 }  // namespace
 }  // namespace island

@@ -1,7 +1,9 @@
 #include "island/store/index_part.h"
 
+#include <QThreadPool>
 #include <algorithm>
 
+#include "island/connection/background.h"
 #include "island/store/index_reply.h"
 #include "island/store/servers_part.h"
 #include "island/store/store_internal.h"
@@ -20,6 +22,20 @@ bool isTrue(const std::optional<bool>& flag) {
 
 IndexPart::IndexPart(std::shared_ptr<const bool> alive, const ServersPart& servers, IsBotChat isBotChat)
     : StorePart(std::move(alive)), servers_(servers), isBotChat_(std::move(isBotChat)) {}
+
+IndexPart::~IndexPart() {
+    // A worker may still be reading the sessions of a server it compares: they go with the comparison.
+    for (auto& [server, comparison] : comparing_) {
+        for (auto at = items_.begin(); at != items_.end();) {
+            if (at->first.server == server) {
+                comparison.retired->entries.push_back(items_.extract(at++));
+            } else {
+                ++at;
+            }
+        }
+        comparison.done.resolve();
+    }
+}
 
 bool IndexPart::running(const SessionKey& key) const {
     auto item = items_.find(key);
@@ -43,14 +59,14 @@ bool IndexPart::rereading(const QUuid& server) const {
 QCoro::Task<> IndexPart::load(QUuid server) {
     auto link = servers_.connection(server);
     if (!link) co_return;
-    // Events that change a session while the read runs are newer than the reply: they are noted here, and
-    // the reply does not put back what they changed.
+    // Events that change a session while the read runs (until its reply is applied, comparison included)
+    // are newer than the reply: they are noted here, and the reply does not put back what they changed.
     auto touched = std::make_shared<SessionSet>();
     reads_[server].push_back(touched);
-    SessionIndex reply;
     std::optional<std::string> failure;
     try {
-        reply = co_await call(link, request::ListSessionIndexItems());
+        auto reply = co_await call(link, request::ListSessionIndexItems());
+        if (servers_.current(server, link)) co_await update(server, link, std::move(reply), *touched);
     } catch (const std::exception& error) {
         failure = store_detail::describe(error);
     }
@@ -64,22 +80,65 @@ QCoro::Task<> IndexPart::load(QUuid server) {
              [&](auto& errors) { return put(errors, server, *failure); });
         co_return;
     }
-    apply(server, std::move(reply), *touched);
     edit(loadErrors_, StoreField::loadErrors, [&](auto& errors) { return errors.erase(server) > 0; });
     edit(listed_, StoreField::listed, [&](auto& set) { return set.insert(server).second; });
 }
 
-void IndexPart::apply(const QUuid& server, SessionIndex reply, const SessionSet& touched) {
-    const bool picks = std::any_of(unsent_.begin(), unsent_.end(),
-                                   [&](const auto& entry) { return entry.first.server == server; });
-    if (picks) {
-        for (const auto& [key, item] : reply.items) dropStalePick(SessionKey{server, item.sessionId}, item);
+namespace {
+// Compares on a worker thread; `retired` keeps the held entries the index lets go of meanwhile alive until
+// the worker is done with them.
+Deferred<IndexChanges> compareOnWorker(SessionIndex reply, HeldSessions held,
+                                       std::shared_ptr<const void> retired) {
+    auto work = std::make_shared<std::pair<SessionIndex, HeldSessions>>(std::move(reply), std::move(held));
+    return onWorkerThread(
+        [work, retired = std::move(retired)] { return compareIndex(std::move(work->first), work->second); });
+}
+}  // namespace
+
+QCoro::Task<> IndexPart::update(QUuid server, std::shared_ptr<Link> link, SessionIndex reply,
+                                const SessionSet& touched) {
+    const auto alive = this->alive();
+    for (auto busy = comparing_.find(server); busy != comparing_.end(); busy = comparing_.find(server)) {
+        const auto done = busy->second.done;
+        co_await done;
+        if (!*alive) throw store_detail::StoreGone{};
     }
+    if (!servers_.current(server, link)) co_return;
+    const auto retired = comparing_[server].retired;
+    // Handed to the worker before anything is awaited: GCC 12 may destroy the captures of a lambda made
+    // inside a co_await expression twice.
+    auto comparing =
+        compareOnWorker(std::move(reply), heldSessions(items_, server, statuses_, deleted_), retired);
+    std::optional<IndexChanges> changes;
+    std::exception_ptr failure;
+    try {
+        changes = co_await std::move(comparing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive) throw store_detail::StoreGone{};
+    // Applied at once, before the next comparison of the server may look at the index.
+    auto comparison = comparing_.extract(server);
+    if (!retired->entries.empty())
+        QThreadPool::globalInstance()->start([retired] { retired->entries.clear(); });
+    if (!failure && servers_.current(server, link)) apply(server, std::move(*changes), touched);
+    comparison.mapped().done.resolve();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void IndexPart::apply(const QUuid& server, IndexChanges changes, const SessionSet& touched) {
     edit(items_, StoreField::items, [&](auto& items) {
-        return applyIndexReply(items, server, reply, touched, deleted_,
-                               [&](const SessionKey& key, SessionItem& item) { layStatus(key, item); });
+        return applyIndexChanges(items, changes, touched, deleted_,
+                                 [&](const SessionKey& key, SessionItem& item) { layStatus(key, item); });
     });
-    freeInBackground(std::move(reply));
+    freeInBackground(std::move(changes.fresh));
+    std::vector<SessionKey> picked;
+    for (const auto& [key, pick] : unsent_) {
+        if (key.server == server) picked.push_back(key);
+    }
+    for (const auto& key : picked) {
+        if (auto item = items_.find(key); item != items_.end()) dropStalePick(key, item->second);
+    }
 }
 
 QCoro::Task<> IndexPart::loadProjects(QUuid server) {
@@ -97,11 +156,41 @@ QCoro::Task<> IndexPart::loadProjects(QUuid server) {
 }
 
 void IndexPart::layStatus(const SessionKey& key, SessionItem& item) const {
-    auto heard = statuses_.find(key);
-    // Compared as text: the event wins a tie.
-    if (heard != statuses_.end() && heard->second.modified && !(*heard->second.modified < item.modified)) {
-        item.status = heard->second.status;
-        item.modified = *heard->second.modified;
+    ::island::layStatus(statuses_, key, item);
+}
+
+template <typename F>
+bool IndexPart::changeItem(Entries& items, Entries::iterator at, F&& change) {
+    auto comparison = comparing_.find(at->first.server);
+    if (comparison == comparing_.end()) return change(at->second);
+    SessionItem copy = at->second;
+    if (!change(copy)) return false;
+    auto entry = items.extract(at);
+    SessionKey key = entry.key();
+    comparison->second.retired->entries.push_back(std::move(entry));
+    items.emplace(std::move(key), std::move(copy));
+    return true;
+}
+
+bool IndexPart::putItem(Entries& items, const SessionKey& key, SessionItem value) {
+    auto at = items.find(key);
+    if (at == items.end()) {
+        items.emplace(key, std::move(value));
+        return true;
+    }
+    return changeItem(items, at, [&](SessionItem& item) {
+        if (item == value) return false;
+        item = std::move(value);
+        return true;
+    });
+}
+
+void IndexPart::eraseItem(Entries& items, Entries::iterator at) {
+    auto comparison = comparing_.find(at->first.server);
+    if (comparison == comparing_.end()) {
+        items.erase(at);
+    } else {
+        comparison->second.retired->entries.push_back(items.extract(at));
     }
 }
 
@@ -124,7 +213,7 @@ void IndexPart::record(const SessionKey& key, const SessionItem& item) {
     dropStalePick(key, item);
     SessionItem value = item;
     layStatus(key, value);
-    edit(items_, StoreField::items, [&](auto& items) { return put(items, key, std::move(value)); });
+    edit(items_, StoreField::items, [&](auto& items) { return putItem(items, key, std::move(value)); });
 }
 
 void IndexPart::setUnsent(const SessionKey& key, std::optional<AgentPick> pick) {
@@ -188,31 +277,39 @@ std::optional<std::string> IndexPart::heardStatus(const QUuid& server, const Sta
     store_detail::bounded(statuses_, items_);
     notice(key);
     auto item = items_.find(key);
-    if (item == items_.end()) return std::nullopt;
+    if (item == items_.end()) {
+        // A reply being compared may list it, with the statuses heard before this one laid over it.
+        if (comparing_.contains(server)) touch(key);
+        return std::nullopt;
+    }
     std::optional<std::string> ended;
     // The turn ended: its branch may have a new pull request.
     if (item->second.status == ::island::running && event.status != ::island::running)
         ended = item->second.projectPath;
     touch(key);
     edit(items_, StoreField::items, [&](auto& items) {
-        auto& listed = items.at(key);
-        const auto before = listed;
-        listed.status = event.status;
-        if (event.modified) listed.modified = *event.modified;
-        return !(listed == before);
+        return changeItem(items, item, [&](SessionItem& listed) {
+            const bool same =
+                listed.status == event.status && (!event.modified || listed.modified == *event.modified);
+            listed.status = event.status;
+            if (event.modified) listed.modified = *event.modified;
+            return !same;
+        });
     });
     return ended;
 }
 
 void IndexPart::heardTitle(const QUuid& server, const TitleEvent& title) {
     const SessionKey key{server, title.sessionId};
-    if (!items_.contains(key)) return;
+    auto held = items_.find(key);
+    if (held == items_.end()) return;
     touch(key);
     edit(items_, StoreField::items, [&](auto& items) {
-        auto& item = items.at(key);
-        if (item.title == title.title) return false;
-        item.title = title.title;
-        return true;
+        return changeItem(items, held, [&](SessionItem& item) {
+            if (item.title == title.title) return false;
+            item.title = title.title;
+            return true;
+        });
     });
 }
 
@@ -221,18 +318,19 @@ bool IndexPart::heardItem(const QUuid& server, const SessionItem& item) {
     if (deleted_.contains(key)) return false;
     dropStalePick(key, item);
     touch(key);
-    edit(items_, StoreField::items, [&](auto& items) { return put(items, key, item); });
+    edit(items_, StoreField::items, [&](auto& items) { return putItem(items, key, item); });
     return true;
 }
 
 void IndexPart::heardSwitch(const SessionKey& key, const std::string& harness) {
-    if (items_.contains(key)) {
+    if (auto held = items_.find(key); held != items_.end()) {
         touch(key);
         edit(items_, StoreField::items, [&](auto& items) {
-            auto& item = items.at(key);
-            if (item.harness == harness) return false;
-            item.harness = harness;
-            return true;
+            return changeItem(items, held, [&](SessionItem& item) {
+                if (item.harness == harness) return false;
+                item.harness = harness;
+                return true;
+            });
         });
     }
     auto pick = unsent_.find(key);
@@ -246,7 +344,13 @@ void IndexPart::forget(const SessionKey& key) {
     constexpr std::size_t deletedKept = 4096;
     if (deleted_.size() >= deletedKept) deleted_.clear();
     deleted_.insert(key);
-    edit(items_, StoreField::items, [&](auto& items) { return items.erase(key) > 0; });
+    touch(key);
+    edit(items_, StoreField::items, [&](auto& items) {
+        auto held = items.find(key);
+        if (held == items.end()) return false;
+        eraseItem(items, held);
+        return true;
+    });
 }
 
 void IndexPart::relinked(const QUuid& server) {
@@ -257,7 +361,18 @@ void IndexPart::relinked(const QUuid& server) {
 void IndexPart::dropServer(const QUuid& server) {
     auto ofServer = [&](const auto& entry) { return entry.first.server == server; };
     auto keyOfServer = [&](const SessionKey& key) { return key.server == server; };
-    edit(items_, StoreField::items, [&](auto& items) { return std::erase_if(items, ofServer) > 0; });
+    edit(items_, StoreField::items, [&](auto& items) {
+        bool erased = false;
+        for (auto at = items.begin(); at != items.end();) {
+            if (ofServer(*at)) {
+                eraseItem(items, at++);
+                erased = true;
+            } else {
+                ++at;
+            }
+        }
+        return erased;
+    });
     edit(projects_, StoreField::projects, [&](auto& projects) { return projects.erase(server) > 0; });
     edit(loadErrors_, StoreField::loadErrors, [&](auto& errors) { return errors.erase(server) > 0; });
     edit(listed_, StoreField::listed, [&](auto& set) { return set.erase(server) > 0; });

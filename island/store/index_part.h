@@ -13,6 +13,7 @@
 #include "island/store/index_reply.h"
 #include "island/store/keyed.h"
 #include "island/store/store_part.h"
+#include "island/support/deferred.h"
 
 namespace island {
 
@@ -29,6 +30,7 @@ class IndexPart : public StorePart {
     using IsBotChat = std::function<bool(const SessionKey&)>;
 
     IndexPart(std::shared_ptr<const bool> alive, const ServersPart& servers, IsBotChat isBotChat);
+    ~IndexPart() override;
 
     const SessionMap<SessionItem>& items() const { return items_; }
     const ServerMap<std::vector<Project>>& projects() const { return projects_; }
@@ -83,10 +85,25 @@ class IndexPart : public StorePart {
     void dropServer(const QUuid& server);
 
   private:
-    // Replaces the server's listed sessions with a read's reply, keeping those `touched` during the read.
-    void apply(const QUuid& server, SessionIndex reply, const SessionSet& touched);
+    using Entries = SessionMap<SessionItem>;
+
+    // Compares a read's reply with the server's held sessions on a worker thread, one comparison per server
+    // at a time (each stands for the index as the one before left it), and applies what it found while the
+    // link is the one the read went over.
+    QCoro::Task<> update(QUuid server, std::shared_ptr<Link> link, SessionIndex reply,
+                         const SessionSet& touched);
+    // Replaces the server's listed sessions with what a comparison found, keeping those `touched` during the
+    // read.
+    void apply(const QUuid& server, IndexChanges changes, const SessionSet& touched);
     // Gives the item the last status heard for it, when that is not older than the item's.
     void layStatus(const SessionKey& key, SessionItem& item) const;
+    // Every change of a held session goes through these: while a worker compares the server's sessions, the
+    // entry it may be reading is neither changed in place nor freed, but set aside until it is done.
+    // `change` answers whether it changed anything.
+    template <typename F>
+    bool changeItem(Entries& items, Entries::iterator at, F&& change);
+    bool putItem(Entries& items, const SessionKey& key, SessionItem value);
+    void eraseItem(Entries& items, Entries::iterator at);
     void dropStalePick(const SessionKey& key, const SessionItem& item);
     // Records that an event changed a session while index reads of its server are running.
     void touch(const SessionKey& key);
@@ -95,7 +112,8 @@ class IndexPart : public StorePart {
     const ServersPart& servers_;
     IsBotChat isBotChat_;
 
-    SessionMap<SessionItem> items_;
+    // Changed only through changeItem, putItem and eraseItem (and by applying a comparison).
+    Entries items_;
     ServerMap<std::vector<Project>> projects_;
     ServerSet listed_;
     ServerMap<std::string> loadErrors_;
@@ -113,6 +131,17 @@ class IndexPart : public StorePart {
     ServerMap<std::vector<std::shared_ptr<SessionSet>>> reads_;
     SessionSet deleted_;
     SessionMap<StatusEvent> statuses_;
+
+    // A comparison running on a worker: the held entries taken out of the index meanwhile, kept alive
+    // until the worker lets go of them, and what a later reply of the same server waits for.
+    struct Comparison {
+        struct Retired {
+            std::vector<Entries::node_type> entries;
+        };
+        std::shared_ptr<Retired> retired = std::make_shared<Retired>();
+        Deferred<> done;
+    };
+    ServerMap<Comparison> comparing_;
 };
 
 }  // namespace island

@@ -1,14 +1,17 @@
 #include "island/store/index_reply.h"
 
 #include <QThreadPool>
-#include <algorithm>
 #include <memory>
 
 namespace island {
 
 namespace {
-// The server named by the keys of an index that is not applied yet.
+// The server named by the keys of an index that is not compared yet.
 const QUuid unnamed;
+
+bool isTrue(const std::optional<bool>& flag) {
+    return flag.value_or(false);
+}
 }  // namespace
 
 SessionIndex SessionIndex::read(const Value& list) {
@@ -29,50 +32,101 @@ SessionIndex SessionIndex::read(const Value& list) {
     return index;
 }
 
-bool applyIndexReply(SessionMap<SessionItem>& items, const QUuid& server, SessionIndex& reply,
-                     const SessionSet& touched, const SessionSet& deleted,
-                     const std::function<void(const SessionKey&, SessionItem&)>& adjust) {
-    auto& listed = reply.items;
-    bool changed = std::erase_if(items, [&](const auto& entry) {
-                       const auto& [key, item] = entry;
-                       return key.server == server && !item.archived.value_or(false) &&
-                              !listed.contains(SessionKeyView{unnamed, key.id}) && !touched.contains(key);
-                   }) > 0;
-    // Room for a first index at once; a re-read, mostly of sessions already held, must not rehash them all.
-    items.reserve(std::max(items.size(), listed.size()));
-    for (auto entry = listed.begin(); entry != listed.end();) {
-        const SessionKeyView view{server, entry->first.id};
-        if (!deleted.empty() && deleted.contains(view)) {
-            ++entry;
-            continue;
-        }
-        auto held = items.find(view);
-        if (held == items.end()) {
-            // The entry moves over whole, key and value, without a copy or an allocation.
-            auto node = listed.extract(entry++);
-            node.key().server = server;
-            adjust(node.key(), node.mapped());
-            items.insert(std::move(node));
-            changed = true;
-            continue;
-        }
-        if (touched.empty() || !touched.contains(view)) {
-            adjust(held->first, entry->second);
-            if (!(held->second == entry->second)) {
-                std::swap(held->second, entry->second);
-                changed = true;
-            }
-        }
-        ++entry;
+void layStatus(const SessionMap<StatusEvent>& statuses, const SessionKey& key, SessionItem& item) {
+    auto heard = statuses.find(key);
+    if (heard != statuses.end() && heard->second.modified && !(*heard->second.modified < item.modified)) {
+        item.status = heard->second.status;
+        item.modified = *heard->second.modified;
     }
-    return changed;
 }
 
-void freeInBackground(SessionIndex rest) {
-    if (rest.items.empty()) return;
+HeldSessions heldSessions(const SessionMap<SessionItem>& items, const QUuid& server,
+                          const SessionMap<StatusEvent>& statuses, const SessionSet& deleted) {
+    HeldSessions held;
+    held.server = server;
+    held.entries.reserve(items.size());
+    for (const auto& entry : items) {
+        if (entry.first.server == server) held.entries.push_back(&entry);
+    }
+    for (const auto& [key, status] : statuses) {
+        if (key.server == server) held.statuses.emplace(key, status);
+    }
+    for (const auto& key : deleted) {
+        if (key.server == server) held.deleted.insert(key);
+    }
+    return held;
+}
+
+IndexChanges compareIndex(SessionIndex reply, const HeldSessions& held) {
+    auto& listed = reply.items;
+    IndexChanges changes;
+    for (const auto* entry : held.entries) {
+        const auto& [key, item] = *entry;
+        auto replied = listed.find(SessionKeyView{unnamed, key.id});
+        if (replied == listed.end()) {
+            if (!isTrue(item.archived)) changes.gone.push_back(key);
+            continue;
+        }
+        if (!held.statuses.empty()) layStatus(held.statuses, key, replied->second);
+        if (replied->second == item) listed.erase(replied);
+    }
+    // What is left is new or changed. Each entry moves over whole; its key's hash changes with the server.
+    changes.fresh.reserve(listed.size());
+    while (!listed.empty()) {
+        auto node = listed.extract(listed.begin());
+        node.key().server = held.server;
+        if (!held.deleted.empty() && held.deleted.contains(node.key())) continue;
+        if (!held.statuses.empty()) layStatus(held.statuses, node.key(), node.mapped());
+        changes.fresh.insert(std::move(node));
+    }
+    return changes;
+}
+
+bool applyIndexChanges(SessionMap<SessionItem>& items, IndexChanges& changes, const SessionSet& touched,
+                       const SessionSet& deleted,
+                       const std::function<void(const SessionKey&, SessionItem&)>& adjust) {
+    auto& fresh = changes.fresh;
+    SessionMap<SessionItem> kept;  // replied entries that give way to what events told
+    for (const auto& key : touched) {
+        auto entry = fresh.find(key);
+        if (entry == fresh.end()) continue;
+        if (items.contains(key) || deleted.contains(key)) {
+            kept.insert(fresh.extract(entry));
+        } else {
+            adjust(key, entry->second);
+        }
+    }
+    bool changed = false;
+    for (const auto& key : changes.gone) {
+        if (touched.contains(key)) continue;
+        auto held = items.find(key);
+        if (held == items.end() || isTrue(held->second.archived)) continue;
+        items.erase(held);
+        changed = true;
+    }
+    if (fresh.empty()) {
+        fresh = std::move(kept);
+        return changed;
+    }
+    if (items.empty()) {
+        // A first index: the whole map changes hands.
+        items.swap(fresh);
+        fresh = std::move(kept);
+        return true;
+    }
+    items.reserve(items.size() + fresh.size());
+    items.merge(fresh);
+    // What the merge left are sessions the index holds that the reply changed.
+    for (auto& [key, item] : fresh) std::swap(items.find(key)->second, item);
+    fresh.merge(kept);
+    return true;
+}
+
+void freeInBackground(SessionMap<SessionItem> rest) {
+    if (rest.empty()) return;
     // The pool takes only copyable work; the entries are freed by the clear, on the worker.
-    auto held = std::make_shared<SessionIndex>(std::move(rest));
-    QThreadPool::globalInstance()->start([held] { held->items.clear(); });
+    auto held = std::make_shared<SessionMap<SessionItem>>(std::move(rest));
+    QThreadPool::globalInstance()->start([held] { held->clear(); });
 }
 
 }  // namespace island

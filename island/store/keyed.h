@@ -25,9 +25,13 @@ struct SessionKeyView {
 };
 
 // Hashes and compares session keys and views of them alike (the same hash as SessionKey's own).
+//
+// The key's overload is deliberately not noexcept: libstdc++ then keeps each entry's hash beside it, so
+// walking a bucket, rehashing, or moving entries between maps (an index reply into the index) never hashes a
+// 36-byte id again.
 struct SessionKeyHash {
     using is_transparent = void;
-    std::size_t operator()(const SessionKey& key) const noexcept { return hashValue(key); }
+    std::size_t operator()(const SessionKey& key) const { return hashValue(key); }
     std::size_t operator()(const SessionKeyView& key) const noexcept {
         return hashOf(qHash(key.server), key.id);
     }

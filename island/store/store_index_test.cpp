@@ -1,3 +1,5 @@
+#include <QSemaphore>
+
 #include "island/store/store_fixture.h"
 
 using namespace std::chrono_literals;
@@ -57,6 +59,73 @@ TEST_F(StoreIndex, EventsDuringAReadSurviveItsReply) {
     settle();
     EXPECT_FALSE(store->items().contains(key("new")));
     EXPECT_EQ(store->items().at(key("a")).title, "Task a");
+}
+
+// Holds the one thread the pool is allowed while a test looks at what the main thread does meanwhile.
+class PoolGate {
+  public:
+    PoolGate() : threads_(QThreadPool::globalInstance()->maxThreadCount()) {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+    }
+    ~PoolGate() {
+        open();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(threads_);
+    }
+    // Takes the pool's thread as soon as the work queued ahead of it is done; answers once it has.
+    void close() {
+        QThreadPool::globalInstance()->start([this] {
+            started_.release();
+            held_.acquire();
+        });
+        started_.acquire();
+    }
+    void open() {
+        if (held_.available() == 0) held_.release();
+    }
+
+  private:
+    int threads_;
+    QSemaphore started_;
+    QSemaphore held_;
+};
+
+// Runs what was posted to the main thread, and what that posted, without waiting for the pool.
+void runPosted() {
+    for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+}
+
+TEST_F(StoreIndex, EventsWhileAReplyIsComparedSurviveIt) {
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("a"), item("b")}));
+    startConnected();
+    server.on("list_session_index_items", Answer::hold());
+    server.dropConnections();
+    clock.advance(1s);
+    ASSERT_TRUE(until([&] { return server.calls("list_session_index_items").size() == 2; }));
+
+    PoolGate gate;
+    gate.close();
+    server.reply(server.calls("list_session_index_items").last(),
+                 Answer::ok(QJsonArray{with(item("a"), "title", "Listed"), item("b"), item("c")}));
+    runPosted();  // the reply goes to be read, behind the gate
+    gate.open();
+    gate.close();  // read: the comparison waits behind the gate
+    runPosted();
+
+    // The comparison reads the held sessions while these change them.
+    server.push("session_title", QJsonObject{{"sessionId", "a"}, {"title", "Renamed"}});
+    server.push("session_deleted", QJsonObject{{"sessionId", "b"}});
+    server.push("session_created", item("d"));
+    server.push("session_status",
+                QJsonObject{{"sessionId", "c"}, {"status", "failed"}, {"modified", "2026-02-01T00:00:00Z"}});
+    gate.open();
+    settle();
+
+    EXPECT_EQ(store->items().at(key("a")).title, "Renamed");
+    EXPECT_FALSE(store->items().contains(key("b")));
+    EXPECT_TRUE(store->items().contains(key("d")));
+    ASSERT_TRUE(store->items().contains(key("c")));
+    EXPECT_EQ(store->items().at(key("c")).status, "failed");
 }
 
 TEST_F(StoreIndex, StatusEventsWinWhenNotOlderComparedAsText) {
