@@ -74,6 +74,7 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
 
 Composer::~Composer() {
     *alive_ = false;
+    gone_.cancel();
 }
 
 // ---- Writers and their change actions ----

@@ -365,7 +365,8 @@ class Composer : public QObject {
     // without a link; ends the calling operation quietly once the Composer is gone.
     template <typename T>
     QCoro::Task<T> call(QUuid server, std::string cmd, JSON::Object args, Duration timeout);
-    // Sleeps on the clock; ends the calling operation quietly once the Composer is gone.
+    // Sleeps on the clock; ends the calling operation quietly once the Composer is gone, at once rather than
+    // when the sleep would have ended, so no operation outlives the Composer waiting on a clock.
     QCoro::Task<> pause(Duration delay);
     // Starts a detached task that ends quietly once the Composer is gone.
     template <typename F>
@@ -379,6 +380,8 @@ class Composer : public QObject {
     AppLauncher* launcher_;
     const QUuid server_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Cancelled when the Composer goes, waking every pause.
+    Cancellation gone_;
 
     // Observed.
     std::vector<Row> rows_;

@@ -43,7 +43,7 @@ QCoro::Task<T> Composer::call(QUuid server, std::string cmd, JSON::Object args, 
 
 inline QCoro::Task<> Composer::pause(Duration delay) {
     const auto alive = alive_;
-    co_await clock_.sleep(delay);
+    co_await clock_.sleep(delay, gone_);
     if (!*alive) throw ComposerGone{};
 }
 

@@ -213,6 +213,22 @@ TEST_F(ComposerDictation, AnOldRecordingsPollNeverOutlivesIt) {
     EXPECT_EQ(server.calls("transcription_level").size(), 2);
 }
 
+// The poll waits on the clock between reads; the Composer going must end that wait, or the poll's
+// operation would be left suspended for good, holding its timer and everything it captured.
+TEST_F(ComposerDictation, AGoneComposerEndsThePollWaitingOnTheClock) {
+    start();
+    server.on("start_transcription", Answer::null());
+    server.on("transcription_level", Answer::ok(0.25));
+    const int before = clock.pendingTimers();
+    finish(composer->toggleDictation());
+    ASSERT_EQ(composer->dictation(), Dictation::recording);
+    ASSERT_GT(clock.pendingTimers(), before);  // the poll's pause
+
+    composer.reset();
+    settle();
+    EXPECT_EQ(clock.pendingTimers(), before);
+}
+
 TEST_F(ComposerDictation, QuittingDuringATranscriptionWaitsAtMostTwoSeconds) {
     start();
     server.on("start_transcription", Answer::null());
