@@ -61,6 +61,11 @@ Shown shown(Tree& tree) {
 
 struct Fixture {
     ManualClock clock;
+    // A round cancelled when the tree goes away ends on a later turn of the event loop; give it that turn
+    // before the clock it slept on goes.
+    struct FinishCancelledRounds {
+        ~FinishCancelledRounds() { drainEvents(); }
+    } finishCancelledRounds;
     Tree tree;
     std::shared_ptr<ScriptedSource::Log> log = std::make_shared<ScriptedSource::Log>();
     WallTime start = clock.now();

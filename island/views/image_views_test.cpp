@@ -36,6 +36,10 @@ TEST(IslandRemoteImage, LoadsThroughTheImageLoader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ManualClock clock;
+        // What the tree and the loader cancel as they go ends on a later turn of the event loop.
+        struct FinishCancelledWork {
+            ~FinishCancelledWork() { drainEvents(); }
+        } finishCancelledWork;
         ImageLoader loader(clock);
         ui::Tree tree;
         tree.setClock(clock);
