@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <QApplication>
 #include <QPainter>
 
 #include "island/ui/pointer.h"
@@ -109,12 +108,3 @@ BENCHMARK(BM_TranscriptFullFrame)->Unit(benchmark::kMicrosecond)->MeasureProcess
 
 }  // namespace
 }  // namespace island::ui
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

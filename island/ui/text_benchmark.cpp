@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -148,12 +147,3 @@ BENCHMARK(BM_TypeIntoGrowingField)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace island::ui
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 // the command line (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -381,12 +380,3 @@ BENCHMARK(BM_PanelTimelineTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace island::ui
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
