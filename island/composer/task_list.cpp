@@ -32,7 +32,7 @@ std::string_view lastComponent(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::vector<Listed> listTasks(const SessionMap<SessionItem>& items, WallTime now, std::string_view search,
+std::vector<Listed> listTasks(const SessionItems& items, WallTime now, std::string_view search,
                               const BotName& botName) {
     const std::string query = lowered(trimmedBlanks(search));
     const WallTime cutOff = now - taskListCutOff;

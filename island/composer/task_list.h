@@ -8,6 +8,7 @@
 
 #include "island/protocol/session_types.h"
 #include "island/store/keyed.h"
+#include "island/store/session_items.h"
 #include "island/support/clock.h"
 
 namespace island {
@@ -32,7 +33,7 @@ using BotName = std::function<std::optional<std::string>(const SessionKey&)>;
 //
 // Times are compared as dates, not as text, so "…:05Z" and "…:05.500Z" order by the instant they name; an
 // item whose time does not read is not listed.
-std::vector<Listed> listTasks(const SessionMap<SessionItem>& items, WallTime now, std::string_view search,
+std::vector<Listed> listTasks(const SessionItems& items, WallTime now, std::string_view search,
                               const BotName& botName);
 
 // Orders rows newest first; rows of the same time keep their order.

@@ -16,9 +16,9 @@ namespace {
 constexpr int sessionCount = 10'000;
 const WallTime now{std::chrono::seconds(1'800'000'000)};
 
-const SessionMap<SessionItem>& sessions() {
-    static const SessionMap<SessionItem> items = [] {
-        SessionMap<SessionItem> made;
+const SessionItems& sessions() {
+    static const SessionItems items = [] {
+        SessionItems made;
         std::vector<QUuid> servers;
         for (int i = 0; i < 5; ++i) servers.push_back(QUuid::createUuid());
         std::mt19937 random(7);
@@ -31,7 +31,8 @@ const SessionMap<SessionItem>& sessions() {
             item.projectPath = "/work/project-" + std::to_string(i % 40);
             item.modified = Composer::stamp(now - std::chrono::milliseconds(age(random)));
             if (i % 50 == 0) item.archived = true;
-            made.emplace(SessionKey{servers[std::size_t(i % 5)], item.sessionId}, std::move(item));
+            const QUuid& server = servers[std::size_t(i % 5)];
+            made.make(server).emplace(SessionKey{server, item.sessionId}, std::move(item));
         }
         return made;
     }();

@@ -17,6 +17,7 @@
 #include "island/protocol/frames.h"
 #include "island/protocol/session_types.h"
 #include "island/store/index_reply.h"
+#include "island/store/session_items.h"
 
 namespace island {
 namespace {
@@ -82,25 +83,30 @@ void measure(benchmark::State& state, F&& step) {
 
 // What the main thread does when a reply was read: it takes the server's held sessions for a worker to
 // compare the reply with, and then applies what the worker found. The worker's share is not counted.
-bool applyReply(SessionMap<SessionItem>& items, SessionIndex reply, benchmark::State& state) {
+bool applyReply(SessionItems& items, SessionIndex reply, benchmark::State& state) {
     double spent = 0;
     const double start = threadSeconds();
-    auto held = heldSessions(items, server, {}, {});
+    auto held = heldSessions(items.of(server), server, {}, {});
     spent += threadSeconds() - start;
     auto changes = compareIndex(std::move(reply), held);
     const double applying = threadSeconds();
-    const bool changed = applyIndexChanges(items, changes, {}, {}, noAdjustment);
+    const bool changed = applyIndexChanges(items.make(server), changes, {}, {}, noAdjustment);
     freeInBackground(std::move(changes.fresh));
     spent += threadSeconds() - applying;
     state.SetIterationTime(spent);
     return changed;
 }
 
-SessionMap<SessionItem> heldIndex(const QUuid& of) {
-    SessionMap<SessionItem> items;
-    auto changes = compareIndex(decoded(), heldSessions(items, of, {}, {}));
-    applyIndexChanges(items, changes, {}, {}, noAdjustment);
+SessionItems heldIndex(const QUuid& of) {
+    SessionItems items;
+    auto changes = compareIndex(decoded(), heldSessions(items.of(of), of, {}, {}));
+    applyIndexChanges(items.make(of), changes, {}, {}, noAdjustment);
     return items;
+}
+
+// The index as one map, as the ways before held it.
+SessionMap<SessionItem> heldMap() {
+    return heldIndex(server).of(server);
 }
 
 // The worker thread's share: reading the reply into the Store's form.
@@ -117,7 +123,7 @@ void BM_DecodeIndexReply(benchmark::State& state) {
 // The worker thread's other share: comparing a re-read with the index, every session alike.
 void BM_CompareSameIndex(benchmark::State& state) {
     const auto items = heldIndex(server);
-    const auto held = heldSessions(items, server, {}, {});
+    const auto held = heldSessions(items.of(server), server, {}, {});
     for (auto _ : state) {
         auto reply = decoded();
         measure(state, [&] { benchmark::DoNotOptimize(compareIndex(std::move(reply), held).fresh.size()); });
@@ -129,7 +135,7 @@ void BM_CompareSameIndex(benchmark::State& state) {
 void BM_ApplyFirstIndex(benchmark::State& state) {
     double bytesPerItem = 0;
     for (auto _ : state) {
-        SessionMap<SessionItem> items;
+        SessionItems items;
         const auto before = mallinfo2().uordblks;
         applyReply(items, decoded(), state);
         bytesPerItem = double(mallinfo2().uordblks - before) / itemCount;
@@ -155,7 +161,7 @@ void BM_ApplySameIndexAgain(benchmark::State& state) {
 // The way before, for comparison: every replied session looked up and compared field by field with the
 // index on the main thread, and the unlisted ones looked for.
 void BM_ApplySameIndexComparedOnMainThread(benchmark::State& state) {
-    auto items = heldIndex(server);
+    auto items = heldMap();
     for (auto _ : state) {
         auto reply = decoded();
         measure(state, [&] {
@@ -180,7 +186,7 @@ void BM_ApplySameIndexComparedOnMainThread(benchmark::State& state) {
 // The way before that: a copy of the whole index, this server's sessions filtered out of it, the reply
 // list put in, and the copy compared with the index before it replaced it.
 void BM_ApplySameIndexByCopy(benchmark::State& state) {
-    auto items = heldIndex(server);
+    auto items = heldMap();
     for (auto _ : state) {
         auto copy = decodedList();
         measure(state, [&] {

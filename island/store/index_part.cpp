@@ -26,12 +26,9 @@ IndexPart::IndexPart(std::shared_ptr<const bool> alive, const ServersPart& serve
 IndexPart::~IndexPart() {
     // A worker may still be reading the sessions of a server it compares: they go with the comparison.
     for (auto& [server, comparison] : comparing_) {
-        for (auto at = items_.begin(); at != items_.end();) {
-            if (at->first.server == server) {
-                comparison.retired->entries.push_back(items_.extract(at++));
-            } else {
-                ++at;
-            }
+        if (auto* entries = items_.entries(server)) {
+            while (!entries->empty())
+                comparison.retired->entries.push_back(entries->extract(entries->begin()));
         }
         comparison.done.resolve();
     }
@@ -44,9 +41,8 @@ bool IndexPart::running(const SessionKey& key) const {
 
 std::set<std::string> IndexPart::repos(const QUuid& server) const {
     std::set<std::string> paths;
-    for (const auto& [key, item] : items_) {
-        if (key.server == server && !isTrue(item.hidden) && !isTrue(item.archived))
-            paths.insert(item.projectPath);
+    for (const auto& [key, item] : items_.of(server)) {
+        if (!isTrue(item.hidden) && !isTrue(item.archived)) paths.insert(item.projectPath);
     }
     return paths;
 }
@@ -107,8 +103,8 @@ QCoro::Task<> IndexPart::update(QUuid server, std::shared_ptr<Link> link, Sessio
     const auto retired = comparing_[server].retired;
     // Handed to the worker before anything is awaited: GCC 12 may destroy the captures of a lambda made
     // inside a co_await expression twice.
-    auto comparing =
-        compareOnWorker(std::move(reply), heldSessions(items_, server, statuses_, deleted_), retired);
+    auto comparing = compareOnWorker(std::move(reply),
+                                     heldSessions(items_.of(server), server, statuses_, deleted_), retired);
     std::optional<IndexChanges> changes;
     std::exception_ptr failure;
     try {
@@ -128,7 +124,7 @@ QCoro::Task<> IndexPart::update(QUuid server, std::shared_ptr<Link> link, Sessio
 
 void IndexPart::apply(const QUuid& server, IndexChanges changes, const SessionSet& touched) {
     edit(items_, StoreField::items, [&](auto& items) {
-        return applyIndexChanges(items, changes, touched, deleted_,
+        return applyIndexChanges(items.make(server), changes, touched, deleted_,
                                  [&](const SessionKey& key, SessionItem& item) { layStatus(key, item); });
     });
     freeInBackground(std::move(changes.fresh));
@@ -194,6 +190,14 @@ void IndexPart::eraseItem(Entries& items, Entries::iterator at) {
     }
 }
 
+template <typename F>
+bool IndexPart::changeHeld(SessionItems& items, const SessionKey& key, F&& change) {
+    auto* entries = items.entries(key.server);
+    if (!entries) return false;
+    auto at = entries->find(key);
+    return at != entries->end() && changeItem(*entries, at, std::forward<F>(change));
+}
+
 void IndexPart::dropStalePick(const SessionKey& key, const SessionItem& item) {
     auto pick = unsent_.find(key);
     if (pick == unsent_.end() || pick->second.harness != item.harness) return;
@@ -213,7 +217,8 @@ void IndexPart::record(const SessionKey& key, const SessionItem& item) {
     dropStalePick(key, item);
     SessionItem value = item;
     layStatus(key, value);
-    edit(items_, StoreField::items, [&](auto& items) { return putItem(items, key, std::move(value)); });
+    edit(items_, StoreField::items,
+         [&](auto& items) { return putItem(items.make(key.server), key, std::move(value)); });
 }
 
 void IndexPart::setUnsent(const SessionKey& key, std::optional<AgentPick> pick) {
@@ -288,7 +293,7 @@ std::optional<std::string> IndexPart::heardStatus(const QUuid& server, const Sta
         ended = item->second.projectPath;
     touch(key);
     edit(items_, StoreField::items, [&](auto& items) {
-        return changeItem(items, item, [&](SessionItem& listed) {
+        return changeHeld(items, key, [&](SessionItem& listed) {
             const bool same =
                 listed.status == event.status && (!event.modified || listed.modified == *event.modified);
             listed.status = event.status;
@@ -301,11 +306,10 @@ std::optional<std::string> IndexPart::heardStatus(const QUuid& server, const Sta
 
 void IndexPart::heardTitle(const QUuid& server, const TitleEvent& title) {
     const SessionKey key{server, title.sessionId};
-    auto held = items_.find(key);
-    if (held == items_.end()) return;
+    if (!items_.contains(key)) return;
     touch(key);
     edit(items_, StoreField::items, [&](auto& items) {
-        return changeItem(items, held, [&](SessionItem& item) {
+        return changeHeld(items, key, [&](SessionItem& item) {
             if (item.title == title.title) return false;
             item.title = title.title;
             return true;
@@ -318,15 +322,15 @@ bool IndexPart::heardItem(const QUuid& server, const SessionItem& item) {
     if (deleted_.contains(key)) return false;
     dropStalePick(key, item);
     touch(key);
-    edit(items_, StoreField::items, [&](auto& items) { return putItem(items, key, item); });
+    edit(items_, StoreField::items, [&](auto& items) { return putItem(items.make(server), key, item); });
     return true;
 }
 
 void IndexPart::heardSwitch(const SessionKey& key, const std::string& harness) {
-    if (auto held = items_.find(key); held != items_.end()) {
+    if (items_.contains(key)) {
         touch(key);
         edit(items_, StoreField::items, [&](auto& items) {
-            return changeItem(items, held, [&](SessionItem& item) {
+            return changeHeld(items, key, [&](SessionItem& item) {
                 if (item.harness == harness) return false;
                 item.harness = harness;
                 return true;
@@ -346,9 +350,11 @@ void IndexPart::forget(const SessionKey& key) {
     deleted_.insert(key);
     touch(key);
     edit(items_, StoreField::items, [&](auto& items) {
-        auto held = items.find(key);
-        if (held == items.end()) return false;
-        eraseItem(items, held);
+        auto* entries = items.entries(key.server);
+        if (!entries) return false;
+        auto held = entries->find(key);
+        if (held == entries->end()) return false;
+        eraseItem(*entries, held);
         return true;
     });
 }
@@ -362,15 +368,12 @@ void IndexPart::dropServer(const QUuid& server) {
     auto ofServer = [&](const auto& entry) { return entry.first.server == server; };
     auto keyOfServer = [&](const SessionKey& key) { return key.server == server; };
     edit(items_, StoreField::items, [&](auto& items) {
-        bool erased = false;
-        for (auto at = items.begin(); at != items.end();) {
-            if (ofServer(*at)) {
-                eraseItem(items, at++);
-                erased = true;
-            } else {
-                ++at;
-            }
-        }
+        auto* entries = items.entries(server);
+        if (!entries) return false;
+        const bool erased = !entries->empty();
+        // Entries a worker may be comparing are set aside before the map goes.
+        while (!entries->empty()) eraseItem(*entries, entries->begin());
+        items.eraseServer(server);
         return erased;
     });
     edit(projects_, StoreField::projects, [&](auto& projects) { return projects.erase(server) > 0; });

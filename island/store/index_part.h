@@ -12,6 +12,7 @@
 #include "island/protocol/session_types.h"
 #include "island/store/index_reply.h"
 #include "island/store/keyed.h"
+#include "island/store/session_items.h"
 #include "island/store/store_part.h"
 #include "island/support/deferred.h"
 
@@ -32,7 +33,7 @@ class IndexPart : public StorePart {
     IndexPart(std::shared_ptr<const bool> alive, const ServersPart& servers, IsBotChat isBotChat);
     ~IndexPart() override;
 
-    const SessionMap<SessionItem>& items() const { return items_; }
+    const SessionItems& items() const { return items_; }
     const ServerMap<std::vector<Project>>& projects() const { return projects_; }
     // Servers whose index was read at least once.
     const ServerSet& listed() const { return listed_; }
@@ -104,6 +105,9 @@ class IndexPart : public StorePart {
     bool changeItem(Entries& items, Entries::iterator at, F&& change);
     bool putItem(Entries& items, const SessionKey& key, SessionItem value);
     void eraseItem(Entries& items, Entries::iterator at);
+    // Changes the session through changeItem when the index holds it.
+    template <typename F>
+    bool changeHeld(SessionItems& items, const SessionKey& key, F&& change);
     void dropStalePick(const SessionKey& key, const SessionItem& item);
     // Records that an event changed a session while index reads of its server are running.
     void touch(const SessionKey& key);
@@ -113,7 +117,7 @@ class IndexPart : public StorePart {
     IsBotChat isBotChat_;
 
     // Changed only through changeItem, putItem and eraseItem (and by applying a comparison).
-    Entries items_;
+    SessionItems items_;
     ServerMap<std::vector<Project>> projects_;
     ServerSet listed_;
     ServerMap<std::string> loadErrors_;

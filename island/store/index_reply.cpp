@@ -40,14 +40,12 @@ void layStatus(const SessionMap<StatusEvent>& statuses, const SessionKey& key, S
     }
 }
 
-HeldSessions heldSessions(const SessionMap<SessionItem>& items, const QUuid& server,
+HeldSessions heldSessions(const SessionMap<SessionItem>& entries, const QUuid& server,
                           const SessionMap<StatusEvent>& statuses, const SessionSet& deleted) {
     HeldSessions held;
     held.server = server;
-    held.entries.reserve(items.size());
-    for (const auto& entry : items) {
-        if (entry.first.server == server) held.entries.push_back(&entry);
-    }
+    held.entries.reserve(entries.size());
+    for (const auto& entry : entries) held.entries.push_back(&entry);
     for (const auto& [key, status] : statuses) {
         if (key.server == server) held.statuses.emplace(key, status);
     }
@@ -109,7 +107,7 @@ bool applyIndexChanges(SessionMap<SessionItem>& items, IndexChanges& changes, co
         return changed;
     }
     if (items.empty()) {
-        // A first index: the whole map changes hands.
+        // The server's first index: its whole map changes hands.
         items.swap(fresh);
         fresh = std::move(kept);
         return true;

@@ -33,8 +33,8 @@ struct HeldSessions {
     SessionSet deleted;                // of this server's sessions
 };
 
-// The server's entries of `items`, with its entries of `statuses` and `deleted`.
-HeldSessions heldSessions(const SessionMap<SessionItem>& items, const QUuid& server,
+// The server's entries (`entries`, what the index holds of it), with its entries of `statuses` and `deleted`.
+HeldSessions heldSessions(const SessionMap<SessionItem>& entries, const QUuid& server,
                           const SessionMap<StatusEvent>& statuses, const SessionSet& deleted);
 
 // What an index reply changes, as a worker found it against `HeldSessions`.
@@ -50,7 +50,7 @@ struct IndexChanges {
 // ones are freed here, so an unchanged index costs the main thread nothing per session.
 IndexChanges compareIndex(SessionIndex reply, const HeldSessions& held);
 
-// Puts what a comparison found into the index, in place. Sessions `touched` since the read began (an event
+// Puts what a comparison found into the server's entries of the index (`items`), in place. Sessions `touched` since the read began (an event
 // told of them after the reply was taken) keep what the events made of them; a touched session that the
 // index does not hold is checked again against `deleted` and given `adjust` (what the island heard since).
 // Nothing else of the index is read per session: the comparison stands for every session it did not name,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "island/store/session_items.h"
+
 namespace island {
 namespace {
 
@@ -33,7 +35,7 @@ SessionKey key(const std::string& id, const QUuid& server = home) {
 void noAdjustment(const SessionKey&, SessionItem&) {}
 
 // The titles the index holds, by session of the home server; other servers' sessions by "server:id".
-std::map<std::string, std::string> titles(const SessionMap<SessionItem>& items) {
+std::map<std::string, std::string> titles(const SessionItems& items) {
     std::map<std::string, std::string> out;
     for (const auto& [k, item] : items) out[(k.server == home ? "" : "other:") + k.id] = item.title;
     return out;
@@ -45,7 +47,7 @@ TEST(IndexReply, ComparingOnAWorkerAndApplyingKeepsTheIndexAsTheReplyAndTheEvent
         std::vector<SessionItem> held;
         std::vector<SessionItem> replied;
         SessionSet touched;  // changed by events after the held sessions were taken...
-        std::function<void(SessionMap<SessionItem>&)> meanwhile;  // ...like this
+        std::function<void(SessionMap<SessionItem>&)> meanwhile;  // ...like this (to the home server's)
         SessionSet deleted;
         std::map<std::string, std::string> expected;
         bool changed;
@@ -115,13 +117,14 @@ TEST(IndexReply, ComparingOnAWorkerAndApplyingKeepsTheIndexAsTheReplyAndTheEvent
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionMap<SessionItem> items;
-        items.emplace(key("o", other), session("o", "Other"));
-        for (const auto& item : c.held) items.emplace(key(item.sessionId), item);
-        const auto held = heldSessions(items, home, {}, c.deleted);
+        SessionItems items;
+        items.make(other).emplace(key("o", other), session("o", "Other"));
+        auto& entries = items.make(home);
+        for (const auto& item : c.held) entries.emplace(key(item.sessionId), item);
+        const auto held = heldSessions(entries, home, {}, c.deleted);
         auto changes = compareIndex(reply(c.replied), held);
-        if (c.meanwhile) c.meanwhile(items);
-        EXPECT_EQ(applyIndexChanges(items, changes, c.touched, c.deleted, noAdjustment), c.changed);
+        if (c.meanwhile) c.meanwhile(entries);
+        EXPECT_EQ(applyIndexChanges(entries, changes, c.touched, c.deleted, noAdjustment), c.changed);
         auto expected = c.expected;
         expected["other:o"] = "Other";
         EXPECT_EQ(titles(items), expected);
@@ -129,13 +132,16 @@ TEST(IndexReply, ComparingOnAWorkerAndApplyingKeepsTheIndexAsTheReplyAndTheEvent
     }
 }
 
-TEST(IndexReply, AFirstIndexIntoAnEmptyIndexTakesTheWholeMap) {
-    SessionMap<SessionItem> items;
-    auto changes = compareIndex(reply({session("a"), session("b")}), heldSessions(items, home, {}, {}));
+TEST(IndexReply, AServersFirstIndexTakesTheWholeMapWhateverOtherServersHold) {
+    SessionItems items;
+    items.make(other).emplace(key("o", other), session("o"));
+    auto& entries = items.make(home);
+    auto changes = compareIndex(reply({session("a"), session("b")}), heldSessions(entries, home, {}, {}));
     const auto* entry = &*changes.fresh.find(key("a"));
-    EXPECT_TRUE(applyIndexChanges(items, changes, {}, {}, noAdjustment));
+    EXPECT_TRUE(applyIndexChanges(entries, changes, {}, {}, noAdjustment));
     EXPECT_EQ(&*items.find(key("a")), entry);  // moved over, not copied
     EXPECT_TRUE(changes.fresh.empty());
+    EXPECT_EQ(items.size(), 3u);
 }
 
 TEST(IndexReply, ReplacedValuesAreLeftToBeFreedElsewhere) {

@@ -107,7 +107,7 @@ class Store : public QObject {
     const ServerSet& lost() const { return serversPart_.lost(); }
     const ServerSet& covered() const { return serversPart_.covered(); }
     const std::optional<QUuid>& home() const { return serversPart_.home(); }
-    const SessionMap<SessionItem>& items() const { return indexPart_.items(); }
+    const SessionItems& items() const { return indexPart_.items(); }
     const ServerMap<std::vector<Project>>& projects() const { return indexPart_.projects(); }
     const ServerSet& listed() const { return indexPart_.listed(); }
     const ServerMap<std::string>& loadErrors() const { return indexPart_.loadErrors(); }

@@ -16,6 +16,7 @@
 #include "island/store/keyed.h"
 #include "island/store/link.h"
 #include "island/store/requests.h"
+#include "island/store/session_items.h"
 #include "island/store/store_part.h"
 #include "island/support/spawn.h"
 
@@ -65,7 +66,7 @@ bool capped(Map& map, const Key& kept) {
 // Keeps a table keyed by sessions from growing with ids the island does not know: once it holds more than a
 // few entries beyond the index `known`, the entries of sessions the index does not list go.
 template <typename Table>
-bool bounded(Table& table, const SessionMap<SessionItem>& known) {
+bool bounded(Table& table, const SessionItems& known) {
     if (table.size() <= known.size() + unknownSlack) return false;
     return std::erase_if(table, [&](const auto& entry) {
                if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, SessionKey>) {
