@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QNetworkAccessManager>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A network access manager that goes with the application leaves its cached connections behind (they
+    // live on its own thread, which it stops first), and LeakSanitizer would blame whichever test ran last
+    // over HTTP. Cleared first, they go while that thread still runs.
+    for (auto* network : app.findChildren<QNetworkAccessManager*>()) network->clearConnectionCache();
+    return result;
 }
