@@ -117,9 +117,7 @@ std::string connect_error_text(std::string_view endpoint, int code) {
         case EACCES:
         case EPERM:
             return fmt::format(
-                "permission denied reaching Vorn at {}. The app may well be running: a sandbox, or the "
-                "filesystem permissions on that path, blocked the connection. If this command is sandboxed, "
-                "retry this one command with escalated permissions.",
+                "permission denied reaching Vorn at {}. The app may well be running: a sandbox, or the filesystem permissions on that path, blocked the connection. If this command is sandboxed, retry this one command with escalated permissions.",
                 endpoint);
         default:
             return fmt::format("could not connect to Vorn at {}: {}", endpoint, os_error_text(code));

@@ -289,10 +289,7 @@ TEST(Client, ConnectsAgainWhenASignalInterruptsConnecting) {
 
 TEST(Client, PermissionDeniedSaysTheAppMayWellBeRunning) {
     const std::string expected =
-        "permission denied reaching Vorn at /s/vorn.sock. The app may well be running: a sandbox, or the "
-        "filesystem permissions on that path, blocked the connection. If this command is sandboxed, retry "
-        "this "
-        "one command with escalated permissions.";
+        "permission denied reaching Vorn at /s/vorn.sock. The app may well be running: a sandbox, or the filesystem permissions on that path, blocked the connection. If this command is sandboxed, retry this one command with escalated permissions.";
     EXPECT_EQ(connect_error_text("/s/vorn.sock", EACCES), expected);
     EXPECT_EQ(connect_error_text("/s/vorn.sock", EPERM), expected);
     if (::geteuid() == 0) GTEST_SKIP() << "root passes every permission check";

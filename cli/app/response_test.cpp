@@ -141,12 +141,7 @@ TEST(Response, FindsTheStatusAnywhereAndIgnoresMembersItDoesNotKnow) {
 
 TEST(Response, RefusesWithTheReadersMessage) {
     const std::string statuses =
-        "`created`, `listed`, `draft`, `drafts`, `linked`, `sent`, `browser`, `video`, `merge_card`, "
-        "`reacted`, "
-        "`issue_card`, `model`, `shared`, `session`, `server`, `servers`, `remote_access`, "
-        "`machines_shared`, "
-        "`assistant_pairing`, `assistants`, `link_pending`, `link_status`, `unlinked`, `bot`, `bots`, "
-        "`bot_sent`, `routine`, `routines`, `error`";
+        "`created`, `listed`, `draft`, `drafts`, `linked`, `sent`, `browser`, `video`, `merge_card`, `reacted`, `issue_card`, `model`, `shared`, `session`, `server`, `servers`, `remote_access`, `machines_shared`, `assistant_pairing`, `assistants`, `link_pending`, `link_status`, `unlinked`, `bot`, `bots`, `bot_sent`, `routine`, `routines`, `error`";
     struct Case {
         std::string text;
         std::string message;

@@ -82,9 +82,7 @@ const BadLine bad_lines[] = {
      "For more information, try '--help'.\n"},
     {{"session", "issue-card", "o/r", "18446744073709551616"},
      ErrorKind::value_validation,
-     "error: invalid value '18446744073709551616' for '<NUMBERS>...': \"18446744073709551616\" is not an "
-     "issue "
-     "number\n\n"
+     "error: invalid value '18446744073709551616' for '<NUMBERS>...': \"18446744073709551616\" is not an issue number\n\n"
      "Usage: vorn session issue-card [OPTIONS] <REPO> <NUMBERS>...\n\n"
      "For more information, try '--help'.\n"},
     {{"share", "start", "65536"},
@@ -193,9 +191,7 @@ const BadLine bad_lines[] = {
     {{"--machine", "studio"},
      ErrorKind::missing_subcommand,
      "error: 'vorn' requires a subcommand but one was not provided\n"
-     "  [subcommands: session, issue, draft, bot, browser, video, image, share, machine, server, login, "
-     "logout, "
-     "update, skill, completion]\n\n"
+     "  [subcommands: session, issue, draft, bot, browser, video, image, share, machine, server, login, logout, update, skill, completion]\n\n"
      "Usage: vorn [OPTIONS] <COMMAND>\n\n"
      "For more information, try '--help'.\n"},
     {{"session", "new", "\xff"},

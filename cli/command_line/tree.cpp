@@ -9,14 +9,12 @@ CommandDef build_cli() {
     CommandDef root = command("vorn", "Run and manage Vorn sessions.");
     root.long_about =
         "Run and manage Vorn sessions.\n\n"
-        "Vorn runs coding agents in parallel, one session per piece of work. This creates those sessions "
-        "from the command line, so an agent in one session can fan work out into several.\n\n"
+        "Vorn runs coding agents in parallel, one session per piece of work. This creates those sessions from the command line, so an agent in one session can fan work out into several.\n\n"
         "Requires the Vorn app to be running.";
     root.version = std::string(vorn_version);
     root.group();
     root.args.push_back(option("machine").set_value_name("NAME").set_global().with_help(
-        "Run this on another machine, as `vorn machine ls` names it. `session ls` "
-        "also takes `all`. A session id finds its machine on its own"));
+        "Run this on another machine, as `vorn machine ls` names it. `session ls` also takes `all`. A session id finds its machine on its own"));
     add_subcommands(root);
     return root;
 }

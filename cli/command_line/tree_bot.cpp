@@ -18,8 +18,8 @@ std::vector<ArgDef> issue_link_args() {
             .set_required()
             .set_multiple()
             .with_help("Issue identifiers, like ZEM-53 or owner/repo#12"),
-        option("session").with_help("The session to tag, as printed by `vorn session ls`. Defaults to the "
-                                    "session running this command"),
+        option("session").with_help(
+            "The session to tag, as printed by `vorn session ls`. Defaults to the session running this command"),
         option("title").with_help("The issue's title, so the tag reads as more than an identifier"),
         option("url").with_help("The issue's web address, so the tag becomes a link"));
 }
@@ -43,25 +43,23 @@ CommandDef routine_command() {
     CommandDef routine = command("routine", about);
     routine.group();
     routine.add(
-        command("add",
-                "Make a routine: a prompt Vorn sends this bot on a schedule. The user sees it under Routines "
-                "in the bot's More tab and can turn it off or delete it")
+        command(
+            "add",
+            "Make a routine: a prompt Vorn sends this bot on a schedule. The user sees it under Routines in the bot's More tab and can turn it off or delete it")
             .add_args(arg_set(
                 positional("name", "NAME")
                     .set_required()
                     .with_help("A short name the user will recognise, like \"PR watch\""),
                 positional("prompt", "PROMPT")
                     .set_required()
-                    .with_help("What to do each run. Write it to be read cold: it arrives with no context "
-                               "but your memory and notes"),
+                    .with_help(
+                        "What to do each run. Write it to be read cold: it arrives with no context but your memory and notes"),
                 option("every").with_help("Run every interval: 30m, 2h, 1d. At least 5m"),
                 option("at").with_help("Run at a local time: 09:00, 9am, 5:30pm"),
-                option("days").with_help("With --at: weekdays, weekends, daily, or mon,wed,fri. Daily "
-                                         "without it"),
+                option("days").with_help(
+                    "With --at: weekdays, weekends, daily, or mon,wed,fri. Daily without it"),
                 option("check").with_help(
-                    "A shell command run in the bot's folder first. You are woken only when its output "
-                    "differs from the last run, so print only what matters, and nothing that changes every "
-                    "time (no timestamps)"),
+                    "A shell command run in the bot's folder first. You are woken only when its output differs from the last run, so print only what matters, and nothing that changes every time (no timestamps)"),
                 option("bot").with_help("The bot's name or id. The calling bot's own without it"))));
     routine.add(command("ls", "List this bot's routines, with next run and last result")
                     .add_args(arg_set(option("bot").with_help(
@@ -97,16 +95,15 @@ CommandDef draft_command() {
                     .with_help("The task. Write it for someone who has not read your conversation"),
                 option("project")
                     .set_kind(ValueKind::path)
-                    .with_help("Repo it will run in. Defaults to the calling session's project, or the git "
-                               "repo of the current directory"),
+                    .with_help(
+                        "Repo it will run in. Defaults to the calling session's project, or the git repo of the current directory"),
                 option("model").with_help(
                     "A model alias the harness knows. Defaults to the calling session's"),
                 option("effort").with_help("low, medium, high, xhigh, max or ultra"),
                 option("harness").with_help("claude_code, codex, pi, fx, grok or opencode"),
                 flag("fast").with_help("Run at the agent's faster tier once started"),
                 base_ref(
-                    "Base its worktree on existing work once started: a session id, a branch, or any git "
-                    "ref. Committed work only"))));
+                    "Base its worktree on existing work once started: a session id, a branch, or any git ref. Committed work only"))));
     draft.add(command("ls", "List saved drafts")
                   .add_args(arg_set(flag("all").set_hidden().with_help(
                                         "Every project, which is the default now; kept so older scripts run"),
@@ -127,25 +124,22 @@ void add_bot_commands(CommandDef& bot) {
             .add_args(arg_set(
                 positional("name", "NAME").set_required(),
                 option("shape").with_help(
-                    "Its face: round, organic, boxy, capsule, nub, cloud, hexagon, sun or "
-                    "triangle. Picked at random without it"),
+                    "Its face: round, organic, boxy, capsule, nub, cloud, hexagon, sun or triangle. Picked at random without it"),
                 option("colour").alias("color").with_help(
-                    "Its colour: red, orange, amber, green, teal, blue, purple, pink, or a hue in degrees. "
-                    "Picked at random without it"))));
+                    "Its colour: red, orange, amber, green, teal, blue, purple, pink, or a hue in degrees. Picked at random without it"))));
     bot.add(command("ls", "List bots: each one's chat, role, whether it is working, and its open tasks")
                 .add_args(arg_set(flag("json").with_help(tree::json_help))));
     bot.add(
         command("send", "Message a bot. It lands in the bot's chat; with --ask its answer comes back to you")
-            .add_args(
-                arg_set(positional("bot", "BOT")
-                            .set_required()
-                            .with_help("The bot's name or id, as `vorn bot ls` prints them"),
-                        positional("prompt", "PROMPT")
-                            .set_required()
-                            .with_help("The message. Write it for someone who cannot see your conversation"),
-                        flag("ask").with_help(
-                            "Wants an answer: Vorn passes the bot's reply back to your chat when its "
-                            "turn ends. Without it nothing comes back on its own"))));
+            .add_args(arg_set(
+                positional("bot", "BOT")
+                    .set_required()
+                    .with_help("The bot's name or id, as `vorn bot ls` prints them"),
+                positional("prompt", "PROMPT")
+                    .set_required()
+                    .with_help("The message. Write it for someone who cannot see your conversation"),
+                flag("ask").with_help(
+                    "Wants an answer: Vorn passes the bot's reply back to your chat when its turn ends. Without it nothing comes back on its own"))));
     bot.add(command("rename", "Rename a bot")
                 .add_args(arg_set(positional("bot", "BOT").set_required().with_help("The bot's name or id"),
                                   positional("name", "NAME").set_required())));

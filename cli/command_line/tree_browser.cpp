@@ -46,9 +46,9 @@ CommandDef video_command() {
     CommandDef video = command(cmd::Video::name, "Put a video where this session's chat plays it");
     video.group();
     video.add(
-        command("add",
-                "File a video on this machine for the chat, converting it to MP4 if it needs it, and print "
-                "the path to put in your reply")
+        command(
+            "add",
+            "File a video on this machine for the chat, converting it to MP4 if it needs it, and print the path to put in your reply")
             .add_args(media_args(
                 "The video. It must be on this machine: copy one made elsewhere here first",
                 "What to call it, since the file travels by its name. Defaults to the file's own",
@@ -65,8 +65,7 @@ CommandDef image_command() {
             .add_args(
                 media_args("The screenshot. It must be on this machine: copy one made elsewhere here first",
                            "What to call it. Defaults to the file's own name",
-                           "The session whose chat shows it. Defaults to the session running this "
-                           "command")));
+                           "The session whose chat shows it. Defaults to the session running this command")));
     return image;
 }
 
@@ -93,10 +92,9 @@ CommandDef share_command() {
 }
 
 CommandDef upload_command() {
-    CommandDef upload =
-        command(cmd::Upload::name,
-                "Upload screenshots or recordings for a Vorn pull request and print a markdown line "
-                "for each. For Vorn contributors only. Signs in with `gh auth token` or GITHUB_TOKEN");
+    CommandDef upload = command(
+        cmd::Upload::name,
+        "Upload screenshots or recordings for a Vorn pull request and print a markdown line for each. For Vorn contributors only. Signs in with `gh auth token` or GITHUB_TOKEN");
     upload.hidden = true;
     upload.help_when_bare = true;
     upload.add_args(arg_set(
@@ -104,9 +102,8 @@ CommandDef upload_command() {
             .set_required()
             .set_multiple()
             .set_kind(ValueKind::path)
-            .with_help("Files to upload: png, jpg, gif or webp up to 20 MB, or mp4, webm or mov up to 100 "
-                       "MB. Prints "
-                       "one markdown line per file, ready for a PR body")));
+            .with_help(
+                "Files to upload: png, jpg, gif or webp up to 20 MB, or mp4, webm or mov up to 100 MB. Prints one markdown line per file, ready for a PR body")));
     return upload;
 }
 

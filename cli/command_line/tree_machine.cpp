@@ -15,8 +15,7 @@ constexpr const char* machine_add_examples =
     "vorn machine add --token-file token mac wss://studio.tunnel.example.net";
 
 constexpr const char* server_start_about =
-    "Run the server in the background, surviving logout and reboot. On a Mac, only where the Vorn app is not "
-    "installed";
+    "Run the server in the background, surviving logout and reboot. On a Mac, only where the Vorn app is not installed";
 constexpr const char* status_about = "Show whether the server is running, and its tunnel address";
 constexpr const char* stop_about = "Stop the server and remove it from the background";
 constexpr const char* tunnel_about =
@@ -37,9 +36,9 @@ CommandDef assistant_command() {
     assistant.group();
     assistant.hidden = true;
     assistant.add(
-        command("add",
-                "Print the MCP URL to add as a custom connector, and a one-time code its sign-in asks for. "
-                "Turns on the public address if it is off")
+        command(
+            "add",
+            "Print the MCP URL to add as a custom connector, and a one-time code its sign-in asks for. Turns on the public address if it is off")
             .add_args(
                 arg_set(flag("read_only")
                             .with_help("Let it list and read sessions, never start, message or stop them"))));
@@ -52,10 +51,8 @@ CommandDef assistant_command() {
 }  // namespace
 
 std::vector<ArgDef> install_args() {
-    return arg_set(
-        option("tools").set_value_name("TOOL").alias("install").set_multiple().delimiter(',').with_help(
-            "Install these without asking, which is how a run with no terminal installs anything: git, "
-            "gh, claude_code, codex, pi, fx, grok, opencode, and on Linux browser and ffmpeg"));
+    return arg_set(option("tools").set_value_name("TOOL").alias("install").set_multiple().delimiter(',').with_help(
+        "Install these without asking, which is how a run with no terminal installs anything: git, gh, claude_code, codex, pi, fx, grok, opencode, and on Linux browser and ffmpeg"));
 }
 
 std::vector<ArgDef> run_args() {
@@ -67,24 +64,22 @@ CommandDef machine_command() {
         command(cmd::Machine::name, "The machines this one reaches: add, list, rename, connect, remove");
     machine.group();
     machine.add(
-        command("add",
-                "Add a machine this one can reach. It connects before it is saved, and its name must be one "
-                "no other machine has")
+        command(
+            "add",
+            "Add a machine this one can reach. It connects before it is saved, and its name must be one no other machine has")
             .add_args(arg_set(
                 option("token_file")
                     .set_kind(ValueKind::path)
-                    .with_help("For a ws:// address, a file holding the machine's token. Without it the "
-                               "token is read from stdin. There is no flag taking the token itself: one "
-                               "typed there lands in shell history and in `ps`"),
+                    .with_help(
+                        "For a ws:// address, a file holding the machine's token. Without it the token is read from stdin. There is no flag taking the token itself: one typed there lands in shell history and in `ps`"),
                 positional("name", "NAME")
                     .set_required()
                     .with_help("What to call it, as `--machine` names it"),
                 positional("address", "ADDRESS")
                     .set_required()
                     .rest()
-                    .with_help("The line you log in with (`user@host`, `ssh -p 2222 user@host`, an alias "
-                               "from ~/.ssh/config), or a ws:// or wss:// address — a Mac's is its Remote "
-                               "access address")))
+                    .with_help(
+                        "The line you log in with (`user@host`, `ssh -p 2222 user@host`, an alias from ~/.ssh/config), or a ws:// or wss:// address — a Mac's is its Remote access address")))
             .with_after_help(machine_add_examples));
     machine.add(command("ls", "List the machines this one reaches and whether each answers")
                     .add_args(arg_set(flag("json").with_help("One JSON array, for reading with a program"))));
@@ -96,19 +91,19 @@ CommandDef machine_command() {
             .add_args(arg_set(positional("name", "NAME").set_required().with_help("The machine's name"),
                               positional("new_name", "NEW_NAME").set_required())));
     machine.add(
-        command("connect",
-                "Connect to a machine, or try again now on one that failed. Waits for the attempt and says "
-                "how it went")
+        command(
+            "connect",
+            "Connect to a machine, or try again now on one that failed. Waits for the attempt and says how it went")
             .add_args(named()));
     machine.add(
-        command("disconnect",
-                "Stop connecting to a machine. It stays on the list with its token, and its agents keep "
-                "running there")
+        command(
+            "disconnect",
+            "Stop connecting to a machine. It stays on the list with its token, and its agents keep running there")
             .add_args(named()));
     machine.add(
-        command("share",
-                "Let whoever holds this machine's token — your phone, another Mac — reach every machine on "
-                "its list through it, with no pairing of their own. Off until turned on")
+        command(
+            "share",
+            "Let whoever holds this machine's token — your phone, another Mac — reach every machine on its list through it, with no pairing of their own. Off until turned on")
             .add_args(state_arg()));
     return machine;
 }
@@ -145,14 +140,12 @@ CommandDef logout_command() {
 CommandDef update_command() {
     return command(cmd::Update::name, "Upgrade this binary to the newest release")
         .add_args(arg_set(
-            flag("force").with_help("Install the newest release even when it is the one already running. "
-                                    "Reinstalls a damaged binary; "
-                                    "`VORN_VERSION=<tag>` downgrades"),
+            flag("force").with_help(
+                "Install the newest release even when it is the one already running. Reinstalls a damaged binary; `VORN_VERSION=<tag>` downgrades"),
             option("channel")
                 .set_kind(ValueKind::channel)
                 .with_help(
-                    "Which releases to take: `beta` also takes stable ones. Defaults to the channel this "
-                    "binary came from, so a beta install stays on beta")));
+                    "Which releases to take: `beta` also takes stable ones. Defaults to the channel this binary came from, so a beta install stays on beta")));
 }
 
 CommandDef skill_command() {
@@ -160,8 +153,7 @@ CommandDef skill_command() {
     skill.group();
     skill.add(command(
         "install",
-        "Write the skill to ~/.claude/skills/vorn/, ~/.codex/skills/vorn/ and ~/.agents/skills/vorn/, "
-        "where Claude Code, Codex and pi find it"));
+        "Write the skill to ~/.claude/skills/vorn/, ~/.codex/skills/vorn/ and ~/.agents/skills/vorn/, where Claude Code, Codex and pi find it"));
     return skill;
 }
 

@@ -32,8 +32,7 @@ TEST(BotColour, IsANameOfTheTableOrANumber) {
     } catch (const Error& error) {
         EXPECT_STREQ(
             error.what(),
-            "no colour \"mauve\" — try red, orange, amber, green, teal, blue, purple, pink, or a hue in "
-            "degrees");
+            "no colour \"mauve\" — try red, orange, amber, green, teal, blue, purple, pink, or a hue in degrees");
     }
 }
 
@@ -73,8 +72,7 @@ TEST_F(BotCommands, NewSendsTheHueAndShowsHowToSendTheFirstMessage) {
     const VornRun remote = vorn({"--machine", "studio", "bot", "new", "Scout", "--shape", "owl"});
     EXPECT_EQ(
         remote.err,
-        "Made \"Scout\". Its chat starts with the first message: `vorn --machine studio bot send \"Scout\" "
-        "\"<message>\"`.\n");
+        "Made \"Scout\". Its chat starts with the first message: `vorn --machine studio bot send \"Scout\" \"<message>\"`.\n");
     const auto requests = app.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0], R"({"v":17,"cmd":"create_bot","name":"Scout","shape":null,"hue":250.0})"
@@ -89,8 +87,7 @@ TEST_F(BotCommands, NewWithAnUnknownColourSendsNothing) {
     const VornRun run = vorn({"bot", "new", "Scout", "--color", "mauve"});
     EXPECT_EQ(
         run.err,
-        "vorn: no colour \"mauve\" — try red, orange, amber, green, teal, blue, purple, pink, or a hue in "
-        "degrees\n");
+        "vorn: no colour \"mauve\" — try red, orange, amber, green, teal, blue, purple, pink, or a hue in degrees\n");
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(app.requests().empty());
 }
@@ -104,14 +101,13 @@ TEST_F(BotCommands, LsPrintsRowsOrJsonOrSaysThereAreNone) {
     app.reply(listed);
     app.reply(R"({"status":"bots","bots":[]})");
     const VornRun rows = vorn({"bot", "ls"});
-    EXPECT_EQ(rows.out,
-              "b1  c1                                    Scout\n    role: Watches CI\n    task: \"Fix\" (t1) "
-              "in app\n");
+    EXPECT_EQ(
+        rows.out,
+        "b1  c1                                    Scout\n    role: Watches CI\n    task: \"Fix\" (t1) in app\n");
     EXPECT_EQ(
         vorn({"bot", "ls", "--json"}).out,
         "[\n  {\n    \"id\": \"b1\",\n    \"name\": \"Scout\",\n    \"path\": \"/bots/scout\",\n"
-        "    \"sessionId\": \"c1\",\n    \"shape\": null,\n    \"hue\": null,\n    \"role\": \"Watches "
-        "CI\",\n"
+        "    \"sessionId\": \"c1\",\n    \"shape\": null,\n    \"hue\": null,\n    \"role\": \"Watches CI\",\n"
         "    \"working\": false,\n    \"tasks\": [\n      {\n        \"sessionId\": \"t1\",\n"
         "        \"title\": \"Fix\",\n        \"projectPath\": \"/src/app\",\n        \"branch\": null,\n"
         "        \"working\": false\n      }\n    ]\n  }\n]\n");

@@ -129,16 +129,11 @@ TEST_F(MediaCommands, CheckTheSessionThenTheFileBeforeSending) {
         {{"image", "add", "missing.png"},
          "which session? Pass --session <id>, or run this from inside a Vorn session."},
         {{"image", "add", "missing.png", "--session", "s1"},
-         "missing.png: No such file or directory (os error 2). A screenshot made on another machine has to "
-         "be "
-         "copied here first."},
+         "missing.png: No such file or directory (os error 2). A screenshot made on another machine has to be copied here first."},
         {{"video", "add", "missing.mov", "--session", "s1"},
-         "missing.mov: No such file or directory (os error 2). A video made on another machine has to be "
-         "copied "
-         "here first."},
+         "missing.mov: No such file or directory (os error 2). A video made on another machine has to be copied here first."},
         {{"video", "add", "clip.webm/x", "--session", "s1"},
-         "clip.webm/x: Not a directory (os error 20). A video made on another machine has to be copied here "
-         "first."},
+         "clip.webm/x: Not a directory (os error 20). A video made on another machine has to be copied here first."},
     };
     make_file("clip.webm");
     for (const auto& c : cases) {

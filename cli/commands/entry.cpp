@@ -32,32 +32,30 @@ ErrorKind error_kind(ConversionError::Kind kind) {
 }  // namespace
 
 std::optional<std::string> machine_refusal(const CliCommand& command) {
-    return std::visit(overloaded{
-                          [](const cmd::Session&) -> std::optional<std::string> { return std::nullopt; },
-                          [](const cmd::Issue&) -> std::optional<std::string> { return std::nullopt; },
-                          [](const cmd::Draft&) -> std::optional<std::string> { return std::nullopt; },
-                          [](const cmd::Browser&) -> std::optional<std::string> { return std::nullopt; },
-                          [](const cmd::Share&) -> std::optional<std::string> { return std::nullopt; },
-                          [](const cmd::New&) -> std::optional<std::string> { return std::nullopt; },
-                          [](const cmd::Ls&) -> std::optional<std::string> { return std::nullopt; },
-                          [](const cmd::Send&) -> std::optional<std::string> { return std::nullopt; },
-                          [](const cmd::Bot& bot) -> std::optional<std::string> {
-                              // Without --bot a routine goes to the calling bot, which lives on this machine.
-                              const auto* routine = std::get_if<cmd::BotRoutine>(&bot.sub);
-                              const auto* add =
-                                  routine ? std::get_if<cmd::RoutineAdd>(&routine->sub) : nullptr;
-                              if (add != nullptr && !add->args.bot) {
-                                  return "routine add with --machine needs --bot: without it the routine "
-                                         "goes to the calling "
-                                         "bot, which is on this machine";
-                              }
-                              return std::nullopt;
-                          },
-                          [](const auto&) -> std::optional<std::string> {
-                              return "--machine takes session, draft, issue, browser, share and bot commands";
-                          },
-                      },
-                      command);
+    return std::visit(
+        overloaded{
+            [](const cmd::Session&) -> std::optional<std::string> { return std::nullopt; },
+            [](const cmd::Issue&) -> std::optional<std::string> { return std::nullopt; },
+            [](const cmd::Draft&) -> std::optional<std::string> { return std::nullopt; },
+            [](const cmd::Browser&) -> std::optional<std::string> { return std::nullopt; },
+            [](const cmd::Share&) -> std::optional<std::string> { return std::nullopt; },
+            [](const cmd::New&) -> std::optional<std::string> { return std::nullopt; },
+            [](const cmd::Ls&) -> std::optional<std::string> { return std::nullopt; },
+            [](const cmd::Send&) -> std::optional<std::string> { return std::nullopt; },
+            [](const cmd::Bot& bot) -> std::optional<std::string> {
+                // Without --bot a routine goes to the calling bot, which lives on this machine.
+                const auto* routine = std::get_if<cmd::BotRoutine>(&bot.sub);
+                const auto* add = routine ? std::get_if<cmd::RoutineAdd>(&routine->sub) : nullptr;
+                if (add != nullptr && !add->args.bot) {
+                    return "routine add with --machine needs --bot: without it the routine goes to the calling bot, which is on this machine";
+                }
+                return std::nullopt;
+            },
+            [](const auto&) -> std::optional<std::string> {
+                return "--machine takes session, draft, issue, browser, share and bot commands";
+            },
+        },
+        command);
 }
 
 void cli_main(const std::vector<std::string>& args) {

@@ -67,8 +67,7 @@ TEST(MachineOption, GoesOnlyWithCommandsThatRunOnAMachine) {
     EXPECT_EQ(machine_refusal(routine_add("scout")), std::nullopt);
     EXPECT_EQ(
         machine_refusal(routine_add(std::nullopt)),
-        "routine add with --machine needs --bot: without it the routine goes to the calling bot, which is on "
-        "this machine");
+        "routine add with --machine needs --bot: without it the routine goes to the calling bot, which is on this machine");
     for (const CliCommand& refused : std::vector<CliCommand>{
              cmd::Video{}, cmd::Image{}, cmd::Upload{}, cmd::Machine{}, cmd::Server{}, cmd::Login{},
              cmd::Logout{}, cmd::Update{}, cmd::Skill{}, cmd::Completion{}, cmd::Setup{}, cmd::Serve{},

@@ -22,8 +22,7 @@ void run_issue_link(const args::issue::IssueLinkArgs& args, bool unlink) {
     }
     if (!session) {
         throw Error(
-            "no session named, and VORN_SESSION_ID is not set: name the session, as printed by `vorn session "
-            "ls`");
+            "no session named, and VORN_SESSION_ID is not set: name the session, as printed by `vorn session ls`");
     }
     if (words.empty()) throw Error("name at least one issue, like ZEM-53");
     if (words.size() > 1 && (args.title || args.url)) {

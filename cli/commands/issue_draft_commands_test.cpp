@@ -60,8 +60,7 @@ TEST_F(IssueCommands, RefusesAmbiguousLinesBeforeSending) {
          "name the session once: --session, or before the issues"},
         {{"issue", "link", "ZEM-1"},
          {},
-         "no session named, and VORN_SESSION_ID is not set: name the session, as printed by `vorn session "
-         "ls`"},
+         "no session named, and VORN_SESSION_ID is not set: name the session, as printed by `vorn session ls`"},
         {{"issue", "link", uuid}, {}, "name at least one issue, like ZEM-53"},
         {{"issue", "link", "A-1", "A-2", "--url", "u"},
          {{"VORN_SESSION_ID", "s1"}},

@@ -63,9 +63,7 @@ class LocalCommands : public ::testing::Test {
 };
 
 const char* no_user_manager =
-    "vorn: the server cannot run in the background here: systemd's user manager does not answer (Failed to "
-    "connect to bus: No medium found). Run it in the foreground instead, under tmux or screen to keep it "
-    "running after you log out: vorn server run\n";
+    "vorn: the server cannot run in the background here: systemd's user manager does not answer (Failed to connect to bus: No medium found). Run it in the foreground instead, under tmux or screen to keep it running after you log out: vorn server run\n";
 
 TEST_F(LocalCommands, CompletionPrintsTheScriptForEachShell) {
     for (const Shell shell : {Shell::bash, Shell::elvish, Shell::fish, Shell::powershell, Shell::zsh}) {
@@ -136,9 +134,9 @@ TEST_F(LocalCommands, SetupNamesTheToolsItKnows) {
     const VornRun run = vorn({"server", "install", "--tools", "git,nope"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "vorn: unknown tool nope; pick from git, gh, claude_code, codex, pi, fx, grok, opencode, "
-              "browser, ffmpeg\n");
+    EXPECT_EQ(
+        run.err,
+        "vorn: unknown tool nope; pick from git, gh, claude_code, codex, pi, fx, grok, opencode, browser, ffmpeg\n");
 }
 
 // The tools setup looks for: everything but Codex and ffmpeg (and the browser libraries, which depend on

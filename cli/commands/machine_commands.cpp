@@ -118,9 +118,7 @@ void run_rm(const args::machine::Named& args) {
             titles += fmt::format("\"{}\"", title);
         }
         note(
-            "Warning: {} on {} still looked unfinished (running, waiting on you, or an unmerged PR): {}. "
-            "Anything "
-            "still running keeps running there.\n",
+            "Warning: {} on {} still looked unfinished (running, waiting on you, or an unmerged PR): {}. Anything still running keeps running there.\n",
             count == 1 ? std::string("1 task") : fmt::format("{} tasks", count), server.name, titles);
     }
     note("Removed {}. Its tasks are cleared from this machine.\n", server.name);

@@ -166,16 +166,12 @@ TEST_F(MachineCommands, EachActionConfirmsWithTheMachineTheAppAnswered) {
         {{"machine", "rm", "vps"},
          server_reply(server_json("vps", "off", R"(,"unfinished":["Fix login","Docs"])")),
          R"({"v":9,"cmd":"remove_server","name":"vps"})",
-         "Warning: 2 tasks on vps still looked unfinished (running, waiting on you, or an unmerged PR): "
-         "\"Fix "
-         "login\", \"Docs\". Anything still running keeps running there.\n"
+         "Warning: 2 tasks on vps still looked unfinished (running, waiting on you, or an unmerged PR): \"Fix login\", \"Docs\". Anything still running keeps running there.\n"
          "Removed vps. Its tasks are cleared from this machine.\n"},
         {{"machine", "rm", "vps"},
          server_reply(server_json("vps", "off", R"(,"unfinished":["Only"])")),
          R"({"v":9,"cmd":"remove_server","name":"vps"})",
-         "Warning: 1 task on vps still looked unfinished (running, waiting on you, or an unmerged PR): "
-         "\"Only\". "
-         "Anything still running keeps running there.\n"
+         "Warning: 1 task on vps still looked unfinished (running, waiting on you, or an unmerged PR): \"Only\". Anything still running keeps running there.\n"
          "Removed vps. Its tasks are cleared from this machine.\n"},
         {{"machine", "rename", "vps", ""},
          server_reply(server_json("10.0.0.9", "connected")),

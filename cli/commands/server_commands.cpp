@@ -80,9 +80,7 @@ void run_server(ServerSubcommand command) {
 
 std::string pair_text(const std::string& address) {
     return fmt::format(
-        "{}\n\nPoint the iPhone's Camera at this, or scan it from Vorn's Add server.\n\n{}Anyone holding it "
-        "can "
-        "use this server.{}\n",
+        "{}\n\nPoint the iPhone's Camera at this, or scan it from Vorn's Add server.\n\n{}Anyone holding it can use this server.{}\n",
         draw_qr(encode_qr(address)), dim, reset);
 }
 

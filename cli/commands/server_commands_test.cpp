@@ -39,8 +39,7 @@ class ServerCommands : public ::testing::Test {
 };
 
 std::string pairing_text(const std::string& minutes, const std::string& access) {
-    return "In Grok, Claude or ChatGPT, add a custom connector with this URL:\n\n   "
-           "https://mcp.example.net/mcp\n\n"
+    return "In Grok, Claude or ChatGPT, add a custom connector with this URL:\n\n   https://mcp.example.net/mcp\n\n"
            "When it asks you to sign in, enter this code:\n\n   ABCD-1234\n\n" +
            std::string(dim) + "Good once, for " + minutes + " minutes. " + access + reset + "\n";
 }
@@ -91,10 +90,9 @@ TEST_F(ServerCommands, AssistantListsAndRevokes) {
     EXPECT_EQ(refused.err, "vorn: no assistant a9\n");
     EXPECT_EQ(refused.exit_code, 1);
     const VornRun odd = vorn({"server", "assistant", "ls"});
-    EXPECT_EQ(odd.err,
-              "vorn: unexpected answer from the server: Unlinked { org: LinkedOrg { name: \"Acme\", slug: "
-              "\"acme\", "
-              "site: \"s\" }, warning: None }\n");
+    EXPECT_EQ(
+        odd.err,
+        "vorn: unexpected answer from the server: Unlinked { org: LinkedOrg { name: \"Acme\", slug: \"acme\", site: \"s\" }, warning: None }\n");
     EXPECT_EQ(odd.out, "");
     EXPECT_EQ(odd.exit_code, 1);
 }
@@ -109,9 +107,9 @@ TEST_F(ServerCommands, LogoutSaysWhatItUnlinkedAndPassesOnAWarning) {
     EXPECT_EQ(run.err, "Sessions stay.\n");
     EXPECT_EQ(run.exit_code, 0);
     const VornRun odd = vorn({"logout"});
-    EXPECT_EQ(odd.err,
-              "vorn: unexpected answer from the server: LinkStatus { linked: None, pending: false, error: "
-              "None }\n");
+    EXPECT_EQ(
+        odd.err,
+        "vorn: unexpected answer from the server: LinkStatus { linked: None, pending: false, error: None }\n");
 }
 
 TEST_F(ServerCommands, TheseCommandsNeverRunOnAnotherMachine) {
@@ -226,9 +224,7 @@ class Login : public ::testing::Test {
                std::to_string(expires) + "}";
     }
     static std::string instructions(const std::string& minutes) {
-        return "Open this page and approve the code:\n\n   https://vorn.dev/link?c=WXYZ\n\nOr go to "
-               "vorn.dev/link and "
-               "enter WXYZ-1234.\n\n" +
+        return "Open this page and approve the code:\n\n   https://vorn.dev/link?c=WXYZ\n\nOr go to vorn.dev/link and enter WXYZ-1234.\n\n" +
                std::string(dim) + "Waiting for approval. The code is good for " + minutes + " minutes." +
                reset + "\n";
     }
@@ -309,9 +305,9 @@ TEST_F(Login, EndsOnWhatTheStatusSays) {
 
 TEST_F(ServerCommands, InstallIsHandedOverToSetup) {
     const VornRun run = vorn({"server", "install", "--tools", "nope"});
-    EXPECT_EQ(run.err,
-              "vorn: unknown tool nope; pick from git, gh, claude_code, codex, pi, fx, grok, opencode, "
-              "browser, ffmpeg\n");
+    EXPECT_EQ(
+        run.err,
+        "vorn: unknown tool nope; pick from git, gh, claude_code, codex, pi, fx, grok, opencode, browser, ffmpeg\n");
     EXPECT_EQ(run.exit_code, 1);
 }
 

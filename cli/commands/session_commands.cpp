@@ -125,13 +125,11 @@ void run_session_new(const args::session::New& args) {
     // An older app ignores these two flags; the session stays as it made it.
     if (args.no_worktree && session.worktree_name) {
         note(
-            "This Vorn app does not know --no-worktree, so the session runs in a worktree. Update the Vorn "
-            "app.\n");
+            "This Vorn app does not know --no-worktree, so the session runs in a worktree. Update the Vorn app.\n");
     }
     if (args.hidden && !session.hidden) {
         note(
-            "This Vorn app does not know --hidden, so the session shows in the sidebar. Update the Vorn "
-            "app.\n");
+            "This Vorn app does not know --hidden, so the session shows in the sidebar. Update the Vorn app.\n");
     }
     if (created.warning) note("{}\n", *created.warning);
 }

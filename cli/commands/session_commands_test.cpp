@@ -100,8 +100,7 @@ TEST_F(SessionCommands, LsPrintsOneRowPerSessionInTheAppsOrder) {
                                   "\n");
     EXPECT_EQ(
         run.out,
-        "b2  running      A title that is longer than forty charac  -                         spawned by a1  "
-        "hidden on studio\n"
+        "b2  running      A title that is longer than forty charac  -                         spawned by a1  hidden on studio\n"
         "a1  running      Short                                     main                    \n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
@@ -117,9 +116,9 @@ TEST_F(SessionCommands, LsOfNothingSaysSoOnStandardErrorOrPrintsAnEmptyArray) {
     EXPECT_EQ(json.out, "[]\n");
     EXPECT_EQ(json.err, "");
     // Outside a repository and without --project, no project is named.
-    EXPECT_EQ(app.requests()[0],
-              "{\"v\":6,\"cmd\":\"list_sessions\",\"all\":false,\"projectPath\":null,"
-              "\"parentSessionId\":null}\n");
+    EXPECT_EQ(
+        app.requests()[0],
+        "{\"v\":6,\"cmd\":\"list_sessions\",\"all\":false,\"projectPath\":null,\"parentSessionId\":null}\n");
 }
 
 TEST_F(SessionCommands, LsJsonPrintsTheRowsPretty) {
@@ -350,8 +349,7 @@ TEST_F(SessionCommands, MachineIsRefusedBeforeAnythingIsSent) {
     const VornRun routine = vorn({"--machine", "studio", "bot", "routine", "add", "watch", "look"});
     EXPECT_EQ(
         routine.err,
-        "vorn: routine add with --machine needs --bot: without it the routine goes to the calling bot, which "
-        "is on this machine\n");
+        "vorn: routine add with --machine needs --bot: without it the routine goes to the calling bot, which is on this machine\n");
     EXPECT_EQ(routine.exit_code, 1);
     EXPECT_TRUE(app.requests().empty());
 }

@@ -125,8 +125,7 @@ std::string answer_failure(const std::string& code, const Json& body) {
         return "the upload service wants a GitHub token";
     }
     if (code == "403") {
-        return "uploads are for Vorn contributors: collaborators of orlavik/vorn and authors of an open pull "
-               "request there. Open your PR first, then upload";
+        return "uploads are for Vorn contributors: collaborators of orlavik/vorn and authors of an open pull request there. Open your PR first, then upload";
     }
     if (code == "413") {
         const Json* max_bytes = body.find("max_bytes");
@@ -165,8 +164,7 @@ std::string github_token() {
     // change what curl reads, and a line break would start a configuration line of its own.
     if (token->find_first_of(std::string_view("\"\\\r\n\0", 5)) != std::string::npos) {
         throw Error(
-            "the GitHub token holds a quote, a backslash or a line break, which no GitHub token has; check "
-            "GITHUB_TOKEN or `gh auth token`");
+            "the GitHub token holds a quote, a backslash or a line break, which no GitHub token has; check GITHUB_TOKEN or `gh auth token`");
     }
     return *token;
 }
@@ -177,8 +175,7 @@ std::string upload_address() {
     address += '/';
     if (ascii_lower(address.substr(0, 7)) == "http://" && !is_loopback(http_host(address))) {
         throw Error(
-            "VORN_UPLOAD_URL must be an https:// address: over http:// the GitHub token would travel in the "
-            "clear (only this machine's own address may use http://)");
+            "VORN_UPLOAD_URL must be an https:// address: over http:// the GitHub token would travel in the clear (only this machine's own address may use http://)");
     }
     return address;
 }

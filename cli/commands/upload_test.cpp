@@ -161,9 +161,7 @@ TEST_F(Upload, TheServiceAnswerDecidesTheLineOrTheFailure) {
          "GitHub refused the token. Run `gh auth login`, or set GITHUB_TOKEN to a user's token"},
         {"401", "<html>nope</html>", "", "the upload service wants a GitHub token"},
         {"403", "{}", "",
-         "uploads are for Vorn contributors: collaborators of orlavik/vorn and authors of an open pull "
-         "request "
-         "there. Open your PR first, then upload"},
+         "uploads are for Vorn contributors: collaborators of orlavik/vorn and authors of an open pull request there. Open your PR first, then upload"},
         {"413", R"({"max_bytes":104857600})", "", "over the 100 MB limit for this kind of file"},
         {"413", R"({"max_bytes":-1})", "", "too large"},
         {"413", R"({"max_bytes":2.5})", "", "too large"},
@@ -270,8 +268,7 @@ TEST_F(Upload, TheTokenComesFromTheEnvironmentElseFromGh) {
 
 TEST_F(Upload, ATokenThatCouldBreakOutOfCurlsConfigurationIsRefusedUnshown) {
     const std::string refusal =
-        "the GitHub token holds a quote, a backslash or a line break, which no GitHub token has; check "
-        "GITHUB_TOKEN or `gh auth token`";
+        "the GitHub token holds a quote, a backslash or a line break, which no GitHub token has; check GITHUB_TOKEN or `gh auth token`";
     for (const std::string bad : {"ab\"\nurl = \"http://evil", "a\\b", "a\rb", "a\nb"}) {
         env.set("GITHUB_TOKEN", bad);
         EXPECT_EQ(token_failure(), refusal);
@@ -310,8 +307,7 @@ TEST_F(Upload, TheAddressIsHttpsOrThisMachine) {
             EXPECT_EQ(c.address, "");
             EXPECT_EQ(
                 error.message(),
-                "VORN_UPLOAD_URL must be an https:// address: over http:// the GitHub token would travel in "
-                "the clear (only this machine's own address may use http://)");
+                "VORN_UPLOAD_URL must be an https:// address: over http:// the GitHub token would travel in the clear (only this machine's own address may use http://)");
         }
     }
 }

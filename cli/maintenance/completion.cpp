@@ -267,8 +267,7 @@ std::string zsh_script(const std::vector<CompletionNode>& nodes) {
     // `path` is PATH's twin in zsh, so the walk keeps its place in `at`.
     std::string out =
         "#compdef vorn\n"
-        "# zsh completion for vorn. Save it as _vorn in a folder on $fpath, or: source <(vorn completion "
-        "zsh)\n"
+        "# zsh completion for vorn. Save it as _vorn in a folder on $fpath, or: source <(vorn completion zsh)\n"
         "_vorn() {\n"
         "    local at=vorn skip=0 word prev=${words[CURRENT-1]}\n"
         "    local -a entries values\n"
@@ -351,8 +350,7 @@ std::string zsh_script(const std::vector<CompletionNode>& nodes) {
 
 std::string powershell_script(const std::vector<CompletionNode>& nodes) {
     std::string out =
-        "# PowerShell completion for vorn. Load it with: vorn completion powershell | Out-String | "
-        "Invoke-Expression\n"
+        "# PowerShell completion for vorn. Load it with: vorn completion powershell | Out-String | Invoke-Expression\n"
         "using namespace System.Management.Automation\n"
         "using namespace System.Management.Automation.Language\n"
         "\n"

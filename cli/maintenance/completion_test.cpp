@@ -129,9 +129,7 @@ TEST_F(CompletionScript, ZshParsesAndOffersWhatFollowsEachPartialLine) {
     // filtered by the prefix as the real ones would.
     const std::string stubs =
         "compdef() { :; }\n"
-        "_describe() { local e; for e in \"${(@P)${@[-1]}}\"; do e=${e%%:*}; [[ $e == ${PREFIX}* ]] && print "
-        "-r "
-        "-- $e; done; }\n"
+        "_describe() { local e; for e in \"${(@P)${@[-1]}}\"; do e=${e%%:*}; [[ $e == ${PREFIX}* ]] && print -r -- $e; done; }\n"
         "compadd() { shift; local e; for e in \"$@\"; do [[ $e == ${PREFIX}* ]] && print -r -- $e; done; }\n"
         "_files() { print -r -- FILES; }\n";
     for (const auto& query : queries) {

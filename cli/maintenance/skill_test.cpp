@@ -20,9 +20,9 @@ TEST(SkillText, HasTheFrontMatterHeadingsAndExamplesAgentsLookFor) {
     const std::string text(skill_text());
     EXPECT_EQ(text, read_whole(VORN_SOURCE_DIR "/skill.md"));  // compiled in byte for byte
     EXPECT_EQ(
-        text.rfind("---\nname: vorn\ndescription: Create, list and message Vorn sessions, and drive this "
-                   "session's browser, from the command line. Use when",
-                   0),
+        text.rfind(
+            "---\nname: vorn\ndescription: Create, list and message Vorn sessions, and drive this session's browser, from the command line. Use when",
+            0),
         0u);
     EXPECT_NE(text.find("through `vorn browser`, never a headless browser or a browser MCP.\n---\n"),
               std::string::npos);

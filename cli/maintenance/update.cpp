@@ -17,8 +17,7 @@ namespace cli::maintenance {
 namespace fs = std::filesystem;
 
 const char* const update_script =
-    "t=$(mktemp) && trap 'rm -f \"$t\"' EXIT && if command -v curl >/dev/null; then curl --proto '=https' "
-    "--tlsv1.2 -fsSL \"$0\" -o \"$t\"; else wget --https-only -qO \"$t\" \"$0\"; fi && sh \"$t\"";
+    "t=$(mktemp) && trap 'rm -f \"$t\"' EXIT && if command -v curl >/dev/null; then curl --proto '=https' --tlsv1.2 -fsSL \"$0\" -o \"$t\"; else wget --https-only -qO \"$t\" \"$0\"; fi && sh \"$t\"";
 
 namespace {
 

@@ -181,9 +181,9 @@ TEST_F(Update, WarnsWhenTheBackgroundServerRunsAReplacedProgram) {
     EXPECT_EQ(run(false).second, "");
     // Replaced: the warning with the restart command.
     installer("touch -d '2002-02-02' '" + bin + "/vorn-serve'");
-    EXPECT_EQ(run(false).second,
-              "The background server runs the old version until restarted, which stops running agents: "
-              "systemctl --user restart vorn-serve.service\n");
+    EXPECT_EQ(
+        run(false).second,
+        "The background server runs the old version until restarted, which stops running agents: systemctl --user restart vorn-serve.service\n");
     // Put there by the update, where there was none.
     fs::remove(bin + "/vorn-serve");
     installer("touch '" + bin + "/vorn-serve'");

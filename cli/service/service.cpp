@@ -119,15 +119,13 @@ std::optional<std::int64_t> process_start_seconds(const std::string& pid) {
 
 std::string no_background_server(std::string_view reason) {
     return fmt::format(
-        "the server cannot run in the background here: {}. Run it in the foreground instead, under tmux or "
-        "screen to keep it running after you log out: vorn server run",
+        "the server cannot run in the background here: {}. Run it in the foreground instead, under tmux or screen to keep it running after you log out: vorn server run",
         reason);
 }
 
 std::string start_refused(const std::string& text) {
     return fmt::format(
-        "systemd would not start the server: {}\n{}  It runs only while you are logged in here. To keep it "
-        "running after you log out: loginctl enable-linger, or run it yourself under tmux: vorn server run",
+        "systemd would not start the server: {}\n{}  It runs only while you are logged in here. To keep it running after you log out: loginctl enable-linger, or run it yourself under tmux: vorn server run",
         text, grey_bar);
 }
 
@@ -330,8 +328,7 @@ std::string install_and_start() {
     std::string message = "vorn server status";
     if (before.pid) {
         message += fmt::format(
-            "\n{}  It was already running. A newer vorn-serve takes over on restart, which stops running "
-            "agents: {}",
+            "\n{}  It was already running. A newer vorn-serve takes over on restart, which stops running agents: {}",
             grey_bar, restart_command());
     }
     return message;
@@ -375,11 +372,7 @@ std::string tunnel_text(const std::string& address) {
     if (!isatty(STDOUT_FILENO)) return "Tunnel up: " + converted;
     const std::string token = read_server_token();
     return fmt::format(
-        "Tunnel up: {}\n\nIn the Vorn app, Settings, Servers, Add server, Use an address and token, and "
-        "paste this "
-        "into Address:\n\n   {} {}\n\n{}Anyone holding that line can use this server. The address stays the "
-        "same "
-        "across restarts.{}",
+        "Tunnel up: {}\n\nIn the Vorn app, Settings, Servers, Add server, Use an address and token, and paste this into Address:\n\n   {} {}\n\n{}Anyone holding that line can use this server. The address stays the same across restarts.{}",
         converted, converted, token, dim, reset);
 }
 

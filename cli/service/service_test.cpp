@@ -138,10 +138,10 @@ TEST_F(ServiceTest, KeepsARunningServerAndRereadsTheRewrittenUnit) {
     write_file(unit_file(), "old unit\n");
     const auto [out, failure] = act(ServiceAction::start);
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(out,
-              std::string("The server is running in the background.\nvorn server status\n") + grey_bar +
-                  "  It was already running. A newer vorn-serve takes over on restart, which stops running "
-                  "agents: systemctl --user restart vorn-serve.service\n");
+    EXPECT_EQ(
+        out,
+        std::string("The server is running in the background.\nvorn server status\n") + grey_bar +
+            "  It was already running. A newer vorn-serve takes over on restart, which stops running agents: systemctl --user restart vorn-serve.service\n");
     EXPECT_EQ(calls(),
               "show --property=LoadState,ActiveState,MainPID vorn-serve.service\n"
               "daemon-reload\n"
@@ -175,8 +175,7 @@ TEST_F(ServiceTest, PassesOnTheManagersRefusal) {
         failure,
         std::string("systemd would not start the server: Failed to enable unit: Unit file is masked.\n") +
             grey_bar +
-            "  It runs only while you are logged in here. To keep it running after you log out: "
-            "loginctl enable-linger, or run it yourself under tmux: vorn server run");
+            "  It runs only while you are logged in here. To keep it running after you log out: loginctl enable-linger, or run it yourself under tmux: vorn server run");
 }
 
 TEST_F(ServiceTest, WritesAnAbsoluteVornHomeIntoTheUnitAndShowsItAsGivenInStatus) {
@@ -258,10 +257,7 @@ TEST_F(ServiceTest, StopsInEachState) {
 TEST_F(ServiceTest, EveryCommandPointsToTheForegroundWithoutAUserManager) {
     write_file(stub + "/nobus", "");
     const std::string expected =
-        "the server cannot run in the background here: systemd's user manager does not answer (Failed to "
-        "connect "
-        "to bus: No medium found). Run it in the foreground instead, under tmux or screen to keep it running "
-        "after you log out: vorn server run";
+        "the server cannot run in the background here: systemd's user manager does not answer (Failed to connect to bus: No medium found). Run it in the foreground instead, under tmux or screen to keep it running after you log out: vorn server run";
     for (const auto action :
          {ServiceAction::start, ServiceAction::status, ServiceAction::stop, ServiceAction::tunnel_on}) {
         const auto [out, failure] = act(action);
@@ -273,9 +269,9 @@ TEST_F(ServiceTest, EveryCommandPointsToTheForegroundWithoutAUserManager) {
     settings().systemctl = root.file("no-such-systemctl");
     const auto [out, failure] = act(ServiceAction::status);
     EXPECT_EQ(
-        failure.rfind("the server cannot run in the background here: systemctl could not be started (No such "
-                      "file or directory (os error 2))",
-                      0),
+        failure.rfind(
+            "the server cannot run in the background here: systemctl could not be started (No such file or directory (os error 2))",
+            0),
         0u);
 }
 
@@ -395,8 +391,7 @@ TEST_F(ServiceTest, TunnelTextOnATerminalCarriesTheToken) {
     EXPECT_EQ(
         text,
         std::string(
-            "Tunnel up: wss://t.example.net\n\nIn the Vorn app, Settings, Servers, Add server, Use an "
-            "address and token, and paste this into Address:\n\n   wss://t.example.net tok-9\n\n") +
+            "Tunnel up: wss://t.example.net\n\nIn the Vorn app, Settings, Servers, Add server, Use an address and token, and paste this into Address:\n\n   wss://t.example.net tok-9\n\n") +
             dim +
             "Anyone holding that line can use this server. The address stays the same across restarts." +
             reset);

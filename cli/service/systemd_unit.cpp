@@ -59,11 +59,9 @@ std::string render_unit(const UnitSettings& settings, std::string_view unit_path
     for (const char c : settings.serve_program) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\'' || c == '\\' || byte < 0x20 || byte == 0x7f) {
-            throw Error(
-                fmt::format("could not write {}: systemd cannot start a program whose path holds a quote, a "
-                            "backslash or a control character: {}. Move vorn and vorn-serve to another "
-                            "folder, or run the server yourself: vorn server run",
-                            unit_path, utf8_lossy(settings.serve_program)));
+            throw Error(fmt::format(
+                "could not write {}: systemd cannot start a program whose path holds a quote, a backslash or a control character: {}. Move vorn and vorn-serve to another folder, or run the server yourself: vorn server run",
+                unit_path, utf8_lossy(settings.serve_program)));
         }
     }
     const std::string log = bare_unit_path(settings.log_path, unit_path);

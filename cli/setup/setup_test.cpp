@@ -42,8 +42,7 @@ class Setup : public ::testing::Test {
             stubs + "/systemctl",
             "#!/bin/sh\ncd '" + stubs +
                 "'\ncase \"$2\" in\n"
-                "  show) cat state 2>/dev/null || printf "
-                "'LoadState=not-found\\nActiveState=inactive\\nMainPID=0\\n' ;;\n"
+                "  show) cat state 2>/dev/null || printf 'LoadState=not-found\\nActiveState=inactive\\nMainPID=0\\n' ;;\n"
                 "  enable) printf 'LoadState=loaded\\nActiveState=active\\nMainPID=321\\n' > state ;;\n"
                 "esac\n");
         write_program(root.file("bin/vorn-serve"), "#!/bin/sh\n");

@@ -77,9 +77,7 @@ std::string browser_install_command() {
         for (const auto package : entry.packages)
             candidates += (candidates.empty() ? "" : " ") + std::string(package);
         command += fmt::format(
-            "p=; for c in {}; do if apt-cache show $c >/dev/null 2>&1; then p=$c; break; fi; done; [ -n "
-            "\"$p\" ] || "
-            "{{ echo \"apt knows no package for {}\" >&2; exit 1; }}; pkgs=\"$pkgs $p\"; ",
+            "p=; for c in {}; do if apt-cache show $c >/dev/null 2>&1; then p=$c; break; fi; done; [ -n \"$p\" ] || {{ echo \"apt knows no package for {}\" >&2; exit 1; }}; pkgs=\"$pkgs $p\"; ",
             candidates, entry.library);
     }
     return command + "DEBIAN_FRONTEND=noninteractive apt-get install -y $pkgs; }";
@@ -171,8 +169,7 @@ std::string agent_install_command(const Tool& tool) {
         // The whole script is on disk before anything of it runs; a failed download runs nothing and
         // ends with curl's status. --proto keeps every redirect on HTTPS too.
         return fmt::format(
-            "t=$(mktemp) && curl --proto =https --tlsv1.2 -fsSL {} -o \"$t\" && {} \"$t\"; s=$?; rm -f "
-            "\"$t\"; exit $s",
+            "t=$(mktemp) && curl --proto =https --tlsv1.2 -fsSL {} -o \"$t\" && {} \"$t\"; s=$?; rm -f \"$t\"; exit $s",
             script.address, script.shell);
     }
     return {};

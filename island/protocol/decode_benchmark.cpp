@@ -173,9 +173,7 @@ void reportMemory() {
         benchmark::DoNotOptimize(json.size());
     });
     std::printf(
-        "peak extra resident memory: typed decode %.1f MiB (%.2fx the message), typed decode keeping the "
-        "message %.1f MiB (%.2fx), with the thread's parser warm %.1f MiB (%.2fx), bare simdjson parse "
-        "%.1f MiB (%.2fx), nlohmann parse %.1f MiB (%.2fx)\n",
+        "peak extra resident memory: typed decode %.1f MiB (%.2fx the message), typed decode keeping the message %.1f MiB (%.2fx), with the thread's parser warm %.1f MiB (%.2fx), bare simdjson parse %.1f MiB (%.2fx), nlohmann parse %.1f MiB (%.2fx)\n",
         typed, typed / size, typedKept, typedKept / size, typedWarm, typedWarm / size, bare, bare / size,
         nlohmann, nlohmann / size);
 }

@@ -11,8 +11,7 @@ std::optional<QByteArray> missingDisplay(const DisplayEnvironment& environment) 
     if (!environment.display.isEmpty()) return std::nullopt;
     if (!environment.waylandDisplay.isEmpty()) {
         return QByteArray(
-            "vorn-island: this Wayland session has no XWayland (DISPLAY is not set); the island "
-            "needs X11 to place its windows");
+            "vorn-island: this Wayland session has no XWayland (DISPLAY is not set); the island needs X11 to place its windows");
     }
     return QByteArray(
         "vorn-island: no display: set DISPLAY to an X11 display (or run inside a desktop session)");

@@ -97,17 +97,16 @@ constexpr std::array kPulseTimes{0, 40, 80, 140, 220, 300, 400, 700, 900};
 constexpr std::array kAnimationSamples{
     AnimationSample{
         "motion",
-        "a card growing on a spring: a row fading and scaling in, one sliding out, a colour and a "
-        "corner radius moving, an orb flying to a new place, a spinner",
+        "a card growing on a spring: a row fading and scaling in, one sliding out, a colour and a corner radius moving, an orb flying to a new place, a spinner",
         {340, 260},
         kMotionTimes,
         motion},
-    AnimationSample{"pulse",
-                    "two cards pulsing on spring keyframes when a setting changes: one swells about its "
-                    "top edge, one dips about its bottom edge, and both spring back",
-                    {380, 150},
-                    kPulseTimes,
-                    pulse},
+    AnimationSample{
+        "pulse",
+        "two cards pulsing on spring keyframes when a setting changes: one swells about its top edge, one dips about its bottom edge, and both spring back",
+        {380, 150},
+        kPulseTimes,
+        pulse},
 };
 
 }  // namespace
