@@ -54,6 +54,9 @@ void FakeServer::on(const QString& cmd, Answer answer) {
 void FakeServer::on(const QString& cmd, std::function<Answer(const Call&)> answer) {
     rules_.insert(cmd, std::move(answer));
 }
+void FakeServer::otherwise(std::function<Answer(const Call&)> answer) {
+    fallback_ = std::move(answer);
+}
 void FakeServer::respondRaw(std::function<std::optional<QByteArray>(const QByteArray&)> responder) {
     rawResponder_ = std::move(responder);
 }
@@ -184,8 +187,11 @@ void FakeServer::onCall(FakePeer& peer, const QByteArray& frame) {
               frame};
     calls_.append(call);
     const auto rule = rules_.constFind(call.cmd);
-    if (rule == rules_.constEnd()) return;
-    send(peer, call, (*rule)(call));
+    if (rule != rules_.constEnd()) {
+        send(peer, call, (*rule)(call));
+    } else if (fallback_) {
+        send(peer, call, fallback_(call));
+    }
 }
 
 void FakeServer::send(FakePeer& peer, const Call& call, const Answer& answer) {

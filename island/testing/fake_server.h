@@ -133,9 +133,11 @@ class FakeServer : public QObject {
     const QList<QJsonObject>& handshakes() const { return handshakes_; }
 
     // ---- Calls ----
-    // Every later call of `cmd` gets this answer. Calls without a rule are held (see `reply`).
+    // Every later call of `cmd` gets this answer. Calls without a rule go to the fallback, if set, else they
+    // are held (see `reply`).
     void on(const QString& cmd, Answer answer);
     void on(const QString& cmd, std::function<Answer(const Call&)> answer);
+    void otherwise(std::function<Answer(const Call&)> answer);
     // Answers a recorded call now (a late answer), on the socket it came from.
     void reply(const Call& call, const Answer& answer);
     const QList<Call>& calls() const { return calls_; }
@@ -195,6 +197,7 @@ class FakeServer : public QObject {
     bool answerPings_ = true;
 
     QMap<QString, std::function<Answer(const Call&)>> rules_;
+    std::function<Answer(const Call&)> fallback_;
     std::function<std::optional<QByteArray>(const QByteArray&)> rawResponder_;
     QMap<QString, std::function<HttpAnswer(const HttpRequest&)>> httpRules_;
 
