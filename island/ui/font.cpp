@@ -48,6 +48,12 @@ std::map<FontKey, QFont>& fontCache() {
 
 }  // namespace
 
+QStringList withFallbacks(const QString& family) {
+    // Emoji come from the colour face: left to fontconfig, they would take DejaVu's monochrome outlines.
+    // Other scripts (CJK, Thai, Devanagari...) fall back through fontconfig to the Noto faces.
+    return {family, QStringLiteral("Noto Color Emoji")};
+}
+
 QPaintDevice* textDevice() {
     static PointDevice device;
     return &device;
@@ -87,7 +93,8 @@ const QFont& Font::qfont() const {
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     // Monospaced digits keep the face: the text layout puts its digits on one pitch.
-    QFont font(design_ == Design::monospaced ? monoFamily() : sansFamily());
+    QFont font;
+    font.setFamilies(withFallbacks(design_ == Design::monospaced ? monoFamily() : sansFamily()));
     font.setPointSizeF(size_ > 0 ? size_ : 0.01);
     font.setWeight(qtWeight(weight_));
     font.setItalic(italic_);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QString>
+#include <QStringList>
 
 namespace island::ui {
 
@@ -83,6 +84,8 @@ class Font {
 
 QFont::Weight qtWeight(Font::Weight weight);
 const QString& monospacedFamily();
+// A face's family and the faces that draw what it has no glyphs for, in the order they are tried.
+QStringList withFallbacks(const QString& family);
 
 // A paint device of 72 dots per inch: fonts and text layouts made for it measure in points, whatever device
 // they are later drawn on.

@@ -223,8 +223,12 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
             dirty |= touched;
         }
         if (scroll != editor.scroll()) dirty = QRectF(QPointF(0, 0), frame.size());
+        // Text being composed in a face of other metrics (a CJK fallback) makes its line taller without an
+        // edit: the field is laid out again to show it whole.
+        const bool taller = !lastContent_.isEmpty() && content.height() != lastContent_.height();
         lastMarks_ = marks();
         lastContent_ = content;
+        if (taller && invalidate) invalidate();
         if (tree) tree->redraw(toRoot(dirty & QRectF(QPointF(0, 0), frame.size()).adjusted(-1, -1, 1, 1)));
         if (focused()) keyboard()->caretMoved();
     }
