@@ -102,7 +102,7 @@ QTextCharFormat runFormat(const TextRun& run, ColorScheme scheme) {
     QTextCharFormat format;
     if (run.weight) format.setFontWeight(qtWeight(*run.weight));
     if (run.italic) format.setFontItalic(true);
-    if (run.monospaced) format.setFontFamilies(QStringList{monospacedFamily()});
+    if (run.monospaced) format.setFontFamilies(withFallbacks(monospacedFamily()));
     if (run.strikethrough) format.setFontStrikeOut(true);
     if (run.underline) format.setFontUnderline(true);
     if (run.color) format.setForeground(run.color->resolve(scheme));
@@ -136,6 +136,7 @@ struct Lines {
     double lastBaseline = 0;
     int lastLineStart = 0;  // where the line at the limit starts
     bool overflowed = false;
+    int overflowStart = 0;  // where the first line past the limit starts
 };
 
 // Wraps `layout` at `width`, creating at most `maxLines` lines (0: all).
@@ -152,6 +153,7 @@ Lines wrap(QTextLayout& layout, double width, int maxLines) {
         if (!line.isValid()) break;
         if (maxLines > 0 && lines.count == maxLines) {
             lines.overflowed = true;
+            lines.overflowStart = line.textStart();
             // A line made only to learn there is more text; drop it by giving it no room.
             line.setLineWidth(0);
             line.setPosition({0, -1e6});
@@ -234,6 +236,21 @@ std::unique_ptr<QTextLayout> makeLayout(const QString& text, const TextRequest& 
     return layout;
 }
 
+// The formats of the text's first `length` characters, shifted back by `from`.
+QList<QTextLayout::FormatRange> clipFormats(const QList<QTextLayout::FormatRange>& ranges, int from,
+                                            int length) {
+    QList<QTextLayout::FormatRange> kept;
+    for (auto range : ranges) {
+        int start = std::max(range.start, from);
+        int end = std::min(range.start + range.length, from + length);
+        if (end <= start) continue;
+        range.start = start - from;
+        range.length = end - start;
+        kept.push_back(range);
+    }
+    return kept;
+}
+
 // Cuts the formats at `length` and gives the appended ellipsis the style of the last run.
 QList<QTextLayout::FormatRange> cutFormats(QList<QTextLayout::FormatRange> ranges, int length) {
     QList<QTextLayout::FormatRange> kept;
@@ -244,6 +261,125 @@ QList<QTextLayout::FormatRange> cutFormats(QList<QTextLayout::FormatRange> range
         kept.push_back(range);
     }
     return kept;
+}
+
+// A length that does not end between the halves of a surrogate pair.
+qsizetype wholeCharacters(const QString& text, qsizetype length) {
+    if (length > 0 && length < text.size() && text[length - 1].isHighSurrogate()) ++length;
+    return std::min(length, text.size());
+}
+
+struct Wrapped {
+    std::unique_ptr<QTextLayout> layout;
+    Lines lines;
+    bool whole = true;  // the layout holds the whole text
+};
+
+// Wraps a text under a line limit without laying out more of it than the lines can show. A prefix whose
+// lines run past the limit breaks the lines above it where the whole text would (what follows a line's
+// end never moves its break), so megabytes of agent text cost what a few lines do. The first look takes
+// about twice what the lines hold on average; a prefix that still fits is taken four times longer.
+Wrapped wrapLimited(const QString& text, const TextRequest& request,
+                    const QList<QTextLayout::FormatRange>& ranges) {
+    Wrapped result;
+    const bool bounded = request.maxLines > 0 && request.width > 0 && !std::isinf(request.width);
+    if (!bounded) {
+        result.layout = makeLayout(text, request, ranges);
+        result.lines = wrap(*result.layout, request.width, request.maxLines);
+        return result;
+    }
+    QFontMetricsF metrics(request.font.qfont(), textDevice());
+    const double perLine = request.width / std::max(1.0, metrics.averageCharWidth()) + 1;
+    double look = 2 * (request.maxLines + 1) * perLine + 64;
+    for (;;) {
+        const qsizetype length = wholeCharacters(text, qsizetype(std::min(look, double(text.size()))));
+        result.whole = length == text.size();
+        if (result.whole) {
+            result.layout = makeLayout(text, request, ranges);
+        } else {
+            result.layout = makeLayout(text.left(length), request, clipFormats(ranges, 0, int(length)));
+        }
+        result.lines = wrap(*result.layout, request.width, request.maxLines);
+        // The line past the limit must start well inside the prefix, so the break before it saw the text
+        // around it.
+        if (result.whole || (result.lines.overflowed && result.lines.overflowStart + 16 < length))
+            return result;
+        look *= 4;
+    }
+}
+
+// Head and middle elision keep what fits of the text's ends: only as much of each end as is wider than
+// the line is measured.
+QString elisionSource(const QString& flat, const QFontMetricsF& metrics, double width, bool keepsStart) {
+    for (qsizetype take = 256;; take *= 4) {
+        if (2 * take >= flat.size()) return flat;
+        const qsizetype startLength = wholeCharacters(flat, take);
+        qsizetype endLength = take;
+        if (flat[flat.size() - endLength].isLowSurrogate()) ++endLength;
+        QString start = keepsStart ? flat.left(startLength) : QString();
+        QString end = flat.right(endLength);
+        if ((!keepsStart || metrics.horizontalAdvance(start) > width) &&
+            metrics.horizontalAdvance(end) > width)
+            return start + end;
+    }
+}
+
+// Keeps the lines above the last one and cuts the last one where an ellipsis still fits. Only what one line
+// can hold after the kept lines is measured: an unwrapped line of it, cut at the room left beside the
+// ellipsis, then checked by laying the result out (a cut that kerning or the lines above push over steps
+// back a character).
+struct Cut {
+    QString shown;
+    std::unique_ptr<QTextLayout> layout;
+    Lines lines;
+};
+Cut cutTail(const QString& text, int start, int limit, const TextRequest& request,
+            const QList<QTextLayout::FormatRange>& ranges) {
+    QFontMetricsF metrics(request.font.qfont(), textDevice());
+    const double room = request.width - metrics.horizontalAdvance(ellipsis);
+    const qsizetype rest = text.size() - start;
+    const double perLine = request.width / std::max(1.0, metrics.averageCharWidth()) + 1;
+    std::unique_ptr<QTextLayout> probe;
+    QString piece;
+    int cut = 0;
+    for (double look = 2 * perLine + 16;; look *= 4) {
+        const qsizetype length =
+            wholeCharacters(text, start + qsizetype(std::min(look, double(rest)))) - start;
+        piece = text.mid(start, length);
+        piece.replace(QChar('\n'), QChar(' '));
+        probe = makeLayout(piece, request, clipFormats(ranges, start, int(length)));
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setUseDesignMetrics(true);
+        probe->setTextOption(option);
+        probe->beginLayout();
+        QTextLine line = probe->createLine();
+        line.setLineWidth(1e7);
+        probe->endLayout();
+        cut = line.isValid() ? line.xToCursor(std::max(0.0, room), QTextLine::CursorBetweenCharacters) : 0;
+        if (length == rest || line.naturalTextWidth() > room) break;
+    }
+    const QString above = text.left(start);
+    Cut result;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        QString candidate = above + piece.left(cut);
+        while (candidate.size() > start && candidate.back().isSpace()) candidate.chop(1);
+        candidate += ellipsis;
+        auto trial = makeLayout(candidate, request, cutFormats(ranges, int(candidate.size()) - 1));
+        Lines lines = wrap(*trial, request.width, 0);
+        if (lines.count <= limit && lines.width <= request.width + 0.01) {
+            result.shown = std::move(candidate);
+            result.layout = std::move(trial);
+            result.lines = lines;
+            return result;
+        }
+        if (cut == 0) break;
+        cut = probe->previousCursorPosition(cut);
+    }
+    result.shown = above + ellipsis;
+    result.layout = makeLayout(result.shown, request, cutFormats(ranges, int(result.shown.size()) - 1));
+    result.lines = wrap(*result.layout, request.width, 0);
+    return result;
 }
 
 }  // namespace
@@ -288,12 +424,13 @@ std::shared_ptr<const TextLayout> layoutText(const TextRequest& request) {
     auto result = std::make_shared<TextLayout>();
     QString text = request.text->string();
     auto ranges = formats(*request.text, request.font, request.scheme);
-    auto layout = makeLayout(text, request, ranges);
-    Lines lines = wrap(*layout, request.width, request.maxLines);
+    Wrapped wrapped = wrapLimited(text, request, ranges);
+    std::unique_ptr<QTextLayout> layout = std::move(wrapped.layout);
+    Lines lines = wrapped.lines;
     // One line too wide for an unwrapped width, or more lines than allowed: truncate.
     bool needsCut =
         lines.overflowed || (std::isinf(request.width) ? false : lines.width > request.width + 0.01);
-    if (request.maxLines == 1 && !std::isinf(request.width)) {
+    if (request.maxLines == 1 && !std::isinf(request.width) && wrapped.whole) {
         Lines single = wrap(*layout, infinity, 0);
         needsCut = single.count > 1 || single.width > request.width + 0.01;
         if (!needsCut) lines = single;
@@ -302,58 +439,22 @@ std::shared_ptr<const TextLayout> layoutText(const TextRequest& request) {
         result->truncated = true;
         int limit = std::max(
             1, request.maxLines > 0 ? std::min(request.maxLines, std::max(lines.count, 1)) : lines.count);
-        QString shown;
-        QList<QTextLayout::FormatRange> shownRanges;
         if (limit == 1 && request.truncation != TruncationMode::tail) {
             QString flat = text;
             flat.replace(QChar('\n'), QChar(' '));
             QFontMetricsF metrics(request.font.qfont(), textDevice());
-            shown = metrics.elidedText(
-                flat, request.truncation == TruncationMode::head ? Qt::ElideLeft : Qt::ElideMiddle,
-                request.width);
+            const bool head = request.truncation == TruncationMode::head;
+            QString shown = metrics.elidedText(elisionSource(flat, metrics, request.width, !head),
+                                               head ? Qt::ElideLeft : Qt::ElideMiddle, request.width);
+            layout = makeLayout(shown, request, {});
+            lines = wrap(*layout, request.width, 0);
+            result->shown = shown;
         } else {
-            // Keep the lines above the last one; cut the last one where the ellipsis still fits.
-            int start = lines.lastLineStart;
-            QString rest = text.mid(start);
-            rest.replace(QChar('\n'), QChar(' '));
-            int cut = int(rest.size());
-            for (int attempt = 0; attempt < 64 && cut > 0; ++attempt) {
-                QString candidate = text.left(start) + rest.left(cut);
-                while (candidate.size() > start && candidate.back().isSpace()) candidate.chop(1);
-                candidate += ellipsis;
-                auto trial = makeLayout(candidate, request, cutFormats(ranges, int(candidate.size()) - 1));
-                Lines trialLines = wrap(*trial, request.width, 0);
-                if (trialLines.count <= limit && trialLines.width <= request.width + 0.01) {
-                    shown = candidate;
-                    break;
-                }
-                // Jump close to the fitting length on the first miss, then step back a character at a time.
-                if (attempt == 0 && trialLines.count <= limit) {
-                    QFontMetricsF metrics(request.font.qfont(), textDevice());
-                    double over = trialLines.width - request.width;
-                    int guess = int(over / std::max(1.0, metrics.averageCharWidth()));
-                    cut = std::max(0, cut - std::max(1, guess));
-                } else if (attempt == 0) {
-                    QTextLayout probe(layoutString(rest), request.font.qfont(), textDevice());
-                    probe.beginLayout();
-                    QTextLine line = probe.createLine();
-                    line.setLineWidth(1e7);
-                    probe.endLayout();
-                    double room =
-                        request.width -
-                        QFontMetricsF(request.font.qfont(), textDevice()).horizontalAdvance(ellipsis);
-                    cut = std::min(cut - 1, std::max(0, line.xToCursor(std::max(0.0, room),
-                                                                       QTextLine::CursorBetweenCharacters)));
-                } else {
-                    --cut;
-                }
-            }
-            if (shown.isEmpty()) shown = text.left(start) + ellipsis;
-            shownRanges = cutFormats(ranges, int(shown.size()) - 1);
+            Cut cut = cutTail(text, lines.lastLineStart, limit, request, ranges);
+            layout = std::move(cut.layout);
+            lines = cut.lines;
+            result->shown = std::move(cut.shown);
         }
-        layout = makeLayout(shown, request, shownRanges);
-        lines = wrap(*layout, request.width, 0);
-        result->shown = shown;
     } else {
         result->shown = text;
     }
