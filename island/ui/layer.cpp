@@ -51,8 +51,7 @@ KeptBuffers& keptBuffers() {
 void boundsOf(const Element& element, const QTransform& transform, QRectF& out) {
     if (!element.placed) return;
     const QTransform inner = contentTransform(element, transform);
-    double margin = element.node->drawingMargin();
-    out |= transform.mapRect(element.frame.adjusted(-margin, -margin, margin, margin));
+    out |= transform.mapRect(element.node->reach(element));
     for (const Element* child : element.children) boundsOf(*child, inner, out);
 }
 

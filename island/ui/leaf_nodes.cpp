@@ -128,6 +128,13 @@ QSizeF ShapeNode::sizeThatFits(Element&, const Proposal& proposal) const {
     return clampSize(proposal.orElse({defaultSize, defaultSize}));
 }
 
+QRectF ShapeNode::reach(const Element& self) const {
+    const double margin = drawingMargin();
+    const QRectF outline = mode == Mode::strokeBorder ? shape.inset(strokeStyle.width / 2).reach(self.frame)
+                                                      : shape.reach(self.frame);
+    return (outline | self.frame).adjusted(-margin, -margin, margin, margin);
+}
+
 QPainterPath ShapeNode::outline(const QRectF& frame) const {
     if (mode == Mode::strokeBorder) return shape.inset(strokeStyle.width / 2).path(frame);
     return shape.path(frame);

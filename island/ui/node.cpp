@@ -39,6 +39,11 @@ void Node::draw(Element& self, Renderer& renderer) const {
     drawChildren(self, renderer);
 }
 
+QRectF Node::reach(const Element& self) const {
+    const double margin = drawingMargin();
+    return self.frame.adjusted(-margin, -margin, margin, margin);
+}
+
 QSizeF Element::sizeThatFits(const Proposal& proposal) {
     for (int i = 0; i < measuredCount_; ++i) {
         if (measured_[i].proposal == proposal) return measured_[i].size;

@@ -117,6 +117,10 @@ class Node {
     }
     // How far its drawing may reach past its frame (shadows, strokes on the edge).
     virtual double drawingMargin() const { return 0; }
+    // Where, in layout coordinates, it may draw or take a pointer: its frame grown by the margin, and what a
+    // shape reaching past its frame covers (a drop hanging below a pill, a hit area larger than the view).
+    // Damage, layers and the hit walk's culling all follow it.
+    virtual QRectF reach(const Element& self) const;
     // Whether nothing inside is drawn outside its frame (a scroll view): what it covers is its frame alone.
     virtual bool clipsToFrame() const { return false; }
     // Nodes with effects hear after each pass that made or moved their element (`appeared`: its identity

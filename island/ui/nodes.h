@@ -79,6 +79,7 @@ struct ShapeNode final : Node {
     std::shared_ptr<const Node> withAnimatableData(const AnimationVector& data) const override;
     bool animatesFrom(const Node& before) const override;
     double drawingMargin() const override { return mode == Mode::stroke ? strokeStyle.width : 0; }
+    QRectF reach(const Element& self) const override;
     bool takesHit(const Element& self, QPointF point) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void draw(Element& self, Renderer& renderer) const override;
@@ -344,6 +345,7 @@ struct AttributeNode final : Node {
     NodeKind kind() const override { return attribute; }
     bool drawsItself() const override { return false; }
     bool affectsLayout() const override { return false; }
+    QRectF reach(const Element& self) const override;
 };
 
 // ---- runtime: lifecycle, changes, tasks, measurement, preferences, geometry ----------------------------

@@ -114,6 +114,12 @@ bool Node::middleClick(Element&, QPointF) const {
     return false;
 }
 
+QRectF AttributeNode::reach(const Element& self) const {
+    // A hit area may be larger than the view (a pill's drop hanging below its frame takes its clicks).
+    if (attribute == NodeKind::contentShape) return shape.reach(self.frame);
+    return Node::reach(self);
+}
+
 bool ShapeNode::takesHit(const Element& self, QPointF point) const {
     const Environment& env = *self.environment;
     QBrush fill = brush(style, self.frame, env.colorScheme, env.foreground);

@@ -17,6 +17,24 @@ QPainterPath Shape::path(const QRectF& rect) const {
     return impl_->path(inner);
 }
 
+QRectF Shape::reach(const QRectF& rect) const {
+    // An inset past half the size leaves an empty rectangle at the centre, still inside.
+    if (impl_->staysInFrame() && inset_ >= 0) return rect;
+    return rect | path(rect).boundingRect();
+}
+
+void addPolyline(QPainterPath& path, const std::vector<QPointF>& points) {
+    if (points.empty()) return;
+    path.moveTo(points.front());
+    bool moved = false;
+    for (size_t i = 1; i < points.size(); ++i) {
+        moved = moved || points[i] != points.front();
+        path.lineTo(points[i]);
+    }
+    // A thousandth of a point: no device scale shows it, and the stroker draws its caps.
+    if (points.size() > 1 && !moved) path.lineTo(points.front() + QPointF(1e-3, 0));
+}
+
 Shape Shape::inset(double amount) const {
     Shape copy = *this;
     copy.inset_ += amount;

@@ -61,6 +61,9 @@ class Shape {
     Shape inset(double amount) const;
     double insetAmount() const { return inset_; }
     bool isRectangle() const { return impl_->isRectangle() && inset_ == 0; }
+    // The rectangle its outline in `rect` may reach: `rect` itself for the shapes that stay inside it (the
+    // built-in ones), else `rect` and the outline's bounds (a drop hanging below a pill).
+    QRectF reach(const QRectF& rect) const;
     // The numbers an animation moves, when the shape has any; the same shape drawn at other numbers.
     std::optional<AnimationVector> animatableData() const { return impl_->animatableData(); }
     Shape withAnimatableData(const AnimationVector& data) const;
@@ -80,6 +83,7 @@ class Shape {
         virtual ~Concept() = default;
         virtual QPainterPath path(const QRectF& rect) const = 0;
         virtual bool isRectangle() const { return false; }
+        virtual bool staysInFrame() const { return false; }
         virtual std::optional<AnimationVector> animatableData() const { return std::nullopt; }
         virtual std::shared_ptr<const Concept> withData(const AnimationVector&) const { return nullptr; }
         virtual const std::type_info& type() const = 0;
@@ -90,6 +94,10 @@ class Shape {
         QPainterPath path(const QRectF& rect) const override { return shape.path(rect); }
         bool isRectangle() const override {
             if constexpr (requires { T::rectangle; }) return T::rectangle;
+            return false;
+        }
+        bool staysInFrame() const override {
+            if constexpr (requires { T::staysInFrame; }) return T::staysInFrame;
             return false;
         }
         std::optional<AnimationVector> animatableData() const override {
@@ -109,7 +117,8 @@ class Shape {
     double inset_ = 0;
 };
 
-// Built-in shapes. Each is ShapeLike; the helpers below let them be filled and stroked directly.
+// Built-in shapes. Each is ShapeLike and draws inside its rectangle (`staysInFrame`: a shape of one's own
+// that may reach past it leaves it out); the helpers below let them be filled and stroked directly.
 template <class Derived>
 struct ShapeMethods {
     Shape inset(double amount) const { return Shape(self()).inset(amount); }
@@ -124,11 +133,13 @@ struct ShapeMethods {
 };
 
 struct Rectangle : ShapeMethods<Rectangle> {
+    static constexpr bool staysInFrame = true;
     static constexpr bool rectangle = true;
     QPainterPath path(const QRectF& rect) const;
 };
 
 struct RoundedRectangle : ShapeMethods<RoundedRectangle> {
+    static constexpr bool staysInFrame = true;
     double radius = 0;
     Corners corners = Corners::circular;
     RoundedRectangle(double r, Corners style = Corners::circular) : radius(r), corners(style) {}
@@ -140,6 +151,7 @@ struct RoundedRectangle : ShapeMethods<RoundedRectangle> {
 // Rounded ends across the shorter side: half circles, or with continuous corners, ends whose curvature
 // grows smoothly out of the straight sides.
 struct Capsule : ShapeMethods<Capsule> {
+    static constexpr bool staysInFrame = true;
     Corners corners = Corners::circular;
     Capsule(Corners style = Corners::circular) : corners(style) {}  // NOLINT(google-explicit-constructor)
     QPainterPath path(const QRectF& rect) const;
@@ -147,6 +159,7 @@ struct Capsule : ShapeMethods<Capsule> {
 
 // A rectangle whose four corners have radii of their own.
 struct UnevenRoundedRectangle : ShapeMethods<UnevenRoundedRectangle> {
+    static constexpr bool staysInFrame = true;
     double topLeading = 0;
     double bottomLeading = 0;
     double bottomTrailing = 0;
@@ -164,10 +177,12 @@ struct UnevenRoundedRectangle : ShapeMethods<UnevenRoundedRectangle> {
 
 // The largest circle centred in the rectangle.
 struct Circle : ShapeMethods<Circle> {
+    static constexpr bool staysInFrame = true;
     QPainterPath path(const QRectF& rect) const;
 };
 
 struct Ellipse : ShapeMethods<Ellipse> {
+    static constexpr bool staysInFrame = true;
     QPainterPath path(const QRectF& rect) const;
 };
 
@@ -177,6 +192,13 @@ struct PathShape : ShapeMethods<PathShape> {
     explicit PathShape(QPainterPath p) : shape(std::move(p)) {}
     QPainterPath path(const QRectF& rect) const { return shape.translated(rect.topLeft()); }
 };
+
+// Adds a polyline through `points` to `path`: a move to the first point and lines to the rest. Qt drops a
+// line that goes nowhere and strokes nothing for it, but a pen put down and lifted in one place must leave
+// a dot: a polyline of two or more points that never leaves its first one becomes a line too short to see,
+// so the pen's caps draw it (a round dot as wide as the line with round caps, a square with square ones,
+// nothing with flat ones). A polyline of one point adds a move only and draws nothing.
+void addPolyline(QPainterPath& path, const std::vector<QPointF>& points);
 
 // A rounded rectangle whose corners blend into the sides with continuous curvature (a squircle-like curve).
 void addContinuousRoundedRect(QPainterPath& path, const QRectF& rect, double radius);

@@ -428,9 +428,8 @@ void Tree::settle(Element& element, const QTransform& transform, double spread,
     Animator::Scope inside;
     if (scope) inside = animator_->visit(element, *scope, transform);
     const QTransform inner = contentTransform(element, transform);
-    double margin = element.node->drawingMargin();
-    if (element.kind() == NodeKind::shadow) spread += margin;
-    element.drawn = transform.mapRect(element.frame.adjusted(-margin, -margin, margin, margin));
+    if (element.kind() == NodeKind::shadow) spread += element.node->drawingMargin();
+    element.drawn = transform.mapRect(element.node->reach(element));
     element.covered = element.drawn;
     bool clips = element.node->clipsToFrame();
     for (Element* child : element.children) {
