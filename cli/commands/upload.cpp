@@ -4,8 +4,10 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "cli/commands/output.h"
 #include "cli/support/error.h"
@@ -72,13 +74,47 @@ std::uint64_t size_limit(const std::string& path) {
     return other_limit;
 }
 
-// The host of an http:// address: no user part, no port, IPv6 without its brackets.
-std::string http_host(std::string_view address) {
-    std::string_view rest = address.substr(std::string_view("http://").size());
+// The scheme (lower case) and host of an address written "scheme://authority/...": no user part, no
+// port, IPv6 without its brackets. Nothing for anything else: curl would guess a scheme for a bare
+// "host:port" and mend "http:/host", so an address is taken only in the one form whose host can be read.
+struct SchemeAndHost {
+    std::string scheme;
+    std::string host;
+};
+std::optional<SchemeAndHost> scheme_and_host(std::string_view address) {
+    const std::size_t colon = address.find("://");
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    SchemeAndHost parts{ascii_lower(std::string(address.substr(0, colon))), {}};
+    for (const char c : parts.scheme) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return std::nullopt;
+    }
+    // Blanks, controls and backslashes are read differently by different URL parsers.
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f || c == '\\') return std::nullopt;
+    }
+    std::string_view rest = address.substr(colon + 3);
     rest = rest.substr(0, rest.find_first_of("/?#"));
     if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-    if (rest.starts_with('[')) return std::string(rest.substr(1, rest.find(']') - 1));
-    return std::string(rest.substr(0, rest.find(':')));
+    std::string_view port;
+    if (rest.starts_with('[')) {
+        const std::size_t close = rest.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        parts.host = std::string(rest.substr(1, close - 1));
+        rest.remove_prefix(close + 1);
+        if (!rest.empty() && !rest.starts_with(':')) return std::nullopt;
+        port = rest.empty() ? rest : rest.substr(1);
+    } else {
+        const std::size_t port_colon = rest.find(':');
+        parts.host = std::string(rest.substr(0, port_colon));
+        if (port_colon != std::string_view::npos) port = rest.substr(port_colon + 1);
+    }
+    for (const char c : port) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    if (parts.host.empty()) return std::nullopt;
+    return parts;
 }
 
 bool is_loopback(const std::string& host) {
@@ -173,7 +209,10 @@ std::string upload_address() {
     std::string address = environment_text("VORN_UPLOAD_URL").value_or(std::string(built_in_upload_address));
     while (address.ends_with('/')) address.pop_back();
     address += '/';
-    if (ascii_lower(address.substr(0, 7)) == "http://" && !is_loopback(http_host(address))) {
+    const auto parts = scheme_and_host(address);
+    const bool safe =
+        parts && (parts->scheme == "https" || (parts->scheme == "http" && is_loopback(parts->host)));
+    if (!safe) {
         throw Error(
             "VORN_UPLOAD_URL must be an https:// address: over http:// the GitHub token would travel in the clear (only this machine's own address may use http://)");
     }

@@ -297,6 +297,20 @@ TEST_F(Upload, TheAddressIsHttpsOrThisMachine) {
         {"http://127.0.0.1@up.example.net/", ""},
         {"http://127.0.0.1.example.net/", ""},
         {"http://[::2]/", ""},
+        {"HTTPS://up.example.net", "HTTPS://up.example.net/"},
+        // curl would guess http for a bare host and mend a lone slash: each posted the token in the clear.
+        {"upload.example.org:8767", ""},
+        {"127.0.0.1:8767", ""},
+        {"http:/up.example.net", ""},
+        {"http:up.example.net", ""},
+        {"//up.example.net", ""},
+        {"https:/up.example.net", ""},
+        {"ftp://up.example.net", ""},
+        {"https://", ""},
+        {"http://127.0.0.1\\@up.example.net/", ""},
+        {"http://127.0.0.1:80x/", ""},
+        {"http://127.0.0.1 up.example.net/", ""},
+        {"http://[::1/", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set.value_or("(unset)"));
