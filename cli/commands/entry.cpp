@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
+#include <string_view>
 
 #include "cli/app/client.h"
 #include "cli/command_line/cli_error.h"
@@ -97,7 +99,13 @@ int cli_entry(int argc, char** argv) {
         return finish(error.exit_code());
     } catch (const Error& error) {
         flush_stdout();
-        note("vorn: {}\n", error.what());
+        note("vorn: {}\n", error.message());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // Whatever asked for too much is freed by now; this says so without asking for more.
+        flush_stdout();
+        constexpr std::string_view message = "vorn: out of memory\n";
+        std::fwrite(message.data(), 1, message.size(), stderr);
         return 1;
     }
 }

@@ -287,6 +287,28 @@ TEST_F(SessionCommands, FailuresEndWithTheMessageAndStatusOne) {
     const VornRun absent = run_vorn({"session", "ls"}, {{"VORN_ENDPOINT", folder.file("nobody.sock")}});
     EXPECT_EQ(absent.err, "vorn: Vorn isn't running. Start the app and try again.\n");
     EXPECT_EQ(absent.exit_code, 1);
+
+    // A NUL inside the app's message is part of it, not its end.
+    app.reply(R"({"status":"error","message":"before\u0000after"})");
+    const VornRun nul = vorn({"session", "stop", "a1"});
+    EXPECT_EQ(nul.err, std::string("vorn: before\0after\n", 19));
+    EXPECT_EQ(nul.exit_code, 1);
+}
+
+// A reply larger than the memory the tool may take ends in a message and status 1, not an abort.
+TEST_F(SessionCommands, AReplyLargerThanTheMemoryLimitSaysOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#else
+    app.reply(R"({"status":"error","message":")" + std::string(160 << 20, 'x') + "\"}");
+    // The limit on address space is the shell's, set for the tool alone.
+    const VornRun run = testing::run_program(
+        "/bin/sh", {"-c", "ulimit -v 131072 && exec \"$0\" \"$@\"", VORN_BINARY, "session", "stop", "a1"},
+        {{"VORN_ENDPOINT", app.endpoint()}}, {"VORN_SESSION_ID", "VORN_HOME"}, folder.path());
+    EXPECT_EQ(run.err, "vorn: out of memory\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exit_code, 1);
+#endif
 }
 
 // A result that cannot be written is a failure: the new session's id must not vanish with status 0.
