@@ -35,6 +35,11 @@ std::string join(const std::vector<std::string>& words, std::string_view separat
     return joined;
 }
 
+// A token is a few dozen bytes: what is far longer is some other file (or a device without end), read no
+// further than this.
+constexpr std::size_t max_token_bytes = 16 * 1024;
+const char* const token_too_long = "longer than any token (16 KiB at most)";
+
 // The whole content of the token file as it is, line ends included.
 std::string token_from_file(const Path& path) {
     auto failure = [&](const std::string& why) {
@@ -48,6 +53,7 @@ std::string token_from_file(const Path& path) {
         const ssize_t count = read(file.get(), buffer, sizeof buffer);
         if (count > 0) {
             content.append(buffer, static_cast<std::size_t>(count));
+            if (content.size() > max_token_bytes) throw failure(token_too_long);
         } else if (count == 0) {
             break;
         } else if (errno != EINTR) {
@@ -62,10 +68,12 @@ std::string token_from_file(const Path& path) {
 std::string token_from_input() {
     std::string line;
     try {
-        line = read_secret_line(STDIN_FILENO, STDERR_FILENO, token_prompt);
+        line = read_secret_line(STDIN_FILENO, STDERR_FILENO, token_prompt, max_token_bytes);
     } catch (const Error& error) {
         throw Error("could not read the token: " + error.message());
     }
+    if (line.size() > max_token_bytes)
+        throw Error(std::string("could not read the token: ") + token_too_long);
     if (!is_valid_utf8(line)) throw Error("could not read the token: stream did not contain valid UTF-8");
     return line;
 }

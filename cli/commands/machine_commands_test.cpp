@@ -114,6 +114,13 @@ TEST_F(MachineCommands, AddRefusesATokenItCannotUseBeforeSendingAnything) {
         {{"machine", "add", "mac", "ws://h"},
          "/",
          "vorn: could not read the token: Is a directory (os error 21)\n"},
+        // Files and inputs without end are read no further than a token could be long.
+        {{"machine", "add", "--token-file", "/dev/zero", "mac", "ws://h"},
+         "/dev/null",
+         "vorn: could not read /dev/zero: longer than any token (16 KiB at most)\n"},
+        {{"machine", "add", "mac", "ws://h"},
+         "/dev/zero",
+         "vorn: could not read the token: longer than any token (16 KiB at most)\n"},
     };
     file_with("bad", "\xff\xfe\n");
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 
 #include "cli/support/error.h"
 #include "cli/support/os_error.h"
+#include "cli/support/terminal.h"
 
 namespace cli::setup {
 namespace {
@@ -53,27 +54,18 @@ std::string read_key(int fd) {
     return std::string(bytes, count);
 }
 
-// Puts the terminal back however the picker ends.
+// Puts the terminal and its cursor back however the picker ends, a terminating signal included.
 class RawTerminal {
   public:
-    RawTerminal(int read_fd, int write_fd) : read_fd_(read_fd), write_fd_(write_fd) {
-        if (::tcgetattr(read_fd_, &saved_) != 0) throw Error("could not read the terminal's settings");
-        termios raw = saved_;
+    RawTerminal(int read_fd, int write_fd) : saved_(read_fd, write_fd, "\x1b[?25h") {
+        if (!saved_.saved()) throw Error("could not read the terminal's settings");
+        termios raw = saved_.settings();
         ::cfmakeraw(&raw);
-        if (::tcsetattr(read_fd_, TCSANOW, &raw) != 0) throw Error("could not set up the terminal");
+        if (!saved_.apply(raw)) throw Error("could not set up the terminal");
     }
-    ~RawTerminal() {
-        constexpr std::string_view show_cursor = "\x1b[?25h";
-        [[maybe_unused]] const auto written = ::write(write_fd_, show_cursor.data(), show_cursor.size());
-        ::tcsetattr(read_fd_, TCSANOW, &saved_);
-    }
-    RawTerminal(const RawTerminal&) = delete;
-    RawTerminal& operator=(const RawTerminal&) = delete;
 
   private:
-    int read_fd_;
-    int write_fd_;
-    termios saved_{};
+    SavedTerminal saved_;
 };
 
 constexpr const char* title = "Install what is missing";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -164,6 +166,45 @@ TEST_F(Picker, SummarisesWhatWasPicked) {
         drawn.find(std::string("\x1b[4A\r\x1b[J") + bar + "\r\n" + done + "  Install what is missing\r\n" +
                    bar + "  " + dim + "nothing" + reset + "\r\n\x1b[?25h"),
         std::string::npos);
+}
+
+// A signal that ends setup while the picker is open leaves a usable terminal: line editing, echo and the
+// cursor come back, and the signal still ends the program.
+TEST_F(Picker, ATerminatingSignalPutsTheTerminalAndCursorBack) {
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(sigabbrev_np(signal_number));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                pick({{"a", false}}, slave, slave);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        read_frames(1);  // the picker is open: the terminal is raw, the cursor hidden
+        termios raw{};
+        ::tcgetattr(slave, &raw);
+        EXPECT_EQ(raw.c_lflag & ECHO, 0u);
+        ASSERT_EQ(::kill(child, signal_number), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        termios after{};
+        ::tcgetattr(slave, &after);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        std::string rest;
+        pollfd ready{master, POLLIN, 0};
+        char buffer[4096];
+        while (rest.find("\x1b[?25h") == std::string::npos && ::poll(&ready, 1, 5000) > 0) {
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0) break;
+            rest.append(buffer, static_cast<std::size_t>(got));
+        }
+        EXPECT_NE(rest.find("\x1b[?25h"), std::string::npos) << rest;
+    }
 }
 
 }  // namespace

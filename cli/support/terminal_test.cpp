@@ -74,7 +74,7 @@ TEST(Terminal, ATypedSecretIsNotEchoedAndTheEchoComesBack) {
         const std::string typed = "s3cret-token\n";
         EXPECT_EQ(write(pty.master.get(), typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     });
-    const std::string line = read_secret_line(pty.slave.get(), prompt_write.get(), "Token: ");
+    const std::string line = read_secret_line(pty.slave.get(), prompt_write.get(), "Token: ", 100);
     user.join();
 
     EXPECT_EQ(line, "s3cret-token\n");
@@ -94,17 +94,29 @@ TEST(Terminal, PipedInputHasNoPromptAndKeepsOnlyTheFirstLine) {
     ASSERT_EQ(write(write_end.get(), piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
     write_end.reset();
 
-    EXPECT_EQ(read_secret_line(read_end.get(), prompt_write.get(), "Token: "), "tok\r\n");
-    EXPECT_EQ(read_line(read_end.get()), "next line\n");
-    EXPECT_EQ(read_line(read_end.get()), "");  // the end of the input gives what is left: nothing
+    EXPECT_EQ(read_secret_line(read_end.get(), prompt_write.get(), "Token: ", 100), "tok\r\n");
+    EXPECT_EQ(read_line(read_end.get(), 100), "next line\n");
+    EXPECT_EQ(read_line(read_end.get(), 100), "");  // the end of the input gives what is left: nothing
     char byte;
     EXPECT_EQ(read(prompt_read.get(), &byte, 1), -1);  // no prompt was written
+}
+
+// An input without end (a device, a runaway program) is read no further than the limit's next byte.
+TEST(Terminal, AnEndlessLineStopsJustPastTheLimit) {
+    FileDescriptor zero(open("/dev/zero", O_RDONLY));
+    EXPECT_EQ(read_line(zero.get(), 10), std::string(11, '\0'));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FileDescriptor read_end(fds[0]), write_end(fds[1]);
+    const std::string piped = "0123456789\nrest";
+    ASSERT_EQ(write(write_end.get(), piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
+    EXPECT_EQ(read_line(read_end.get(), 10), "0123456789\n");  // a line of the limit's length is whole
 }
 
 TEST(Terminal, AFailedReadIsTheSystemsText) {
     FileDescriptor folder(open("/", O_RDONLY | O_DIRECTORY));
     try {
-        read_line(folder.get());
+        read_line(folder.get(), 100);
         FAIL() << "expected a failure";
     } catch (const Error& error) {
         EXPECT_EQ(error.message(), "Is a directory (os error 21)");
