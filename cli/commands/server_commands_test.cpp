@@ -180,6 +180,24 @@ TEST_F(ServerPair, NeedsThePublicAddressFirstThenTheToken) {
     EXPECT_EQ(run.exit_code, 1);
 }
 
+// A server run in the foreground, where there is no user manager or it does not hold the server: the
+// address file is what pairing goes by.
+TEST_F(ServerPair, WorksWithoutAUserManagerOrAUnitThatRuns) {
+    write("tunnel-url", "https://studio.example.net\n");
+    write("serve-token", "tok\n");
+    for (
+        const std::string systemctl :
+        {"echo 'Failed to connect to bus: No medium found' >&2; exit 1",
+         "echo 'Failed to connect to user scope bus via local transport: $DBUS_SESSION_BUS_ADDRESS and $XDG_RUNTIME_DIR not defined' >&2; exit 1",
+         "printf 'LoadState=not-found\\nActiveState=inactive\\nMainPID=0\\n'"}) {
+        std::ofstream(bin + "/systemctl", std::ios::trunc) << "#!/bin/sh\n" << systemctl << "\n";
+        const VornRun run = vorn({"server", "pair"}, {{"VORN_HOME", home}, {"PATH", bin + ":/usr/bin:/bin"}});
+        EXPECT_EQ(run.err, "") << systemctl;
+        EXPECT_EQ(run.exit_code, 0) << systemctl;
+        EXPECT_NE(run.out.find("Point the iPhone's Camera at this"), std::string::npos);
+    }
+}
+
 TEST(PairText, AnAddressNoCodeHoldsIsTheEncodersMessage) {
     try {
         pair_text("vorn://connect?url=" + std::string(3000, 'a'));

@@ -117,6 +117,27 @@ std::optional<std::int64_t> process_start_seconds(const std::string& pid) {
     return std::nullopt;
 }
 
+bool is_socket(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// Whether `systemctl --user` has a way to the user manager: its private socket or the session bus in
+// XDG_RUNTIME_DIR, or a session bus named by DBUS_SESSION_BUS_ADDRESS. Without one, every call fails,
+// whatever words systemd's version and language give that failure.
+bool user_bus_present() {
+    if (auto runtime = env("XDG_RUNTIME_DIR"); runtime && runtime->front() == '/') {
+        if (is_socket(*runtime + "/systemd/private") || is_socket(*runtime + "/bus")) return true;
+    }
+    if (auto address = env("DBUS_SESSION_BUS_ADDRESS")) {
+        // Only a path can be looked at; an abstract socket or another transport may well be there.
+        constexpr std::string_view path_key = "unix:path=";
+        if (!address->starts_with(path_key)) return true;
+        return is_socket(address->substr(path_key.size(), address->find(',') - path_key.size()));
+    }
+    return false;
+}
+
 std::string no_background_server(std::string_view reason) {
     return fmt::format(
         "the server cannot run in the background here: {}. Run it in the foreground instead, under tmux or screen to keep it running after you log out: vorn server run",
@@ -235,9 +256,13 @@ SystemctlOutcome systemctl(const std::vector<std::string>& args) {
     SystemctlOutcome outcome{result->succeeded(),
                              trimmed_text(result->succeeded() ? result->output : result->error_output)};
     // Without a user manager (no systemd as init, or no session bus for this user) every call fails
-    // alike; say so once, in words that lead somewhere.
-    if (!outcome.ok && (outcome.text.find("Failed to connect to bus") != std::string::npos ||
-                        outcome.text.find("System has not been booted with systemd") != std::string::npos)) {
+    // alike; say so once, in words that lead somewhere. A failure with no bus to reach the manager by is
+    // that, in any wording; the known wordings also cover a bus whose manager is gone.
+    const bool unreachable_said =
+        (outcome.text.find("Failed to connect to") != std::string::npos &&
+         outcome.text.find(" bus") != std::string::npos) ||
+        outcome.text.find("System has not been booted with systemd") != std::string::npos;
+    if (!outcome.ok && (unreachable_said || !user_bus_present())) {
         throw Error(
             no_background_server(fmt::format("systemd's user manager does not answer ({})", outcome.text)));
     }
@@ -343,16 +368,44 @@ std::string read_server_token() {
     return token;
 }
 
+std::string foreground_pid_path() {
+    return join_path(vorn_home(), "foreground-server.pid");
+}
+
+std::optional<std::string> foreground_pid() {
+    const std::string path = foreground_pid_path();
+    const auto bytes = read_file(path);
+    if (!bytes) return std::nullopt;
+    const std::string pid = trimmed_text(*bytes);
+    if (pid.empty() || pid.size() > 10 || pid.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    // The id is written just before vorn-serve takes over the process, so its process started no later
+    // than the file; a process that started after it has only been given the same id since.
+    struct stat info {};
+    const auto started = process_start_seconds(pid);
+    if (!started || ::stat(path.c_str(), &info) != 0 || *started > info.st_mtime) return std::nullopt;
+    return pid;
+}
+
 std::optional<std::string> read_tunnel_url() {
     const std::string path = join_path(vorn_home(), "tunnel-url");
     const auto bytes = read_file(path);
     if (!bytes) return std::nullopt;
     std::string address = trimmed_text(*bytes);
     if (address.empty()) return std::nullopt;
-    // A file older than the server that runs now is left from an earlier run, not a live address.
     if (app_server_refusal()) return address;  // the desktop app's server: its process is not ours to see
-    const auto pid = server_pid();
-    if (!pid) return std::nullopt;
+    // A file older than the server that runs now is left from an earlier run, not a live address. Which
+    // server runs is known from the user manager when there is one, else from `vorn server run`; when
+    // neither names one, the file is all there is to go by.
+    std::optional<std::string> pid;
+    try {
+        pid = server_pid();
+    } catch (const Error&) {
+        // No user manager: the server can only be running in the foreground.
+    }
+    if (!pid) pid = foreground_pid();
+    if (!pid) return address;
     struct stat info {};
     const auto started = process_start_seconds(*pid);
     if (started && ::stat(path.c_str(), &info) == 0 && info.st_mtime < *started) return std::nullopt;
@@ -461,10 +514,21 @@ void run_in_foreground(const std::vector<std::string>& args) {
     std::vector<char*> argv{const_cast<char*>(serve.c_str())};
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // The process keeps its id across the exec: left for read_tunnel_url, which otherwise could not tell
+    // a live address from one an earlier run left behind. Only a hint, so a home that cannot take it
+    // stops nothing.
+    std::string pid_path;
+    try {
+        pid_path = foreground_pid_path();
+        std::ofstream(pid_path, std::ios::binary | std::ios::trunc) << ::getpid() << '\n';
+    } catch (const Error&) {
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     ::execv(serve.c_str(), argv.data());
-    throw Error(fmt::format("could not run {}: {}", serve, os_error_text(errno)));
+    const int exec_error = errno;
+    if (!pid_path.empty()) ::unlink(pid_path.c_str());
+    throw Error(fmt::format("could not run {}: {}", serve, os_error_text(exec_error)));
 }
 
 std::optional<fs::file_time_type> modified_time(const std::string& path) {

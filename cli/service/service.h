@@ -87,8 +87,14 @@ enum class ServiceAction : std::uint8_t { tunnel_on = 0, tunnel_off = 1, start =
 void run_service_action(ServiceAction action);
 
 std::string read_server_token();
-// The trimmed content of tunnel-url, when it is there and was written by the server that runs now.
+// The trimmed content of tunnel-url, when it is there and not empty. Where the server that runs now can
+// be seen (the unit's process, or the one `vorn server run` became), a file older than that server is
+// left from an earlier run and gives nothing. Needs no user manager.
 std::optional<std::string> read_tunnel_url();
+// Where `vorn server run` leaves the id of the process that becomes vorn-serve.
+std::string foreground_pid_path();
+// That id, while the process it names is the one that wrote it.
+std::optional<std::string> foreground_pid();
 std::string tunnel_text(const std::string& address);
 // Asks this machine's desktop app to turn the public address on or off.
 void switch_remote_access(bool on);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +28,16 @@ void write_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// A socket file at `path`, as a bus leaves one.
+void make_socket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    ::close(fd);
+}
+
 // What the stub systemctl plays back for `show`.
 std::string shown(const std::string& load, const std::string& active, int pid) {
     return "LoadState=" + load + "\nActiveState=" + active + "\nMainPID=" + std::to_string(pid) + "\n";
@@ -38,7 +50,8 @@ const std::string restarting = shown("loaded", "activating", 0);
 // line, arguments joined by blanks) and answers `show` from a state file. A command C fails when a file
 // fail-C exists (its content goes to standard error); after a command C succeeds, a file then-C, when
 // there, becomes the new state. A file `nobus` makes every call fail as on a machine without a user
-// manager.
+// manager, with the file's content as the message. XDG_RUNTIME_DIR holds the session bus's socket unless a
+// test takes it away.
 class ServiceTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -49,18 +62,17 @@ class ServiceTest : public ::testing::Test {
         fs::create_directories(root.file("bin"));
         write_file(root.file("bin/vorn-serve"), "#!/bin/sh\n");
         ::chmod(root.file("bin/vorn-serve").c_str(), 0755);
-        write_file(
-            stub + "/systemctl",
-            "#!/bin/sh\n"
-            "cd '" +
-                stub +
-                "'\n"
-                "shift\n"  // --user
-                "echo \"$*\" >> calls\n"
-                "if [ -e nobus ]; then echo 'Failed to connect to bus: No medium found' >&2; exit 1; fi\n"
-                "if [ -e \"fail-$1\" ]; then cat \"fail-$1\" >&2; exit 1; fi\n"
-                "if [ \"$1\" = show ]; then cat state; exit 0; fi\n"
-                "if [ -e \"then-$1\" ]; then cp \"then-$1\" state; fi\n");
+        write_file(stub + "/systemctl",
+                   "#!/bin/sh\n"
+                   "cd '" +
+                       stub +
+                       "'\n"
+                       "shift\n"  // --user
+                       "echo \"$*\" >> calls\n"
+                       "if [ -e nobus ]; then cat nobus >&2; exit 1; fi\n"
+                       "if [ -e \"fail-$1\" ]; then cat \"fail-$1\" >&2; exit 1; fi\n"
+                       "if [ \"$1\" = show ]; then cat state; exit 0; fi\n"
+                       "if [ -e \"then-$1\" ]; then cp \"then-$1\" state; fi\n");
         ::chmod((stub + "/systemctl").c_str(), 0755);
         state(not_installed);
 
@@ -72,6 +84,10 @@ class ServiceTest : public ::testing::Test {
         };
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_DIRS", root.file("no-data").c_str(), 1);
+        fs::create_directories(root.file("run"));
+        make_socket(root.file("run/bus"));
+        setenv("XDG_RUNTIME_DIR", root.file("run").c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
         setenv("VORN_ENDPOINT", app.endpoint().c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_DATA_HOME");
@@ -254,17 +270,49 @@ TEST_F(ServiceTest, StopsInEachState) {
     EXPECT_TRUE(fs::exists(unit_file()));
 }
 
+// systemd words a missing user manager differently by version and language; what counts is that the call
+// failed with no bus to reach a manager by, or in words that say so.
 TEST_F(ServiceTest, EveryCommandPointsToTheForegroundWithoutAUserManager) {
-    write_file(stub + "/nobus", "");
-    const std::string expected =
-        "the server cannot run in the background here: systemd's user manager does not answer (Failed to connect to bus: No medium found). Run it in the foreground instead, under tmux or screen to keep it running after you log out: vorn server run";
-    for (const auto action :
-         {ServiceAction::start, ServiceAction::status, ServiceAction::stop, ServiceAction::tunnel_on}) {
-        const auto [out, failure] = act(action);
-        EXPECT_EQ(failure, expected);
+    const struct {
+        std::string said;
+        bool bus;  // the session bus's socket is there
+    } cases[] = {
+        {"Failed to connect to bus: No medium found", false},
+        {"Failed to connect to bus: No medium found", true},
+        {"Failed to connect to user scope bus via local transport: $DBUS_SESSION_BUS_ADDRESS and $XDG_RUNTIME_DIR not defined (consider using --machine=<user>@.host --user to connect to bus of other user)",
+         false},
+        {"Failed to connect to user scope bus via local transport: Connection refused", true},
+        {"System has not been booted with systemd as init system (PID 1). Can't operate.", true},
+        {"Verbindung zum Bus fehlgeschlagen: Kein Medium gefunden", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        write_file(stub + "/nobus", c.said + "\n");
+        if (!c.bus) fs::remove(root.file("run/bus"));
+        if (c.bus && !fs::exists(root.file("run/bus"))) make_socket(root.file("run/bus"));
+        const std::string expected =
+            "the server cannot run in the background here: systemd's user manager does not answer (" +
+            c.said +
+            "). Run it in the foreground instead, under tmux or screen to keep it running after you log out: vorn server run";
+        for (const auto action :
+             {ServiceAction::start, ServiceAction::status, ServiceAction::stop, ServiceAction::tunnel_on}) {
+            const auto [out, failure] = act(action);
+            EXPECT_EQ(failure, expected);
+            EXPECT_EQ(out, "");
+        }
+        EXPECT_FALSE(fs::exists(unit_file()));  // nothing is left that no manager would read
+        EXPECT_TRUE(app.requests().empty());
     }
-    EXPECT_FALSE(fs::exists(unit_file()));  // nothing is left that no manager would read
-    EXPECT_TRUE(app.requests().empty());
+
+    // A bus named by the environment counts as one; without its socket it does not.
+    write_file(stub + "/nobus", "Verbindung zum Bus fehlgeschlagen\n");
+    fs::remove(root.file("run/bus"));
+    make_socket(root.file("elsewhere-bus"));
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root.file("elsewhere-bus") + ",guid=1").c_str(), 1);
+    EXPECT_EQ(act(ServiceAction::status).second, "the server is not running");
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root.file("no-bus")).c_str(), 1);
+    EXPECT_EQ(act(ServiceAction::status).second.rfind("the server cannot run in the background here: ", 0),
+              0u);
 
     settings().systemctl = root.file("no-such-systemctl");
     const auto [out, failure] = act(ServiceAction::status);
@@ -273,6 +321,53 @@ TEST_F(ServiceTest, EveryCommandPointsToTheForegroundWithoutAUserManager) {
             "the server cannot run in the background here: systemctl could not be started (No such file or directory (os error 2))",
             0),
         0u);
+}
+
+// The public address is the file's content whether or not a user manager answers: a server run in the
+// foreground has one too.
+TEST_F(ServiceTest, ReadsTheAddressWithoutAUserManager) {
+    write_file(vorn_folder() + "/tunnel-url", " https://t.example.net\n");
+    write_file(stub + "/nobus",
+               "Failed to connect to user scope bus via local transport: No such file or directory\n");
+    fs::remove(root.file("run/bus"));
+    EXPECT_EQ(read_tunnel_url(), "https://t.example.net");
+    fs::remove(stub + "/nobus");
+    make_socket(root.file("run/bus"));
+    state(not_installed);  // a manager, but not running the server
+    EXPECT_EQ(read_tunnel_url(), "https://t.example.net");
+
+    // Taking the tunnel down needs no manager either: the app is asked, and the address goes.
+    write_file(stub + "/nobus", "Failed to connect to bus: No medium found\n");
+    app.reply(R"({"status":"remote_access","on":false})");
+    on_sleep = [this](std::size_t) { fs::remove(vorn_folder() + "/tunnel-url"); };
+    const auto [out, failure] = act(ServiceAction::tunnel_off);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(out, "The tunnel is down.\n");
+}
+
+// `vorn server run` leaves the id of the process that became vorn-serve: a file of an earlier run, older
+// than that process, is no live address, with or without a user manager.
+TEST_F(ServiceTest, AForegroundServerTellsALeftoverAddressFromALiveOne) {
+    write_file(stub + "/nobus", "Failed to connect to bus: No medium found\n");
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30);
+    write_file(vorn_folder() + "/tunnel-url", "https://t.example.net\n");
+    fs::last_write_time(vorn_folder() + "/tunnel-url", long_ago);
+    // This test program stands for the server: it started before the id was written.
+    write_file(foreground_pid_path(), std::to_string(live_pid()) + "\n");
+    EXPECT_EQ(foreground_pid(), std::to_string(live_pid()));
+    EXPECT_EQ(read_tunnel_url(), std::nullopt);
+    write_file(vorn_folder() + "/tunnel-url", "https://t.example.net\n");  // written by the live server
+    EXPECT_EQ(read_tunnel_url(), "https://t.example.net");
+
+    // An id written before its process started was given to another process since: it says nothing.
+    fs::last_write_time(vorn_folder() + "/tunnel-url", long_ago);
+    fs::last_write_time(foreground_pid_path(), long_ago);
+    EXPECT_EQ(foreground_pid(), std::nullopt);
+    EXPECT_EQ(read_tunnel_url(), "https://t.example.net");
+    for (const std::string text : {"", "12ab", "999999999999"}) {
+        write_file(foreground_pid_path(), text);
+        EXPECT_EQ(foreground_pid(), std::nullopt) << text;
+    }
 }
 
 TEST_F(ServiceTest, TunnelOnStartsTheServerAndWaitsForItsAddress) {
