@@ -139,6 +139,12 @@ std::string doubled_quoted(const std::string& text) {
 std::string bash_script(const std::vector<CompletionNode>& nodes) {
     std::string out =
         "# bash completion for vorn. Load it with: source <(vorn completion bash)\n"
+        "# Adds the files and folders that start with $cur, one entry each whatever blanks their names hold,\n"
+        "# quoted by bash when inserted.\n"
+        "_vorn_files() {\n"
+        "    compopt -o filenames 2>/dev/null\n"
+        "    mapfile -t -O \"${#COMPREPLY[@]}\" COMPREPLY < <(compgen -f -- \"$cur\")\n"
+        "}\n"
         "_vorn() {\n"
         "    local cur=\"${COMP_WORDS[COMP_CWORD]}\" prev=\"${COMP_WORDS[COMP_CWORD-1]}\"\n"
         "    local at=vorn skip= i word\n"
@@ -174,7 +180,7 @@ std::string bash_script(const std::vector<CompletionNode>& nodes) {
             const auto spellings = spellings_of(option);
             std::string action = "return 0";
             if (option.path_value) {
-                action = "COMPREPLY=($(compgen -f -- \"$cur\")); return 0";
+                action = "_vorn_files; return 0";
             } else if (!option.values.empty()) {
                 action = fmt::format("COMPREPLY=($(compgen -W \"{}\" -- \"$cur\")); return 0",
                                      joined(option.values));
@@ -189,11 +195,11 @@ std::string bash_script(const std::vector<CompletionNode>& nodes) {
             "            if [[ $cur == -* ]]; then\n"
             "                COMPREPLY=($(compgen -W \"{}\" -- \"$cur\"))\n"
             "            else\n"
-            "                COMPREPLY=($(compgen -W \"{}\" -- \"$cur\"){})\n"
+            "                COMPREPLY=($(compgen -W \"{}\" -- \"$cur\")){}\n"
             "            fi\n"
             "            ;;\n",
             joined(option_words(node)), joined(command_words(node)),
-            node.path_arguments ? " $(compgen -f -- \"$cur\")" : "");
+            node.path_arguments ? "; _vorn_files" : "");
     }
     out +=
         "    esac\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -96,6 +97,25 @@ TEST_F(CompletionScript, BashOffersWhatFollowsEachPartialLine) {
         std::string offered = run_shell("bash", code);
         if (offered == "\n") offered.clear();
         EXPECT_EQ(offered, lines(query.offered)) << words;
+    }
+}
+
+// A file or folder whose name holds blanks is one entry, as zsh and fish offer it.
+TEST_F(CompletionScript, BashOffersNamesWithBlanksWhole) {
+    const std::string file = script_file(Shell::bash);
+    const std::string files = folder.file("files");
+    std::filesystem::create_directories(files + "/my notes");
+    std::ofstream(files + "/my shot.png") << "";
+    std::ofstream(files + "/my  two  blanks.png") << "";
+    std::ofstream(files + "/other.png") << "";
+    for (const auto& words : {std::vector<std::string>{"vorn", "image", "add", "my"},
+                              std::vector<std::string>{"vorn", "machine", "add", "--token-file", "my"}}) {
+        std::string typed;
+        for (const auto& word : words) typed += "'" + word + "' ";
+        const std::string code = "cd '" + files + "' && source '" + file + "'; COMP_WORDS=(" + typed +
+                                 "); COMP_CWORD=" + std::to_string(words.size() - 1) +
+                                 "; _vorn; printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort";
+        EXPECT_EQ(run_shell("bash", code), "my  two  blanks.png\nmy notes\nmy shot.png\n") << typed;
     }
 }
 
