@@ -153,6 +153,23 @@ void add_section(StyledText& out, const std::string& heading, const std::vector<
     }
 }
 
+// A block of lines each broken to `width`: an indented line (one of a list) continues two columns in from
+// its own text, a line of prose at the margin.
+std::string wrap_block(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t newline = text.find('\n', start);
+        const std::string line =
+            text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+        const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+        out += wrap(line, 0, indent == 0 ? 0 : indent + 2, width);
+        if (newline == std::string::npos) return out;
+        out += '\n';
+        start = newline + 1;
+    }
+}
+
 }  // namespace
 
 std::size_t help_width() {
@@ -238,7 +255,7 @@ StyledText render_help(const CommandPath& path, bool long_help, std::size_t widt
     if (!cmd.version.empty()) options.push_back(flag_row('V', "version", "Print version"));
     add_section(out, "Options", options, width, long_help);
 
-    if (!cmd.after_help.empty()) out.add("\n").add(cmd.after_help).add("\n");
+    if (!cmd.after_help.empty()) out.add("\n").add(wrap_block(cmd.after_help, width)).add("\n");
     return out;
 }
 

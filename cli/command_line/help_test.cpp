@@ -346,18 +346,34 @@ TEST_F(HelpText, WrapsByDisplayWidth) {
     EXPECT_EQ(display_width("ab"), 2u);
     EXPECT_EQ(display_width("👍 中文"), 7u);
     EXPECT_EQ(display_width("e\u0301"), 1u);  // a combining accent takes no column
-    for (const char* columns : {"100", "60"}) {
-        setenv("COLUMNS", columns, 1);
-        const std::string help = help_for({"session", "-h"});
-        unsetenv("COLUMNS");
-        std::size_t start = 0;
-        while (start < help.size()) {
-            const std::size_t end = help.find('\n', start);
-            const std::string line = help.substr(start, end - start);
-            EXPECT_LE(display_width(line), std::stoul(columns)) << line;
-            start = end + 1;
+    // The text below the options (a verb list, examples, a note) fits too, its lines' continuations
+    // indented under their own text.
+    const std::vector<std::vector<std::string>> commands = {
+        {"session", "-h"}, {"browser", "--help"}, {"share", "--help"}, {"machine", "add", "--help"}};
+    for (const char* columns : {"100", "80", "60"}) {
+        for (const auto& words : commands) {
+            // The verb list has a word of 61 columns, which no break can fit into fewer.
+            if (std::string_view(columns) == "60" && words[0] != "session") continue;
+            setenv("COLUMNS", columns, 1);
+            const std::string help = help_for(words);
+            unsetenv("COLUMNS");
+            std::size_t start = 0;
+            while (start < help.size()) {
+                const std::size_t end = help.find('\n', start);
+                const std::string line = help.substr(start, end - start);
+                EXPECT_LE(display_width(line), std::stoul(columns)) << words[0] << ": " << line;
+                start = end + 1;
+            }
         }
     }
+    setenv("COLUMNS", "80", 1);
+    const std::string browser = help_for({"browser", "--help"});
+    unsetenv("COLUMNS");
+    EXPECT_NE(
+        browser.find(
+            "\n  find <role|text|label|placeholder|alt|title|testid|first|last|nth> <value>\n    <verb> [arg]\n"),
+        std::string::npos)
+        << browser;
 }
 
 TEST(HelpColour, StylesHeadingsAndLiteralsOnlyWhenAsked) {

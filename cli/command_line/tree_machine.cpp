@@ -15,7 +15,7 @@ constexpr const char* machine_add_examples =
     "vorn machine add --token-file token mac wss://studio.tunnel.example.net";
 
 constexpr const char* server_start_about =
-    "Run the server in the background, surviving logout and reboot. On a Mac, only where the Vorn app is not installed";
+    "Run the server in the background, surviving logout and reboot. Only where the Vorn app is not installed";
 constexpr const char* status_about = "Show whether the server is running, and its tunnel address";
 constexpr const char* stop_about = "Stop the server and remove it from the background";
 constexpr const char* tunnel_about =
@@ -117,9 +117,8 @@ CommandDef server_command() {
                 "Install what this machine is missing to run Vorn, then start the server in the background")
             .add_args(install_args()));
     server.add(command("start", server_start_about));
-    server.add(
-        command("run", "Run the server in this terminal. On a Mac, only where the Vorn app is not installed")
-            .add_args(run_args()));
+    server.add(command("run", "Run the server in this terminal. Only where the Vorn app is not installed")
+                   .add_args(run_args()));
     server.add(command("stop", stop_about));
     server.add(command("status", status_about));
     server.add(command("tunnel", tunnel_about).add_args(state_arg()));

@@ -128,10 +128,10 @@ TEST_F(Setup, ReportsEachToolThatDidNotInstallAndGoesOn) {
     EXPECT_NE(out.find(warning + std::string("  ffmpeg did not install: exit status: 100\n")),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find(warning + std::string("  Run this yourself, it needs admin rights:\n") + bar_ +
-                       "  sudo apt-get install git\n"),
-              std::string::npos)
+    // As root git installs as ffmpeg does, with no sudo to run by hand.
+    EXPECT_NE(out.find(warning + std::string("  git did not install: exit status: 100\n")), std::string::npos)
         << out;
+    EXPECT_EQ(out.find("sudo"), std::string::npos) << out;
 }
 
 }  // namespace

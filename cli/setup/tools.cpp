@@ -180,14 +180,13 @@ InstallOutcome install(const Tool& tool, int input_fd) {
     if (linux_package && !find_program("apt-get")) {
         return {InstallOutcome::Kind::failed, "this installs with apt alone; use your package manager"};
     }
-    if (tool.id == "git") return {InstallOutcome::Kind::needs_admin, "sudo apt-get install git"};
     if (tool.id == "gh") {
         if (find_program("brew")) return run_shell("brew install gh", input_fd);
         return {InstallOutcome::Kind::failed, fmt::format("get it from {}", github_cli_download_page)};
     }
-    if (tool.id == "ffmpeg") {
+    if (tool.id == "git" || tool.id == "ffmpeg") {
         return run_shell_as_admin(
-            "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ffmpeg", input_fd);
+            "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y " + tool.id, input_fd);
     }
     if (tool.id == "browser") return run_shell_as_admin(browser_install_command(), input_fd);
     const std::string command = agent_install_command(tool);

@@ -126,9 +126,24 @@ TEST_F(Tools, LinuxPackagesNeedApt) {
                                   "this installs with apt alone; use your package manager"}))
             << id;
     }
-    write_program(stubs + "/apt-get", "#!/bin/sh\n");
-    EXPECT_EQ(install(*find_tool("git"), -1),
-              (InstallOutcome{InstallOutcome::Kind::needs_admin, "sudo apt-get install git"}));
+    setenv("PATH", (stubs + ":/usr/bin:/bin").c_str(), 1);  // the stubs first, then sh
+    const std::string log = root.file("apt");
+    write_program(stubs + "/apt-get", "#!/bin/sh\necho \"$*\" >> '" + log + "'\n");
+    // git installs as ffmpeg does: directly as root, else left to the user with the whole command.
+    for (const std::string id : {"git", "ffmpeg"}) {
+        fs::remove(log);
+        write_program(stubs + "/id", "#!/bin/sh\necho 0\n");
+        EXPECT_EQ(install(*find_tool(id), -1), (InstallOutcome{InstallOutcome::Kind::done, ""})) << id;
+        EXPECT_EQ(read_whole(log), "update\ninstall -y " + id + "\n");
+        write_program(stubs + "/id", "#!/bin/sh\necho 1000\n");
+        write_program(stubs + "/sudo", "#!/bin/sh\nexit 1\n");
+        EXPECT_EQ(install(*find_tool(id), -1),
+                  (InstallOutcome{
+                      InstallOutcome::Kind::needs_admin,
+                      "sudo sh -c 'apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y " +
+                          id + "'"}))
+            << id;
+    }
     EXPECT_EQ(install(*find_tool("gh"), -1),
               (InstallOutcome{InstallOutcome::Kind::failed, "get it from https://cli.github.com"}));
 }

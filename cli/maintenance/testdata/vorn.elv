@@ -674,8 +674,8 @@ set edit:completion:arg-completer[vorn] = {|@words|
         }
         &'vorn__server'= {
             cand 'install' 'Install what this machine is missing to run Vorn, then start the server in the background'
-            cand 'start' 'Run the server in the background, surviving logout and reboot. On a Mac, only where the Vorn app is not installed'
-            cand 'run' 'Run the server in this terminal. On a Mac, only where the Vorn app is not installed'
+            cand 'start' 'Run the server in the background, surviving logout and reboot. Only where the Vorn app is not installed'
+            cand 'run' 'Run the server in this terminal. Only where the Vorn app is not installed'
             cand 'stop' 'Stop the server and remove it from the background'
             cand 'status' 'Show whether the server is running, and its tunnel address'
             cand 'tunnel' 'Keep a public address in front of the server, the same one across restarts, or take it down'

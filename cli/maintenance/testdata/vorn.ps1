@@ -728,8 +728,8 @@ Register-ArgumentCompleter -Native -CommandName 'vorn' -ScriptBlock {
         }
         'vorn__server' {
             [CompletionResult]::new('install', 'install', [CompletionResultType]::ParameterValue, 'Install what this machine is missing to run Vorn, then start the server in the background')
-            [CompletionResult]::new('start', 'start', [CompletionResultType]::ParameterValue, 'Run the server in the background, surviving logout and reboot. On a Mac, only where the Vorn app is not installed')
-            [CompletionResult]::new('run', 'run', [CompletionResultType]::ParameterValue, 'Run the server in this terminal. On a Mac, only where the Vorn app is not installed')
+            [CompletionResult]::new('start', 'start', [CompletionResultType]::ParameterValue, 'Run the server in the background, surviving logout and reboot. Only where the Vorn app is not installed')
+            [CompletionResult]::new('run', 'run', [CompletionResultType]::ParameterValue, 'Run the server in this terminal. Only where the Vorn app is not installed')
             [CompletionResult]::new('stop', 'stop', [CompletionResultType]::ParameterValue, 'Stop the server and remove it from the background')
             [CompletionResult]::new('status', 'status', [CompletionResultType]::ParameterValue, 'Show whether the server is running, and its tunnel address')
             [CompletionResult]::new('tunnel', 'tunnel', [CompletionResultType]::ParameterValue, 'Keep a public address in front of the server, the same one across restarts, or take it down')
