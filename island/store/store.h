@@ -31,6 +31,7 @@
 #include "island/store/keyed.h"
 #include "island/store/link.h"
 #include "island/store/marks_part.h"
+#include "island/store/session_marks.h"
 #include "island/store/relay.h"
 #include "island/store/servers_part.h"
 #include "island/store/transcript.h"
@@ -153,6 +154,8 @@ class Store : public QObject {
     std::vector<Server> live() const;
     // The pull-request mark of the session's branch, if its project has one.
     std::optional<PrMark> prMark(const SessionKey& key, const SessionItem& item) const;
+    // The status marks of a session (session_marks.cpp); all clear for a session the index does not hold.
+    Marks marks(const SessionKey& key) const;
     // The keys of a bot's chats on a server, oldest first.
     std::vector<SessionKey> botChat(const QUuid& server, const Bot& bot) const;
 

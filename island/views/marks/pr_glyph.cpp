@@ -1,0 +1,127 @@
+#include "island/views/marks/pr_glyph.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace island {
+namespace {
+
+constexpr double grid = 24;
+constexpr double strokeWidth = 1.5;  // in grid units: it scales with the glyph
+
+bool merged(const PrMark& mark) {
+    return mark.state == "MERGED";
+}
+
+// An arc in grid angles, which grow from the +x axis towards +y, i.e. clockwise on screen since the grid's
+// y points down. Qt's angles grow the other way round.
+void arc(QPainterPath& path, QPointF centre, double radius, double from, double sweep) {
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    path.arcTo(box, -from, -sweep);
+}
+
+}  // namespace
+
+QPainterPath prGlyphPath(const PrMark& mark) {
+    QPainterPath path;
+    path.addEllipse(QRectF(15, 15, 6, 6));
+    path.addEllipse(QRectF(3, 3, 6, 6));
+    if (merged(mark)) {
+        path.moveTo(6, 21);
+        path.lineTo(6, 9);
+        // From (6, 9) down through the lower left to the lower-right circle: the branch merged back.
+        arc(path, {15, 9}, 9, 180, -90);
+    } else {
+        path.moveTo(6, 9);
+        path.lineTo(6, 21);
+        if (mark.isDraft) {
+            path.moveTo(18, 6);
+            path.lineTo(18, 5);
+            path.moveTo(18, 11);
+            path.lineTo(18, 10);
+        } else {
+            path.moveTo(13, 6);
+            path.lineTo(16, 6);
+            // A quarter turn through the upper right, from (16, 6) to (18, 8).
+            arc(path, {16, 8}, 2, 270, 90);
+            path.lineTo(18, 15);
+        }
+    }
+    return path;
+}
+
+ui::Color prGlyphTone(const PrMark& mark) {
+    if (merged(mark)) return ui::Color::purple();
+    if (mark.checksState == "FAILING") return ui::Color::red();
+    if (mark.isDraft) return ui::Color::secondary();
+    return ui::Color::green();
+}
+
+QString prGlyphLabel(const PrMark& mark) {
+    const char* word = merged(mark) ? "merged" : mark.isDraft ? "draft" : "open";
+    QString label = QStringLiteral("Pull request #%1, %2").arg(mark.number).arg(QLatin1String(word));
+    if (!merged(mark) && mark.checksState == "FAILING") label += QStringLiteral(", checks failing");
+    return label;
+}
+
+ui::View PrGlyph(const PrMark& mark, double size) {
+    QPainterPath path = prGlyphPath(mark);
+    return ui::Canvas([path = std::move(path)](ui::CanvasContext& canvas) {
+               QPainter& painter = canvas.painter;
+               painter.save();
+               painter.setRenderHint(QPainter::Antialiasing);
+               painter.scale(canvas.size.width() / grid, canvas.size.height() / grid);
+               QPen pen(canvas.foreground, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+               pen.setMiterLimit(10);
+               painter.setPen(pen);
+               painter.setBrush(Qt::NoBrush);
+               painter.drawPath(path);
+               painter.restore();
+           })
+        .frame(size, size)
+        .foregroundStyle(prGlyphTone(mark))
+        .accessibilityLabel(prGlyphLabel(mark));
+}
+
+double checksSpinnerAngle(WallTime date) {
+    // 978307200 s: 1 January 2001 00:00 UTC in Unix time.
+    const auto sinceReference = date.time_since_epoch() - std::chrono::seconds(978'307'200);
+    const double seconds = std::chrono::duration<double>(sinceReference).count();
+    double turn = std::fmod(seconds, 3.0);
+    if (turn < 0) turn += 3.0;
+    return turn * 120;
+}
+
+ui::View ChecksSpinner(double size) {
+    return ui::Component([size](ui::Context& context) {
+        const bool still = context.environment<ui::ReduceMotion>() || context.environment<ui::MotionPaused>();
+        const auto schedule = ui::TimelineSchedule::animation(std::chrono::milliseconds(33), still);
+        return ui::TimelineView(
+                   schedule,
+                   [](const ui::TimelineContext& timeline) {
+                       const double angle = checksSpinnerAngle(timeline.date);
+                       return ui::Canvas([angle](ui::CanvasContext& canvas) {
+                           QPainter& painter = canvas.painter;
+                           painter.save();
+                           painter.setRenderHint(QPainter::Antialiasing);
+                           const QPointF centre(canvas.size.width() / 2, canvas.size.height() / 2);
+                           painter.translate(centre);
+                           painter.rotate(angle);
+                           painter.translate(-centre);
+                           QPen pen(canvas.foreground, 1.5, Qt::CustomDashLine, Qt::RoundCap, Qt::MiterJoin);
+                           pen.setMiterLimit(10);
+                           // Qt's dashes are in pen widths.
+                           pen.setDashPattern({2.4 / 1.5, 3.0 / 1.5});
+                           painter.setPen(pen);
+                           painter.drawEllipse(
+                               QRectF(QPointF(0, 0), canvas.size).adjusted(1.5, 1.5, -1.5, -1.5));
+                           painter.restore();
+                       });
+                   })
+            .frame(size, size)
+            .foregroundStyle(ui::Color::yellow())
+            .accessibilityLabel(QStringLiteral("Checks running"));
+    });
+}
+
+}  // namespace island
