@@ -37,7 +37,10 @@ std::vector<ScreenArea> screenAreas(int& primary) {
     primary = -1;
     const auto screens = QGuiApplication::screens();
     for (int i = 0; i < screens.size(); ++i) {
-        areas.push_back({screens[i]->geometry(), screens[i]->availableGeometry(), 0});
+        // Qt scales a screen's size by its pixel ratio and keeps its origin where the display has it.
+        QRect frame = screens[i]->geometry();
+        QRect device(frame.topLeft(), frame.size() * screens[i]->devicePixelRatio());
+        areas.push_back({frame, screens[i]->availableGeometry(), 0, device});
         if (screens[i] == QGuiApplication::primaryScreen()) primary = i;
     }
     return areas;
@@ -182,11 +185,17 @@ void IslandShell::handle(AppSignal signal) {
 }
 
 void IslandShell::place() {
-    if (!island_) return;
+    if (!island_ || !desktop_) return;
     int primary = -1;
     auto screens = screenAreas(primary);
+    // The monitor of the window the user types in; the island's own (it may have the keyboard) says nothing.
+    WorkSpot spot;
+    if (auto active = desktop_->activeWindow(); active && !isOwnWindow(*active)) {
+        spot.activeWindowCentre = desktop_->windowCentre(*active);
+    }
+    spot.pointer = desktop_->pointer();
     auto chosen = placement(defaults_.string(keys::placement).value_or("notch").toStdString());
-    auto where = placePanels(screens, primary, chosen.value_or(Placement::notch));
+    auto where = placePanels(screens, mainScreen(screens, spot, primary), chosen.value_or(Placement::notch));
     if (!where) return;
     island_->setFrame(where->frame);
     pills_->setFrame(where->frame);

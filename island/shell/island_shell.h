@@ -97,7 +97,7 @@ class IslandShell : public QObject {
     void pressed();
     // The set of pills changed: the hidden island's pills panel comes or goes.
     void pillChanged();
-    // Makes the island panel the active window, in front (the Composer asks when the island must type).
+    // Gives the island panel the keyboard, in front (the Composer asks when the island must type).
     void takeKeys();
     void registerCapture();
     // A capture started or ended: Escape belongs to the done pill only outside captures, and an update put

@@ -2,33 +2,80 @@
 
 #include <xcb/xcb.h>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
 
 namespace island {
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    auto cookie = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name);
-    auto* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+// Qt's own connection, only on X11: the offscreen platform answers the X11 interface too, without one.
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    return x11->connection();
+}
+
+xcb_window_t inputFocus(xcb_connection_t* connection) {
+    auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
     std::free(reply);
-    return value;
+    return focus;
+}
+
+// Sets the focus and swallows the error of a window that is gone or not viewable.
+void setInputFocus(xcb_connection_t* connection, std::uint8_t revertTo, xcb_window_t window) {
+    // The current time rather than Qt's last event time: the user may have clicked since Qt last heard
+    // from the server, and a focus request older than the last change is ignored.
+    std::free(xcb_request_check(connection,
+                                xcb_set_input_focus_checked(connection, revertTo, window, XCB_CURRENT_TIME)));
 }
 
 }  // namespace
 
+bool isOwnWindow(std::uint32_t window) {
+    const auto windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [window](QWindow* own) { return own->handle() && own->winId() == window; });
+}
+
+// No window manager gives an override-redirect window the keyboard on a click, so a press in a panel
+// that takes the keyboard takes it back (after the user typed elsewhere meanwhile).
+class Panel::PressFilter : public QObject {
+  public:
+    explicit PressFilter(Panel& panel) : panel_(panel) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && panel_.isVisible()) panel_.takeKeyboard();
+        return false;
+    }
+
+  private:
+    Panel& panel_;
+};
+
 Panel::Panel(Focus focus, std::function<ui::View()> content)
     : focus_(focus), host_(std::make_unique<ui::Host>(std::move(content))) {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    Qt::WindowFlags flags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint;
     // The pills panel never takes the focus from the app the user works in; its first click acts at once.
     if (focus == Focus::never) flags |= Qt::WindowDoesNotAcceptFocus;
     host_->setWindowFlags(flags);
     host_->setAttribute(Qt::WA_TranslucentBackground);
     host_->setAttribute(Qt::WA_ShowWithoutActivating, focus == Focus::never);
     host_->resize(568, 680);
+    if (focus == Focus::takes) {
+        pressFilter_ = std::make_unique<PressFilter>(*this);
+        host_->installEventFilter(pressFilter_.get());
+    }
+}
+
+Panel::~Panel() {
+    if (pressFilter_) host_->removeEventFilter(pressFilter_.get());
 }
 
 void Panel::setFrame(const QRect& frame) {
@@ -43,35 +90,38 @@ bool Panel::isVisible() const {
     return host_->isVisible();
 }
 
-void Panel::writeHints() {
-    // Only on X11: the offscreen platform answers the X11 interface too, without a connection.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    xcb_connection_t* connection = x11->connection();
-    auto window = xcb_window_t(host_->winId());
-    xcb_atom_t states[] = {
-        atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-        atom(connection, "_NET_WM_STATE_SKIP_PAGER"), atom(connection, "_NET_WM_STATE_ABOVE")};
-    // Qt adds its own states to these when it maps the window and keeps ours.
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_STATE"),
-                        XCB_ATOM_ATOM, 32, 4, states);
-    std::uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_DESKTOP"),
-                        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-    xcb_flush(connection);
+void Panel::showFront() {
+    if (!host_->isVisible()) host_->show();
+    host_->raise();
+    if (focus_ == Focus::takes) takeKeyboard();
 }
 
-void Panel::showFront() {
-    if (!host_->isVisible()) {
-        host_->winId();
-        writeHints();
-        host_->show();
+void Panel::takeKeyboard() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) {
+        host_->activateWindow();
+        return;
     }
-    host_->raise();
-    if (focus_ == Focus::takes) host_->activateWindow();
+    auto window = xcb_window_t(host_->winId());
+    // Remember whom to give it back to; our own windows (the panel itself, a menu of ours) never.
+    xcb_window_t focus = inputFocus(connection);
+    if (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT && !isOwnWindow(focus))
+        focusBefore_ = focus;
+    // Mapped just now on the same connection, the panel is viewable by the time the server reads this.
+    setInputFocus(connection, XCB_INPUT_FOCUS_PARENT, window);
+}
+
+void Panel::giveKeyboardBack() {
+    auto before = std::exchange(focusBefore_, std::nullopt);
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !before) return;
+    // A window the user chose meanwhile keeps the keyboard.
+    if (inputFocus(connection) != xcb_window_t(host_->winId())) return;
+    setInputFocus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, *before);
 }
 
 void Panel::hide() {
+    if (focus_ == Focus::takes && host_->isVisible()) giveKeyboardBack();
     host_->hide();
 }
 

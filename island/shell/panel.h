@@ -1,25 +1,30 @@
 #pragma once
 
 #include <QRect>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "island/ui/host.h"
 
 namespace island {
 
-// A borderless, translucent window that floats above other windows on every desktop and stays out of task
-// bars and pagers. The window manager forgets those hints whenever the window is withdrawn, so they are
-// written again before every show.
+// A borderless, translucent window that floats above every other window on every desktop. The window
+// manager never handles it (override-redirect): tiling managers would frame and tile a managed window
+// whatever hints it carries, and stacking ones may move it into their work area. So the panel sits exactly
+// where it is put and no task bar or pager lists it; a panel that takes the keyboard takes it itself, and
+// gives it back to the window it took it from when it goes.
 class Panel {
   public:
     enum class Focus { takes, never };
 
     Panel(Focus focus, std::function<ui::View()> content);
+    ~Panel();
 
     void setFrame(const QRect& frame);
     QRect frame() const;
-    // Maps the panel above our other windows; a panel that takes focus also becomes the active window.
+    // Maps the panel above our other windows; a panel that takes focus also takes the keyboard.
     void showFront();
     void hide();
     bool isVisible() const;
@@ -27,10 +32,19 @@ class Panel {
     ui::Host& host() { return *host_; }
 
   private:
-    void writeHints();
+    class PressFilter;
+
+    void takeKeyboard();
+    void giveKeyboardBack();
 
     Focus focus_;
     std::unique_ptr<ui::Host> host_;
+    std::unique_ptr<PressFilter> pressFilter_;
+    // The window that had the keyboard before the panel took it.
+    std::optional<std::uint32_t> focusBefore_;
 };
+
+// Whether the X11 window is one of this program's own.
+bool isOwnWindow(std::uint32_t window);
 
 }  // namespace island

@@ -2,6 +2,16 @@
 
 namespace island {
 
+int mainScreen(const std::vector<ScreenArea>& screens, const WorkSpot& spot, int primary) {
+    for (const auto& point : {spot.activeWindowCentre, spot.pointer}) {
+        if (!point) continue;
+        for (int i = 0; i < int(screens.size()); ++i) {
+            if (screens[i].device.contains(*point)) return i;
+        }
+    }
+    return primary;
+}
+
 std::optional<PanelPlace> placePanels(const std::vector<ScreenArea>& screens, int primary,
                                       Placement placement) {
     if (screens.empty()) return std::nullopt;

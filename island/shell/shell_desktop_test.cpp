@@ -12,11 +12,14 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +30,11 @@
 #include "island/shell/x11_keys.h"
 #include "island/testing/fake_server.h"
 #include "island/testing/pump.h"
+
+// Rectangles in failure messages as x,y widthxheight.
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
 
 namespace island {
 namespace {
@@ -43,27 +51,56 @@ QString windowId(Panel& panel) {
 }
 
 QString properties(Panel& panel) {
-    return run("xprop", {"-id", windowId(panel), "_NET_WM_STATE", "_NET_WM_DESKTOP", "WM_HINTS"});
+    return run("xprop", {"-id", windowId(panel), "WM_HINTS"});
 }
 
-// openbox shows stickiness only as the desktop 0xFFFFFFFF and drops the state it does not know.
-bool windowManagerKnowsSticky() {
-    static bool knows = run("xprop", {"-root", "_NET_SUPPORTED"}).contains("_NET_WM_STATE_STICKY");
-    return knows;
+// Where the window is on the screen, and its size, as the X server has it.
+QRect geometryOf(const QString& window) {
+    auto info = run("xwininfo", {"-id", window});
+    auto number = [&](const char* label) {
+        return QRegularExpression(QString(label) + ":\\s+(-?\\d+)").match(info).captured(1).toInt();
+    };
+    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+            number("Height")};
 }
 
-bool hasFloatingHints(const QString& props) {
-    return (props.contains("_NET_WM_STATE_STICKY") || !windowManagerKnowsSticky()) &&
-           props.contains("_NET_WM_STATE_SKIP_TASKBAR") && props.contains("_NET_WM_STATE_SKIP_PAGER") &&
-           props.contains("_NET_WM_STATE_ABOVE") && props.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295");
-}
-
-// Where the window manager put the window.
 QPoint placeOf(Panel& panel) {
-    auto info = run("xwininfo", {"-id", windowId(panel)});
-    auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
-    auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
-    return {x.captured(1).toInt(), y.captured(1).toInt()};
+    return geometryOf(windowId(panel)).topLeft();
+}
+
+bool viewable(Panel& panel) {
+    return run("xwininfo", {"-id", windowId(panel)}).contains("Map State: IsViewable");
+}
+
+QString activeWindow() {
+    auto line = run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    auto match = QRegularExpression("# (0x[0-9a-f]+)").match(line);
+    return match.hasMatch() ? QString::number(match.captured(1).toULongLong(nullptr, 16)) : QString();
+}
+
+// A window no window manager handles: a child of the root, with no frame or title strip of a manager's
+// around it, in no list of managed windows (which task bars and pagers show).
+bool unmanaged(const QString& window) {
+    bool override = run("xwininfo", {"-id", window}).contains("Override Redirect State: yes");
+    bool onRoot = QRegularExpression("Parent window id: \\S+ \\(the root window\\)")
+                      .match(run("xwininfo", {"-id", window, "-children"}))
+                      .hasMatch();
+    auto clients = run("xprop", {"-root", "_NET_CLIENT_LIST"});
+    bool listed = clients.contains(
+        QRegularExpression("0x" + QString::number(window.toULongLong(nullptr, 0), 16) + "\\b"));
+    return override && onRoot && !listed;
+}
+
+// The window that has the keyboard, in decimal.
+QString focusWindow() {
+    return run("xdotool", {"getwindowfocus", "-f"}).trimmed();
+}
+
+// Waits for what another connection receives: the event loop hears nothing of it, so it looks every 10 ms.
+bool pumpPolling(const std::function<bool()>& condition) {
+    QTimer tick;
+    tick.start(10);
+    return pumpUntil(condition, std::chrono::seconds(5));
 }
 
 // Another client on the same display: types through XTest and holds grabs of its own.
@@ -129,6 +166,19 @@ class OtherWindow {
     ~OtherWindow() { xcb_disconnect(connection_); }
 
     QString id() const { return QString::number(window_); }
+    // Moves the window through the window manager (which may have placed it where it liked).
+    void move(QPoint to) const {
+        run("xdotool", {"windowmove", "--sync", id(), QString::number(to.x()), QString::number(to.y())});
+    }
+    // Makes it the window the user works in, as a click on it would.
+    bool activate() const {
+        return pumpUntil(
+            [&] {
+                run("xdotool", {"windowactivate", id()});
+                return activeWindow() == id() && focusWindow() == id();
+            },
+            std::chrono::seconds(5));
+    }
     const std::vector<Key>& keys() {
         while (auto* event = xcb_poll_for_event(connection_)) {
             auto type = event->response_type & 0x7F;
@@ -147,12 +197,6 @@ class OtherWindow {
     xcb_window_t window_;
     std::vector<Key> keys_;
 };
-
-QString activeWindow() {
-    auto line = run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
-    auto match = QRegularExpression("# (0x[0-9a-f]+)").match(line);
-    return match.hasMatch() ? QString::number(match.captured(1).toULongLong(nullptr, 16)) : QString();
-}
 
 class ShellDesktopTest : public ::testing::Test {
   protected:
@@ -181,34 +225,109 @@ class ShellDesktopTest : public ::testing::Test {
     std::unique_ptr<IslandShell> shell;
 };
 
-TEST_F(ShellDesktopTest, FloatingHintsSurviveHidingAndShowingAgain) {
+// What must hold under every window manager; scripts/desktop runs these under openbox (a stacking manager)
+// and, as their own test, under i3 (a tiling one that frames and tiles whatever it manages).
+class PanelsOnAnyWindowManager : public ShellDesktopTest {};
+
+TEST_F(PanelsOnAnyWindowManager, TheIslandSitsUnframedWhereItIsPutAndTakesTheKeyboardUntilItGoes) {
+    int keysSeen = 0;
+    ShellHooks hooks;
+    hooks.keyContext = [&] {
+        ++keysSeen;
+        return KeyContext{};
+    };
+    shell->setHooks(hooks);
     start();
+    OtherWindow other;
+    ASSERT_TRUE(other.activate());
+
     shell->show();
     Panel& island = *shell->islandPanel();
-    ASSERT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(island)); }, std::chrono::seconds(5)))
-        << properties(island).toStdString();
-    EXPECT_TRUE(properties(island).contains("Client accepts input or input focus: True"));
+    QString window = QString::number(island.widget()->winId());
+    // The private desktop's screen is 1920 by 1080: the client area itself is at the top centre.
+    ASSERT_TRUE(pumpUntil([&] { return viewable(island); }, std::chrono::seconds(5)));
+    EXPECT_EQ(geometryOf(window), QRect(676, 0, 568, 680));
+    EXPECT_TRUE(unmanaged(window));
+    EXPECT_TRUE(pumpUntil([&] { return focusWindow() == window; }, std::chrono::seconds(5)))
+        << focusWindow().toStdString();
+    OtherClient typist;
+    typist.tap(keycode(XK_a), 20);
+    typist.tap(keycode(XK_b), 20);
+    EXPECT_TRUE(pumpUntil([&] { return keysSeen == 2; }, std::chrono::seconds(5))) << keysSeen;
+    EXPECT_TRUE(other.keys().empty());
 
     shell->hide();
     EXPECT_TRUE(island.isVisible()) << "the panel stays until the hide settles";
     clock.advance(IslandShell::settleDelay);
     EXPECT_FALSE(island.isVisible());
-    // Withdrawing the window makes the window manager drop its state.
-    ASSERT_TRUE(pumpUntil([&] { return !properties(island).contains("_NET_WM_STATE_SKIP_TASKBAR"); },
-                          std::chrono::seconds(5)));
+    EXPECT_TRUE(pumpUntil([&] { return focusWindow() == other.id(); }, std::chrono::seconds(5)))
+        << "the keyboard goes back to the window it came from, not " << focusWindow().toStdString();
+    typist.tap(keycode(XK_c), 20);
+    EXPECT_TRUE(pumpPolling([&] { return other.keys().size() == 2; }));
+    EXPECT_EQ(keysSeen, 2);
 
     shell->show();
-    EXPECT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(island)); }, std::chrono::seconds(5)))
-        << properties(island).toStdString();
+    EXPECT_TRUE(
+        pumpUntil([&] { return viewable(island) && focusWindow() == window; }, std::chrono::seconds(5)));
+    EXPECT_EQ(geometryOf(window), QRect(676, 0, 568, 680));
 }
 
-TEST_F(ShellDesktopTest, ThePillsPanelNeverTakesTheFocus) {
+TEST_F(PanelsOnAnyWindowManager, ThePillsPanelNeverTakesTheKeyboard) {
     start();
+    OtherWindow other;
+    ASSERT_TRUE(other.activate());
     Panel& pills = *shell->pillsPanel();
+    pills.setFrame({676, 0, 568, 680});
     pills.showFront();
-    ASSERT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(pills)); }, std::chrono::seconds(5)))
-        << properties(pills).toStdString();
+    QString window = QString::number(pills.widget()->winId());
+    ASSERT_TRUE(pumpUntil([&] { return viewable(pills); }, std::chrono::seconds(5)));
+    EXPECT_EQ(geometryOf(window), QRect(676, 0, 568, 680));
+    EXPECT_TRUE(unmanaged(window));
     EXPECT_TRUE(properties(pills).contains("Client accepts input or input focus: False"));
+    // A click on it acts without taking the keyboard from the window the user types in.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(284, 40), QPointF(960, 40), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pills.widget(), &press);
+    OtherClient typist;
+    typist.tap(keycode(XK_a), 20);
+    EXPECT_TRUE(pumpPolling([&] { return other.keys().size() == 2; }));
+    EXPECT_EQ(focusWindow(), other.id());
+}
+
+TEST_F(PanelsOnAnyWindowManager, AClickOnTheShownIslandTakesTheKeyboardBack) {
+    start();
+    shell->show();
+    Panel& island = *shell->islandPanel();
+    QString window = QString::number(island.widget()->winId());
+    ASSERT_TRUE(
+        pumpUntil([&] { return viewable(island) && focusWindow() == window; }, std::chrono::seconds(5)));
+    // The user types in another window for a while, then clicks into the island again.
+    OtherWindow other;
+    ASSERT_TRUE(other.activate());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(284, 40), QPointF(960, 40), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(island.widget(), &press);
+    EXPECT_TRUE(pumpUntil([&] { return focusWindow() == window; }, std::chrono::seconds(5)));
+
+    // Hidden now, the island gives the keyboard back to the window it took it from this time.
+    shell->hide();
+    clock.advance(IslandShell::settleDelay);
+    EXPECT_TRUE(pumpUntil([&] { return focusWindow() == other.id(); }, std::chrono::seconds(5)));
+}
+
+TEST_F(PanelsOnAnyWindowManager, AHiddenIslandLeavesAKeyboardTheUserTookElsewhere) {
+    start();
+    OtherWindow first;
+    ASSERT_TRUE(first.activate());
+    shell->show();
+    QString window = QString::number(shell->islandPanel()->widget()->winId());
+    ASSERT_TRUE(pumpUntil([&] { return focusWindow() == window; }, std::chrono::seconds(5)));
+    OtherWindow second;
+    ASSERT_TRUE(second.activate());
+    shell->hide();
+    clock.advance(IslandShell::settleDelay);
+    settle();
+    EXPECT_EQ(focusWindow(), second.id());
 }
 
 TEST_F(ShellDesktopTest, PanelsSitAtTheTopOrAboveTheBottomOfTheScreen) {
@@ -225,25 +344,121 @@ TEST_F(ShellDesktopTest, PanelsSitAtTheTopOrAboveTheBottomOfTheScreen) {
     EXPECT_EQ(shell->pillsPanel()->frame(), island.frame());
 }
 
-TEST_F(ShellDesktopTest, ThePanelsFollowTheMainScreenAsMonitorsComeAndGo) {
+// RandR monitors on the one X screen of the private desktop, gone again at the end of the test.
+class Monitors {
+  public:
+    Monitors(QRect left, QRect right) {
+        set("LEFT", left, "screen");
+        set("RIGHT", right, "none");
+    }
+    ~Monitors() {
+        for (const auto& name : names_) run("xrandr", {"--delmonitor", name});
+        pumpUntil([] { return QGuiApplication::screens().size() == 1; }, std::chrono::seconds(5));
+    }
+    void set(const QString& name, QRect area, const QString& output = "none") {
+        auto geometry =
+            QString("%1/254x%2/286+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+        run("xrandr", {"--setmonitor", name, geometry, output});
+        if (!names_.contains(name)) names_.push_back(name);
+    }
+    void remove(const QString& name) { run("xrandr", {"--delmonitor", name}); }
+    static bool screensAre(std::initializer_list<QRect> areas) {
+        QList<QRect> want(areas), have;
+        for (auto* screen : QGuiApplication::screens()) have.push_back(screen->geometry());
+        std::sort(want.begin(), want.end(), [](QRect a, QRect b) { return a.x() < b.x(); });
+        std::sort(have.begin(), have.end(), [](QRect a, QRect b) { return a.x() < b.x(); });
+        return want == have;
+    }
+
+  private:
+    QStringList names_;
+};
+
+TEST_F(ShellDesktopTest, TheIslandOpensOnTheMonitorOfTheWindowTheUserWorksIn) {
     start();
+    Monitors monitors({0, 0, 960, 1080}, {960, 0, 960, 1080});
+    ASSERT_TRUE(pumpUntil(
+        [] {
+            return Monitors::screensAre({{0, 0, 960, 1080}, {960, 0, 960, 1080}});
+        },
+        std::chrono::seconds(5)));
+    OtherWindow left, right;
+    left.move({100, 100});
+    right.move({1300, 100});
+    // The pointer stays on the left: the active window decides before it.
+    run("xdotool", {"mousemove", "10", "500"});
+    Panel& island = *shell->islandPanel();
+
+    ASSERT_TRUE(right.activate());
+    shell->show();
+    EXPECT_TRUE(
+        pumpUntil([&] { return placeOf(island) == QPoint(960 + 480 - 284, 0); }, std::chrono::seconds(5)))
+        << placeOf(island).x();
+    EXPECT_EQ(shell->pillsPanel()->frame(), island.frame());
+    shell->hide();
+    clock.advance(IslandShell::settleDelay);
+
+    ASSERT_TRUE(left.activate());
+    shell->show();
+    EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(480 - 284, 0); }, std::chrono::seconds(5)))
+        << placeOf(island).x();
+}
+
+// openbox moves a window off a monitor that goes away, so here the pointer, which stays, says where the user
+// works.
+TEST_F(ShellDesktopTest, MonitorsAddedMovedOrRemovedWhileShownMoveTheIsland) {
+    start();
+    Monitors monitors({0, 0, 960, 1080}, {960, 0, 960, 1080});
+    ASSERT_TRUE(pumpUntil([] { return QGuiApplication::screens().size() == 2; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        pumpUntil([] { return activeWindow().isEmpty() || activeWindow() == "0"; }, std::chrono::seconds(5)))
+        << "left from an earlier test: " << activeWindow().toStdString();
+    run("xdotool", {"mousemove", "1450", "500"});
     shell->show();
     Panel& island = *shell->islandPanel();
-    ASSERT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(676, 0); }, std::chrono::seconds(5)));
-    // Two monitors side by side on the one X screen; the island moves to the middle of the main one.
-    run("xrandr", {"--setmonitor", "LEFT", "960/254x1080/286+0+0", "screen"});
-    run("xrandr", {"--setmonitor", "RIGHT", "960/254x1080/286+960+0", "none"});
-    ASSERT_TRUE(pumpUntil([] { return QGuiApplication::screens().size() == 2; }, std::chrono::seconds(5)));
-    int expectedX = QGuiApplication::primaryScreen()->geometry().center().x() + 1 - 284;
-    EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(expectedX, 0); }, std::chrono::seconds(5)))
-        << placeOf(island).x() << " wanted " << expectedX;
-    EXPECT_TRUE(expectedX == 196 || expectedX == 1156) << expectedX;
-
-    run("xrandr", {"--delmonitor", "LEFT"});
-    run("xrandr", {"--delmonitor", "RIGHT"});
-    ASSERT_TRUE(pumpUntil([] { return QGuiApplication::screens().size() == 1; }, std::chrono::seconds(5)));
-    EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(676, 0); }, std::chrono::seconds(5)))
+    ASSERT_TRUE(
+        pumpUntil([&] { return placeOf(island) == QPoint(960 + 480 - 284, 0); }, std::chrono::seconds(5)))
         << placeOf(island).x();
+
+    // The right monitor moves 240 pixels to the right and narrows to 720. RandR moves a monitor by taking it
+    // away and setting it anew, which Qt 6.4 misses when the name stays: the new one has a name of its own.
+    monitors.remove("RIGHT");
+    monitors.set("MOVED", {1200, 0, 720, 1080});
+    EXPECT_TRUE(
+        pumpUntil([&] { return placeOf(island) == QPoint(1200 + 360 - 284, 0); }, std::chrono::seconds(5)))
+        << placeOf(island).x();
+
+    // The monitor under the pointer goes: the island goes to the primary one.
+    monitors.remove("MOVED");
+    EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(480 - 284, 0); }, std::chrono::seconds(5)))
+        << placeOf(island).x();
+
+    // It comes back: so does the island.
+    monitors.set("RIGHT", {960, 0, 960, 1080});
+    EXPECT_TRUE(
+        pumpUntil([&] { return placeOf(island) == QPoint(960 + 480 - 284, 0); }, std::chrono::seconds(5)))
+        << placeOf(island).x();
+    EXPECT_TRUE(shell->shown());
+    EXPECT_TRUE(viewable(island));
+}
+
+TEST_F(ShellDesktopTest, WithoutAnActiveWindowTheIslandOpensUnderThePointer) {
+    start();
+    Monitors monitors({0, 0, 960, 1080}, {960, 0, 960, 1080});
+    ASSERT_TRUE(pumpUntil([] { return QGuiApplication::screens().size() == 2; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        pumpUntil([] { return activeWindow().isEmpty() || activeWindow() == "0"; }, std::chrono::seconds(5)))
+        << "left from an earlier test: " << activeWindow().toStdString();
+    Panel& island = *shell->islandPanel();
+    for (int x : {1500, 300}) {
+        run("xdotool", {"mousemove", QString::number(x), "500"});
+        shell->show();
+        EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(x / 960 * 960 + 480 - 284, 0); },
+                              std::chrono::seconds(5)))
+            << "pointer at " << x << ": " << placeOf(island).x();
+        shell->hide();
+        clock.advance(IslandShell::settleDelay);
+    }
 }
 
 TEST_F(ShellDesktopTest, ALoneControlTapOpensTheIslandAndAHeldControlDoesNot) {
@@ -316,21 +531,16 @@ TEST_F(ShellDesktopTest, ShortcutsForTheAppInFrontReachItAndEditingKeysDoNot) {
     hooks.keyContext = [] { return KeyContext{}; };
     shell->setHooks(hooks);
     OtherWindow other;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            run("xdotool", {"windowactivate", other.id()});
-            return activeWindow() == other.id();
-        },
-        std::chrono::seconds(5)));
+    ASSERT_TRUE(other.activate());
     shell->show();
     QString island = QString::number(shell->islandPanel()->widget()->winId());
-    ASSERT_TRUE(pumpUntil([&] { return activeWindow() == island; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpUntil([&] { return focusWindow() == island; }, std::chrono::seconds(5)));
 
     OtherClient typist;
     std::uint32_t control = keycode(XK_Control_L), alt = keycode(XK_Alt_L), c = keycode(XK_c);
     typist.chord({control}, c);  // copies in the island's field
     typist.chord({control, alt}, c);
-    ASSERT_TRUE(pumpUntil([&] { return other.keys().size() >= 2; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpPolling([&] { return other.keys().size() >= 2; }));
     settle();
     const auto& keys = other.keys();
     ASSERT_EQ(keys.size(), 2u) << "only Ctrl-Alt-C leaves the island";
@@ -353,7 +563,7 @@ TEST_F(ShellDesktopTest, TheIslandTellsWhenItIsSeenAndWhenItLosesTheKeyboard) {
     start();
     shell->show();
     QString island = QString::number(shell->islandPanel()->widget()->winId());
-    ASSERT_TRUE(pumpUntil([&] { return seen == true && activeWindow() == island; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpUntil([&] { return seen == true && focusWindow() == island; }, std::chrono::seconds(5)));
     EXPECT_EQ(resigned, 0);
 
     OtherWindow other;
@@ -365,24 +575,7 @@ TEST_F(ShellDesktopTest, TheIslandTellsWhenItIsSeenAndWhenItLosesTheKeyboard) {
     EXPECT_TRUE(pumpUntil([&] { return seen == false; }, std::chrono::seconds(5)));
 }
 
-TEST_F(ShellDesktopTest, TheShownIslandFollowsTheUserToAnotherDesktop) {
-    start();
-    shell->show();
-    Panel& island = *shell->islandPanel();
-    ASSERT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(island)); }, std::chrono::seconds(5)));
-    // Something pins the island to the first desktop; the user then moves to the second.
-    run("xdotool", {"set_desktop_for_window", windowId(island), "0"});
-    ASSERT_TRUE(pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 0"); },
-                          std::chrono::seconds(5)));
-    run("xdotool", {"set_desktop", "1"});
-    EXPECT_TRUE(
-        pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295"); },
-                  std::chrono::seconds(5)))
-        << properties(island).toStdString();
-    run("xdotool", {"set_desktop", "0"});
-}
-
-TEST_F(ShellDesktopTest, ATapBringsBackAShownIslandLeftOnAnotherDesktopAndDoesNothingElse) {
+TEST_F(ShellDesktopTest, TheShownIslandStaysOnScreenOnEveryDesktopAndATapThereDictates) {
     int toggles = 0;
     ShellHooks hooks;
     hooks.toggleDictation = [&] { ++toggles; };
@@ -390,40 +583,16 @@ TEST_F(ShellDesktopTest, ATapBringsBackAShownIslandLeftOnAnotherDesktopAndDoesNo
     start();
     shell->show();
     Panel& island = *shell->islandPanel();
-    ASSERT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(island)); }, std::chrono::seconds(5)));
-    // Moved away without the user changing desktops: nothing but a tap notices.
-    run("xdotool", {"set_desktop_for_window", windowId(island), "1"});
-    ASSERT_TRUE(pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 1"); },
-                          std::chrono::seconds(5)));
-    shell->pressed();
-    EXPECT_TRUE(
-        pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295"); },
-                  std::chrono::seconds(5)));
-    EXPECT_EQ(toggles, 0);
-    shell->pressed();
-    EXPECT_EQ(toggles, 1) << "back on the desktop, a tap dictates";
-}
-
-TEST_F(ShellDesktopTest, ScreensWakingFromTheScreenSaverBringBackAShownIslandLeftOnAnotherDesktop) {
-    start();
-    shell->show();
-    Panel& island = *shell->islandPanel();
-    ASSERT_TRUE(pumpUntil([&] { return hasFloatingHints(properties(island)); }, std::chrono::seconds(5)));
-    // A desktop switch an earlier test made may still be on its way; it must not be what brings it back.
+    ASSERT_TRUE(pumpUntil([&] { return viewable(island); }, std::chrono::seconds(5)));
+    // The window manager hides the windows of the desktop the user leaves; the island is none of them.
+    run("xdotool", {"set_desktop", "1"});
+    ASSERT_TRUE(
+        pumpUntil([] { return run("xdotool", {"get_desktop"}).trimmed() == "1"; }, std::chrono::seconds(5)));
     settle();
-    run("xdotool", {"set_desktop_for_window", windowId(island), "1"});
-    ASSERT_TRUE(pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 1"); },
-                          std::chrono::seconds(5)));
-    // The saver coming on leaves the panel where it is; its going off is the screens waking.
-    run("xset", {"s", "activate"});
-    settle();
-    EXPECT_TRUE(properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 1"))
-        << properties(island).toStdString();
-    run("xset", {"s", "reset"});
-    EXPECT_TRUE(
-        pumpUntil([&] { return properties(island).contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295"); },
-                  std::chrono::seconds(5)))
-        << properties(island).toStdString();
+    EXPECT_TRUE(viewable(island));
+    shell->pressed();
+    EXPECT_EQ(toggles, 1) << "the island is on this desktop too: a tap dictates";
+    run("xdotool", {"set_desktop", "0"});
 }
 
 TEST_F(ShellDesktopTest, TheAppsShowSignalShowsTheIsland) {
@@ -436,64 +605,97 @@ TEST_F(ShellDesktopTest, TheAppsShowSignalShowsTheIsland) {
 }
 
 // The real program against a scripted server, on the private desktop.
-TEST(IslandOnTheDesktop, ShowsOnTheAppsSignalTakesHandOffsAndQuitsOnTerm) {
-    FakeServer server;
-    server.requireToken("secret");
-    server.on("list_session_index_items", FakeServer::Answer::ok(QJsonArray{}));
-    server.on("list_projects", FakeServer::Answer::ok(QJsonArray{}));
-    server.on("list_bots", FakeServer::Answer::ok(QJsonArray{}));
-    server.on("pr_marks", FakeServer::Answer::ok(QJsonArray{}));
-    server.on("bot_previews", FakeServer::Answer::ok(QJsonObject{}));
-    QTemporaryDir home, xdg;
-    auto write = [](const QString& path, const QByteArray& bytes) {
+class IslandOnTheDesktop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server.requireToken("secret");
+        server.on("list_session_index_items", FakeServer::Answer::ok(QJsonArray{}));
+        server.on("list_projects", FakeServer::Answer::ok(QJsonArray{}));
+        server.on("list_bots", FakeServer::Answer::ok(QJsonArray{}));
+        server.on("pr_marks", FakeServer::Answer::ok(QJsonArray{}));
+        server.on("bot_previews", FakeServer::Answer::ok(QJsonObject{}));
+        write(home.path() + "/serve-port", QByteArray::number(server.port()) + "\n");
+        write(home.path() + "/serve-token", "secret\n");
+    }
+    void TearDown() override {
+        if (island.state() != QProcess::NotRunning) {
+            island.kill();
+            island.waitForFinished(5000);
+        }
+    }
+    static void write(const QString& path, const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-    };
-    write(home.path() + "/serve-port", QByteArray::number(server.port()) + "\n");
-    write(home.path() + "/serve-token", "secret\n");
+    }
+    // Starts the island and waits until it has met the server and listens to the desktop app's signals.
+    void launch(const QStringList& variables = {}) {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VORN_HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", xdg.path() + "/config");
+        environment.insert("XDG_CACHE_HOME", xdg.path() + "/cache");
+        environment.remove("QT_QPA_PLATFORM");
+        for (const auto& variable : variables) {
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        }
+        island.setProcessEnvironment(environment);
+        island.setProcessChannelMode(QProcess::ForwardedChannels);
+        island.start(VORN_ISLAND_PROGRAM, {});
+        ASSERT_TRUE(island.waitForStarted());
+        ASSERT_TRUE(pumpUntil([&] { return !server.handshakes().isEmpty(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(
+            pumpUntil([&] { return QFile::exists(cache() + "/events-pid"); }, std::chrono::seconds(5)));
+    }
+    QString cache() const { return xdg.path() + "/cache/com.tessik.vorn.island"; }
+    static QStringList visibleWindows() {
+        return run("xdotool", {"search", "--onlyvisible", "--classname", "vorn-island"})
+            .split('\n', Qt::SkipEmptyParts);
+    }
+    static void signal(const char* name) {
+        ASSERT_TRUE(QDBusConnection::sessionBus().send(
+            QDBusMessage::createSignal(AppSignals::path, AppSignals::interface, name)));
+    }
 
+    FakeServer server;
+    QTemporaryDir home, xdg;
     QProcess island;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VORN_HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", xdg.path() + "/config");
-    environment.insert("XDG_CACHE_HOME", xdg.path() + "/cache");
-    environment.remove("QT_QPA_PLATFORM");
-    island.setProcessEnvironment(environment);
-    island.setProcessChannelMode(QProcess::ForwardedChannels);
-    island.start(VORN_ISLAND_PROGRAM, {});
-    ASSERT_TRUE(island.waitForStarted());
-    ASSERT_TRUE(pumpUntil([&] { return !server.handshakes().isEmpty(); }, std::chrono::seconds(10)));
-    QString cache = xdg.path() + "/cache/com.tessik.vorn.island";
-    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(cache + "/events-pid"); }, std::chrono::seconds(5)));
-    QFile pid(cache + "/events-pid");
+};
+
+TEST_F(IslandOnTheDesktop, ShowsOnTheAppsSignalTakesHandOffsAndQuitsOnTerm) {
+    launch();
+    QFile pid(cache() + "/events-pid");
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     EXPECT_EQ(pid.readAll().toLongLong(), island.processId());
 
-    auto visibleWindows = [] {
-        return run("xdotool", {"search", "--onlyvisible", "--classname", "vorn-island"})
-            .split('\n', Qt::SkipEmptyParts);
-    };
     EXPECT_TRUE(visibleWindows().isEmpty()) << "nothing shows at start";
-    ASSERT_TRUE(QDBusConnection::sessionBus().send(
-        QDBusMessage::createSignal(AppSignals::path, AppSignals::interface, "show")));
+    signal("show");
     ASSERT_TRUE(pumpUntil([&] { return visibleWindows().size() == 1; }, std::chrono::seconds(5)));
     QString window = visibleWindows().front();
-    EXPECT_TRUE(pumpUntil(
-        [&] {
-            return hasFloatingHints(run("xprop", {"-id", window, "_NET_WM_STATE", "_NET_WM_DESKTOP"}));
-        },
-        std::chrono::seconds(5)));
+    EXPECT_TRUE(unmanaged(window));
 
-    write(cache + "/done/S1", "finished");
-    ASSERT_TRUE(QDBusConnection::sessionBus().send(
-        QDBusMessage::createSignal(AppSignals::path, AppSignals::interface, "done")));
-    EXPECT_TRUE(pumpUntil([&] { return !QFile::exists(cache + "/done/S1"); }, std::chrono::seconds(5)));
+    write(cache() + "/done/S1", "finished");
+    signal("done");
+    EXPECT_TRUE(pumpUntil([&] { return !QFile::exists(cache() + "/done/S1"); }, std::chrono::seconds(5)));
 
     island.terminate();
     ASSERT_TRUE(island.waitForFinished(5000));
     EXPECT_EQ(island.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(island.exitCode(), 0);
+}
+
+// The card draws at twice the size there, so the panel must be twice as large in the display's pixels, at
+// the same place.
+TEST_F(IslandOnTheDesktop, AtScaleTwoThePanelIsTwiceAsLargeAtTheTopCentre) {
+    launch({"QT_SCALE_FACTOR=2"});
+    signal("show");
+    ASSERT_TRUE(pumpUntil([&] { return visibleWindows().size() == 1; }, std::chrono::seconds(5)));
+    QString window = visibleWindows().front();
+    // The private desktop's screen is 1920 by 1080 pixels, 960 by 540 at scale 2.
+    EXPECT_TRUE(
+        pumpUntil([&] { return geometryOf(window) == QRect(392, 0, 1136, 1360); }, std::chrono::seconds(5)))
+        << geometryOf(window).x() << "," << geometryOf(window).y() << " " << geometryOf(window).width() << "x"
+        << geometryOf(window).height();
+    EXPECT_TRUE(unmanaged(window));
 }
 
 }  // namespace

@@ -92,6 +92,35 @@ std::optional<std::uint32_t> X11Desktop::activeWindow() const {
     return window;
 }
 
+std::optional<QPoint> X11Desktop::windowCentre(std::uint32_t window) const {
+    if (!connection_) return std::nullopt;
+    // Errors stay here: the window may be gone by now, which is no fault of ours.
+    xcb_generic_error_t* error = nullptr;
+    auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), &error);
+    std::free(error);
+    error = nullptr;
+    auto* origin = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), &error);
+    std::free(error);
+    std::optional<QPoint> centre;
+    if (geometry && origin) {
+        centre = QPoint(origin->dst_x + geometry->width / 2, origin->dst_y + geometry->height / 2);
+    }
+    std::free(geometry);
+    std::free(origin);
+    return centre;
+}
+
+std::optional<QPoint> X11Desktop::pointer() const {
+    if (!connection_) return std::nullopt;
+    auto* reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
+    std::optional<QPoint> where;
+    // On another X screen the pointer is on none of ours.
+    if (reply && reply->same_screen) where = QPoint(reply->root_x, reply->root_y);
+    std::free(reply);
+    return where;
+}
+
 std::optional<std::uint32_t> X11Desktop::windowProcess(std::uint32_t window) const {
     if (!connection_) return std::nullopt;
     return cardinal(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QKeyEvent>
 #include <QObject>
+#include <QPoint>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,6 +32,10 @@ class X11Desktop : public QObject, public QAbstractNativeEventFilter {
 
     // The window the user works in, when the window manager names one.
     std::optional<std::uint32_t> activeWindow() const;
+    // The centre of a window on the screen, in the display's own pixels; nothing when it is gone.
+    std::optional<QPoint> windowCentre(std::uint32_t window) const;
+    // Where the pointer is, in the display's own pixels.
+    std::optional<QPoint> pointer() const;
     // The process that owns a window, as the window says (_NET_WM_PID).
     std::optional<std::uint32_t> windowProcess(std::uint32_t window) const;
     // Sends the key's press and then its release to the window, as the X server would deliver them.
