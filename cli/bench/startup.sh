@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Start-up cost of `vorn`, timed with hyperfine side by side with /bin/true:
-#   vorn --version                     parse the command line and print (goal: within 3x of /bin/true)
+#   vorn --version                     parse the command line and print (goal: within 1.3x of /bin/true)
+#   vorn --help                        the root's help, every top-level command listed (goal: within 1.5x)
+#   vorn session stop a1 (no app)      a session command parsed up to its request, which finds no app
+#                                      listening and fails at once (goal: within 1.5x)
 #   vorn session ls --project /tmp     one request to the fake desktop app, rows printed
 #   vorn session ls                    the same, with the project found by running git
-# The commands are interleaved: many short hyperfine rounds, each timing all four, so that a change in the
+# The commands are interleaved: many short hyperfine rounds, each timing all of them, so that a change in the
 # machine's load touches every command alike. Each pair's ratio is taken within a round, and the median
 # over the rounds is reported. Not run by the tests. Build first, preferably a Release build:
 #   BUILD_DIR=build-release scripts/build -DCMAKE_BUILD_TYPE=Release && cli/bench/startup.sh build-release
@@ -40,17 +43,25 @@ for ((round = 0; round < rounds; round++)); do
         --export-json "$folder/round-$round.json" \
         /bin/true \
         "$vorn --version" \
+        "$vorn --help" \
         "$vorn session ls --project /tmp" \
         "$vorn session ls" >/dev/null 2>>"$folder/hyperfine-warnings"
+    # No app listens here: the command fails once its request is built, which is the point.
+    VORN_ENDPOINT="$folder/nobody.sock" hyperfine --shell=none --style=none --warmup "$warmup" --runs "$runs" \
+        --ignore-failure --export-json "$folder/round-$round-no-app.json" \
+        /bin/true \
+        "$vorn session stop a1" >/dev/null 2>>"$folder/hyperfine-warnings"
 done
 python3 - "$folder" "$rounds" <<'PY'
 import json, statistics, sys
 folder, rounds = sys.argv[1], int(sys.argv[2])
-names = ["/bin/true", "vorn --version", "vorn session ls --project /tmp", "vorn session ls"]
+names = ["/bin/true", "vorn --version", "vorn --help", "vorn session ls --project /tmp", "vorn session ls",
+         "/bin/true (no app)", "vorn session stop a1 (no app)"]
 times = {name: [] for name in names}
 medians = []  # per round, per command
 for r in range(rounds):
     results = json.load(open(f"{folder}/round-{r}.json"))["results"]
+    results += json.load(open(f"{folder}/round-{r}-no-app.json"))["results"]
     for name, result in zip(names, results):
         times[name] += result["times"]
     medians.append([statistics.median(result["times"]) for result in results])
@@ -63,7 +74,9 @@ def ratio(a, b):
     q = statistics.quantiles(per_round, n=4)
     return f"{statistics.median(per_round):5.2f}x  (quartiles {q[0]:.2f}-{q[2]:.2f})"
 print("ratios of per-round medians, median over the rounds:")
-print(f"  vorn --version / /bin/true:                     {ratio(1, 0)}   goal: within 3x")
-print(f"  session ls --project / /bin/true:               {ratio(2, 0)}")
-print(f"  session ls (git asked) / session ls --project:  {ratio(3, 2)}")
+print(f"  vorn --version / /bin/true:                     {ratio(1, 0)}   goal: within 1.3x")
+print(f"  vorn --help / /bin/true:                        {ratio(2, 0)}   goal: within 1.5x")
+print(f"  session stop, no app / /bin/true:               {ratio(6, 5)}   goal: within 1.5x")
+print(f"  session ls --project / /bin/true:               {ratio(3, 0)}")
+print(f"  session ls (git asked) / session ls --project:  {ratio(4, 3)}")
 PY

@@ -278,5 +278,92 @@ TEST(CommandValues, NameTheCommandsOfTheTreeInItsOrder) {
     EXPECT_EQ(share_names, names_checked_against<ShareSubcommand>(*share));
 }
 
+// How a command line ends: its command value, or the conversion's message, or what the parser printed.
+struct Outcome {
+    std::optional<CliCommand> command;
+    std::string failure;
+    std::optional<ErrorKind> kind;
+    bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+    *out << (outcome.command ? "a command value" : "") << outcome.failure;
+}
+
+Outcome outcome_of(const CommandDef& root, const std::vector<std::string>& words) {
+    try {
+        Matches matches = parse_args(root, testing::with_program(words));
+        try {
+            return {command_from_matches(matches), "", std::nullopt};
+        } catch (const ConversionError& error) {
+            return {std::nullopt, error.message, std::nullopt};
+        }
+    } catch (const CliError& error) {
+        return {std::nullopt, error.output().plain(), error.kind()};
+    }
+}
+
+// Every command's path, the root's (empty) first.
+void collect_paths(const CommandDef& node, std::vector<std::string> path,
+                   std::vector<std::vector<std::string>>& out) {
+    out.push_back(path);
+    for (const auto& sub : node.subcommands) {
+        auto below = path;
+        below.push_back(sub.name);
+        collect_paths(sub, std::move(below), out);
+    }
+}
+
+// The outline the tool parses against builds each command as the arguments reach it: whatever they are,
+// the run must end exactly as against the whole tree, help, usage errors and suggestions included.
+TEST(CommandValues, TheOutlineParsesEveryLineAsTheWholeTree) {
+    const CommandDef whole = build_cli();
+    const CommandDef outline = build_cli_outline();
+    for (std::size_t i = 0; i < whole.subcommands.size(); ++i) {
+        EXPECT_EQ(outline.subcommands[i].name, whole.subcommands[i].name);
+        EXPECT_EQ(outline.subcommands[i].about, whole.subcommands[i].about);
+        EXPECT_EQ(outline.subcommands[i].hidden, whole.subcommands[i].hidden);
+        EXPECT_TRUE(outline.subcommands[i].subcommands.empty() && outline.subcommands[i].args.empty());
+    }
+    std::vector<std::vector<std::string>> paths;
+    collect_paths(whole, {}, paths);
+    std::vector<std::vector<std::string>> lines = {
+        {"session", "new", "fix it", "--project", "/p", "--fast"},
+        {"--machine", "box", "session", "ls", "--all"},
+        {"session", "--machine", "box", "ls"},
+        {"share", "3000"},
+        {"share", "start", "3000"},
+        {"share", "3000", "start"},
+        {"browser", "click", "#submit", "-ic"},
+        {"bot", "routine", "add", "daily", "report", "--every", "1d"},
+        {"service", "tunnel", "on"},
+        {"tunnel", "--port", "7"},
+        {"new", "p"},
+        {"machine", "add", "vps", "ssh", "-p", "2222", "user@host"},
+        {"sesion"},
+        {"help", "sesion"},
+        {"--machine"},
+        {"--", "session"},
+        {"-V"},
+        {"--version", "session"},
+    };
+    for (const auto& path : paths) {
+        for (const std::vector<std::string>& tail :
+             {std::vector<std::string>{}, {"--help"}, {"-h"}, {"--nope"}, {"word"}, {"--machine", "m"}}) {
+            auto line = path;
+            line.insert(line.end(), tail.begin(), tail.end());
+            lines.push_back(line);
+        }
+        auto help = path;
+        help.insert(help.begin(), "help");
+        lines.push_back(help);
+    }
+    for (const auto& line : lines) {
+        std::string shown;
+        for (const auto& word : line) shown += word + " ";
+        EXPECT_EQ(outcome_of(outline, line), outcome_of(whole, line)) << shown;
+    }
+}
+
 }  // namespace
 }  // namespace cli

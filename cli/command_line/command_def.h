@@ -129,6 +129,9 @@ struct CommandDef {
     bool args_block_subcommands = false;  // once one of its own arguments is matched, no subcommand follows
     std::vector<ArgDef> args;
     std::vector<CommandDef> subcommands;
+    // Set on a command that is only named so far (`build_cli_outline`): given a command holding just its
+    // name, about and hidden mark, gives the whole of it.
+    CommandDef (*unbuilt)(CommandDef) = nullptr;
 
     // Builders. On a temporary they move it along, so that building the tree copies no subtree.
     CommandDef& add_args(std::vector<ArgDef> more) &;

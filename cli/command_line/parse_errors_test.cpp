@@ -256,5 +256,41 @@ TEST(HelpAndVersion, GoToStandardOutputWithStatusZero) {
               CliCommand(cmd::Server{cmd::ServerRun{{{"--port", "-h"}}}}));
 }
 
+// Help and the version can end the run where they are found, without being thrown up through the parse;
+// usage errors are always thrown.
+struct Shown {
+    ErrorKind kind;
+    std::string text;
+};
+[[noreturn]] void show_by_throwing(const CliError& shown) {
+    throw Shown{shown.kind(), shown.output().plain()};
+}
+
+TEST(HelpAndVersion, GoToTheGivenEndInsteadOfBeingThrown) {
+    const CommandDef root = build_cli_outline();
+    const struct {
+        std::vector<std::string> words;
+        ErrorKind kind;
+    } cases[] = {
+        {{"--version"}, ErrorKind::display_version},
+        {{"--help"}, ErrorKind::display_help},
+        {{"session", "new", "-h"}, ErrorKind::display_help},
+        {{"help", "bot", "routine"}, ErrorKind::display_help},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse_args(root, testing::with_program(c.words), show_by_throwing);
+            ADD_FAILURE() << c.words[0] << " parsed";
+        } catch (const Shown& shown) {
+            EXPECT_EQ(shown.kind, c.kind);
+            EXPECT_EQ(shown.text, testing::parse_failure(c.words).output().plain());
+        }
+    }
+    EXPECT_EQ(testing::parse_failure({"--version"}).output().plain(),
+              "vorn " + std::string(vorn_version) + "\n");
+    EXPECT_THROW(parse_args(root, testing::with_program({"--nope"}), show_by_throwing), CliError);
+    EXPECT_THROW(parse_args(root, testing::with_program({"session"}), show_by_throwing), CliError);
+}
+
 }  // namespace
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <functional>
 
 #include "cli/command_line/cli_error.h"
@@ -46,7 +47,8 @@ struct Found {
 
 class Parser {
   public:
-    Parser(const CommandDef& root, const std::vector<std::string>& args) : args_(args) {
+    Parser(const CommandDef& root, const std::vector<std::string>& args, void (*shown)(const CliError&))
+        : args_(args), shown_(shown) {
         push_level(root, root_matches_);
     }
 
@@ -107,7 +109,7 @@ class Parser {
             }
         }
         if (can_take_subcommand()) {
-            if (const CommandDef* sub = current().cmd->find_subcommand(word)) {
+            if (const CommandDef* sub = reached(current().cmd->find_subcommand(word))) {
                 auto matches = std::make_unique<Matches>();
                 Matches& sub_matches = *matches;
                 current().matches->set_subcommand(sub->name, std::move(matches));
@@ -365,20 +367,35 @@ class Parser {
             tips, usage);
     }
 
+    // The command `sub` names, whole: a command of an outline is built the first time it is reached, and
+    // lives as long as the parse.
+    const CommandDef* reached(const CommandDef* sub) {
+        if (sub == nullptr || sub->unbuilt == nullptr) return sub;
+        CommandDef named = command(sub->name, sub->about);
+        named.hidden = sub->hidden;
+        return &built_.emplace_back(sub->unbuilt(std::move(named)));
+    }
+
+    // Help or the version: the end of a run that went well.
+    [[noreturn]] void show(CliError shown) {
+        if (shown_ != nullptr) shown_(shown);
+        throw shown;
+    }
+
     [[noreturn]] void show_help(bool long_help) {
-        throw CliError(ErrorKind::display_help, render_help(path(), long_help, help_width()));
+        show(CliError(ErrorKind::display_help, render_help(path(), long_help, help_width())));
     }
 
     [[noreturn]] void show_version() {
         const CommandDef& root = *levels_.front().cmd;
-        throw CliError(ErrorKind::display_version, StyledText().add(root.name + " " + root.version + "\n"));
+        show(CliError(ErrorKind::display_version, StyledText().add(root.name + " " + root.version + "\n")));
     }
 
     // `vorn help session new`: the long help of the command the words name.
     [[noreturn]] void show_help_of(std::size_t first_word) {
         CommandPath target = path();
         for (std::size_t i = first_word; i < args_.size(); ++i) {
-            const CommandDef* sub = target.back()->find_subcommand(args_[i]);
+            const CommandDef* sub = reached(target.back()->find_subcommand(args_[i]));
             if (sub == nullptr) {
                 const std::string shown = utf8_lossy(args_[i]);
                 std::vector<std::string> names;
@@ -398,7 +415,7 @@ class Parser {
             }
             target.push_back(sub);
         }
-        throw CliError(ErrorKind::display_help, render_help(target, true, help_width()));
+        show(CliError(ErrorKind::display_help, render_help(target, true, help_width())));
     }
 
     void finish() {
@@ -490,6 +507,8 @@ class Parser {
     }
 
     const std::vector<std::string>& args_;
+    void (*shown_)(const CliError&);
+    std::deque<CommandDef> built_;  // the commands of an outline built so far; levels_ points into it
     Matches root_matches_;
     std::vector<Level> levels_;
     std::size_t index_ = 1;
@@ -499,8 +518,9 @@ class Parser {
 
 }  // namespace
 
-Matches parse_args(const CommandDef& root, const std::vector<std::string>& args) {
-    return Parser(root, args).run();
+Matches parse_args(const CommandDef& root, const std::vector<std::string>& args,
+                   void (*shown)(const CliError&)) {
+    return Parser(root, args, shown).run();
 }
 
 }  // namespace cli

@@ -8,8 +8,12 @@
 
 namespace cli {
 
-// Parses the process arguments (program name first) against the command tree. Throws `CliError` for help,
-// the version and every usage error; the error knows its stream and exit status.
+class CliError;
+
+// Parses the process arguments (program name first) against the command tree, building each command of an
+// outline (`build_cli_outline`) that it reaches. Throws `CliError` for help, the version and every usage
+// error; the error knows its stream and exit status. With `shown`, help and the version go there instead
+// of being thrown, and `shown` must not return: a run that ends with them leaves at once.
 //
 // The rules, for a newcomer:
 // - Options may come before or after positionals; "--name=value" and "--name value" are the same; short
@@ -18,6 +22,7 @@ namespace cli {
 //   command whose own arguments block subcommands, while none of its arguments has been matched).
 // - After a lone "--" every word is a positional; a positional that takes the rest of the line swallows
 //   every later word once it has its first; a positional that allows negative numbers takes "-200".
-Matches parse_args(const CommandDef& root, const std::vector<std::string>& args);
+Matches parse_args(const CommandDef& root, const std::vector<std::string>& args,
+                   void (*shown)(const CliError&) = nullptr);
 
 }  // namespace cli

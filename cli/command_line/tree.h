@@ -13,10 +13,9 @@ inline constexpr std::string_view vorn_version = VORN_VERSION;
 // and completion scripts all read it, so it is the one place a command or option is declared.
 CommandDef build_cli();
 
-// Adds the top-level commands to the root, in the order help lists them and main dispatches them.
-void add_subcommands(CommandDef& root);
-
-// Adds `new`, `ls`, `send`, `rename`, `rm` and the `routine` group to the `bot` group.
-void add_bot_commands(CommandDef& bot);
+// The same tree with each top-level command only named: its name, about and hidden mark, and the builder
+// of the rest (`CommandDef::unbuilt`), which the parser runs for the one command the arguments reach. A
+// call of the tool builds a fifteenth of the tree this way, and parses exactly as against `build_cli()`.
+CommandDef build_cli_outline();
 
 }  // namespace cli

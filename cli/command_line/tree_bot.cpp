@@ -75,8 +75,7 @@ CommandDef routine_command() {
 
 }  // namespace
 
-CommandDef issue_command() {
-    CommandDef issue = command(cmd::Issue::name, "Tag a session with the issue its work is against");
+CommandDef issue_command(CommandDef issue) {
     issue.group();
     issue.add(command("link", "Tag a session with one or more issues").add_args(issue_link_args()));
     issue.add(command("unlink", "Remove issues from a session. The issues themselves are untouched")
@@ -84,8 +83,7 @@ CommandDef issue_command() {
     return issue;
 }
 
-CommandDef draft_command() {
-    CommandDef draft = command(cmd::Draft::name, "Save tasks for later, list them, and start or remove them");
+CommandDef draft_command(CommandDef draft) {
     draft.group();
     draft.add(
         command("new", "Save a task for the user to start later. Nothing runs until it starts")
@@ -116,9 +114,8 @@ CommandDef draft_command() {
     return draft;
 }
 
-}  // namespace tree
-
-void add_bot_commands(CommandDef& bot) {
+CommandDef bot_command(CommandDef bot) {
+    bot.group();
     bot.add(
         command("new", "Make a bot: one long-lived chat with instructions and memory of its own")
             .add_args(arg_set(
@@ -128,7 +125,7 @@ void add_bot_commands(CommandDef& bot) {
                 option("colour").alias("color").with_help(
                     "Its colour: red, orange, amber, green, teal, blue, purple, pink, or a hue in degrees. Picked at random without it"))));
     bot.add(command("ls", "List bots: each one's chat, role, whether it is working, and its open tasks")
-                .add_args(arg_set(flag("json").with_help(tree::json_help))));
+                .add_args(arg_set(flag("json").with_help(json_help))));
     bot.add(
         command("send", "Message a bot. It lands in the bot's chat; with --ask its answer comes back to you")
             .add_args(arg_set(
@@ -143,9 +140,10 @@ void add_bot_commands(CommandDef& bot) {
     bot.add(command("rename", "Rename a bot")
                 .add_args(arg_set(positional("bot", "BOT").set_required().with_help("The bot's name or id"),
                                   positional("name", "NAME").set_required())));
-    bot.add(
-        command("rm", "Delete a bot: its chat is settled and its folder deleted").add_args(tree::bot_arg()));
-    bot.add(tree::routine_command());
+    bot.add(command("rm", "Delete a bot: its chat is settled and its folder deleted").add_args(bot_arg()));
+    bot.add(routine_command());
+    return bot;
 }
 
+}  // namespace tree
 }  // namespace cli

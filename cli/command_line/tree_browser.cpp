@@ -17,9 +17,7 @@ std::vector<ArgDef> port_arg() {
 
 }  // namespace
 
-CommandDef browser_command() {
-    CommandDef browser =
-        command(cmd::Browser::name, "Drive this session's browser: open pages, read them, click and type");
+CommandDef browser_command(CommandDef browser) {
     browser.add_args(
         arg_set(positional("words", "VERB")
                     .set_required()
@@ -42,8 +40,7 @@ CommandDef browser_command() {
     return browser;
 }
 
-CommandDef video_command() {
-    CommandDef video = command(cmd::Video::name, "Put a video where this session's chat plays it");
+CommandDef video_command(CommandDef video) {
     video.group();
     video.add(
         command(
@@ -56,8 +53,7 @@ CommandDef video_command() {
     return video;
 }
 
-CommandDef image_command() {
-    CommandDef image = command(cmd::Image::name, "Put a screenshot where this session's chat shows it");
+CommandDef image_command(CommandDef image) {
     image.group();
     image.add(
         command("add",
@@ -69,10 +65,7 @@ CommandDef image_command() {
     return image;
 }
 
-CommandDef share_command() {
-    CommandDef share = command(
-        cmd::Share::name,
-        "Publish one of this session's dev servers as a public link, list the live ones, or stop one");
+CommandDef share_command(CommandDef share) {
     share.after_help = "Anyone with a link can open it. Only the session's own dev servers can be shared.";
     // Not a group: `vorn share <port>` is the older spelling of `share start`, so the subcommand is optional,
     // and once `share`'s own arguments are matched a later word is the port, never a subcommand.
@@ -91,11 +84,7 @@ CommandDef share_command() {
     return share;
 }
 
-CommandDef upload_command() {
-    CommandDef upload = command(
-        cmd::Upload::name,
-        "Upload screenshots or recordings for a Vorn pull request and print a markdown line for each. For Vorn contributors only. Signs in with `gh auth token` or GITHUB_TOKEN");
-    upload.hidden = true;
+CommandDef upload_command(CommandDef upload) {
     upload.help_when_bare = true;
     upload.add_args(arg_set(
         positional("files", "FILE")

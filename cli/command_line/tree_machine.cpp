@@ -4,9 +4,6 @@
 namespace cli::tree {
 namespace {
 
-// The maker's web domain, named in `login`'s about.
-constexpr const char* web_domain = "vorn.dev";
-
 constexpr const char* machine_add_examples =
     "vorn machine add vps deploy@203.0.113.10\n"
     "vorn machine add vps ssh -p 2222 deploy@203.0.113.10\n"
@@ -59,9 +56,7 @@ std::vector<ArgDef> run_args() {
     return arg_set(positional("args", "ARGS").rest().with_help("Passed to vorn-serve, such as --port"));
 }
 
-CommandDef machine_command() {
-    CommandDef machine =
-        command(cmd::Machine::name, "The machines this one reaches: add, list, rename, connect, remove");
+CommandDef machine_command(CommandDef machine) {
     machine.group();
     machine.add(
         command(
@@ -108,9 +103,7 @@ CommandDef machine_command() {
     return machine;
 }
 
-CommandDef server_command() {
-    CommandDef server =
-        command(cmd::Server::name, "This machine's Vorn server: install, start, stop, run in the foreground");
+CommandDef server_command(CommandDef server) {
     server.group();
     server.add(
         command("install",
@@ -127,28 +120,17 @@ CommandDef server_command() {
     return server;
 }
 
-CommandDef login_command() {
-    return command(cmd::Login::name,
-                   std::string("Link this machine's Vorn server to an org at ") + web_domain);
+CommandDef update_command(CommandDef update) {
+    return std::move(update).add_args(arg_set(
+        flag("force").with_help(
+            "Install the newest release even when it is the one already running. Reinstalls a damaged binary; `VORN_VERSION=<tag>` downgrades"),
+        option("channel")
+            .set_kind(ValueKind::channel)
+            .with_help(
+                "Which releases to take: `beta` also takes stable ones. Defaults to the channel this binary came from, so a beta install stays on beta")));
 }
 
-CommandDef logout_command() {
-    return command(cmd::Logout::name, "Unlink this machine's Vorn server from its org");
-}
-
-CommandDef update_command() {
-    return command(cmd::Update::name, "Upgrade this binary to the newest release")
-        .add_args(arg_set(
-            flag("force").with_help(
-                "Install the newest release even when it is the one already running. Reinstalls a damaged binary; `VORN_VERSION=<tag>` downgrades"),
-            option("channel")
-                .set_kind(ValueKind::channel)
-                .with_help(
-                    "Which releases to take: `beta` also takes stable ones. Defaults to the channel this binary came from, so a beta install stays on beta")));
-}
-
-CommandDef skill_command() {
-    CommandDef skill = command(cmd::Skill::name, "Manage the skill that documents this CLI");
+CommandDef skill_command(CommandDef skill) {
     skill.group();
     skill.add(command(
         "install",
@@ -156,24 +138,21 @@ CommandDef skill_command() {
     return skill;
 }
 
-CommandDef completion_command() {
-    return command(cmd::Completion::name,
-                   "Print a completion script for a shell: bash, zsh, fish, elvish or powershell")
+CommandDef completion_command(CommandDef completion) {
+    return std::move(completion)
         .add_args(arg_set(positional("shell", "SHELL").set_required().set_kind(ValueKind::shell)));
 }
 
-CommandDef setup_command() {
-    return command(cmd::Setup::name).add_args(install_args()).set_hidden();
+CommandDef setup_command(CommandDef setup) {
+    return std::move(setup).add_args(install_args());
 }
 
-CommandDef serve_command() {
-    return command(cmd::Serve::name).add_args(run_args()).set_hidden();
+CommandDef serve_command(CommandDef serve) {
+    return std::move(serve).add_args(run_args());
 }
 
-CommandDef service_command() {
-    CommandDef service = command(cmd::Service::name);
+CommandDef service_command(CommandDef service) {
     service.group();
-    service.hidden = true;
     service.add(command("start", "Run the server in the background, surviving logout and reboot"));
     service.add(command("status", status_about));
     service.add(command("uninstall", stop_about));
@@ -181,15 +160,13 @@ CommandDef service_command() {
     return service;
 }
 
-CommandDef tunnel_command() {
+CommandDef tunnel_command(CommandDef tunnel) {
     // Built once per process: an absent --port parses exactly as `--port 7417`.
     static const std::string default_port = "7417";
-    return command(cmd::Tunnel::name)
-        .add_args(arg_set(option("port")
-                              .set_kind(ValueKind::port)
-                              .default_to(default_port)
-                              .with_help("The port vorn-serve listens on")))
-        .set_hidden();
+    return std::move(tunnel).add_args(arg_set(option("port")
+                                                  .set_kind(ValueKind::port)
+                                                  .default_to(default_port)
+                                                  .with_help("The port vorn-serve listens on")));
 }
 
 }  // namespace cli::tree

@@ -15,24 +15,24 @@ std::vector<ArgDef> send_args();
 std::vector<ArgDef> install_args();
 std::vector<ArgDef> run_args();
 
-CommandDef session_command();
-CommandDef issue_command();
-CommandDef draft_command();
-CommandDef browser_command();
-CommandDef video_command();
-CommandDef image_command();
-CommandDef share_command();
-CommandDef upload_command();
-CommandDef machine_command();
-CommandDef server_command();
-CommandDef login_command();
-CommandDef logout_command();
-CommandDef update_command();
-CommandDef skill_command();
-CommandDef completion_command();
-CommandDef setup_command();
-CommandDef serve_command();
-CommandDef service_command();
-CommandDef tunnel_command();
+// Each fills in the top-level command it is given, which holds its name, about and hidden mark already.
+CommandDef session_command(CommandDef session);
+CommandDef issue_command(CommandDef issue);
+CommandDef draft_command(CommandDef draft);
+CommandDef bot_command(CommandDef bot);
+CommandDef browser_command(CommandDef browser);
+CommandDef video_command(CommandDef video);
+CommandDef image_command(CommandDef image);
+CommandDef share_command(CommandDef share);
+CommandDef upload_command(CommandDef upload);
+CommandDef machine_command(CommandDef machine);
+CommandDef server_command(CommandDef server);
+CommandDef update_command(CommandDef update);
+CommandDef skill_command(CommandDef skill);
+CommandDef completion_command(CommandDef completion);
+CommandDef setup_command(CommandDef setup);
+CommandDef serve_command(CommandDef serve);
+CommandDef service_command(CommandDef service);
+CommandDef tunnel_command(CommandDef tunnel);
 
 }  // namespace cli::tree

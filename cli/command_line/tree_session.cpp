@@ -69,9 +69,7 @@ std::vector<ArgDef> send_args() {
                        .with_help("The message. Write it for someone who cannot see your conversation"));
 }
 
-CommandDef session_command() {
-    CommandDef session =
-        command(cmd::Session::name, "Start, list and message sessions, and settle or rename them");
+CommandDef session_command(CommandDef session) {
     session.group();
     session.add(command("new", "Start a new session working on a prompt").add_args(new_args()));
     session.add(command("ls", "List sessions").add_args(ls_args()));

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string_view>
 
@@ -29,6 +30,23 @@ ErrorKind error_kind(ConversionError::Kind kind) {
             break;
     }
     return ErrorKind::invalid_subcommand;
+}
+
+// The status to end with once standard output is flushed: a result that could not be written (a full
+// disk, a closed terminal) is a failure, never lost in silence. A reader that went away (EPIPE) has
+// asked for nothing more, so that one ends quietly.
+int finish(int status) {
+    const int error = flush_stdout();
+    if (error == 0) return status;
+    if (error != EPIPE) note("vorn: {}\n", os_error_text(error));
+    return 1;
+}
+
+// Help and the version end the run where the parser finds them: nothing that was built is unwound or
+// taken down on the way out, which would cost more than the rest of such a run.
+[[noreturn]] void leave_with(const CliError& shown) {
+    shown.print();
+    std::exit(finish(shown.exit_code()));
 }
 
 }  // namespace
@@ -61,8 +79,8 @@ std::optional<std::string> machine_refusal(const CliCommand& command) {
 }
 
 void cli_main(const std::vector<std::string>& args) {
-    const CommandDef root = build_cli();
-    Matches matches = parse_args(root, args);
+    const CommandDef root = build_cli_outline();
+    Matches matches = parse_args(root, args, leave_with);
     std::optional<CliCommand> command;
     try {
         command = command_from_matches(matches);
@@ -75,20 +93,6 @@ void cli_main(const std::vector<std::string>& args) {
     }
     dispatch(std::move(*command));
 }
-
-namespace {
-
-// The status to end with once standard output is flushed: a result that could not be written (a full
-// disk, a closed terminal) is a failure, never lost in silence. A reader that went away (EPIPE) has
-// asked for nothing more, so that one ends quietly.
-int finish(int status) {
-    const int error = flush_stdout();
-    if (error == 0) return status;
-    if (error != EPIPE) note("vorn: {}\n", os_error_text(error));
-    return 1;
-}
-
-}  // namespace
 
 int cli_entry(int argc, char** argv) {
     try {
