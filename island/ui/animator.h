@@ -67,6 +67,9 @@ class Animator {
     QRegion takeDamage() { return std::exchange(damage_, {}); }
 
     bool isIdle() const { return !driver_ || driver_->isIdle(); }
+    // Whether nothing moves, leaves or follows a source: a pass then need not show the animator the
+    // elements it did not change.
+    bool isQuiet() const { return tracks_.empty() && leaving_.empty() && followers_.empty(); }
     bool hasLeaving() const { return !leaving_.empty(); }
     AnimationDriver& driver();
 

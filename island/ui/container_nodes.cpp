@@ -236,6 +236,13 @@ QSizeF GeometryReaderNode::sizeThatFits(Element&, const Proposal& proposal) cons
 }
 
 void GeometryReaderNode::place(Element& self, const QRectF& frame) const {
+    if (self.placed && self.layoutFrame == frame && self.children.size() == 1) {
+        // Placed again where its content was made for (something inside changed): the content stays.
+        Element& child = *self.children.front();
+        QSizeF size = child.sizeThatFits(Proposal(frame.size()));
+        child.place(QRectF(frame.topLeft(), size));
+        return;
+    }
     self.frame = frame;
     self.placed = true;
     // The content depends on the size, so it is made here, once the size is known.
@@ -248,6 +255,13 @@ void GeometryReaderNode::place(Element& self, const QRectF& frame) const {
     Element& child = *self.children.front();
     QSizeF size = child.sizeThatFits(Proposal(frame.size()));
     child.place(QRectF(frame.topLeft(), size));
+}
+
+bool ComponentNode::sameAs(const Node& previous) const {
+    if (!equal || previous.kind() != NodeKind::component) return false;
+    const auto& before = static_cast<const ComponentNode&>(previous);
+    return before.bodyType && *before.bodyType == *bodyType && before.input.type() == input.type() &&
+           equal(before.input, input);
 }
 
 void ComponentNode::build(Element& self, Tree& tree) const {

@@ -45,13 +45,16 @@ QRectF Node::reach(const Element& self) const {
 }
 
 QSizeF Element::sizeThatFits(const Proposal& proposal) {
-    for (int i = 0; i < measuredCount_; ++i) {
-        if (measured_[i].proposal == proposal) return measured_[i].size;
+    // Kept in place with children made again: its answers hold only if theirs did.
+    if (refreshed_ && sizes_ == Sizes::unknown) tree->verifySizes(*this);
+    for (int i = 0; i < answers_.count; ++i) {
+        if (answers_.measured[i].proposal == proposal) return answers_.measured[i].size;
     }
     QSizeF size = node->sizeThatFits(*this, proposal);
-    measured_[measuredNext_] = {proposal, size};
-    measuredNext_ = (measuredNext_ + 1) % int(measured_.size());
-    measuredCount_ = std::min(measuredCount_ + 1, int(measured_.size()));
+    if (answers_.count == int(answers_.measured.size())) answers_.lost = true;
+    answers_.measured[measuredNext_] = {proposal, size};
+    measuredNext_ = (measuredNext_ + 1) % int(answers_.measured.size());
+    answers_.count = std::min(answers_.count + 1, int(answers_.measured.size()));
     return size;
 }
 

@@ -123,6 +123,16 @@ class Node {
     virtual QRectF reach(const Element& self) const;
     // Whether nothing inside is drawn outside its frame (a scroll view): what it covers is its frame alone.
     virtual bool clipsToFrame() const { return false; }
+    // Whether it places its children by their sizes alone: then, kept with children made again that answer
+    // every size asked before as they did, its layout holds and only those children are placed again.
+    // False for nodes that place from more than sizes (an overlay made from preferences, text baselines).
+    virtual bool placesBySizes() const { return true; }
+    // Whether it is the same view as `previous` (a node the element had before) by value: a component
+    // whose inputs equal the last ones keeps its subtree.
+    virtual bool sameAs(const Node& previous) const {
+        (void)previous;
+        return false;
+    }
     // Nodes with effects hear after each pass that made or moved their element (`appeared`: its identity
     // is new to the tree), and when their element leaves the tree.
     virtual bool hasEffects() const { return false; }
@@ -216,16 +226,42 @@ class Element {
         Proposal proposal;
         QSizeF size;
     };
-    std::array<Measured, 4> measured_;
-    int measuredCount_ = 0;
+    // The sizes it answered, and whether an answer was ever dropped to make room (then they are not all
+    // known).
+    struct Answers {
+        std::array<Measured, 4> measured;
+        int count = 0;
+        bool lost = false;
+    };
+    // What a pass knows of the element this one replaced, when its parent was kept: whether it answers
+    // as that one did, and where that one was laid out.
+    struct Prior {
+        Answers answers;
+        QRectF layoutFrame;
+        bool placed = false;
+    };
+    enum class Sizes : uint8_t { unknown, same, changed };
+    Answers answers_;
     int measuredNext_ = 0;
 
-    // Bookkeeping of the pass that made or kept it.
-    bool appeared_ = false;  // its identity is new to the tree
-    bool pending_ = false;   // waits for its afterPass
-    bool kept_ = false;      // taken whole from the last pass
-    bool stale_ = false;     // something inside changed: make it again (bodies not dirty are not re-run)
-    bool sameNode_ = false;  // made again from the same node and environment as the element it replaced
+    // Bookkeeping of the pass that made, kept or refreshed it.
+    uint64_t pass_ = 0;       // the last pass that took it into the tree (made, kept or refreshed it)
+    bool listed_ = false;     // in the tree's list of elements whose bookkeeping the pass resets
+    bool appeared_ = false;   // its identity is new to the tree
+    bool pending_ = false;    // waits for its afterPass
+    bool kept_ = false;       // taken whole from the last pass
+    bool stale_ = false;      // something inside changed: refresh it (bodies not dirty are not re-run)
+    bool rebuild_ = false;    // a body it holds runs again: make it again
+    bool refreshed_ = false;  // kept in place with some children made again (`changed_`)
+    bool sameNode_ = false;   // made again from the same node and environment as the element it replaced
+    bool settledAll_ = true;  // every child was settled this pass, not only `changed_`
+    Sizes sizes_ = Sizes::unknown;         // refreshed: whether it still answers every size as before
+    std::vector<Element*> staleChildren_;  // children marked stale since the last pass
+    std::vector<Element*> changed_;        // refreshed: the children this pass made again or refreshed
+    std::unique_ptr<Prior> prior_;
+    // For nodes that move their content (offsets, scales, scroll views...): the transform their children
+    // were last settled with, so unchanged children that did not move keep their rectangles.
+    std::unique_ptr<QTransform> lastInner_;
     QRectF previousCovered_;
     QRectF previousDrawn_;
     double spread_ = 0;  // how far a change inside spreads through the shadows around it
@@ -271,6 +307,8 @@ class StateStore {
     void keepOnly(const Alive& alive) {
         std::erase_if(entries_, [&](const auto& item) { return !alive.contains(item.first); });
     }
+    // Drops the entry of an identity that left the tree.
+    void forget(uint64_t identity) { entries_.erase(identity); }
     void setOnChange(std::function<void()> onChange) { invalidation_->setOnChange(std::move(onChange)); }
     const std::shared_ptr<Invalidation>& invalidation() const { return invalidation_; }
     size_t size() const { return entries_.size(); }

@@ -116,6 +116,10 @@ struct StackNode final : Node {
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
     double firstBaseline(Element& self, QSizeF size) const override;
+    // Children lined up by their text baselines are placed by more than their sizes.
+    bool placesBySizes() const override {
+        return axis == Axis::vertical || alignment.vertical != VerticalAlignment::firstTextBaseline;
+    }
 
     struct Arrangement {
         QSizeF size;
@@ -159,9 +163,15 @@ struct GeometryReaderNode final : Node {
 
 struct ComponentNode final : Node {
     std::function<View(Context&)> body;
+    // A component made with inputs: the value its body reads, the type of its body and how two values
+    // compare. Two such components with bodies of one type and equal inputs are the same view.
+    std::any input;
+    const std::type_info* bodyType = nullptr;
+    bool (*equal)(const std::any&, const std::any&) = nullptr;
     NodeKind kind() const override { return NodeKind::component; }
     bool drawsItself() const override { return false; }
     void build(Element& self, Tree& tree) const override;
+    bool sameAs(const Node& previous) const override;
 };
 
 struct ConditionalNode final : Node {
@@ -408,6 +418,8 @@ struct PreferenceReaderNode final : WrapperNode {
     NodeKind kind() const override { return NodeKind::preferenceReader; }
     bool affectsLayout() const override { return bool(overlay); }  // an overlay makes it two children
     bool hasEffects() const override { return bool(action); }
+    // The overlay is made from what the content prefers, whatever its size.
+    bool placesBySizes() const override { return !overlay; }
     void build(Element& self, Tree& tree) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;

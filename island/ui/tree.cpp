@@ -45,7 +45,11 @@ void failStateSlot(uint64_t identity, size_t index, const std::type_info& made, 
 // ---- Elements ------------------------------------------------------------------------------------------
 
 void Element::place(const QRectF& rect) {
-    if (kept_ && placed && layoutFrame == rect) return;
+    // Elements the pass kept, and those below them, are in place where they were.
+    const bool untouched = pass_ != tree->passNumber();
+    if ((kept_ || untouched) && placed && layoutFrame == rect) return;
+    if (refreshed_ && placed && !laidOut && layoutFrame == rect && tree->placeChangedOnly(*this)) return;
+    tree->list(*this);
     if (placed && !laidOut) previousFrame = frame;
     node->place(*this, rect);
     laidOut = true;
@@ -82,7 +86,8 @@ uint64_t Tree::childIdentity(uint64_t parentIdentity, size_t slot, const View& c
 }
 
 Element* Tree::make(const View& view, Element* parent, EnvironmentRef environment, uint64_t identity) {
-    if (elements_.contains(identity)) {
+    auto found = elements_.find(identity);
+    if (found != elements_.end() && found->second->pass_ == pass_) {
         // Two siblings with one explicit identity (a list with a repeated key): the first keeps the
         // identity and its state; the others get identities of their own so they never share it.
 #ifndef NDEBUG
@@ -90,29 +95,46 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
                  static_cast<unsigned long long>(identity));
 #endif
         uint64_t base = identity;
-        for (uint64_t n = 1; elements_.contains(identity); ++n) identity = mixIdentity(base, 0xd0b1e + n);
+        for (uint64_t n = 1; found != elements_.end() && found->second->pass_ == pass_; ++n) {
+            identity = mixIdentity(base, 0xd0b1e + n);
+            found = elements_.find(identity);
+        }
     }
-    std::unique_ptr<Element> old;
-    if (auto found = previous_.find(identity); found != previous_.end()) {
-        old = std::move(found->second);
-        previous_.erase(found);
-    }
-    bool sameNode = old && old->source() == view.node() &&
-                    (old->environment == environment || *old->environment == *environment);
-    if (sameNode && !old->stale_) {
+    Element* old = found != elements_.end() ? found->second.get() : nullptr;
+    const bool sameEnvironment =
+        old && (old->environment == environment || *old->environment == *environment);
+    const bool sameNode =
+        sameEnvironment && (old->source() == view.node() || view.node()->sameAs(*old->source()));
+    if (sameNode && !old->rebuild_) {
+        if (old->source() != view.node()) {
+            // Equal by value (a component with equal inputs): the new node stands in for the old one, so a
+            // later run of the body is the latest one.
+            (old->model ? old->model : old->node) = view.node();
+            if (StateStore::Entry* entry = state_.find(identity); entry && entry->body)
+                entry->body->component = view.node();
+        }
+        if (old->stale_) {
+            refresh(*old, parent);
+            return old;
+        }
         // Nothing inside changed: keep it, with its layout, and everything below it.
-        Element* kept = old.get();
-        kept->parent = parent;
-        kept->parentIdentity = parent ? parent->identity : 0;
-        kept->kept_ = true;
-        elements_.emplace(identity, std::move(old));
-        for (Element* child : kept->children) adopt(*child);
-        return kept;
+        old->parent = parent;
+        old->parentIdentity = parent ? parent->identity : 0;
+        old->pass_ = pass_;
+        old->kept_ = !old->refreshed_;  // one given back and taken again this pass stays as it was
+        list(*old);
+        return old;
     }
     auto element = std::make_unique<Element>();
     Element* made = element.get();
-    elements_.emplace(identity, std::move(element));
+    std::unique_ptr<Element> replaced;
+    if (found != elements_.end())
+        replaced = std::exchange(found->second, std::move(element));
+    else
+        elements_.emplace(identity, std::move(element));
     ++made_;
+    made->pass_ = pass_;
+    list(*made);
     made->node = view.node();
     made->tree = this;
     made->parent = parent;
@@ -130,19 +152,83 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
         made->previousDrawn_ = old->drawn;
         if (old->placed) made->previousFrame = old->frame;
         made->previousNode = old->node;
+        // The children it keeps were settled with this transform.
+        made->lastInner_ = std::move(old->lastInner_);
+        // Its children leave the tree unless the new element takes them again.
+        for (Element* child : old->children) candidates_.push_back(child->identity);
+        replaced_.push_back(std::move(replaced));
     }
-    old.reset();
     made->node->build(*made, *this);
     return made;
 }
 
-void Tree::adopt(Element& element) {
-    auto found = previous_.find(element.identity);
-    if (found == previous_.end()) return;
-    element.kept_ = true;
-    elements_.emplace(element.identity, std::move(found->second));
-    previous_.erase(found);
-    for (Element* child : element.children) adopt(*child);
+void Tree::refresh(Element& element, Element* parent) {
+    element.parent = parent;
+    element.parentIdentity = parent ? parent->identity : 0;
+    element.pass_ = pass_;
+    element.stale_ = false;
+    element.refreshed_ = true;
+    list(element);
+    // What it reports may depend on what changed inside (preferences, a scroll view's content).
+    if (element.node->hasEffects()) pend(element);
+    // Its node and environment are those of the last pass, so its children are made from the same views:
+    // only those marked stale need making again.
+    for (Element* child : std::exchange(element.staleChildren_, {})) {
+        if (child->pass_ == pass_) continue;
+        auto slot = std::find(element.children.begin(), element.children.end(), child);
+        if (slot == element.children.end()) continue;
+        Element* now = make(View(child->source()), &element, child->environment, child->identity);
+        if (now != child) {
+            now->stackAxis = child->stackAxis;
+            now->prior_ = std::make_unique<Element::Prior>(
+                Element::Prior{child->answers_, child->layoutFrame, child->placed});
+            *slot = now;
+        }
+        element.changed_.push_back(now);
+    }
+}
+
+void Tree::list(Element& element) {
+    if (element.listed_) return;
+    element.listed_ = true;
+    listed_.push_back(&element);
+}
+
+void Tree::verifySizes(Element& element) {
+    if (element.sizes_ != Element::Sizes::unknown) return;
+    element.sizes_ = Element::Sizes::same;
+    bool same = element.node->placesBySizes();
+    for (Element* child : element.changed_) {
+        if (!same) break;
+        if (child->refreshed_) {
+            verifySizes(*child);
+            same = child->sizes_ == Element::Sizes::same;
+            continue;
+        }
+        // Made again: the same answers to every size its parent asked of the one it replaced.
+        const Element::Prior* prior = child->prior_.get();
+        same = prior && !prior->answers.lost;
+        for (int i = 0; same && i < prior->answers.count; ++i) {
+            const auto& asked = prior->answers.measured[size_t(i)];
+            same = child->sizeThatFits(asked.proposal) == asked.size;
+        }
+    }
+    if (same) return;
+    element.sizes_ = Element::Sizes::changed;
+    element.answers_ = {};
+    element.measuredNext_ = 0;
+}
+
+bool Tree::placeChangedOnly(Element& element) {
+    verifySizes(element);
+    if (element.sizes_ != Element::Sizes::same) return false;
+    for (const Element* child : element.changed_) {
+        if (child->refreshed_ ? !child->placed : !child->prior_ || !child->prior_->placed) return false;
+    }
+    // Every size it was asked for stands, so its layout gives each child the frame it had.
+    for (Element* child : element.changed_)
+        child->place(child->refreshed_ ? child->layoutFrame : child->prior_->layoutFrame);
+    return true;
 }
 
 void Tree::releaseChildren(Element& element) {
@@ -151,13 +237,46 @@ void Tree::releaseChildren(Element& element) {
 }
 
 void Tree::release(Element& element) {
-    for (Element* child : element.children) release(*child);
+    // What this pass took of the subtree goes back, to be taken again or left.
+    for (Element* child : element.children) {
+        if (child->pass_ == pass_) release(*child);
+    }
+    std::erase(pending_, &element);
+    element.pending_ = false;
+    element.pass_ = 0;
+    candidates_.push_back(element.identity);
+}
+
+void Tree::takeOutLeftovers() {
+    for (uint64_t identity : std::exchange(candidates_, {})) {
+        auto found = elements_.find(identity);
+        if (found != elements_.end()) takeOut(*found->second);
+    }
+}
+
+void Tree::takeOut(Element& element) {
     auto found = elements_.find(element.identity);
-    if (found != elements_.end()) {
-        std::erase(pending_, &element);
-        element.pending_ = false;
-        previous_.emplace(element.identity, std::move(found->second));
-        elements_.erase(found);
+    if (found == elements_.end() || found->second.get() != &element || element.pass_ == pass_) return;
+    removed_.emplace(element.identity, std::move(found->second));
+    elements_.erase(found);
+    for (Element* child : element.children) takeOut(*child);
+}
+
+void Tree::forgetLeft() {
+    for (const auto& [identity, element] : removed_) {
+        if (!elements_.contains(identity)) state_.forget(identity);
+        for (uint64_t component : element->components) state_.forget(component);
+    }
+    // Components an element held before it was made again, and holds no longer.
+    for (const auto& replaced : replaced_) {
+        if (replaced->components.empty()) continue;
+        const Element* now = find(replaced->identity);
+        const std::unordered_set<uint64_t> held =
+            now ? std::unordered_set<uint64_t>(now->components.begin(), now->components.end())
+                : std::unordered_set<uint64_t>();
+        for (uint64_t component : replaced->components) {
+            if (!held.contains(component)) state_.forget(component);
+        }
     }
 }
 
@@ -209,9 +328,11 @@ void Tree::appendChildren(Element& parent, const std::vector<View>& views, const
 View Tree::evaluateComponent(uint64_t identity, const EnvironmentRef& environment,
                              const std::shared_ptr<const Node>& component, Element* host) {
     StateStore::Entry& entry = state_.entry(identity);
-    if (entry.body && entry.body->component == component && !dirty_.contains(identity) &&
+    if (entry.body && !dirty_.contains(identity) &&
+        (entry.body->component == component || component->sameAs(*entry.body->component)) &&
         (entry.body->environment == environment || *entry.body->environment == *environment)) {
         entry.body->host = host;
+        entry.body->component = component;
         return entry.body->body;
     }
     ++bodyRuns_;
@@ -223,10 +344,18 @@ View Tree::evaluateComponent(uint64_t identity, const EnvironmentRef& environmen
     return body;
 }
 
+// The element holding a marked body is made again; each element above it is refreshed, and knows which of
+// its children to look into, so the pass walks only the path down to the change.
 void Tree::markStale(uint64_t identity) {
     StateStore::Entry* entry = state_.find(identity);
-    if (!entry || !entry->body) return;
-    for (Element* e = entry->body->host; e && !e->stale_; e = e->parent) e->stale_ = true;
+    if (!entry || !entry->body || !entry->body->host) return;
+    entry->body->host->rebuild_ = true;
+    list(*entry->body->host);
+    for (Element* e = entry->body->host; e && !e->stale_; e = e->parent) {
+        e->stale_ = true;
+        list(*e);
+        if (e->parent) e->parent->staleChildren_.push_back(e);
+    }
 }
 
 void Tree::update(const View& root, QSizeF size, const Environment& environment) {
@@ -258,26 +387,29 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     QRectF oldBounds(QPointF(0, 0), size_);
     size_ = size;
 
+    ++pass_;
     dirty_ = {marked.begin(), marked.end()};
     for (uint64_t identity : marked) markStale(identity);
-    previous_ = std::move(elements_);
-    elements_.clear();
 
+    if (root_) candidates_.push_back(root_->identity);
     root_ = make(root, nullptr, environment_, childIdentity(0x15a1d, 0, root));
     QRectF bounds(QPointF(0, 0), size);
     QSizeF chosen = root_->sizeThatFits(Proposal(size));
     root_->place(QRectF(aligned(bounds, chosen, Alignment::center), chosen));
+    takeOutLeftovers();
 
     const bool still = environment_->get<ReduceMotion>() || environment_->get<MotionPaused>();
     const Animator::Scope scope = animator_->beginPass(transaction, still);
-    settle(*root_, QTransform(), 0, &scope);
+    // While animations run, every element is settled so the animator sees each one.
+    settleChangedOnly_ = animator_->isQuiet();
+    settle(*root_, QTransform(), 0, &scope, false);
     if (size != oldBounds.size()) {
         addDamage(oldBounds);
         addDamage(bounds);
     } else {
         collectDamage(*root_, 0);
     }
-    for (auto& [identity, element] : previous_) {
+    for (auto& [identity, element] : removed_) {
         if (element->node->drawsItself()) addDamage(element->drawn, element->spread_);
     }
     damageTouched();
@@ -286,30 +418,35 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     changes_ |= scrolledArea;
     // Views with a removal transition stay (owned by the animator) and leave after their effects ran.
     std::vector<Element*> gone;
-    for (auto& [identity, element] : previous_) {
+    for (auto& [identity, element] : removed_) {
         if (element->node->hasEffects()) gone.push_back(element.get());
     }
-    animator_->takeLeaving(previous_);
+    forgetLeft();
+    animator_->takeLeaving(removed_);
     std::vector<std::unique_ptr<Element>> removed;
-    for (auto& [identity, element] : previous_) {
+    for (auto& [identity, element] : removed_) {
         if (element->node->hasEffects()) removed.push_back(std::move(element));
     }
-    previous_.clear();
     dirty_.clear();
-
-    std::unordered_set<uint64_t> alive;
-    alive.reserve(elements_.size() * 2);
-    for (auto& [identity, element] : elements_) {
+    // Only the elements this pass took or placed carry its bookkeeping.
+    for (Element* element : std::exchange(listed_, {})) {
         if (element->appeared_ && !element->pending_) element->appeared_ = false;
-        alive.insert(identity);
-        alive.insert(element->components.begin(), element->components.end());
+        element->listed_ = false;
         element->kept_ = false;
         element->stale_ = false;
+        element->rebuild_ = false;
+        element->refreshed_ = false;
+        element->settledAll_ = true;
+        element->sizes_ = Element::Sizes::unknown;
         element->laidOut = false;
         element->previousFrame.reset();
         element->previousNode.reset();
+        element->prior_.reset();
+        element->staleChildren_.clear();
+        element->changed_.clear();
     }
-    state_.keepOnly(alive);
+    removed_.clear();
+    replaced_.clear();
     const bool followed = animator_->endPass();
     if (animator_->hasLeaving() || followed) {
         // Their anchors (found again after this pass) now cover them too; views drawn in a matched source's
@@ -385,6 +522,10 @@ void Tree::catchUp() {
         Element* element = find(identity);
         if (!element || element->contentLag.isNull()) continue;
         for (Element* child : element->children) moveDrawn(*child, element->contentLag);
+        // Its content stands where a settle with the new offset would put it.
+        if (element->lastInner_)
+            *element->lastInner_ *=
+                QTransform::fromTranslate(element->contentLag.x(), element->contentLag.y());
         element->contentLag = QPointF();
     }
 }
@@ -414,10 +555,37 @@ void Tree::refresh() {
     update(root, size_, environment);
 }
 
-// Works out where each element draws, in root coordinates, keeping last pass's cover for damage.
-void Tree::settle(Element& element, const QTransform& transform, double spread,
-                  const Animator::Scope* scope) {
-    if (element.kept_ || !scope) {
+namespace {
+// Nodes whose children are drawn with a transform of their own.
+bool movesContent(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::offset:
+        case NodeKind::scale:
+        case NodeKind::rotation:
+        case NodeKind::scrollView:
+        case NodeKind::transition:
+        case NodeKind::matchedGeometry:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+// Works out where each element draws, in root coordinates, keeping last pass's cover for damage. In a pass
+// with no animation running, what the pass neither made nor placed, under a transform that did not change,
+// draws where it drew: it is not visited.
+void Tree::settle(Element& element, const QTransform& transform, double spread, const Animator::Scope* scope,
+                  bool moved) {
+    const bool kept = element.kept_ || element.pass_ != pass_;
+    const bool sameSpread = element.spread_ == spread;
+    const bool changedOnly = scope && settleChangedOnly_ && !moved && sameSpread;
+    if (changedOnly && kept && !element.laidOut) {
+        element.previousCovered_ = element.covered;
+        element.previousDrawn_ = element.drawn;
+        return;
+    }
+    if (kept || element.refreshed_ || !scope) {
         element.previousCovered_ = element.covered;
         element.previousDrawn_ = element.drawn;
     }
@@ -428,13 +596,31 @@ void Tree::settle(Element& element, const QTransform& transform, double spread,
     Animator::Scope inside;
     if (scope) inside = animator_->visit(element, *scope, transform);
     const QTransform inner = contentTransform(element, transform);
+    bool innerMoved = moved;
+    if (movesContent(element.kind())) {
+        innerMoved = !element.lastInner_ || *element.lastInner_ != inner;
+        if (element.lastInner_)
+            *element.lastInner_ = inner;
+        else
+            element.lastInner_ = std::make_unique<QTransform>(inner);
+    }
     if (element.kind() == NodeKind::shadow) spread += element.node->drawingMargin();
     element.drawn = transform.mapRect(element.node->reach(element));
     element.covered = element.drawn;
     bool clips = element.node->clipsToFrame();
-    for (Element* child : element.children) {
-        settle(*child, inner, spread, scope ? &inside : nullptr);
-        if (!clips) element.covered |= child->covered;
+    if (changedOnly && element.refreshed_ && !element.laidOut && !innerMoved) {
+        // Kept in place: the children it kept cover what they covered.
+        if (!clips) element.covered |= element.previousCovered_;
+        for (Element* child : element.changed_) {
+            settle(*child, inner, spread, &inside, false);
+            if (!clips) element.covered |= child->covered;
+        }
+        element.settledAll_ = false;
+    } else {
+        for (Element* child : element.children) {
+            settle(*child, inner, spread, scope ? &inside : nullptr, innerMoved);
+            if (!clips) element.covered |= child->covered;
+        }
     }
     for (Element* leaving : element.leaving) {
         settle(*leaving, inner, spread, nullptr);
@@ -479,10 +665,12 @@ void Tree::animationFrame() {
 // shadow around it, as far as the blur spreads.
 void Tree::collectDamage(const Element& element, double spread) {
     // A kept subtree that covers what it covered is unchanged, unless animations moved things inside it.
-    const bool kept = element.kept_ || framing_;
-    if (element.kept_ && !framing_ && element.covered == element.previousCovered_) return;
+    const bool keptWhole = !framing_ && (element.kept_ || element.pass_ != pass_);
+    const bool kept = keptWhole || framing_;
+    if (keptWhole && element.covered == element.previousCovered_) return;
     bool own = element.node->drawsItself();
-    bool sameSelf = (kept || element.sameNode_) && element.drawn == element.previousDrawn_;
+    bool sameSelf =
+        (kept || element.sameNode_ || element.refreshed_) && element.drawn == element.previousDrawn_;
     if (own && !sameSelf && kept && element.kind() == NodeKind::clip &&
         element.as<ClipNode>().shape.isRectangle() && element.drawn.size() == element.frame.size() &&
         element.previousDrawn_.isValid()) {
@@ -500,7 +688,9 @@ void Tree::collectDamage(const Element& element, double spread) {
         return;
     }
     if (element.kind() == NodeKind::shadow) spread += element.node->drawingMargin();
-    for (const Element* child : element.children) collectDamage(*child, spread);
+    // Where only some children were settled, only they can have changed.
+    for (const Element* child : element.settledAll_ || framing_ ? element.children : element.changed_)
+        collectDamage(*child, spread);
 }
 
 void Tree::addDamage(const QRectF& rect, double spread) {

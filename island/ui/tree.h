@@ -17,9 +17,10 @@ class Keyboard;
 // A view laid out for one size: the elements made from the view's nodes, with their frames, environments
 // and identities. The elements stay between passes, keyed by identity. A pass keeps every element whose
 // node, environment and contents did not change, re-runs only the component bodies whose inputs changed
-// (a new node from a parent that ran again, a new environment, a state set, an observed signal), lays out
-// again only what moved and reports the rectangles that need drawing again. Everything runs on the main
-// thread.
+// (a new node with other inputs from a parent that ran again, a new environment, a state set, an observed
+// signal), lays out again only what moved and reports the rectangles that need drawing again. Its cost
+// follows what changed: it walks down from the root only along the elements marked stale above a change.
+// Everything runs on the main thread.
 class Tree {
   public:
     Tree() = default;
@@ -109,6 +110,16 @@ class Tree {
     void release(Element& element);
     // Asks for `element`'s afterPass at the end of this pass.
     void pend(Element& element);
+    // For elements while laying out. The number of the pass running (or last run).
+    uint64_t passNumber() const { return pass_; }
+    // Notes that the pass set some of `element`'s bookkeeping, to be reset when it ends.
+    void list(Element& element);
+    // Works out whether `element` (refreshed) still answers every size it answered, as its children that
+    // were made again do; if not, forgets its answers.
+    void verifySizes(Element& element);
+    // Places only the children of `element` (refreshed, placed where it was) that were made again, where
+    // they were, when its answers held; answers whether it did.
+    bool placeChangedOnly(Element& element);
     // The identity of the child at `slot` of a parent with `parentIdentity`.
     static uint64_t childIdentity(uint64_t parentIdentity, size_t slot, const View& child);
     // A component's body: the one from the last pass if nothing it depends on changed, else a new run.
@@ -116,10 +127,19 @@ class Tree {
                            const std::shared_ptr<const Node>& component, Element* host);
 
   private:
-    void adopt(Element& element);
     void markStale(uint64_t identity);
+    // Keeps `element` (same node and environment, something inside changed) and makes again only its
+    // children marked stale.
+    void refresh(Element& element, Element* parent);
+    // Moves the elements the pass did not take back, with everything below them, into `removed_`.
+    void takeOutLeftovers();
+    void takeOut(Element& element);
+    // Drops the records of identities that left the tree.
+    void forgetLeft();
     // With `scope`, a pass: the animator sees each element. Without, a frame of animations or views leaving.
-    void settle(Element& element, const QTransform& transform, double spread, const Animator::Scope* scope);
+    // `moved`: the transform its ancestors draw it with may differ from the last one.
+    void settle(Element& element, const QTransform& transform, double spread, const Animator::Scope* scope,
+                bool moved = true);
     void damageTouched();
     static void moveDrawn(Element& element, QPointF shift);
     // Turns the scrolls since the last pass into lag of the scroll views' content.
@@ -130,8 +150,17 @@ class Tree {
     void addDamage(const QRectF& rect, double spread = 0);
 
     std::unordered_map<uint64_t, std::unique_ptr<Element>> elements_;
-    std::unordered_map<uint64_t, std::unique_ptr<Element>> previous_;  // during a pass: not yet kept
-    std::unordered_set<uint64_t> dirty_;                               // during a pass
+    // During a pass: the elements no longer in the tree, once layout is done.
+    std::unordered_map<uint64_t, std::unique_ptr<Element>> removed_;
+    // During a pass: the identities of children of elements made again (or given back), which leave the
+    // tree unless the pass takes them again.
+    std::vector<uint64_t> candidates_;
+    // During a pass: the elements that others made again replaced, kept until it ends.
+    std::vector<std::unique_ptr<Element>> replaced_;
+    std::vector<Element*> listed_;        // during a pass: elements whose bookkeeping it set
+    std::unordered_set<uint64_t> dirty_;  // during a pass
+    uint64_t pass_ = 0;
+    bool settleChangedOnly_ = false;  // no animation runs: kept elements that did not move are not settled
     View view_;
     EnvironmentRef environment_;
     StateStore state_;

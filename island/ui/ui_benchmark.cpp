@@ -1,9 +1,11 @@
 // A frame of the island card, about 300 nodes (a header, rows of text, symbols and shapes), rebuilt, laid
 // out and drawn into a 568 × 680 image at 2x, beside the same frame drawn with direct QPainter calls. Then
 // the card with its shadow and rounded clip: a whole frame, against the frames of the retained tree where
-// only a hover on one row or a one-second timeline text changed. Then a spring moving the card's height, one
-// frame at a time, beside the same frames rebuilt whole. Repetitions and interleaving come from
-// the command line (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
+// only a hover on one row or a one-second timeline text changed, with 13 rows (what the card shows) up to
+// 10,000 rows below its clip, so the cost of a pass can be compared as the tree grows. Then a spring moving
+// the card's height, one frame at a time, beside the same frames rebuilt whole. Repetitions and
+// interleaving come from the command line (--benchmark_repetitions=N
+// --benchmark_enable_random_interleaving=true).
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
@@ -26,9 +28,9 @@ struct RowData {
     bool busy;
 };
 
-std::vector<RowData> rows() {
+std::vector<RowData> rows(int count = rowCount) {
     std::vector<RowData> data;
-    for (int i = 0; i < rowCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         data.push_back({QString("Refactor the session store, part %1").arg(i + 1),
                         QString("Edited store.cpp, connection.cpp and %1 more files").arg(i % 7),
                         QString("%1m").arg(i * 3 % 59), i % 3 == 0});
@@ -221,11 +223,11 @@ View panel(const std::vector<RowData>& data, std::vector<std::function<void()>>&
 struct Panel {
     ManualClock clock;
     Tree tree;
-    std::vector<RowData> data = rows();
+    std::vector<RowData> data;
     std::vector<std::function<void()>> hovers;
     QImage image{QSize(int(panelSize.width() * scale), int(panelSize.height() * scale)),
                  QImage::Format_ARGB32_Premultiplied};
-    Panel() {
+    explicit Panel(int count = rowCount) : data(rows(count)) {
         tree.setClock(clock);
         tree.update(panel(data, hovers), panelSize);
         image.fill(Qt::transparent);
@@ -255,9 +257,10 @@ double pixelsIn(const QRegion& region) {
     return pixels;
 }
 
-// The pointer moves onto or off one row: that row's body runs, and its rectangle is drawn again.
+// The pointer moves onto or off one row: that row's body runs, and its rectangle is drawn again. The
+// argument is the number of rows in the card.
 void BM_PanelHoverToggle(benchmark::State& state) {
-    Panel p;
+    Panel p(int(state.range(0)));
     double pixels = 0;
     for (auto _ : state) {
         p.hovers[6]();
@@ -270,7 +273,7 @@ void BM_PanelHoverToggle(benchmark::State& state) {
 
 // One second passes: the timeline's text runs again and only it is drawn again.
 void BM_PanelTimelineTick(benchmark::State& state) {
-    Panel p;
+    Panel p(int(state.range(0)));
     double pixels = 0;
     for (auto _ : state) {
         p.clock.advance(1s);
@@ -375,8 +378,14 @@ BENCHMARK(BM_DirectPainter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewLayerColdText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PanelFullFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PanelHoverToggle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PanelTimelineTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelHoverToggle)
+    ->ArgName("rows")
+    ->Arg(rowCount)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelTimelineTick)->ArgName("rows")->Arg(rowCount)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace island::ui

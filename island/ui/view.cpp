@@ -399,6 +399,17 @@ View Component(std::function<View(Context&)> body) {
     return View(node);
 }
 
+View View::componentNode(std::any input, const std::type_info& bodyType,
+                         bool (*equal)(const std::any&, const std::any&),
+                         std::function<View(Context&)> body) {
+    auto node = makeNode<ComponentNode>();
+    node->body = std::move(body);
+    node->input = std::move(input);
+    node->bodyType = &bodyType;
+    node->equal = equal;
+    return View(node);
+}
+
 View If(bool condition, View then, View otherwise) {
     auto node = makeNode<ConditionalNode>({condition ? std::move(then) : std::move(otherwise)});
     node->branch = condition;

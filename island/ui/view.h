@@ -313,6 +313,9 @@ class View {
     // For the templates above.
     View animationNode(std::optional<Animation> animation, std::any value,
                        std::function<bool(const std::any&, const std::any&)> equal) const;
+    static View componentNode(std::any input, const std::type_info& bodyType,
+                              bool (*equal)(const std::any&, const std::any&),
+                              std::function<View(Context&)> body);
     View changeNode(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
                     std::function<void(const std::any&, const std::any&)> action) const;
     View preferenceNode(const void* key, std::function<std::any(const Anchor*)> value) const;
@@ -405,7 +408,8 @@ struct GeometryProxy {
 
 View GeometryReader(std::function<View(const GeometryProxy&)> content);
 
-// Content that depends on the environment or keeps state of its own; see Context.
+// Content that depends on the environment or keeps state of its own; see Context. Its body runs again
+// whenever its parent runs again; the form with inputs below runs only when they changed.
 View Component(std::function<View(Context&)> body);
 
 // Conditional content with its own identity per branch, so state inside a branch resets when it flips.
@@ -643,6 +647,21 @@ struct TimelineContext {
 // Content that changes with time: it runs again on the schedule, alone, so only what it covers is drawn
 // again.
 View TimelineView(TimelineSchedule schedule, std::function<View(const TimelineContext&)> content);
+
+// A component whose body reads `input` (besides its state and environment): when its parent runs again
+// and makes it with an input equal to the last one, at the same place, it keeps its subtree and its body
+// does not run. Pass the body as a lambda: components made by different lambdas are never equal.
+template <std::equality_comparable Input, class Body>
+requires std::is_invocable_v<const Body&, Context&, const Input&> View Component(Input input, Body body) {
+    auto shared = std::make_shared<const Input>(std::move(input));
+    return View::componentNode(
+        std::any(shared), typeid(Body),
+        [](const std::any& a, const std::any& b) {
+            using Held = std::shared_ptr<const Input>;
+            return *std::any_cast<const Held&>(a) == *std::any_cast<const Held&>(b);
+        },
+        [shared, body = std::move(body)](Context& context) { return View(body(context, *shared)); });
+}
 
 // ---- Modifier templates --------------------------------------------------------------------------------
 
