@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "island/ui/nodes.h"
+#include "island/ui/tree.h"
 
 namespace island::ui {
 namespace {
@@ -119,6 +120,12 @@ void boxColumns(const QImage& source, QImage& target, int radius, std::vector<in
 }  // namespace
 
 QRectF visualBounds(const Element& element) {
+    if (!element.placed) return {};
+    // Settling worked out what it covers on screen with everything inside; brought back into its own
+    // coordinates, that bounds its drawing without a walk of its subtree (a list of thousands of rows).
+    bool invertible = false;
+    const QTransform back = Tree::transformOf(element).inverted(&invertible);
+    if (invertible) return back.mapRect(element.covered.translated(element.lagAbove()));
     QRectF out;
     boundsOf(element, QTransform(), out);
     return out;

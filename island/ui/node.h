@@ -188,6 +188,9 @@ class Element {
     // descendant. Damage is worked out from their changes.
     QRectF drawn;
     QRectF covered;
+    // Set when its children's covers run in order along this axis (each starts and ends no earlier than the
+    // one before, as a stack's rows do): drawing finds those in the damage by bisection.
+    std::optional<Axis> coversInOrder;
 
     // Node-specific results of the last layout.
     std::shared_ptr<const TextLayout> text;

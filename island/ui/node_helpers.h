@@ -27,7 +27,23 @@ inline Element& only(Element& self) {
 }
 
 inline void drawChildren(Element& self, Renderer& renderer) {
-    for (Element* child : self.children) {
+    auto first = self.children.begin();
+    auto end = self.children.end();
+    if (renderer.dirty && self.coversInOrder) {
+        // A long list: only the run of children that reaches into the damage.
+        const QRectF dirty = renderer.dirty->translated(-renderer.lag);
+        const bool vertical = *self.coversInOrder == Axis::vertical;
+        const double from = vertical ? dirty.top() : dirty.left();
+        const double to = vertical ? dirty.bottom() : dirty.right();
+        first = std::partition_point(first, end, [&](const Element* child) {
+            return (vertical ? child->covered.bottom() : child->covered.right()) <= from;
+        });
+        end = std::partition_point(first, end, [&](const Element* child) {
+            return (vertical ? child->covered.top() : child->covered.left()) < to;
+        });
+    }
+    for (auto it = first; it != end; ++it) {
+        Element* child = *it;
         if (!child->placed) continue;
         if (renderer.dirty && !child->covered.translated(renderer.lag).intersects(*renderer.dirty)) continue;
         child->node->draw(*child, renderer);

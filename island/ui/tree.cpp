@@ -570,6 +570,24 @@ bool movesContent(NodeKind kind) {
             return false;
     }
 }
+
+// The axis of a stack whose children's covers run in order along it, if they do.
+std::optional<Axis> coversRunInOrder(const Element& stack) {
+    const Axis axis = stack.as<StackNode>().axis;
+    const bool vertical = axis == Axis::vertical;
+    const Element* before = nullptr;
+    for (const Element* child : stack.children) {
+        const QRectF& at = child->covered;
+        if (before) {
+            const QRectF& last = before->covered;
+            if (vertical ? at.top() < last.top() || at.bottom() < last.bottom()
+                         : at.left() < last.left() || at.right() < last.right())
+                return std::nullopt;
+        }
+        before = child;
+    }
+    return axis;
+}
 }  // namespace
 
 // Works out where each element draws, in root coordinates, keeping last pass's cover for damage. In a pass
@@ -614,6 +632,8 @@ void Tree::settle(Element& element, const QTransform& transform, double spread, 
         for (Element* child : element.changed_) {
             settle(*child, inner, spread, &inside, false);
             if (!clips) element.covered |= child->covered;
+            // Its neighbours were not looked at: their order holds only if it covers what it covered.
+            if (child->covered != child->previousCovered_) element.coversInOrder.reset();
         }
         element.settledAll_ = false;
     } else {
@@ -621,6 +641,7 @@ void Tree::settle(Element& element, const QTransform& transform, double spread, 
             settle(*child, inner, spread, scope ? &inside : nullptr, innerMoved);
             if (!clips) element.covered |= child->covered;
         }
+        if (element.kind() == NodeKind::stack) element.coversInOrder = coversRunInOrder(element);
     }
     for (Element* leaving : element.leaving) {
         settle(*leaving, inner, spread, nullptr);
