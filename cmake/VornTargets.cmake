@@ -2,7 +2,8 @@
 #
 #   vorn_library(<name> SOURCES ... [LIBS ...])      one static library per folder
 #   vorn_tests(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...])
-#                                                   one GoogleTest program per folder, registered with CTest
+#                                                   one GoogleTest program per folder, registered with CTest;
+#                                                   the target vorn_test_programs builds all of them
 #   vorn_benchmark(<name> SOURCES ... [LIBS ...])   a Google Benchmark program; built, never run by CTest
 #   vorn_fuzzer(<name> SOURCES ... [LIBS ...])      a libFuzzer program, built only with VORN_FUZZERS (clang)
 #
@@ -21,6 +22,7 @@ function(vorn_tests name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE vorn_warnings ${ARG_LIBS} GTest::gmock)
+    add_dependencies(vorn_test_programs ${name})
     # PRE_TEST: list the tests when CTest runs rather than at build time, so a build never needs a display.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
