@@ -1,17 +1,33 @@
 #include "island/platform/local_server.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
+
+#include "island/platform/small_file.h"
 
 namespace island {
 
 namespace {
-std::optional<QString> readText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+
+// Regular files only, and only their first bytes: a FIFO, a device or a huge file in a server file's place
+// must not hold up or swamp the island.
+constexpr qint64 portFileLimit = 64;
+constexpr qint64 tokenFileLimit = 64 * 1024;
+
+std::optional<QString> readPortText(const QString& path) {
+    auto file = readSmallFile(path, portFileLimit);
+    if (!file) return std::nullopt;
+    // A line the limit cut may be a longer number than it shows.
+    if (file->cut) file->bytes.truncate(file->bytes.lastIndexOf('\n') + 1);
+    return QString::fromUtf8(file->bytes);
 }
+
+std::optional<QString> readTokenText(const QString& path) {
+    auto file = readSmallFile(path, tokenFileLimit);
+    if (!file || file->cut) return std::nullopt;
+    return QString::fromUtf8(file->bytes);
+}
+
 }  // namespace
 
 QString vornHome() {
@@ -38,17 +54,19 @@ std::optional<quint16> portNumber(const QString& text) {
 
 std::optional<LocalServer> localServer() {
     const auto home = vornHome();
-    auto portText = readText(home + "/serve-port");
+    auto portText = readPortText(home + "/serve-port");
     if (!portText) return std::nullopt;
     const std::optional<quint16> port = portNumber(*portText);
     if (!port) return std::nullopt;
-    auto tokenText = readText(home + "/serve-token");
+    auto tokenText = readTokenText(home + "/serve-token");
     if (!tokenText) return std::nullopt;
     return LocalServer{"ws://127.0.0.1:" + QString::number(*port), tokenText->trimmed()};
 }
 
 void LocalServerSearch::start() {
     if (!localServer()) {
+        if (!saidWaiting_ && waiting) waiting();
+        saidWaiting_ = true;
         retry_ = clock_.after(interval, [this] { start(); });
         return;
     }

@@ -24,12 +24,14 @@ QString vornHome();
 std::optional<quint16> portNumber(const QString& text);
 
 // Reads `serve-port` (see `portNumber`) and `serve-token` (trimmed of blanks and line ends) from the Vorn
-// home folder; nothing while either file is missing or unreadable, or the port file names no port (the
-// server may be writing it). Two tiny files, read again before every connect of the local link.
+// home folder; nothing while either file is missing, unreadable or no regular file, or the port file names
+// no port (the server may be writing it). Two tiny files, read again before every connect of the local
+// link: only their first bytes are read (a token longer than that is no token).
 std::optional<LocalServer> localServer();
 
-// Waits for the desktop app's local server: looks at once, then every 2.0 s without end, silently, and
-// calls `found` once when both files are there. Destroying the search stops it.
+// Waits for the desktop app's local server: looks at once, then every 2.0 s without end, and calls `found`
+// once when both files are there; `waiting` once when the first look finds none. Destroying the search
+// stops it.
 class LocalServerSearch {
   public:
     static constexpr Duration interval = std::chrono::milliseconds(2000);
@@ -37,7 +39,10 @@ class LocalServerSearch {
     LocalServerSearch(Clock& clock, std::function<void()> found) : clock_(clock), found_(std::move(found)) {}
     void start();
 
+    std::function<void()> waiting;
+
   private:
+    bool saidWaiting_ = false;
     Clock& clock_;
     std::function<void()> found_;
     Timer retry_;

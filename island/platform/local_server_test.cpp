@@ -1,6 +1,7 @@
 #include "island/platform/local_server.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,33 @@ TEST(PortNumberTest, OnlyTrimmedDecimalDigitsNameAPort) {
     for (const Case& c : cases) EXPECT_EQ(portNumber(QString::fromUtf8(c.text)), c.port) << c.text;
 }
 
+TEST_F(LocalServerTest, ServerFilesThatAreNoRegularFilesAreNoServerAndHoldNothingUp) {
+    write("serve-token", "secret\n");
+    // A FIFO would block the reader until someone writes; /dev/zero never ends.
+    ASSERT_EQ(::mkfifo((home.path() + "/serve-port").toUtf8().constData(), 0600), 0);
+    EXPECT_EQ(localServer(), std::nullopt);
+    QFile::remove(home.path() + "/serve-port");
+    ASSERT_TRUE(QFile::link("/dev/zero", home.path() + "/serve-port"));
+    EXPECT_EQ(localServer(), std::nullopt);
+    QFile::remove(home.path() + "/serve-port");
+    write("serve-port", "4711\n");
+    QFile::remove(home.path() + "/serve-token");
+    ASSERT_TRUE(QFile::link("/dev/zero", home.path() + "/serve-token"));
+    EXPECT_EQ(localServer(), std::nullopt);
+}
+
+TEST_F(LocalServerTest, OnlyTheStartOfALongPortFileIsRead) {
+    write("serve-token", "secret\n");
+    write("serve-port", "4711\n" + QByteArray(1024 * 1024, 'x'));
+    EXPECT_EQ(localServer(), (LocalServer{"ws://127.0.0.1:4711", "secret"}));
+    // A port line the read cut off is no port, even when what was read looks like one.
+    write("serve-port", QByteArray(60, ' ') + "4711" + QByteArray(10, '2') + "\n");
+    EXPECT_EQ(localServer(), std::nullopt);
+    write("serve-token", QByteArray(200 * 1024, 't'));
+    write("serve-port", "4711\n");
+    EXPECT_EQ(localServer(), std::nullopt) << "a token too long to be one";
+}
+
 TEST_F(LocalServerTest, PortFileThatNamesNoPortIsNoServerYet) {
     write("serve-token", " \n");
     write("serve-port", "4000\r\n");
@@ -81,11 +109,14 @@ TEST_F(LocalServerTest, VornHomeWinsOverTheHomeFolder) {
 
 TEST_F(LocalServerTest, SearchLooksEveryTwoSecondsUntilBothFilesExistThenStops) {
     ManualClock clock;
-    int found = 0;
+    int found = 0, waiting = 0;
     LocalServerSearch search(clock, [&] { ++found; });
+    search.waiting = [&] { ++waiting; };
     search.start();
     EXPECT_EQ(found, 0);
+    EXPECT_EQ(waiting, 1) << "says it waits when the first look finds nothing";
     clock.advance(std::chrono::seconds(60));  // keeps looking, without end
+    EXPECT_EQ(waiting, 1) << "and says it once";
     write("serve-port", "4711");
     write("serve-token", "t");
     clock.advance(std::chrono::milliseconds(1999));
@@ -101,10 +132,12 @@ TEST_F(LocalServerTest, SearchFindsAServerThatIsAlreadyThereAtOnce) {
     ManualClock clock;
     write("serve-port", "4711");
     write("serve-token", "t");
-    int found = 0;
+    int found = 0, waiting = 0;
     LocalServerSearch search(clock, [&] { ++found; });
+    search.waiting = [&] { ++waiting; };
     search.start();
     EXPECT_EQ(found, 1);
+    EXPECT_EQ(waiting, 0);
 }
 
 }  // namespace

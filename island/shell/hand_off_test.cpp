@@ -1,6 +1,7 @@
 #include "island/shell/hand_off.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -51,6 +52,52 @@ TEST_F(HandOffTest, PrepareMakesTheDoneFolderAndWritesThePid) {
     QFile again(folder.eventsMarker());
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), "7");
+}
+
+TEST_F(HandOffTest, TheMarkerReplacesALinkInItsPlaceWithoutWritingThroughIt) {
+    QTemporaryDir outside;
+    write(outside.path() + "/precious", "keep me");
+    QFile::remove(folder.eventsMarker());
+    ASSERT_TRUE(QFile::link(outside.path() + "/precious", folder.eventsMarker()));
+    folder.prepare(77);
+    QFile precious(outside.path() + "/precious");
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), "keep me");
+    EXPECT_FALSE(QFileInfo(folder.eventsMarker()).isSymLink());
+    QFile marker(folder.eventsMarker());
+    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(marker.readAll(), "77");
+}
+
+TEST_F(HandOffTest, ReleasingRemovesTheMarkerOnlyWhileItNamesThisProcess) {
+    folder.release(4241);
+    EXPECT_TRUE(QFile::exists(folder.eventsMarker())) << "another island's marker stays";
+    folder.release(4242);
+    EXPECT_FALSE(QFile::exists(folder.eventsMarker()));
+    folder.release(4242);  // already gone: nothing to do
+}
+
+TEST_F(HandOffTest, OnlyTheStartOfAHugeNoteIsReadAndAHugeRecordGivesNoRows) {
+    // The cut falls inside a two-byte character, which goes whole.
+    QByteArray huge = QByteArray(HandOffFolder::noteLimit - 1, 'a') + "\xc3\xa9" + QByteArray(1 << 20, 'b');
+    note("S1", huge);
+    // A waiting record that would read, were it read whole.
+    write(folder.waitingDir() + "/S1.json",
+          QByteArray(oneTask) + QByteArray(HandOffFolder::recordLimit, ' '));
+    auto finished = folder.takeFinished();
+    ASSERT_EQ(finished.size(), 1u);
+    ASSERT_TRUE(finished[0].note);
+    EXPECT_EQ(*finished[0].note, QString(HandOffFolder::noteLimit - 1, 'a'));
+    EXPECT_FALSE(finished[0].rows);
+    EXPECT_TRUE(left(folder.waitingDir()).isEmpty());
+}
+
+TEST_F(HandOffTest, AFifoInDoneIsRemovedUnread) {
+    ASSERT_EQ(::mkfifo((folder.doneDir() + "/S1").toUtf8().constData(), 0600), 0);
+    auto finished = folder.takeFinished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].note, std::nullopt);
+    EXPECT_TRUE(left(folder.doneDir()).isEmpty());
 }
 
 TEST_F(HandOffTest, NotesArriveOldestFirstWhateverTheirNames) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace island {
+
+// What `readSmallFile` found: the file's first bytes, and whether it went on past them.
+struct SmallFile {
+    QByteArray bytes;
+    bool cut = false;
+    bool operator==(const SmallFile&) const = default;
+};
+
+enum class Links { follow, refuse };
+
+// Reads at most `limit` bytes of a regular file. Nothing when the path names no regular file (a FIFO, a
+// device, a folder), cannot be opened, or is a symbolic link while links are refused. The file is opened
+// without waiting, so a FIFO put in a file's place never holds the caller up.
+std::optional<SmallFile> readSmallFile(const QString& path, qint64 limit, Links links = Links::follow);
+
+// Replaces the file at `path` with `bytes` through a temporary beside it renamed into place: a symbolic link
+// at `path` is replaced itself, never written through. Answers whether it worked.
+bool replaceFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace island
