@@ -11,13 +11,18 @@ std::optional<QJsonValue> Defaults::value(const QString& key) const {
 }
 
 void Defaults::setValue(const QString& key, const QJsonValue& value) {
+    // An unchanged value is not written again: the file is shared, and each save is a chance to lose a
+    // change another program made at that moment.
+    auto found = values_.constFind(key);
+    if (found != values_.constEnd() && *found == value) return;
     values_.insert(key, value);
-    written();
+    written(key);
 }
 
 void Defaults::remove(const QString& key) {
+    if (!values_.contains(key)) return;
     values_.remove(key);
-    written();
+    written(key);
 }
 
 std::optional<QString> Defaults::string(const QString& key) const {

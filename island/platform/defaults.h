@@ -15,7 +15,8 @@ namespace island {
 // thread; a file-backed subclass saves and re-reads in the background.
 //
 // Typed getters answer nothing when the key is missing or holds a value of another type, so a setting
-// written by hand with the wrong type reads as unset rather than as a wrong value.
+// written by hand with the wrong type reads as unset rather than as a wrong value. Writing the value a key
+// already holds changes nothing and saves nothing.
 class Defaults : public QObject {
     Q_OBJECT
   public:
@@ -54,8 +55,8 @@ class Defaults : public QObject {
   protected:
     // Replaces every value, as when the backing file changed; emits `changed` when anything differs.
     void replaceAll(const QJsonObject& values);
-    // Called after every write made through this object.
-    virtual void written() {}
+    // Called after every write made through this object that changed the key's value (or removed it).
+    virtual void written(const QString& /*key*/) {}
     // Records how the last save went: an empty text for success.
     void saved(const QString& error);
 

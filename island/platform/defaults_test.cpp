@@ -89,22 +89,94 @@ TEST_F(FileDefaultsTest, MissingFileReadsAsNoSettings) {
 }
 
 TEST_F(FileDefaultsTest, DamagedFileIsKeptAsideBeforeTheFirstSave) {
-    for (const QByteArray& damaged :
-         {QByteArray(R"({"island.placement": "bottom", )"), QByteArray("[1, 2]")}) {
-        writeFile(damaged);
+    struct Case {
+        QByteArray damaged;
+        QJsonObject kept;
+    };
+    const Case cases[] = {
+        {R"({"island.placement": "bottom", )", {{"island.placement", "bottom"}}},
+        {"[1, 2]", {}},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path() + ".bad");
+        writeFile(c.damaged);
         {
             FileDefaults defaults(path());
-            EXPECT_TRUE(defaults.all().isEmpty());
+            EXPECT_EQ(defaults.all(), c.kept) << c.damaged.constData();
             defaults.setString(keys::mode, "compact");
             defaults.flush();
             drainEvents();
             EXPECT_TRUE(defaults.saveError().isEmpty());
         }
         QFile aside(path() + ".bad");
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << damaged.constData();
-        EXPECT_EQ(aside.readAll(), damaged);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << c.damaged.constData();
+        EXPECT_EQ(aside.readAll(), c.damaged);
         EXPECT_EQ(FileDefaults(path()).string(keys::mode), "compact");
     }
+}
+
+TEST_F(FileDefaultsTest, OneBadEntryCostsOnlyThatEntry) {
+    // A byte that is no UTF-8 inside one value; braces and commas inside strings and nested values.
+    writeFile(
+        "{\n  \"island.placement\": \"bottom\",\n  \"island.mode\": \"\xff\xfe\",\n"
+        "  \"island.worktreeByProject\": {\"/a,b}\": \"x]\", \"/c\": \"y\"},\n"
+        "  \"island.tap\": \"double\"\n}\n");
+    {
+        FileDefaults defaults(path());
+        EXPECT_EQ(defaults.string(keys::placement), "bottom");
+        EXPECT_EQ(defaults.string(keys::tap), "double");
+        EXPECT_EQ(defaults.stringMap(keys::worktreeByProject),
+                  (std::map<QString, QString>{{"/a,b}", "x]"}, {"/c", "y"}}));
+        EXPECT_EQ(defaults.value(keys::mode), std::nullopt);
+    }
+    // What read is in the file again, so the desktop app and the next start see it too.
+    EXPECT_EQ(FileDefaults(path()).string(keys::tap), "double");
+}
+
+TEST_F(FileDefaultsTest, ASecondDamagedStartKeepsTheFirstCopy) {
+    writeFile("first damage {");
+    { FileDefaults defaults(path()); }
+    writeFile("second damage {");
+    { FileDefaults defaults(path()); }
+    auto read = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    EXPECT_EQ(read(path() + ".bad"), "first damage {");
+    EXPECT_EQ(read(path() + ".bad-2"), "second damage {");
+}
+
+TEST_F(FileDefaultsTest, WritingAnUnchangedValueSavesNothing) {
+    writeFile(R"({"island.captureTaken": false})");
+    FileDefaults defaults(path());
+    // Another program writes the file in its own layout; an unchanged write must leave it as it is.
+    const QByteArray theirs = R"({"island.captureTaken":false,"island.key":"option"})";
+    writeFile(theirs);
+    for (int i = 0; i < 100; ++i) defaults.setBoolean(keys::captureTaken, false);
+    defaults.flush();
+    drainEvents();
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), theirs);
+}
+
+TEST_F(FileDefaultsTest, ASaveWritesItsKeyIntoTheFileAsItIsNow) {
+    writeFile(R"({"island.placement": "notch"})");
+    FileDefaults defaults(path());
+    // Another program changes one setting and adds another; the island, not having read that yet, saves
+    // a setting of its own.
+    writeFile(R"({"island.placement": "bottom", "island.key": "option"})");
+    defaults.setBoolean(keys::captureTaken, true);
+    defaults.remove(keys::tap);  // not there: nothing to save
+    defaults.flush();
+    drainEvents();
+    FileDefaults again(path());
+    EXPECT_EQ(again.string(keys::placement), "bottom");
+    EXPECT_EQ(again.string(keys::key), "option");
+    EXPECT_EQ(again.boolean(keys::captureTaken), true);
+    // The island's own copy has caught up with the file.
+    EXPECT_EQ(defaults.string(keys::placement), "bottom");
+    EXPECT_EQ(defaults.string(keys::key), "option");
 }
 
 TEST_F(FileDefaultsTest, FailedSaveIsReportedForTheCallerToShow) {

@@ -15,14 +15,74 @@ namespace island {
 
 namespace {
 
+// How a settings file reads: no file is no settings; a file that is not a JSON object is damaged.
+struct FileRead {
+    enum class State { missing, good, damaged } state;
+    QJsonObject values;  // good: every setting; damaged: every entry that still reads
+};
+
+// Bounds a top-level member of the object text from `from`: the offset of the ',' or '}' that ends it at
+// depth 0, or the end of the text. Strings are skipped whole, so their commas and braces do not count.
+qsizetype memberEnd(const QByteArray& text, qsizetype from) {
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) return i;
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+// The members of a damaged object that still read on their own: one bad byte costs its entry, not the file.
+QJsonObject salvage(const QByteArray& text) {
+    QJsonObject values;
+    qsizetype start = text.indexOf('{');
+    if (start < 0) return values;
+    for (qsizetype at = start + 1; at < text.size();) {
+        const qsizetype end = memberEnd(text, at);
+        QJsonParseError error{};
+        auto member = QJsonDocument::fromJson('{' + text.mid(at, end - at) + '}', &error);
+        if (error.error == QJsonParseError::NoError && member.isObject()) {
+            const QJsonObject object = member.object();
+            for (auto it = object.begin(); it != object.end(); ++it) values.insert(it.key(), it.value());
+        }
+        at = end + 1;
+    }
+    return values;
+}
+
+FileRead readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {FileRead::State::missing, {}};
+    const QByteArray text = file.readAll();
+    QJsonParseError error{};
+    auto document = QJsonDocument::fromJson(text, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        return {FileRead::State::good, document.object()};
+    }
+    return {FileRead::State::damaged, salvage(text)};
+}
+
 // The settings in the file: an empty object when there is no file, nothing when it holds no JSON object.
 std::optional<QJsonObject> readObject(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QJsonObject{};
-    QJsonParseError error{};
-    auto document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    return document.object();
+    FileRead read = readFile(path);
+    if (read.state == FileRead::State::damaged) return std::nullopt;
+    return read.values;
 }
 
 // Saves through a temporary beside the file, renamed over it at the end; answers why that failed, or an
@@ -52,10 +112,13 @@ void removeStaleTemporaries(const QString& path) {
     }
 }
 
-// A file that holds no settings we can read is kept aside before our first save replaces it.
+// A file that does not read whole is kept aside before our first save replaces it. An earlier copy is
+// never replaced: the second goes to `.bad-2`, and so on.
 void keepDamagedAside(const QString& path) {
-    const QString aside = path + ".bad";
-    QFile::remove(aside);
+    QString aside = path + ".bad";
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n) {
+        aside = path + ".bad-" + QString::number(n);
+    }
     QFile::rename(path, aside);
 }
 
@@ -76,10 +139,12 @@ FileDefaults::FileDefaults(QString path, QObject* parent) : Defaults(parent), pa
     saves_.setMaxThreadCount(1);
     // Read once, at start-up, before anyone asks for a setting.
     removeStaleTemporaries(path_);
-    if (auto values = readObject(path_)) {
-        replaceAll(*values);
-    } else {
+    FileRead read = readFile(path_);
+    replaceAll(read.values);
+    if (read.state == FileRead::State::damaged) {
         keepDamagedAside(path_);
+        // What still read is saved at once, so the file holds what the island goes by.
+        if (!read.values.isEmpty()) saved(writeObject(path_, read.values));
     }
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { reread(); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { reread(); });
@@ -106,13 +171,27 @@ void FileDefaults::watch() {
     if (QFileInfo::exists(path_) && !watcher_.files().contains(path_)) watcher_.addPath(path_);
 }
 
-void FileDefaults::written() {
+void FileDefaults::written(const QString& key) {
     ++pendingSaves_;
-    saves_.start([target = QPointer(this), path = path_, values = all()] {
-        QString error = writeObject(path, values);
-        onMainThread(target, [error = std::move(error)](FileDefaults& self) {
+    // Only the key that changed is saved, into the file as it is when the save runs: another program's
+    // changes to other keys since our last read are kept.
+    saves_.start([target = QPointer(this), path = path_, key, value = value(key), held = all()] {
+        FileRead read = readFile(path);
+        // A file another program is halfway through writing is no base; ours is the best guess then.
+        QJsonObject values = read.state == FileRead::State::damaged ? held : read.values;
+        const QJsonObject before = values;
+        if (value) {
+            values.insert(key, *value);
+        } else {
+            values.remove(key);
+        }
+        QString error;
+        if (values != before || read.state != FileRead::State::good) error = writeObject(path, values);
+        onMainThread(target, [error = std::move(error), values = std::move(values)](FileDefaults& self) {
             --self.pendingSaves_;
             self.saved(error);
+            // With no save behind it, the merged file is the truth; a change read meanwhile shows now.
+            if (self.pendingSaves_ == 0) self.replaceAll(values);
         });
     });
 }

@@ -8,12 +8,14 @@
 namespace island {
 
 // Settings kept as one JSON object in a file (by default `vorn-island/defaults.json` in the XDG config
-// folder). The file is read once when the object is made; afterwards every write is saved on a worker
-// thread, one save after the other, and a change that another program makes to the file is read back on a
-// worker thread and applied on the main thread. A file that is missing reads as no settings; one that is
-// damaged (not JSON, or not an object) too, but it is first kept aside as `defaults.json.bad`, so the next
-// save cannot take the settings it held with it. A save that fails is reported (`saveFailed`), and the
-// temporaries of saves that were cut short are removed when the file is first read.
+// folder), shared with the desktop app. The file is read once when the object is made; afterwards every
+// change is saved on a worker thread, one save after the other, each writing only its key into the file as
+// it is at that moment, and a change that another program makes to the file is read back on a worker
+// thread and applied on the main thread. A file that is missing reads as no settings; one that is damaged
+// (not JSON, or not an object) gives every entry that still reads on its own, and is first kept aside as
+// `defaults.json.bad` (`.bad-2` and on when that exists), so no save takes what it held with it. A save
+// that fails is reported (`saveFailed`), and the temporaries of saves that were cut short are removed when
+// the file is first read.
 class FileDefaults final : public Defaults {
     Q_OBJECT
   public:
@@ -27,7 +29,7 @@ class FileDefaults final : public Defaults {
     void flush();
 
   protected:
-    void written() override;
+    void written(const QString& key) override;
 
   private:
     void watch();
