@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +13,18 @@ namespace island::orbs {
 namespace {
 
 constexpr int drawSize = 64;
+
+// The id as the script gets it: a long id costs the script time in proportion to its length, so past a few
+// hundred bytes it is handed over as a hash of the whole id, which still picks one face for one id.
+QString scriptId(const std::string& id) {
+    if (id.size() <= BotFaces::longestId) return QString::fromStdString(id);
+    std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a, 64 bits
+    for (unsigned char byte : id) {
+        hash ^= byte;
+        hash *= 0x100000001b3ULL;
+    }
+    return QStringLiteral("#") + QString::number(hash, 16).rightJustified(16, QLatin1Char('0'));
+}
 
 // Interrupts the engine when the budget runs out before it is destroyed.
 class Watchdog {
@@ -101,13 +114,14 @@ std::shared_ptr<BotFacePicture> BotFaces::face(const Bot& bot) {
         avatar.setProperty(QStringLiteral("shape"), QString::fromStdString(bot.avatar->shape));
         avatar.setProperty(QStringLiteral("hue"), bot.avatar->hue);
     }
-    QJSValueList arguments{QJSValue(QString::fromStdString(bot.id)), avatar, QJSValue(drawSize)};
+    QJSValueList arguments{QJSValue(scriptId(bot.id)), avatar, QJSValue(drawSize)};
     QJSValue result = bounded([&] { return draw_->call(arguments); });
-    if (result.isError() || result.isUndefined() || result.isNull()) return nullptr;
-
-    auto renderer = std::make_unique<QSvgRenderer>(result.toString().toUtf8());
-    if (!renderer->isValid()) return nullptr;
-    auto picture = std::make_shared<BotFacePicture>(std::move(renderer));
+    std::shared_ptr<BotFacePicture> picture;
+    if (!result.isError() && !result.isUndefined() && !result.isNull()) {
+        auto renderer = std::make_unique<QSvgRenderer>(result.toString().toUtf8());
+        if (renderer->isValid()) picture = std::make_shared<BotFacePicture>(std::move(renderer));
+    }
+    // A failure is kept too: the script would fail again, and every redraw would pay for it.
     cache_.emplace(bot, picture);
     return picture;
 }

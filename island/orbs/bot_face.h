@@ -33,12 +33,15 @@ class BotFacePicture {
 // Draws bots' faces by running the face script (`botface.js`, a resource of the program) in a JavaScript
 // engine: `botFace(id, avatar, 64)` with the values passed as arguments, never written into source text.
 // The script is loaded once; a script that cannot load disables every face for good. Faces are cached by
-// the whole `Bot` value, so a bot whose record changes is drawn again; failures are not cached. Each run
-// of the script is bounded in time: a script that runs too long is interrupted and yields no face.
+// the whole `Bot` value, so a bot whose record changes is drawn again; a bot the script gives no face is
+// remembered as faceless for the session. Each run of the script is bounded in time: a script that runs
+// too long is interrupted and yields no face. An id longer than `longestId` bytes reaches the script as a
+// hash of the whole id.
 // Main thread only.
 class BotFaces {
   public:
     static constexpr auto defaultBudget = std::chrono::milliseconds(250);
+    static constexpr std::size_t longestId = 256;
 
     explicit BotFaces(QString scriptPath = QStringLiteral(":/orbs/botface.js"),
                       std::chrono::milliseconds budget = defaultBudget);

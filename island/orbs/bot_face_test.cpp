@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <set>
 
 namespace island::orbs {
 namespace {
@@ -116,7 +117,7 @@ class ScriptFixture : public ::testing::Test {
     Bot bot = botWith("bot-1", BotAvatar{"circle", 200});
 };
 
-TEST_F(ScriptFixture, AScriptThatThrowsOrGivesNoPictureGivesNoFaceAndIsTriedAgain) {
+TEST_F(ScriptFixture, AScriptThatThrowsOrGivesNoPictureGivesNoFaceAndIsNotRunAgainForThatBot) {
     const char* scripts[] = {
         "function botFace() { throw new Error('no face today'); }",
         "function botFace() { return 42; }",
@@ -130,7 +131,11 @@ TEST_F(ScriptFixture, AScriptThatThrowsOrGivesNoPictureGivesNoFaceAndIsTriedAgai
         EXPECT_EQ(faces.face(bot), nullptr) << script;
         int runs = faces.scriptRuns();
         EXPECT_EQ(faces.face(bot), nullptr) << script;
-        EXPECT_EQ(faces.scriptRuns(), runs + 1) << "failures are not cached: " << script;
+        EXPECT_EQ(faces.scriptRuns(), runs) << "every redraw would pay for the failure again: " << script;
+        Bot changed = bot;
+        changed.name = "Renamed";
+        EXPECT_EQ(faces.face(changed), nullptr) << script;
+        EXPECT_EQ(faces.scriptRuns(), runs + 1) << "a changed record is tried: " << script;
     }
 }
 
@@ -164,6 +169,36 @@ TEST_F(ScriptFixture, ASlowScriptIsInterruptedAndTheEngineStaysUsable) {
     auto face = faces.face(botWith("quick", std::nullopt));
     ASSERT_NE(face, nullptr) << "the next run is not interrupted";
     EXPECT_EQ(face->image(64).pixelColor(32, 32), QColor(Qt::red));
+}
+
+TEST_F(ScriptFixture, ALongIdReachesTheScriptBoundedAndStillPicksOneFacePerId) {
+    // Draws only for ids of a bounded length, in a grey that the id picks.
+    auto faces = facesWith(
+        "function botFace(id) {"
+        "  if (id.length > 300) return 'too long';"
+        "  var h = 0; for (var i = 0; i < id.length; i++) h = (h * 31 + id.charCodeAt(i)) % 200;"
+        "  var g = (h + 40).toString(16); if (g.length < 2) g = '0' + g;"
+        "  return '<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">'"
+        "       + '<rect width=\"8\" height=\"8\" fill=\"#' + g + g + g + '\"/></svg>';"
+        "}");
+    const std::string longId(1 << 20, 'a');
+    auto face = faces.face(botWith(longId, std::nullopt));
+    ASSERT_NE(face, nullptr) << "the script got the whole megabyte";
+    Bot again = botWith(longId, std::nullopt);
+    again.name = "Another record, the same id";
+    auto same = faces.face(again);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->image(8).pixelColor(4, 4), face->image(8).pixelColor(4, 4));
+    // Ids that differ only past the bound are still told apart.
+    std::set<QRgb> greys;
+    for (char last : {'b', 'c', 'd', 'e', 'f'}) {
+        auto other = faces.face(botWith(longId + last, std::nullopt));
+        ASSERT_NE(other, nullptr);
+        greys.insert(other->image(8).pixel(4, 4));
+    }
+    EXPECT_GT(greys.size(), 1u);
+    // A short id reaches the script as it is.
+    EXPECT_NE(faces.face(botWith("short", std::nullopt)), nullptr);
 }
 
 TEST_F(ScriptFixture, TheScriptReceivesIdAvatarAndSizeAsArguments) {

@@ -155,7 +155,8 @@ ORB_PIXEL_LOOP void glassRow(const Field f, const Grid grid, float uy, Span span
         arc *= arc;
         arc *= arc;
         float rim4 = rim * rim * rim * rim;
-        float rimLight = f.rimStrength * rim4 + f.arc * arc * (0.2f + 0.8f * rim);
+        // The arc fades inward to nothing, so its angle never reaches the centre as a wedge.
+        float rimLight = f.rimStrength * rim4 + f.arc * arc * rim * (0.2f + 0.8f * rim);
         r += rr * rimLight, g += rg * rimLight, b += rb * rimLight;
 
         // The window highlight, a soft sheen, and the caustic low on the far side.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "island/orbs/prism.h"
 
 namespace island::orbs {
@@ -83,6 +86,31 @@ TEST(Lens, TheVoiceBrightensTheRim) {
         return brightest;
     };
     EXPECT_GT(rim(loud), rim(quiet) + 30);
+}
+
+TEST(Lens, TheTranscribingArcStaysOnTheRim) {
+    // A plain grey picture behind the glass, so only the glass's own light varies around the centre.
+    QImage grey(192, 192, QImage::Format_RGB32);
+    grey.fill(QColor(90, 90, 90));
+    Lens lens;
+    LensArgs args = argsFor(&grey, 0, 0, 1);
+    args.curl = 1;
+    args.spin = std::numbers::pi_v<float> / 3;  // the arc points along +x
+    const QImage& image = lens.draw(args, 2);
+    // Lightness along +x against the mean of the seven other directions, `distance` pixels from the centre.
+    auto excess = [&](float distance) {
+        int along = 0, others = 0;
+        for (int k = 0; k < 8; ++k) {
+            float angle = k * std::numbers::pi_v<float> / 4;
+            QColor c = at(image, 80 + int(distance * std::cos(angle)), 80 + int(distance * std::sin(angle)));
+            (k == 0 ? along : others) += c.red() + c.green() + c.blue();
+        }
+        return along - others / 7;
+    };
+    EXPECT_GT(excess(64), 25) << "the arc shows at the rim";
+    for (float distance : {8.0f, 16.0f, 24.0f}) {
+        EXPECT_LT(excess(distance), 12) << "no wedge toward the centre, at " << distance;
+    }
 }
 
 }  // namespace

@@ -135,12 +135,13 @@ ORB_PIXEL_LOOP void shadeRow(const Field f, const Grid grid, float uy, Span span
         rr = mixf(0.9f, 0.25f + 1.0f * rr, f.spectral);
         rg = mixf(0.92f, 0.25f + 1.0f * rg, f.spectral);
         rb = mixf(1.0f, 0.25f + 1.0f * rb, f.spectral);
-        // While transcribing a bright arc runs round the rim.
+        // While transcribing a bright arc runs round the rim; it fades inward to nothing, or its angle would
+        // reach the centre as a wedge.
         float arc = maxf(0, ex * f.arcCos + ey * f.arcSin);
         arc *= arc;
         arc *= arc;
         arc *= arc;
-        float rimLight = f.rimStrength * rim3 + f.arc * arc * (0.3f + 0.7f * rim);
+        float rimLight = f.rimStrength * rim3 + f.arc * arc * rim * (0.3f + 0.7f * rim);
         r += rr * rimLight, g += rg * rimLight, b += rb * rimLight;
 
         // Highlights: a sharp one up left (softened by frost) and a faint bounce down right.

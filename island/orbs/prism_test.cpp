@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace island::orbs {
 namespace {
@@ -110,6 +112,31 @@ TEST(Prism, FrostVeilsTheColours) {
     QColor a = at(clear, 0.3f, 0.3f), b = at(frosted, 0.3f, 0.3f);
     EXPECT_LT(chroma(b), chroma(a));
     EXPECT_GT(lightness(b), lightness(a));
+}
+
+// Lightness in the direction of the transcribing arc against the mean of the other directions, at a
+// distance from the centre.
+int arcExcess(const QImage& image, float distance, float arcAngle) {
+    int along = 0, others = 0;
+    for (int k = 0; k < 8; ++k) {
+        float angle = arcAngle + k * std::numbers::pi_v<float> / 4;
+        int light = lightness(at(image, distance * std::cos(angle), distance * std::sin(angle)));
+        (k == 0 ? along : others) += light;
+    }
+    return along - others / 7;
+}
+
+TEST(Prism, TheTranscribingArcStaysOnTheRim) {
+    Prism prism;
+    PrismArgs args = argsFor(states[4]);
+    args.curl = 1;
+    // The arc points along +x at this spin.
+    args.spin = std::numbers::pi_v<float> / 3;
+    const QImage& image = prism.draw(args, 2);
+    EXPECT_GT(arcExcess(image, 0.76f, 0), 60) << "the arc shows at the rim";
+    for (float distance : {0.1f, 0.2f, 0.3f}) {
+        EXPECT_LT(arcExcess(image, distance, 0), 25) << "no wedge toward the centre, at " << distance;
+    }
 }
 
 TEST(Prism, TheImageIsReusedBetweenFrames) {
