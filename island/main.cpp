@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
         c.reposition = [&shell] { shell.place(); };
         c.takeKeys = [&shell] { shell.takeKeys(); };
         c.pillChanged = [&shell] { shell.pillChanged(); };
+        c.vornInFront = [&shell] { return shell.vornInFront(); };
         QObject::connect(&shell, &island::IslandShell::shownChanged, &c,
                          [&c](bool shown) { c.setShown(shown); });
         auto dictating = [&c] {

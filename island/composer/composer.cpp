@@ -17,9 +17,12 @@ std::string storedText(const Defaults& defaults, const char* key) {
     return defaults.string(key).value_or(QString()).toStdString();
 }
 
+// A count the island keeps (pinches, drawing hints): another program may have written any number there, so
+// it is held to a range a count can reach and still be counted on from.
 int integer(const Defaults& defaults, const char* key) {
     const auto stored = defaults.number(key);
-    return stored ? int(*stored) : 0;
+    if (!stored || !std::isfinite(*stored)) return 0;
+    return int(std::clamp(*stored, 0.0, 1'000'000.0));
 }
 
 // A dictionary of text to flags; one value that is not a flag spoils it, as it was not written by the island.
@@ -188,6 +191,8 @@ void Composer::setDictation(Dictation dictation) {
     }
     if (dictation != Dictation::starting && dictation != Dictation::recording) assign(drawHint_, false);
     const bool recording = dictation == Dictation::recording;
+    // The orb shows no input once the recording ended, however it ended.
+    if (!recording) assign(level_, 0.0f);
     if (recording != (was == Dictation::recording)) {
         assign(recordingSince_, recording ? std::optional<WallTime>(clock_.now()) : std::nullopt);
         recordingChanged(recording);

@@ -243,8 +243,10 @@ class Composer : public QObject {
     void dismissAsks(const std::optional<SessionKey>& key);
     // A digit key chose option `index` of the current card.
     void pickOption(int index);
-    // Answer the current permission card, or question card. The card stays until the server took the answer;
-    // while an answer is on its way a second one for the same card is not sent.
+    // Answer the permission card, or question card, shown at the call. The card stays until the server took
+    // the answer; while an answer is on its way a second one for the same card is not sent. Once the server
+    // took it the last card flashes and the island hides; when it did not, the card comes back with
+    // `answerError`, and a hidden island is presented on it with the ask cue.
     QCoro::Task<> respond(std::string optionId);
     QCoro::Task<> answer(std::map<std::string, std::string> answers);
     // An answer to this request is on its way.
@@ -346,12 +348,16 @@ class Composer : public QObject {
     static std::string groupKey(const Checkout& checkout);
     void scheduleAsks();
     void asksChanged();
-    void closeOnLastCard(const SessionKey& key, const AgentEvent& event, const std::string& label);
-    void keepIfRefused(const SessionKey& key, const AgentEvent& event, int visit,
-                       const std::optional<std::string>& failure);
+    // Answers the card the user gave the answer on; nothing is sent once that card is no longer waiting.
+    QCoro::Task<> respondTo(Ask card, std::string optionId);
+    QCoro::Task<> answerTo(Ask card, std::map<std::string, std::string> answers);
+    bool waiting(const Ask& card) const;
+    void closeOnLastCard(const Ask& card, const std::string& label, int visit);
+    void keepIfRefused(const Ask& card, const std::string& failure);
     // The two ends of an answer: the first answers whether it is to be sent at all.
-    bool beginAnswer(const Ask& card, const std::string& label);
-    void endAnswer(const Ask& card, int visit, const std::optional<std::string>& failure);
+    bool beginAnswer(const Ask& card);
+    void endAnswer(const Ask& card, const std::string& label, int visit,
+                   const std::optional<std::string>& failure);
     void startDoneClock();
     // Whether this note is still the newest one looked for under the session id.
     bool current(const std::string& id, int generation) const;

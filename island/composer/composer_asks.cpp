@@ -221,35 +221,54 @@ void Composer::pickOption(int index) {
         bump(digits_);
     } else if (const auto* permission = card->event.payload.as<PermissionRequest>()) {
         if (index < 0 || std::size_t(index) >= permission->options.size()) return;
-        later([this, id = permission->options[std::size_t(index)].id] { return respond(id); });
+        // The answer goes in a later turn: it stays bound to the card the key was pressed on.
+        later([this, card = *card, id = permission->options[std::size_t(index)].id] {
+            return respondTo(card, id);
+        });
     }
 }
 
 QCoro::Task<> Composer::respond(std::string optionId) {
     const auto card = ask();
     if (!card) co_return;
-    const auto* permission = card->event.payload.as<PermissionRequest>();
-    if (!permission) co_return;
-    const int visit = visit_;
-    if (!beginAnswer(*card, permissionLabel(*permission, optionId))) co_return;
-    const auto alive = alive_;
-    const auto failure = co_await store_.respond(card->key, permission->requestId, std::move(optionId));
-    if (*alive) endAnswer(*card, visit, failure);
+    co_await respondTo(*card, std::move(optionId));
 }
 
 QCoro::Task<> Composer::answer(std::map<std::string, std::string> answers) {
     const auto card = ask();
     if (!card) co_return;
-    const auto* questions = card->event.payload.as<QuestionsRequest>();
-    if (!questions) co_return;
-    const int visit = visit_;
-    if (!beginAnswer(*card, "Sent")) co_return;
-    const auto alive = alive_;
-    const auto failure = co_await store_.answer(card->key, questions->requestId, std::move(answers));
-    if (*alive) endAnswer(*card, visit, failure);
+    co_await answerTo(*card, std::move(answers));
 }
 
-bool Composer::beginAnswer(const Ask& card, const std::string& label) {
+QCoro::Task<> Composer::respondTo(Ask card, std::string optionId) {
+    const auto* permission = card.event.payload.as<PermissionRequest>();
+    if (!permission || !waiting(card)) co_return;
+    const int visit = visit_;
+    const std::string label = permissionLabel(*permission, optionId);
+    if (!beginAnswer(card)) co_return;
+    const auto alive = alive_;
+    const auto failure = co_await store_.respond(card.key, permission->requestId, std::move(optionId));
+    if (*alive) endAnswer(card, label, visit, failure);
+}
+
+QCoro::Task<> Composer::answerTo(Ask card, std::map<std::string, std::string> answers) {
+    const auto* questions = card.event.payload.as<QuestionsRequest>();
+    if (!questions || !waiting(card)) co_return;
+    const int visit = visit_;
+    if (!beginAnswer(card)) co_return;
+    const auto alive = alive_;
+    const auto failure = co_await store_.answer(card.key, questions->requestId, std::move(answers));
+    if (*alive) endAnswer(card, "Sent", visit, failure);
+}
+
+bool Composer::waiting(const Ask& card) const {
+    // An answer given on a card that was decided elsewhere or dismissed meanwhile is for nothing the user
+    // sees now: it must not answer whichever request took the card's place.
+    const auto asks = waitingAsks(card.key);
+    return std::any_of(asks.begin(), asks.end(), [&](const AgentEvent& e) { return e.id == card.event.id; });
+}
+
+bool Composer::beginAnswer(const Ask& card) {
     const std::string& id = *requestId(card.event);
     // A key press and a click on the same card: the first answer goes, the second is not sent.
     if (!answering_.insert(id).second) return false;
@@ -259,47 +278,51 @@ bool Composer::beginAnswer(const Ask& card, const std::string& label) {
         errors.erase(id);
         assign(answerErrors_, std::move(errors));
     }
-    closeOnLastCard(card.key, card.event, label);
     return true;
 }
 
-void Composer::endAnswer(const Ask& card, int visit, const std::optional<std::string>& failure) {
+void Composer::endAnswer(const Ask& card, const std::string& label, int visit,
+                         const std::optional<std::string>& failure) {
     answering_.erase(*requestId(card.event));
     emit changed();
-    keepIfRefused(card.key, card.event, visit, failure);
+    if (failure) {
+        keepIfRefused(card, *failure);
+    } else {
+        closeOnLastCard(card, label, visit);
+    }
 }
 
-void Composer::closeOnLastCard(const SessionKey& key, const AgentEvent& event, const std::string& label) {
+void Composer::closeOnLastCard(const Ask& card, const std::string& label, int visit) {
+    // Counted and flashed only once the server took the answer, so the island never hides over an answer
+    // still on its way.
+    if (visit != visit_) return;
     ++answered_;
     if (busy()) return;
-    if (attention() != std::vector<SessionKey>{key} || waitingAsks(key).size() != 1) return;
+    const auto others = attention();
+    if (std::any_of(others.begin(), others.end(), [&](const SessionKey& k) { return k != card.key; })) return;
+    const auto left = waitingAsks(card.key);
+    if (std::any_of(left.begin(), left.end(), [&](const AgentEvent& e) { return e.id != card.event.id; }))
+        return;
     // The last card anywhere: it stays drawn while the island hides.
-    leaving_ = Ask{key, event};
+    leaving_ = card;
     emit changed();
     sounds_.play(Cue::send);
     flash(answered_ < 2 ? label : std::to_string(answered_) + " answered");
 }
 
-void Composer::keepIfRefused(const SessionKey& key, const AgentEvent& event, int visit,
-                             const std::optional<std::string>& failure) {
-    const auto asks = store_.asks().find(key);
-    if (asks == store_.asks().end()) return;
-    const bool stillThere = std::any_of(asks->second.begin(), asks->second.end(),
-                                        [&](const AgentEvent& e) { return e.id == event.id; });
-    if (!stillThere) return;
+void Composer::keepIfRefused(const Ask& card, const std::string& failure) {
+    if (!waiting(card)) return;
     // The answer did not reach the agent: the card comes back, saying why.
-    if (failure) {
-        auto errors = answerErrors_;
-        errors[*requestId(event)] = *failure;
-        assign(answerErrors_, std::move(errors));
-    }
-    if (visit == visit_) answered_ = std::max(answered_ - 1, 0);
-    if (leaving_ && leaving_->event.id == event.id) {
-        leaving_.reset();
-        emit changed();
-        setSent(false);
-        pillChanged();
-    }
+    auto errors = answerErrors_;
+    errors[*requestId(card.event)] = failure;
+    assign(answerErrors_, std::move(errors));
+    if (shown_) return;
+    // The island went away meanwhile: it comes back on this card, announced as a new ask would be.
+    setAskTab(card.key);
+    cardsFirst_ = true;
+    present();
+    announce(true);
+    pillChanged();
 }
 
 }  // namespace island

@@ -162,12 +162,27 @@ TEST_F(ComposerAsks, AnsweringTheLastCardFlashesItsLabelAndHidesOnceTheServerToo
         composer->opened();
         hides = 0;
         sounds.played.clear();
-        ASSERT_TRUE(finish(composer->respond("o")));
+        server.on("respond_permission", Answer::hold());
+        begin(composer->respond("o"));
+        // While the answer is out the card stays, marked as on its way, and the island stays.
+        clock.advance(2s);
+        settle();
+        EXPECT_EQ(hides, 0) << c.label;
+        EXPECT_FALSE(composer->sent()) << c.label;
+        EXPECT_TRUE(composer->answering(id.toStdString())) << c.label;
+        EXPECT_EQ(shownRequest(), id.toStdString()) << c.label;
+        EXPECT_TRUE(played().empty()) << c.label;
+
+        server.reply(server.calls("respond_permission").last(), Answer::null());
+        settle();
         EXPECT_EQ(composer->sentLabel(), c.label);
         EXPECT_TRUE(composer->sent());
         EXPECT_THAT(played(), ElementsAre(Cue::send));
         EXPECT_TRUE(store->asks().at(key("s")).empty());
-        clock.advance(900ms);
+        clock.advance(899ms);
+        settle();
+        EXPECT_EQ(hides, 0) << c.label;
+        clock.advance(1ms);
         settle();
         EXPECT_EQ(hides, 1) << c.label;
         composer->setShown(false);
@@ -232,6 +247,73 @@ TEST_F(ComposerAsks, AnAnswerThatDidNotReachTheAgentBringsTheCardBackWithTheReas
         EXPECT_THAT(attentionIds(), ElementsAre("s")) << c.what;
         EXPECT_TRUE(composer->hasPill()) << c.what;
     }
+}
+
+TEST_F(ComposerAsks, AnAnswerThatFailsAfterTheIslandHidBringsTheCardBackPresentedAndCued) {
+    server.on("respond_permission", Answer::hold());
+    ask("e1", "s", permission("r1"));
+    ask("e2", "t", permission("r2"));
+    composer->setShown(true);
+    composer->opened();
+    composer->setAskTab(key("t"));
+    begin(composer->respond("allow"));
+    composer->setShown(false);  // the user closed the island while the answer was out
+    sounds.played.clear();
+    presents = 0;
+
+    clock.advance(60s);  // the call times out
+    settle();
+    EXPECT_EQ(composer->answerError("r2"), "The server took too long to answer respond_permission");
+    EXPECT_EQ(presents, 1);
+    EXPECT_THAT(played(), ElementsAre(Cue::done));
+    composer->setShown(true);
+    composer->opened();
+    composer->setTyping("a message in the making");
+    EXPECT_EQ(shownRequest(), "r2");  // the failed card, in front, even while the user types
+    EXPECT_FALSE(composer->sent());
+}
+
+TEST_F(ComposerAsks, ADigitAnswersOnlyTheCardItWasPressedOn) {
+    server.on("respond_permission", Answer::null());
+    struct Case {
+        const char* what;
+        std::function<void()> sameTurn;
+    };
+    const std::vector<Case> cases{
+        {"decided elsewhere",
+         [this] {
+             server.push("agent_event",
+                         event("x1", "s", QJsonObject{{"type", "permission_decided"}, {"requestId", "r1"}}));
+         }},
+        {"dismissed", [this] { composer->dismissAsks(key("s")); }},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        server.resetGreeting();
+        SetUp();
+        server.on("respond_permission", Answer::null());
+        ask("e1", "s", choices("r1", QJsonArray{option("allow", "allow")}));
+        ask("e2", "s", choices("r2", QJsonArray{option("allow", "allow")}));
+        composer->setShown(true);
+        composer->opened();
+        ASSERT_EQ(shownRequest(), "r1");
+        composer->pickOption(0);
+        c.sameTurn();
+        settle();
+        EXPECT_TRUE(server.calls("respond_permission").isEmpty()) << c.what;  // r2 was never answered
+    }
+}
+
+TEST_F(ComposerAsks, ArrowsMoveTheListUnlessACardIsShown) {
+    composer->opened();
+    composer->setField(Field::input);
+    ask("e1", "s", permission("r1"));
+    ASSERT_TRUE(composer->ask());
+    EXPECT_FALSE(composer->arrowsMoveList());
+    // The user opened the list: the ask waits unseen, and the arrows walk the list.
+    composer->setListShown(true);
+    ASSERT_FALSE(composer->ask());
+    EXPECT_TRUE(composer->arrowsMoveList());
 }
 
 TEST_F(ComposerAsks, ARefusalAfterTheIslandReopenedKeepsTheNewVisitsCount) {

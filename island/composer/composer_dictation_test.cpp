@@ -193,6 +193,51 @@ TEST_F(ComposerDictation, ALateAcceptanceAfterACancelIsCancelledAndChangesNothin
     EXPECT_FALSE(composer->notice());
 }
 
+TEST_F(ComposerDictation, ALateAcceptanceWhileANewerStartIsOutLeavesTheNewerOneAlone) {
+    start();
+    server.on("start_transcription", Answer::hold());
+    server.on("cancel_transcription", Answer::null());
+    server.on("transcription_level", Answer::ok(0.5));
+    begin(composer->toggleDictation());
+    finish(composer->cancelDictation());
+    begin(composer->toggleDictation());  // a newer start, still out
+    ASSERT_EQ(server.calls("start_transcription").size(), 2);
+    const auto cancels = server.calls("cancel_transcription").size();
+
+    server.reply(server.calls("start_transcription")[0], Answer::null());
+    settle();
+    EXPECT_EQ(composer->dictation(), Dictation::starting);
+    EXPECT_EQ(server.calls("cancel_transcription").size(),
+              cancels);  // the server's recording is the newer one's
+    EXPECT_TRUE(recordings.empty());
+
+    server.reply(server.calls("start_transcription")[1], Answer::null());
+    settle();
+    EXPECT_EQ(composer->dictation(), Dictation::recording);
+    EXPECT_THAT(recordings, ElementsAre(true));
+}
+
+TEST_F(ComposerDictation, TheLevelIsZeroWheneverNotRecording) {
+    start();
+    server.on("start_transcription", Answer::null());
+    server.on("transcription_level", Answer::ok(0.8));
+    server.on("cancel_transcription", Answer::null());
+    server.on("stop_transcription", Answer::hold());
+    const std::vector<std::pair<const char*, std::function<void()>>> endings{
+        {"cancelled", [this] { finish(composer->cancelDictation()); }},
+        {"transcribing", [this] { begin(composer->toggleDictation()); }},
+    };
+    for (const auto& [what, end] : endings) {
+        finish(composer->toggleDictation());
+        ASSERT_EQ(composer->dictation(), Dictation::recording) << what;
+        ASSERT_EQ(composer->level(), 0.8f) << what;
+        end();
+        EXPECT_NE(composer->dictation(), Dictation::recording) << what;
+        EXPECT_EQ(composer->level(), 0.0f) << what;
+        finish(composer->cancelDictation());
+    }
+}
+
 TEST_F(ComposerDictation, AnOldRecordingsPollNeverOutlivesIt) {
     start();
     server.on("start_transcription", Answer::null());

@@ -7,6 +7,7 @@
 #include "island/composer/composer.h"
 #include "island/composer/composer_calls.h"
 #include "island/platform/defaults.h"
+#include "island/protocol/dates.h"
 #include "island/protocol/picks.h"
 
 namespace island {
@@ -206,11 +207,14 @@ QCoro::Task<> Composer::loadModels() {
 
 std::optional<Checkout> Composer::lastUsedCheckout(const std::vector<Checkout>& list) {
     if (list.empty()) return std::nullopt;
-    // Plain text order, as the servers write the times; the earlier one wins a tie.
-    const auto last = std::max_element(list.begin(), list.end(), [](const Checkout& a, const Checkout& b) {
-        return a.project.lastSelected < b.project.lastSelected;
-    });
-    return *last;
+    // By the instants the times name, however each server writes them (whole seconds or milliseconds, any
+    // offset); a time that does not read counts as never. The earlier one wins a tie.
+    std::vector<WallTime> times;
+    times.reserve(list.size());
+    for (const auto& checkout : list)
+        times.push_back(readDate(checkout.project.lastSelected).value_or(WallTime::min()));
+    const auto last = std::max_element(times.begin(), times.end());
+    return list[std::size_t(last - times.begin())];
 }
 
 // ---- Menus ----
@@ -258,10 +262,7 @@ std::vector<Model> Composer::shortlist() const {
 }
 
 std::string Composer::checkoutLabel(const Checkout& checkout, bool fullPath) const {
-    std::string name = checkout.project.path;
-    if (!fullPath) {
-        if (const auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
-    }
+    std::string name = fullPath ? checkout.project.path : std::string(lastComponent(checkout.project.path));
     const auto group = siblings();
     const auto onServer = std::count_if(group.begin(), group.end(),
                                         [&](const Checkout& c) { return c.server == checkout.server; });

@@ -83,6 +83,35 @@ TEST_F(ComposerPicks, LoadingPicksTheLastUsedProjectAnAvailableHarnessAndLoadsIt
     EXPECT_EQ(server.calls("list_models").size(), 1);
 }
 
+TEST_F(ComposerPicks, TheLastUsedProjectIsTheLatestInstantHoweverItsTimeIsWritten) {
+    struct Case {
+        const char* what;
+        QString earlier;
+        QString later;
+    };
+    // Each pair would pick the earlier project by text order.
+    const std::vector<Case> cases{
+        {"whole seconds against milliseconds", "2026-01-02T10:00:00.500Z", "2026-01-02T10:00:01Z"},
+        {"an offset", "2026-01-02T10:00:00Z", "2026-01-02T09:30:00-01:00"},
+        {"lower-case zone", "2026-01-02T10:00:00Z", "2026-01-02t10:00:01z"},
+        {"unreadable against any", "soon", "2026-01-02T10:00:00Z"},
+    };
+    server.on("list_projects", Answer::ok(QJsonArray{}));
+    start();
+    for (const auto& c : cases) {
+        for (const bool laterFirst : {false, true}) {
+            const auto early = project("/work/early", c.earlier);
+            const auto late = project("/work/late", c.later);
+            server.on("list_projects",
+                      Answer::ok(laterFirst ? QJsonArray{late, early} : QJsonArray{early, late}));
+            composer->setCheckout(std::nullopt);
+            ASSERT_TRUE(finish(composer->loadPicks()));
+            ASSERT_TRUE(composer->checkout()) << c.what;
+            EXPECT_EQ(composer->checkout()->project.path, "/work/late") << c.what << " " << laterFirst;
+        }
+    }
+}
+
 TEST_F(ComposerPicks, FailuresOfTheLocalServerAreShownAndModelsAreAskedAgain) {
     start();
     server.on("list_projects", Answer::err("projects are broken"));
@@ -273,6 +302,9 @@ TEST_F(ComposerPicks, LabelsNameTheMachineWhereTheProjectLivesElsewhereToo) {
     composer->setCheckout(at(homeId, "/work/solo"));
     EXPECT_FALSE(composer->showsMachine());
     EXPECT_EQ(composer->checkoutLabel(at(homeId, "/work/solo"), false), "solo");
+    // A path written with a trailing slash is labelled by its last folder all the same.
+    EXPECT_EQ(composer->checkoutLabel(Checkout{homeId, Project{"/work/solo/", "solo", "", {}, {}}}, false),
+              "solo");
 
     composer->setCheckout(at(studioId, "/srv/tool"));
     EXPECT_TRUE(composer->showsMachine());

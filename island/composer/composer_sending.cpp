@@ -129,6 +129,8 @@ QCoro::Task<bool> Composer::send() {
         }
         if (paths) {
             const auto alive = alive_;
+            // The reason shown must be this send's, not one an earlier action left behind.
+            store_.clearLastError();
             outcome = co_await store_.send(key, message, *paths);
             if (!*alive) co_return false;
             if (!outcome) reason = store_.lastError();

@@ -186,16 +186,62 @@ TEST_F(ComposerSending, ANewSessionIsStartedAndBecomesTheTarget) {
     EXPECT_TRUE(store->items().contains(made));
 }
 
-TEST_F(ComposerSending, AStoreRefusalWithoutReasonSaysCouldntSend) {
+TEST_F(ComposerSending, AFailedSendSaysItsOwnReasonNotAnEarlierOne) {
     start(QJsonArray{session("s", 1min)});
-    composer->opened();
-    store->follow({});
-    server.dropConnections();  // the link is down: the Store refuses
+    // An earlier action failed and left its reason with the Store.
+    server.on("respond_permission", Answer::err("an old failure"));
+    finish(store->respond(key("s"), "r1", "allow"));
+    ASSERT_EQ(store->lastError(), "an old failure");
+
+    struct Case {
+        const char* what;
+        Target target;
+        std::function<void()> setUp;
+    };
+    const std::vector<Case> cases{
+        {"a server the island has no link to", Target::of(SessionKey{QUuid::createUuid(), "ghost"}), [] {}},
+        {"the link is down", Target::of(key("s")),
+         [this] {
+             server.dropConnections();
+             server.staySilent();
+             settle();
+         }},
+    };
+    for (const auto& c : cases) {
+        c.setUp();
+        composer->pick(c.target);
+        type("hello");
+        EXPECT_EQ(finish(composer->send()), false) << c.what;
+        EXPECT_EQ(composer->notice(), "Not connected") << c.what;
+        EXPECT_EQ(composer->typing(), "hello") << c.what;
+        type("");
+    }
+}
+
+TEST_F(ComposerSending, ASendTakesItsSessionOffTheDonePill) {
+    start(QJsonArray{session("s", 1min), session("t", 2min)});
+    server.on("send_msg", Answer::ok(queuedReply()));
+    composer->setDone({key("s"), key("t")});
+    composer->pick(Target::of(key("s")));
+    type("next step");
+    EXPECT_EQ(finish(composer->send()), true);
+    EXPECT_THAT(composer->done(), ElementsAre(key("t")));
+}
+
+TEST_F(ComposerSending, ANewSessionDoesNotTakeTheTargetTheUserChangedMeanwhile) {
+    start(QJsonArray{session("t", 2min)});
+    server.on("send_msg", Answer::hold());
+    composer->pick(Target::newSession());
+    composer->setCheckout(Checkout{homeId, Project{"/work/app", "app", "", {}, {}}});
+    type("start it");
+    begin(composer->send());
+    composer->pick(Target::of(key("t")));
+    const auto call = server.calls("send_msg").last();
+    server.reply(call,
+                 Answer::ok(QJsonObject{{"snapshot", session(call.args["sessionId"].toString(), 0ms)}}));
     settle();
-    type("hello");
-    EXPECT_EQ(finish(composer->send()), false);
-    EXPECT_TRUE(composer->notice().has_value());
-    EXPECT_EQ(composer->typing(), "hello");
+    EXPECT_EQ(composer->target(), Target::of(key("t")));
+    EXPECT_EQ(composer->lastUsed(), call.args["sessionId"].toString().toStdString());
 }
 
 TEST_F(ComposerMessage, APendingScreenshotIsAwaitedThenSentOrTheDraftStays) {
@@ -274,6 +320,20 @@ TEST_F(ComposerDrafts, ASessionTargetSavesItsAgentAndOnlySavedRowsLeave) {
     ASSERT_EQ(composer->rows().size(), 1u);
     EXPECT_EQ(composer->rows()[0].text, "added meanwhile");
     EXPECT_EQ(composer->typing(), "");
+    EXPECT_EQ(composer->sentLabel(), "Saved as draft");
+}
+
+TEST_F(ComposerDrafts, TextTypedDuringTheSaveStays) {
+    start(QJsonArray{session("s", 1min)});
+    server.on("create_draft", Answer::hold());
+    composer->opened();
+    type("saved words");
+    begin(composer->saveDraft());
+    type("saved words and more");
+    server.reply(server.calls("create_draft")[0], Answer::null());
+    settle();
+    EXPECT_EQ(server.calls("create_draft")[0].args["draft"].toObject()["prompt"], "saved words");
+    EXPECT_EQ(composer->typing(), "saved words and more");
     EXPECT_EQ(composer->sentLabel(), "Saved as draft");
 }
 

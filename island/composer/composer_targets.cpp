@@ -86,7 +86,8 @@ QCoro::Task<> Composer::adoptAppSelection() {
 }
 
 bool Composer::arrowsMoveList() const {
-    return attention().empty() && !openMenu_ && field_ && (listShown_ || typing_.empty());
+    // Only a card on screen takes the arrows; an ask held back while the user works leaves them to the list.
+    return !ask() && !openMenu_ && field_ && (listShown_ || typing_.empty());
 }
 
 void Composer::move(int step) {

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "island/composer/composer_fixture.h"
+#include "island/protocol/dates.h"
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
@@ -88,6 +89,27 @@ TEST_F(ComposerState, PinchHintGoesAfterTheThirdPinch) {
     composer->pinched();
     EXPECT_FALSE(composer->pinchHint());
     EXPECT_EQ(defaults.number(keys::pinches), 3);
+}
+
+TEST_F(ComposerState, StoredCountsOutOfRangeAreHeldToARange) {
+    struct Case {
+        double stored;
+        bool hint;
+        double after;
+    };
+    const std::vector<Case> cases{
+        {1e12, false, 1'000'001},
+        {-1e12, true, 1},
+        {2.7, true, 3},
+    };
+    start();
+    for (const auto& c : cases) {
+        defaults.setNumber(keys::pinches, c.stored);
+        makeComposer();
+        EXPECT_EQ(composer->pinchHint(), c.hint) << c.stored;
+        composer->pinched();
+        EXPECT_EQ(defaults.number(keys::pinches), c.after) << c.stored;
+    }
 }
 
 TEST_F(ComposerState, ChangesNotifyOnlyWhenTheValueMovesButActionsAlwaysRun) {
@@ -225,7 +247,37 @@ TEST_F(ComposerTargets, ListsRecentVisibleSessionsNewestFirstByTheirInstant) {
         session("inside", std::chrono::seconds(259'200) - 1ms),
         testing_store::item("garbled", "completed", "yesterday"),
     });
-    EXPECT_THAT(listedIds(), ElementsAre("shown", "half", "whole", "older", "inside"));
+    // A time that does not read is listed, as the oldest.
+    EXPECT_THAT(listedIds(), ElementsAre("shown", "half", "whole", "older", "inside", "garbled"));
+}
+
+TEST_F(ComposerTargets, TimesInAnyIso8601FormKeepTheirSessionsListedInOrder) {
+    // One instant a minute apart for each form; the text order would be a different one.
+    const auto base = std::chrono::floor<std::chrono::seconds>(clock.now() - 10min);
+    const auto utc = [&](int minutes) { return Composer::stamp(base + std::chrono::minutes(minutes)); };
+    const auto form = [&](const char* id, int minutes, const std::function<QString(QString)>& write) {
+        auto item = testing_store::item(id, "completed", "");
+        item.insert("modified", write(QString::fromStdString(utc(minutes))));
+        return item;
+    };
+    // "2026-03-05T14:07:09.000Z": the date, the time and the zone apart.
+    const auto date = [](const QString& t) { return t.left(10); };
+    const auto time = [](const QString& t) { return t.mid(11, 8); };
+    start(QJsonArray{
+        form("lower", 1, [&](const QString& t) { return date(t) + "t" + time(t) + "z"; }),
+        form("space", 2, [&](const QString& t) { return date(t) + " " + time(t) + "Z"; }),
+        form("basic-offset", 3,
+             [&](const QString& t) {
+                 // The same instant an hour ahead, written with "+0100".
+                 const auto shifted = QString::fromStdString(
+                     Composer::stamp(readDate(t.toStdString()).value() + std::chrono::hours(1)));
+                 return date(shifted) + "T" + time(shifted) + "+0100";
+             }),
+        form("no-zone", 4, [&](const QString& t) { return date(t) + "T" + time(t); }),
+        form("comma", 5, [&](const QString& t) { return date(t) + "T" + time(t) + ",5Z"; }),
+        testing_store::item("unreadable", "completed", "soon"),
+    });
+    EXPECT_THAT(listedIds(), ElementsAre("comma", "no-zone", "basic-offset", "space", "lower", "unreadable"));
 }
 
 TEST_F(ComposerTargets, SearchMatchesTitleOrLastFolderTrimmedAndInAnyCase) {
@@ -239,7 +291,8 @@ TEST_F(ComposerTargets, SearchMatchesTitleOrLastFolderTrimmedAndInAnyCase) {
         std::vector<std::string> ids;
     };
     const std::vector<Case> cases{
-        {"   ", {"a", "b"}}, {"  ORB ", {"a"}}, {"island", {"a"}}, {"work", {}}, {"help", {"b"}},
+        {"   ", {"a", "b"}}, {"  ORB ", {"a"}},          {"island", {"a"}}, {"work", {}},
+        {"help", {"b"}},     {"\u00a0orb\u00a0", {"a"}},  // padded with no-break spaces, as a paste may be
     };
     for (const auto& c : cases) {
         composer->setSearch(c.search);

@@ -13,11 +13,9 @@ std::string lowered(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
 }
 
-std::string_view trimmedBlanks(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
+// Trimmed of every kind of white space, a no-break space from a paste included.
+std::string trimmedQuery(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed().toLower().toStdString();
 }
 
 bool contains(std::string_view text, const std::string& query) {
@@ -34,15 +32,16 @@ std::string_view lastComponent(std::string_view path) {
 
 std::vector<Listed> listTasks(const SessionItems& items, WallTime now, std::string_view search,
                               const BotName& botName) {
-    const std::string query = lowered(trimmedBlanks(search));
+    const std::string query = trimmedQuery(search);
     const WallTime cutOff = now - taskListCutOff;
     std::vector<Listed> rows;
     rows.reserve(items.size());
     for (const auto& [key, item] : items) {
         if (item.hidden.value_or(false) || item.archived.value_or(false) || item.aside.value_or(false))
             continue;
-        const auto modified = parseDate(item.modified);
-        if (!modified || *modified <= cutOff) continue;
+        // A time that does not read is no reason to hide the session: it sorts as the oldest.
+        const auto modified = readDate(item.modified);
+        if (modified && *modified <= cutOff) continue;
         if (!query.empty()) {
             const auto bot = botName ? botName(key) : std::nullopt;
             const bool matches =
@@ -50,7 +49,7 @@ std::vector<Listed> listTasks(const SessionItems& items, WallTime now, std::stri
                     : contains(item.title, query) || contains(lastComponent(item.projectPath), query);
             if (!matches) continue;
         }
-        rows.push_back({&key, &item, *modified});
+        rows.push_back({&key, &item, modified.value_or(WallTime::min())});
     }
     orderTasks(rows);
     return rows;

@@ -18,7 +18,7 @@ namespace island {
 struct Listed {
     const SessionKey* key = nullptr;
     const SessionItem* item = nullptr;
-    WallTime modified;  // `item->modified`, parsed
+    WallTime modified;  // `item->modified`, parsed; the earliest time when it does not read
 };
 
 // Sessions idle this long leave the task list.
@@ -28,11 +28,12 @@ constexpr std::chrono::seconds taskListCutOff{259'200};
 using BotName = std::function<std::optional<std::string>(const SessionKey&)>;
 
 // The sessions the task list offers, newest first: not hidden, archived or put aside, changed after
-// `now` minus the cut-off, and matching `search` (trimmed of blanks and tabs, any case) in the title or
-// the project's last folder name, or for a bot's chat in the bot's name.
+// `now` minus the cut-off, and matching `search` (trimmed of white space, any case) in the title or the
+// project's last folder name, or for a bot's chat in the bot's name.
 //
-// Times are compared as dates, not as text, so "…:05Z" and "…:05.500Z" order by the instant they name; an
-// item whose time does not read is not listed.
+// Times are compared as dates, not as text, so "…:05Z" and "…:05.500Z" order by the instant they name; any
+// form ISO 8601 allows reads (`readDate`), and an item whose time still does not read is listed last.
+// Each time is parsed as the list is built, which costs less than looking a parsed time up.
 std::vector<Listed> listTasks(const SessionItems& items, WallTime now, std::string_view search,
                               const BotName& botName);
 

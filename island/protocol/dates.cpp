@@ -36,6 +36,16 @@ struct Cursor {
     bool done() const { return at == text.size(); }
 };
 
+// Builds the instant from checked fields; nothing for a field out of range.
+std::optional<WallTime> instant(int year, int month, int day, int hour, int minute, int second,
+                                nanoseconds fraction, seconds offset) {
+    year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
+                        std::chrono::day(unsigned(day))};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    auto utc = sys_days(date) + hours(hour) + minutes(minute) + seconds(second) - offset;
+    return time_point_cast<WallTime::duration>(utc + fraction);
+}
+
 // YYYY-MM-DDThh:mm:ss[.fraction](Z|+hh:mm|-hh:mm)
 std::optional<WallTime> parseInternetDateTime(std::string_view text) {
     Cursor c{text};
@@ -66,15 +76,60 @@ std::optional<WallTime> parseInternetDateTime(std::string_view text) {
         offset = sign * (hours(offsetHours) + minutes(offsetMinutes));
     }
     if (!c.done()) return std::nullopt;
+    return instant(year, month, day, hour, minute, second, fraction, offset);
+}
 
-    year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
-                        std::chrono::day(unsigned(day))};
-    if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    auto utc = sys_days(date) + hours(hour) + minutes(minute) + seconds(second) - offset;
-    return time_point_cast<WallTime::duration>(utc + fraction);
+// hh, then either ":mm" or "mm" as the form `extended` says.
+bool timeField(Cursor& c, bool extended, int& value) {
+    if (extended && !c.literal(':')) return false;
+    return c.digits(2, value);
 }
 
 }  // namespace
+
+std::optional<WallTime> readDate(std::string_view text) {
+    Cursor c{text};
+    int year, month, day;
+    if (!c.digits(4, year)) return std::nullopt;
+    const bool extendedDate = c.literal('-');
+    if (!c.digits(2, month) || (extendedDate && !c.literal('-')) || !c.digits(2, day)) return std::nullopt;
+    if (c.done()) return instant(year, month, day, 0, 0, 0, nanoseconds(0), seconds(0));
+    if (!(c.literal('T') || c.literal('t') || c.literal(' '))) return std::nullopt;
+
+    int hour, minute = 0, second = 0;
+    if (!c.digits(2, hour)) return std::nullopt;
+    const bool extended = c.at < text.size() && text[c.at] == ':';
+    if (!timeField(c, extended, minute)) return std::nullopt;
+    const std::size_t beforeSeconds = c.at;
+    if (!timeField(c, extended, second)) {
+        c.at = beforeSeconds;
+        second = 0;
+    }
+    nanoseconds fraction{0};
+    if (c.literal('.') || c.literal(',')) {
+        int scale = 100'000'000, digit, count = 0;
+        while (c.digits(1, digit)) {
+            fraction += nanoseconds(digit * scale);  // digits past nanoseconds add nothing
+            scale /= 10;
+            ++count;
+        }
+        if (count == 0) return std::nullopt;
+    }
+    seconds offset{0};
+    if (!(c.literal('Z') || c.literal('z')) && !c.done()) {
+        const int sign = c.literal('+') ? 1 : c.literal('-') ? -1 : 0;
+        int offsetHours, offsetMinutes = 0;
+        if (sign == 0 || !c.digits(2, offsetHours)) return std::nullopt;
+        if (!c.done()) {
+            c.literal(':');
+            if (!c.digits(2, offsetMinutes)) return std::nullopt;
+        }
+        if (offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
+        offset = sign * (hours(offsetHours) + minutes(offsetMinutes));
+    }
+    if (!c.done()) return std::nullopt;
+    return instant(year, month, day, hour, minute, second, fraction, offset);
+}
 
 std::string internetDateTime(WallTime time, std::chrono::seconds utcOffset) {
     auto local = floor<seconds>(time) + utcOffset;

@@ -24,6 +24,13 @@ std::string internetDateTime(WallTime time, std::chrono::seconds utcOffset);
 // safe from any thread.
 std::optional<WallTime> parseDate(std::string_view text);
 
+// Reads the date-times ISO 8601 allows, for times a server or a person may have written in other ways:
+// "T", "t" or a space between date and time; extended or basic forms ("10:09:06", "100906"); minutes
+// without seconds; a fraction after "." or ","; the zone as "Z", "z", "+01:00", "+0100" or "+01", or none
+// at all, read as UTC. A bare date is its midnight in UTC. Nothing for any other text. Not cached: it is
+// cheaper than a look-up, so callers parse where the text changes.
+std::optional<WallTime> readDate(std::string_view text);
+
 // How long before `now` the date was: "now" under a minute (also for dates in the future), then "5m",
 // "3h", "12d".
 std::string shortAge(WallTime date, WallTime now);

@@ -72,6 +72,34 @@ TEST(DatesTest, RepeatedAndConcurrentParsesAgree) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+TEST(DatesTest, ReadDateTakesTheFormsIso8601Allows) {
+    struct Case {
+        const char* text;
+        WallTime expected;
+    };
+    for (auto [text, expected] : {
+             Case{"2026-12-15T10:09:06Z", base},
+             Case{"2026-12-15t10:09:06z", base},
+             Case{"2026-12-15 10:09:06Z", base},
+             Case{"2026-12-15T11:09:06+0100", base},
+             Case{"2026-12-15T11:09:06+01", base},
+             Case{"2026-12-15T05:39:06-04:30", base},
+             Case{"2026-12-15T10:09:06", base},  // no zone: UTC
+             Case{"2026-12-15T10:09:06,5Z", base + milliseconds(500)},
+             Case{"2026-12-15T10:09:06.250+00:00", base + milliseconds(250)},
+             Case{"20261215T100906Z", base},
+             Case{"2026-12-15T10:09Z", base - seconds(6)},
+             Case{"2026-12-15", sys_days(year(2026) / December / 15)},
+         }) {
+        EXPECT_EQ(readDate(text), expected) << text;
+    }
+    for (const char* text : {"", "yesterday", "2026-12-15T", "2026-12-15X10:09:06Z", "2026-02-30T10:09:06Z",
+                             "2026-12-15T24:00:00Z", "2026-12-15T10:09:06.Z", "2026-12-15T10:09:06+1",
+                             "2026-12-15T10:09:06Zjunk", "2026-12-15T10:09:06+01:00:00"}) {
+        EXPECT_EQ(readDate(text), std::nullopt) << text;
+    }
+}
+
 TEST(DatesTest, ShortAgeSteps) {
     struct Case {
         seconds age;

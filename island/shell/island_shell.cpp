@@ -404,6 +404,10 @@ void IslandShell::updateIfReplaced() {
     if (!relaunch_(executable_)) restarting_ = false;
 }
 
+bool IslandShell::vornInFront() const {
+    return desktop_ && island::vornInFront(*desktop_);
+}
+
 bool IslandShell::forwardToFrontWindow(const QKeyEvent& event) {
     if (!frontWindow_ || !desktop_) return false;
     // Keys are never handed back to the island itself.

@@ -99,6 +99,8 @@ class IslandShell : public QObject {
     void pillChanged();
     // Gives the island panel the keyboard, in front (the Composer asks when the island must type).
     void takeKeys();
+    // Whether the desktop app is the application the user works in (announcements stay silent then).
+    bool vornInFront() const;
     void registerCapture();
     // A capture started or ended: Escape belongs to the done pill only outside captures, and an update put
     // off during the capture happens after it.

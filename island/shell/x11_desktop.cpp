@@ -126,6 +126,22 @@ std::optional<std::uint32_t> X11Desktop::windowProcess(std::uint32_t window) con
     return cardinal(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
 }
 
+std::optional<WindowClass> X11Desktop::frontClass() const {
+    const auto window = activeWindow();
+    if (!window) return std::nullopt;
+    // Two short names; 256 bytes hold any class a window sets in practice.
+    auto* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, *window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+        nullptr);
+    std::optional<WindowClass> found;
+    if (reply && reply->format == 8) {
+        const auto length = std::size_t(xcb_get_property_value_length(reply));
+        found = windowClassFrom({static_cast<const char*>(xcb_get_property_value(reply)), length});
+    }
+    std::free(reply);
+    return found;
+}
+
 bool X11Desktop::sendKey(std::uint32_t window, const QKeyEvent& event) const {
     if (!connection_ || event.nativeScanCode() == 0) return false;
     for (auto type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {

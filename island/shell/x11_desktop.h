@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "island/shell/front_app.h"
+
 struct xcb_connection_t;
 
 namespace island {
@@ -16,7 +18,7 @@ namespace island {
 // whether a window is on the desktop the user looks at, asking that it be on every desktop again, the
 // window the user works in, handing that window a key, and the screens waking. Off X11 (the offscreen
 // platform of tests) it knows nothing and does nothing.
-class X11Desktop : public QObject, public QAbstractNativeEventFilter {
+class X11Desktop : public QObject, public QAbstractNativeEventFilter, public FrontApp {
     Q_OBJECT
   public:
     X11Desktop();
@@ -38,6 +40,8 @@ class X11Desktop : public QObject, public QAbstractNativeEventFilter {
     std::optional<QPoint> pointer() const;
     // The process that owns a window, as the window says (_NET_WM_PID).
     std::optional<std::uint32_t> windowProcess(std::uint32_t window) const;
+    // The active window's class (WM_CLASS).
+    std::optional<WindowClass> frontClass() const override;
     // Sends the key's press and then its release to the window, as the X server would deliver them.
     bool sendKey(std::uint32_t window, const QKeyEvent& event) const;
 

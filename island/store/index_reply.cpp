@@ -3,6 +3,8 @@
 #include <QThreadPool>
 #include <memory>
 
+#include "island/protocol/dates.h"
+
 namespace island {
 
 namespace {
@@ -11,6 +13,15 @@ const QUuid unnamed;
 
 bool isTrue(const std::optional<bool>& flag) {
     return flag.value_or(false);
+}
+
+// Whether the time `a` names comes before `b`'s, however each is written; texts that do not read as times
+// are compared as texts.
+bool earlier(const std::string& a, const std::string& b) {
+    const auto first = readDate(a);
+    const auto second = readDate(b);
+    if (first && second) return *first < *second;
+    return a < b;
 }
 }  // namespace
 
@@ -34,7 +45,8 @@ SessionIndex SessionIndex::read(const Value& list) {
 
 void layStatus(const SessionMap<StatusEvent>& statuses, const SessionKey& key, SessionItem& item) {
     auto heard = statuses.find(key);
-    if (heard != statuses.end() && heard->second.modified && !(*heard->second.modified < item.modified)) {
+    if (heard != statuses.end() && heard->second.modified &&
+        !earlier(*heard->second.modified, item.modified)) {
         item.status = heard->second.status;
         item.modified = *heard->second.modified;
     }

@@ -166,6 +166,9 @@ TEST(IndexReply, HeardStatusesAreLaidOverRepliedSessionsWhenNotOlder) {
         {"same time, new session", "2026-01-01T10:00:00Z", false, "failed"},
         {"older, new session", "2026-01-01T09:00:00Z", false, "completed"},
         {"without a time", std::nullopt, false, "completed"},
+        // By the instants, not the texts, which order the other way round in each of these.
+        {"newer by a fraction, new session", "2026-01-01T10:00:00.500Z", false, "failed"},
+        {"older with an offset, new session", "2026-01-01T10:30:00+01:00", false, "completed"},
         {"newer, held session", "2026-01-01T11:00:00Z", true, "failed"},
         {"older, held session", "2026-01-01T09:00:00Z", true, "completed"},
     };

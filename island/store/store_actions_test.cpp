@@ -154,12 +154,14 @@ TEST_F(StoreSending, FailuresLeaveTheirTextInLastError) {
     }
 }
 
-TEST_F(StoreSending, NoLinkNoCallAndLastErrorUntouched) {
+TEST_F(StoreSending, NoLinkNoCallAndLastErrorSaysSo) {
     startConnected();
     store->clearLastError();
+    const auto callsBefore = server.calls().size();
     auto sent = finish(store->send(SessionKey{QUuid::createUuid(), "s"}, "x", {}));
     EXPECT_EQ(*sent, std::nullopt);
-    EXPECT_EQ(store->lastError(), std::nullopt);
+    EXPECT_EQ(server.calls().size(), callsBefore);
+    EXPECT_EQ(store->lastError(), "Not connected");
 }
 
 TEST_F(StoreSending, BotChatSwitchGoesOnInANewSessionOnce) {

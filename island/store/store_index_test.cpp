@@ -128,7 +128,7 @@ TEST_F(StoreIndex, EventsWhileAReplyIsComparedSurviveIt) {
     EXPECT_EQ(store->items().at(key("c")).status, "failed");
 }
 
-TEST_F(StoreIndex, StatusEventsWinWhenNotOlderComparedAsText) {
+TEST_F(StoreIndex, StatusEventsWinWhenNotOlderComparedAsInstants) {
     startConnected();
     struct Case {
         const char* name;
@@ -141,8 +141,10 @@ TEST_F(StoreIndex, StatusEventsWinWhenNotOlderComparedAsText) {
         {"same time", "2026-01-01T10:00:00Z", "2026-01-01T10:00:00Z", "failed"},
         {"event an hour earlier", "2026-01-01T09:00:00Z", "2026-01-01T10:00:00Z", "completed"},
         {"event without a time", std::nullopt, "2026-01-01T10:00:00Z", "completed"},
-        // Text, not time: an earlier instant written with an offset sorts after, and wins.
-        {"compared as text", "2026-01-01T10:30:00+02:00", "2026-01-01T10:00:00Z", "failed"},
+        // Instants, not texts: an earlier instant written with an offset sorts after as text, and a later
+        // one with a fraction sorts before.
+        {"earlier, with an offset", "2026-01-01T10:30:00+02:00", "2026-01-01T10:00:00Z", "completed"},
+        {"later, with a fraction", "2026-01-01T10:00:00.250Z", "2026-01-01T10:00:00Z", "failed"},
     };
     int n = 0;
     for (const auto& c : cases) {

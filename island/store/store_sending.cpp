@@ -45,7 +45,10 @@ QCoro::Task<std::optional<SessionKey>> Store::send(
     std::optional<std::string> stance, std::optional<bool> fast) {
     // Every call of this send goes through this link, even when the store replaces it meanwhile.
     auto link = serversPart_.connection(key.server);
-    if (!link) co_return std::nullopt;
+    if (!link) {
+        fail("Not connected");
+        co_return std::nullopt;
+    }
     try {
         auto entry = co_await store_detail::call(alive_, link, indexEntry(key));
         if (!entry) throw SendFailed{"Session not found"};
