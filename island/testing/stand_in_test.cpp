@@ -89,8 +89,10 @@ TEST_F(StandInTest, AnnouncesItselfLikeTheAppAndKeepsTheTokenPrivate) {
                   ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions());
 
-    call("list_projects");
-    ASSERT_TRUE(pumpUntil([&] { return log.size() == 2; }));
+    // Waits for the reply too: a call still out when the link is torn down leaves its coroutine behind.
+    auto outcome = call("list_projects");
+    ASSERT_TRUE(pumpUntil([&] { return outcome->done(); }));
+    ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].value("handshake").toObject().value("client").toString(), "");
     EXPECT_FALSE(log[0].value("handshake").toObject().contains("token"));
     EXPECT_EQ(log[0].value("handshake").toObject().value("v").toInt(), 1);
