@@ -169,7 +169,6 @@ void WebSocket::read() {
         }
         return;
     }
-    ++received_;
     QPointer<WebSocket> alive(this);
     if (stage_ == Stage::upgrading) readUpgradeAnswer();
     // Frames may have come in the same packet as the answer.
@@ -203,6 +202,9 @@ void WebSocket::readFrames() {
         std::optional<websocket::FrameReader::Event> event = reader_.next(*socket_);
         if (!event) return;
         using Kind = websocket::FrameReader::Event::Kind;
+        // Only what arrived whole counts: a peer that announces a huge message and trickles its bytes says
+        // nothing until the message is complete.
+        ++received_;
         switch (event->kind) {
             case Kind::message:
                 emit messageReceived(event->bytes);

@@ -50,8 +50,9 @@ class WebSocket : public QObject {
     // The socket's description of its last error, or why the last send was refused.
     QString errorString() const;
 
-    // Counters that move whenever bytes arrive from the peer, and whenever the peer takes bytes from us; with
-    // `unsent`, the bytes that wait for the peer, they tell whether a quiet connection is still alive.
+    // Counters that move whenever a whole message or control frame arrives from the peer (bytes of one still
+    // arriving do not count), and whenever the peer takes bytes from us; with `unsent`, the bytes that wait
+    // for the peer, they tell whether a quiet connection is still alive.
     quint64 received() const { return received_; }
     quint64 sent() const { return sent_; }
     qint64 unsent() const;

@@ -173,6 +173,10 @@ void FakePeer::sendFrame(Opcode opcode, const QByteArray& payload) {
     socket_->write(payload);
 }
 
+void FakePeer::sendRaw(const QByteArray& bytes) {
+    if (isOpen()) socket_->write(bytes);
+}
+
 void FakePeer::respond(int status, const QByteArray& body, const QByteArray& contentType) {
     if (!isOpen()) return;
     socket_->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status) +

@@ -51,6 +51,8 @@ class FakePeer : public QObject {
     void respond(int status, const QByteArray& body, const QByteArray& contentType = "text/plain");
     // Writes one unfragmented frame with any opcode and payload size.
     void sendFrame(Opcode opcode, const QByteArray& payload);
+    // Writes bytes exactly as given: part of a frame, a header that announces more than ever follows.
+    void sendRaw(const QByteArray& bytes);
     // Ends the TCP connection at once, without a close frame.
     void abort();
 

@@ -90,6 +90,10 @@ void FakeServer::sendFrame(FakePeer::Opcode opcode, const QByteArray& payload) {
     for (FakePeer* peer : openPeers()) peer->sendFrame(opcode, payload);
 }
 
+void FakeServer::sendRaw(const QByteArray& bytes) {
+    for (FakePeer* peer : openPeers()) peer->sendRaw(bytes);
+}
+
 void FakeServer::dropConnections() {
     const QList<FakePeer*> peers = openPeers();
     for (FakePeer* peer : peers) peer->abort();

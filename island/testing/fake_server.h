@@ -153,6 +153,8 @@ class FakeServer : public QObject {
     void sendText(const QByteArray& frame);
     void sendBinary(const QByteArray& frame);
     void sendFrame(FakePeer::Opcode opcode, const QByteArray& payload);
+    // Bytes as they are, outside any framing: a frame cut short, a header announcing a message never sent.
+    void sendRaw(const QByteArray& bytes);
 
     // ---- Sockets ----
     // Ends every open socket at once, without a close frame.
