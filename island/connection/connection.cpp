@@ -251,8 +251,8 @@ void Connection::schedulePing(int generation) {
     ping_ = clock_.after(pingInterval, [this, generation] { ping(generation); });
 }
 
-// Pings, unless the last ping shows the link dead: nothing at all arrived since (a pong, or any other
-// frame), or bytes that waited then have not moved since, so the peer reads nothing.
+// Pings, unless the last ping shows the link dead: nothing arrived whole since (a pong, or any other
+// frame; part of a message is nothing), or bytes that waited then have not moved since, so the peer reads nothing.
 void Connection::ping(int generation) {
     if (generation != generation_ || !socket_) return;
     const bool heard = socket_->received() != receivedAtPing_;
@@ -271,6 +271,7 @@ void Connection::ping(int generation) {
 
 QCoro::Task<QByteArray> Connection::callRaw(std::string cmd, JSON::Object args, Duration timeout) {
     if (!connected_ || !socket_) throw VornError("Not connected");
+    if (waiting_.size() >= mostWaiting) throw VornError("Too many calls are waiting for the server");
     const int id = nextId_++;
     requestText_.clear();
     ValueWriter<Call>::write(requestText_, Call{id, cmd, std::move(args)});

@@ -28,8 +28,9 @@ std::optional<QUrl> socketURL(const std::string& text);
 // server's token, on which the island sends numbered calls and the server answers them and pushes events.
 //
 // It keeps itself alive: a ping every 25 s, a connect abandoned after 12 s, and after a failure a reconnect
-// after 1, 2, 4, 8, 16, then every 30 s. A link on which nothing at all arrived for a whole ping period
-// after a ping, or whose unsent bytes the peer left untouched for as long, is broken: it is closed and
+// after 1, 2, 4, 8, 16, then every 30 s. A link on which no whole message or pong arrived for a whole ping
+// period after a ping (the bytes of a message still arriving do not count), or whose unsent bytes the peer
+// left untouched for as long, is broken: it is closed and
 // retried like any other failure. The waits start again from 1 s only once a link has stayed up for
 // `stableAfter`, so a server that answers the handshake and then drops is not hammered every second. A
 // refused token, a server of another protocol version or an unusable address end the link until
@@ -100,6 +101,9 @@ class Connection : public QObject {
     // How long a link must stay up before its reconnect waits start again from `firstRetry`.
     static constexpr Duration stableAfter = std::chrono::seconds(10);
     static constexpr Duration addressRetry = std::chrono::seconds(2);
+    // The most calls that may wait for their replies at once; a server that holds its replies cannot make
+    // the island pile up more.
+    static constexpr std::size_t mostWaiting = 256;
 
     // An idle link; it opens nothing until `connect()`.
     Connection(QUuid serverId, std::string url, std::string token, Clock& clock = systemClock(),
@@ -144,7 +148,8 @@ class Connection : public QObject {
 
     // Sends one request and answers the bytes of the whole reply frame (its "id" and "ok" or "err"; read it
     // with `decodeReply`). Fails with "Not connected" when the link is not up, with "The server took too
-    // long to answer <cmd>" after `timeout`, and with the reason when the link goes down first.
+    // long to answer <cmd>" after `timeout`, with "Too many calls are waiting for the server" while
+    // `mostWaiting` calls wait, and with the reason when the link goes down first.
     QCoro::Task<QByteArray> callRaw(std::string cmd, JSON::Object args, Duration timeout = defaultTimeout);
 
     // Sends a local file to the server's "/upload" under `name` and answers the server's text for it (the

@@ -12,6 +12,7 @@
 #include "island/support/spawn.h"
 #include "island/testing/fake_server.h"
 #include "island/testing/pump.h"
+#include "island/testing/web_socket_wire.h"
 
 using namespace std::chrono_literals;
 using testing::ElementsAre;
@@ -371,6 +372,24 @@ TEST_F(ConnectionTest, CallsFailAtOnceWhenTheLinkIsNotUp) {
     EXPECT_TRUE(server.calls().isEmpty());
 }
 
+TEST_F(ConnectionTest, CallsBeyondTheMostThatMayWaitFailAtOnceUntilOneIsAnswered) {
+    connectNow();
+    std::vector<std::shared_ptr<Outcome>> held;
+    for (std::size_t n = 0; n < Connection::mostWaiting; ++n) held.push_back(call(*link, "list_bots"));
+    ASSERT_TRUE(pumpUntil([&] { return std::size_t(server.calls().size()) == Connection::mostWaiting; }));
+    auto refused = call(*link, "list_bots");
+    ASSERT_TRUE(pumpUntil([&] { return refused->done(); }));
+    EXPECT_EQ(refused->error, "Too many calls are waiting for the server");
+    EXPECT_EQ(std::size_t(server.calls().size()), Connection::mostWaiting);  // never sent
+
+    server.reply(server.calls().first(), FakeServer::Answer::ok(QJsonArray{}));
+    ASSERT_TRUE(pumpUntil([&] { return held.front()->done(); }));
+    auto next = call(*link, "list_bots");
+    ASSERT_TRUE(pumpUntil([&] { return std::size_t(server.calls().size()) == Connection::mostWaiting + 1; }));
+    EXPECT_FALSE(next->done());
+    EXPECT_TRUE(link->connected());
+}
+
 TEST_F(ConnectionTest, StopFailsEveryWaitingCallAndReportsNothing) {
     connectNow();
     auto a = call(*link, "a"), b = call(*link, "b"), c = call(*link, "c");
@@ -517,6 +536,26 @@ TEST_F(ConnectionTest, ServerThatStopsAnsweringIsABrokenLinkAndIsRetried) {
     clock.advance(1s);
     ASSERT_TRUE(waitForState(State::Kind::connected));
     EXPECT_EQ(server.links(), 2);
+}
+
+TEST_F(ConnectionTest, MessageThatNeverCompletesWithinAPingPeriodIsSilence) {
+    connectNow();
+    server.answerPings(false);
+    // A text message announced at a mebibyte, of which a few bytes arrive every few seconds.
+    server.sendRaw(serverFrameHeader(0x81, 1 << 20) + QByteArray(16, 'x'));
+    drainEvents();
+    clock.advance(25s);
+    ASSERT_TRUE(pumpUntil([&] { return server.pings() == 1; }));
+    for (int step = 0; step < 4; ++step) {
+        server.sendRaw(QByteArray(16, 'x'));
+        drainEvents();
+        clock.advance(5s);
+    }
+    EXPECT_TRUE(link->connected());
+    clock.advance(5s);
+    ASSERT_TRUE(waitForState(State::Kind::waiting));
+    EXPECT_EQ(states.back(),
+              State::waiting(Problem::unreachable("The server stopped answering"), clock.now() + 1s));
 }
 
 TEST_F(ConnectionTest, RefreshReadsAddressAndTokenBeforeEveryConnect) {
