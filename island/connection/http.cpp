@@ -25,9 +25,33 @@ QNetworkAccessManager& sharedNetwork() {
     return *network;
 }
 
-QCoro::Task<HttpResult> finish(QNetworkReply* reply, Clock& clock, Duration timeout) {
+QCoro::Task<HttpResult> finish(QNetworkReply* reply, Clock& clock, qint64 largest, Duration timeout) {
     QPointer<QNetworkReply> guard(reply);
     bool timedOut = false;
+    bool tooLarge = false;
+    QByteArray body;
+    // The transfer is abandoned from the event loop, never inside the reply's own signal.
+    auto giveUp = [guard, &tooLarge, &body] {
+        tooLarge = true;
+        body = QByteArray();
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [guard] {
+                if (guard) guard->abort();
+            },
+            Qt::QueuedConnection);
+    };
+    const QMetaObject::Connection announced =
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, [&, guard] {
+            if (!guard || tooLarge) return;
+            const QVariant length = guard->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > largest) giveUp();
+        });
+    const QMetaObject::Connection arriving = QObject::connect(reply, &QIODevice::readyRead, [&, guard] {
+        if (!guard || tooLarge) return;
+        body.append(guard->read(largest + 1 - body.size()));
+        if (body.size() > largest) giveUp();
+    });
     Timer limit = clock.after(timeout, [guard, &timedOut] {
         if (!guard) return;
         timedOut = true;
@@ -35,15 +59,26 @@ QCoro::Task<HttpResult> finish(QNetworkReply* reply, Clock& clock, Duration time
     });
     co_await reply;
     limit.cancel();
+    QObject::disconnect(announced);
+    QObject::disconnect(arriving);
 
     HttpResult result;
+    if (!tooLarge && reply->isOpen()) {
+        body.append(reply->read(largest + 1 - body.size()));
+        tooLarge = body.size() > largest;
+    }
+    if (tooLarge) {
+        result.failure = tooLargeAnswer;
+        reply->deleteLater();
+        co_return result;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         result.status = status.toInt();
     } else if (reply->error() != QNetworkReply::NoError) {
         result.failure = timedOut ? "The request timed out." : reply->errorString().toStdString();
     }
-    if (reply->isOpen()) result.body = reply->readAll();
+    result.body = std::move(body);
     reply->deleteLater();
     co_return result;
 }

@@ -31,8 +31,16 @@ struct HttpResult {
 // Time allowed for one request to the HTTP side.
 inline constexpr Duration httpTimeout = std::chrono::seconds(60);
 
-// Waits for `reply` to finish, abandoning it after `timeout` on `clock`, and takes it apart. The reply is
-// deleted afterwards.
-QCoro::Task<HttpResult> finish(QNetworkReply* reply, Clock& clock, Duration timeout = httpTimeout);
+// The most bytes of an upload's answer (the path the server keeps the file under) that are read.
+inline constexpr qint64 largestUploadAnswer = 64 * 1024;
+
+// What a body past its limit fails with.
+inline constexpr const char* tooLargeAnswer = "The server's answer was too large.";
+
+// Waits for `reply` to finish, abandoning it after `timeout` on `clock`, and takes it apart. A body that
+// announces or brings more than `largest` bytes is not read on: the transfer is abandoned and the result
+// fails with `tooLargeAnswer`, whatever its status. The reply is deleted afterwards.
+QCoro::Task<HttpResult> finish(QNetworkReply* reply, Clock& clock, qint64 largest,
+                               Duration timeout = httpTimeout);
 
 }  // namespace island

@@ -76,7 +76,8 @@ QCoro::Task<std::optional<QImage>> decodeImage(QByteArray bytes) {
 
 }  // namespace
 
-ImageLoader::ImageLoader(Clock& clock, std::size_t capacity) : clock_(clock), cache_(capacity) {}
+ImageLoader::ImageLoader(Clock& clock, std::size_t capacity, qint64 fileLimit)
+    : clock_(clock), largestFile_(fileLimit), cache_(capacity) {}
 
 ImageLoader& ImageLoader::shared() {
     static auto* loader = new ImageLoader();
@@ -147,7 +148,8 @@ QCoro::Task<std::optional<QImage>> ImageLoader::load(ImageRef ref, QPointer<Conn
 QCoro::Task<std::optional<QImage>> ImageLoader::fetch(ImageRef ref, QPointer<Connection> server,
                                                       std::string key) {
     if (std::optional<QNetworkRequest> get = request(ref, server.data())) {
-        const HttpResult answer = co_await finish(network_.get(*get), clock_);
+        // An image's bytes beyond what the cache would keep decoded are not worth reading.
+        const HttpResult answer = co_await finish(network_.get(*get), clock_, largestFile_);
         // A data URL has no status to check; an HTTP answer must be 200.
         if (!answer.failure && answer.status.value_or(200) == 200) {
             if (std::optional<QImage> image = co_await decodeImage(answer.body)) {
@@ -155,8 +157,11 @@ QCoro::Task<std::optional<QImage>> ImageLoader::fetch(ImageRef ref, QPointer<Con
                 co_return image;
             }
         }
+        // Too large to keep: asking for it again another way would not change that.
+        if (answer.failure == tooLargeAnswer) co_return std::nullopt;
     }
     if (std::optional<QByteArray> bytes = co_await readFile(ref, server)) {
+        if (bytes->size() > largestFile_) co_return std::nullopt;
         if (std::optional<QImage> image = co_await decodeImage(*bytes)) {
             cache_.insert(key, *image);
             co_return image;

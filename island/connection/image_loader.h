@@ -22,13 +22,18 @@ namespace island {
 // Loads the images that transcripts refer to (`ImageRef`): a file on a server's machine, fetched over that
 // server's HTTP side ("/file") and, failing that, read through its link (`read_file`); or a picture on the
 // web. One image is fetched once at a time however many views want it, and decoded images stay in memory
-// up to `ImageCache::defaultCapacity` bytes of pixels, the least recently used going first. Nothing is kept
-// on disk.
+// up to `ImageCache::defaultCapacity` bytes of pixels, the least recently used going first. An image whose
+// file is larger than `largestFile` fails without being read to its end. Nothing is kept on
+// disk.
 //
 // The island uses one loader (`shared()`); tests make their own with a ManualClock. Main thread only.
 class ImageLoader {
   public:
-    explicit ImageLoader(Clock& clock = systemClock(), std::size_t capacity = ImageCache::defaultCapacity);
+    // The most bytes an image's file may have: what the cache holds in all at most.
+    static constexpr qint64 largestFile = qint64(ImageCache::defaultCapacity);
+
+    explicit ImageLoader(Clock& clock = systemClock(), std::size_t capacity = ImageCache::defaultCapacity,
+                         qint64 fileLimit = largestFile);
 
     static ImageLoader& shared();
 
@@ -58,6 +63,7 @@ class ImageLoader {
     QCoro::Task<std::optional<QByteArray>> readFile(ImageRef ref, QPointer<Connection> server);
 
     Clock& clock_;
+    qint64 largestFile_;
     // An image that changes on the server keeps its first form while it stays in the cache.
     ImageCache cache_;
     std::unordered_map<std::string, Deferred<std::optional<QImage>>> loading_;

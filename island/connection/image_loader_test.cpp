@@ -118,6 +118,28 @@ TEST_F(ImageLoaderTest, LoadedImagesStayWithinTheCacheCapacity) {
     EXPECT_TRUE(small.cached(atPath("/c.png"), link.get()));
 }
 
+TEST_F(ImageLoaderTest, AFileLargerThanTheBoundFailsWithoutBeingReadThrough) {
+    EXPECT_EQ(ImageLoader::largestFile, qint64(ImageCache::defaultCapacity));
+    // A real picture followed by more bytes than the bound: the decoder would take it.
+    const qint64 largest = 256 * 1024;
+    ImageLoader small(clock, ImageCache::defaultCapacity, largest);
+    server.onHttp("/base/file", FakeServer::HttpAnswer{200, red + QByteArray(largest, '\0'), "image/png"});
+    server.on("read_file", FakeServer::Answer::ok(QJsonObject{
+                               {"dataUrl", QString::fromLatin1("data:image/png;base64," + red.toBase64())}}));
+    std::optional<std::optional<QImage>> result;
+    spawn([&]() -> QCoro::Task<> { result = co_await small.load(atPath("/big.png"), link.get()); });
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(server.calls("read_file").isEmpty());  // nor asked for another way
+
+    // Within the bound, the same picture loads.
+    server.onHttp("/base/file", FakeServer::HttpAnswer{200, red + QByteArray(1024, '\0'), "image/png"});
+    result.reset();
+    spawn([&]() -> QCoro::Task<> { result = co_await small.load(atPath("/fits.png"), link.get()); });
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+}
+
 TEST_F(ImageLoaderTest, RequestsGoToTheServersFileOrStraightToTheWeb) {
     struct Case {
         ImageRef ref;

@@ -42,8 +42,8 @@ QCoro::Task<std::string> Connection::upload(QString file, std::string name) {
     QNetworkReply* reply = sharedNetwork().post(request, body);
     body->setParent(reply);  // the file is read as it is sent and closed with the reply
 
-    const HttpResult result = co_await finish(reply, clock_);
-    if (!result.status && result.failure) throw VornError(*result.failure);
+    const HttpResult result = co_await finish(reply, clock_, largestUploadAnswer);
+    if (result.failure) throw VornError(*result.failure);
     if (result.status != 200)
         throw VornError("The upload was refused (" + std::to_string(result.status.value_or(0)) + ")");
     co_return QString::fromUtf8(result.body).toStdString();

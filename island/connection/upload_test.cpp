@@ -108,6 +108,15 @@ TEST_F(UploadTest, RefusalsAndFailuresHaveTheirTexts) {
     EXPECT_FALSE(missing->empty());
 }
 
+TEST_F(UploadTest, AnAnswerLongerThanAPathCouldBeFails) {
+    server.onHttp("/upload", FakeServer::HttpAnswer{200, QByteArray(largestUploadAnswer + 1, 'a')});
+    Connection link(QUuid::createUuid(), server.address(), "secret", clock);
+    EXPECT_EQ(upload(link, "a.png").second, tooLargeAnswer);
+
+    server.onHttp("/upload", FakeServer::HttpAnswer{200, QByteArray(largestUploadAnswer, 'a')});
+    EXPECT_EQ(upload(link, "a.png").first, std::string(largestUploadAnswer, 'a'));
+}
+
 TEST_F(UploadTest, GivesUpAfterSixtySeconds) {
     server.onHttp("/upload", FakeServer::HttpAnswer{200, {}, "text/plain", /*hold=*/true});
     Connection link(QUuid::createUuid(), server.address(), "secret", clock);
