@@ -17,13 +17,34 @@ const std::string& tableCell(const TableRows& rows, std::size_t row, std::size_t
     return column < rows[row].size() ? rows[row][column] : empty;
 }
 
+TableLayout TableLayout::of(const TableRows& rows, std::optional<double> width, double narrowest) {
+    TableLayout layout{0, std::min(rows.size(), mostRows), width, narrowest, {}};
+    layout.lengths.reserve(layout.rows);
+    for (std::size_t r = 0; r < layout.rows; ++r) {
+        layout.lengths.push_back(std::min(rows[r].size(), mostColumns));
+        layout.columns = std::max(layout.columns, layout.lengths.back());
+    }
+    return layout;
+}
+
 TableLayout::Measure TableLayout::measure(std::optional<double> proposedWidth, std::size_t cells,
                                           const CellSize& size) const {
     if (columns == 0 || rows == 0 || cells < rows * columns) return {};
+    auto length = [&](std::size_t r) { return r < lengths.size() ? std::min(lengths[r], columns) : columns; };
     std::vector<double> natural(columns, 0);
-    for (std::size_t r = 0; r < rows; ++r)
-        for (std::size_t c = 0; c < columns; ++c)
+    // The widest empty cell of the rows that hold exactly n cells, then of those that hold at most n: the
+    // empty cells of column c are those of rows shorter than c + 1.
+    std::vector<double> emptyFrom(columns, 0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t held = length(r);
+        for (std::size_t c = 0; c < held; ++c)
             natural[c] = std::max(natural[c], size(r, c, std::nullopt).width);
+        if (held < columns) emptyFrom[held] = std::max(emptyFrom[held], size(r, held, std::nullopt).width);
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (c > 0) emptyFrom[c] = std::max(emptyFrom[c], emptyFrom[c - 1]);
+        natural[c] = std::max(natural[c], emptyFrom[c]);
+    }
 
     double fill = proposedWidth ? *proposedWidth : width ? *width : std::numeric_limits<double>::infinity();
     std::vector<double> widths(columns, 0);
@@ -50,9 +71,12 @@ TableLayout::Measure TableLayout::measure(std::optional<double> proposedWidth, s
     }
 
     std::vector<double> heights(rows, 0);
-    for (std::size_t r = 0; r < rows; ++r)
-        for (std::size_t c = 0; c < columns; ++c)
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t held = length(r);
+        for (std::size_t c = 0; c < held; ++c)
             heights[r] = std::max(heights[r], size(r, c, widths[c]).height);
+        if (held < columns) heights[r] = std::max(heights[r], size(r, held, widths[held]).height);
+    }
     return {std::move(widths), std::move(heights)};
 }
 

@@ -35,11 +35,23 @@ struct TableFrame {
 // Column widths and row heights of a table. Narrow columns keep their natural width; the wide ones share
 // what is left equally, but none is squeezed below `narrowest` (unless its text is narrower still), so a
 // table that cannot fit grows wider than the width to fill and scrolls.
+//
+// The work of a pass follows the cells that exist: a row shorter than the widest holds empty cells, all of
+// one size, which is asked of the row's first empty cell alone. A table made with `of` also shows no more
+// than `mostColumns` columns and `mostRows` rows, so a megabyte of bars costs what a screenful does.
 struct TableLayout {
+    static constexpr std::size_t mostColumns = 64;
+    static constexpr std::size_t mostRows = 1000;
+
     std::size_t columns = 0;
     std::size_t rows = 0;
     std::optional<double> width{};  // the width to fill when the proposal has none
     double narrowest = 72;
+    // How many cells each row holds, the others of the row being empty; none given: every row is full.
+    std::vector<std::size_t> lengths{};
+
+    // The layout of `rows` as far as it is shown, filling `width` when the proposal has none.
+    static TableLayout of(const TableRows& rows, std::optional<double> width, double narrowest = 72);
 
     // The size a cell asks for, offered a width (none: its natural size).
     using CellSize =

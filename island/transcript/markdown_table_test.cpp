@@ -89,5 +89,58 @@ TEST(MarkdownTable, PlacesCellsThenHairlines) {
     EXPECT_EQ(TableLayout({3, 1}).place(bounds, 100, 5, cellsOf({{10, 10, 10}})).size(), 5u);
 }
 
+// A ragged table's cells: those a row holds have the given natural widths, the empty ones the padding's.
+struct RaggedCells {
+    std::vector<std::vector<double>> natural;
+    double empty = 25;
+    mutable std::size_t asked = 0;
+
+    TableLayout::CellSize size() const {
+        return [this](std::size_t r, std::size_t c, std::optional<double> width) {
+            ++asked;
+            const double want = c < natural[r].size() ? natural[r][c] : empty;
+            if (!width || *width >= want) return TableSize{want, 20};
+            return TableSize{*width, 20 * std::ceil(want / *width)};
+        };
+    }
+};
+
+TEST(MarkdownTable, RaggedRowsMeasureAsTheFullGridAskingOnlyTheirOwnCells) {
+    // One wide header over many one-cell rows, some with a long text.
+    RaggedCells ragged{{std::vector<double>(40, 30)}};
+    for (int r = 0; r < 500; ++r) ragged.natural.push_back({r % 7 == 0 ? 400.0 : 10.0});
+    std::vector<std::vector<double>> full = ragged.natural;
+    for (auto& row : full) row.resize(40, ragged.empty);
+    std::vector<std::size_t> lengths;
+    for (const auto& row : ragged.natural) lengths.push_back(row.size());
+
+    const TableLayout layout{40, ragged.natural.size(), std::nullopt, 72, lengths};
+    const TableLayout grid{40, full.size(), std::nullopt, 72};
+    for (std::optional<double> proposal : {std::optional<double>(), std::optional<double>(900.0)}) {
+        ragged.asked = 0;
+        EXPECT_EQ(layout.measure(proposal, 40 * full.size(), ragged.size()),
+                  grid.measure(proposal, 40 * full.size(), cellsOf(full)));
+        // Each held cell twice (natural width, then height), and each short row's first empty cell twice.
+        EXPECT_LE(ragged.asked, 2 * (40 + 500 + 500));
+    }
+}
+
+TEST(MarkdownTable, ShowsAtMostSoManyColumnsAndRows) {
+    TableRows rows{std::vector<std::string>(100000, "x")};
+    rows.resize(5000, {"a", "b"});
+    const TableLayout layout = TableLayout::of(rows, 300.0);
+    EXPECT_EQ(layout.columns, TableLayout::mostColumns);
+    EXPECT_EQ(layout.rows, TableLayout::mostRows);
+    EXPECT_EQ(layout.width, 300.0);
+    ASSERT_EQ(layout.lengths.size(), TableLayout::mostRows);
+    EXPECT_EQ(layout.lengths[0], TableLayout::mostColumns);
+    EXPECT_EQ(layout.lengths[1], 2u);
+
+    const TableLayout small = TableLayout::of({{"a", "b"}, {"c"}}, std::nullopt);
+    EXPECT_EQ(small.columns, 2u);
+    EXPECT_EQ(small.rows, 2u);
+    EXPECT_EQ(small.lengths, (std::vector<std::size_t>{2, 1}));
+}
+
 }  // namespace
 }  // namespace island::transcript
