@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "island/protocol/fields.h"
@@ -12,6 +13,13 @@
 #include "island/protocol/writer.h"
 
 namespace island {
+
+// Whether an id can name one session apart from every other. Half a surrogate pair in a message reads as
+// U+FFFD, so ids that differed only there would read alike and two sessions would become one entry: an id
+// holding U+FFFD names none.
+inline bool usableSessionId(std::string_view id) {
+    return id.find("\xEF\xBF\xBD") == std::string_view::npos;
+}
 
 // Why a session waits for the user, and since when.
 struct Need {

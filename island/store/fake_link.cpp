@@ -307,7 +307,10 @@ QList<ScriptedServer::Call> ScriptedServer::calls(const QString& cmd) const {
 }
 
 void ScriptedServer::push(const QString& event, const QJsonValue& payload) {
-    const auto frame = compact({{"event", event}, {"payload", payload}});
+    pushRaw(event, compact({{"event", event}, {"payload", payload}}));
+}
+
+void ScriptedServer::pushRaw(const QString& event, const QByteArray& frame) {
     const auto open = open_;
     for (auto* link : open) {
         if (open_.contains(link)) link->event(event.toStdString(), frame);

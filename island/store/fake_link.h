@@ -79,6 +79,8 @@ class ScriptedServer {
     // ---- Links ----
     // Delivers an event to every open link, at once.
     void push(const QString& event, const QJsonValue& payload);
+    // Delivers an event whose frame is these bytes as they are (text no JSON writer would make).
+    void pushRaw(const QString& event, const QByteArray& frame);
     // Ends every open link, as a socket that breaks: each waits and connects again.
     void dropConnections();
     int links() const { return accepted_; }

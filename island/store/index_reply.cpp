@@ -32,6 +32,10 @@ SessionIndex SessionIndex::read(const Value& list) {
     list.forEachElement([&](const Value& element) {
         try {
             SessionItem item = ValueReader<SessionItem>::read(element);
+            if (!usableSessionId(item.sessionId)) {
+                ++at;
+                return;
+            }
             SessionKey key{unnamed, item.sessionId};
             index.items.insert_or_assign(std::move(key), std::move(item));
         } catch (DecodeError& error) {

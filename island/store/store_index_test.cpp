@@ -223,4 +223,34 @@ TEST_F(StoreIndex, EqualIndexNotifiesNobody) {
 }
 
 }  // namespace
+TEST_F(StoreIndex, IdsThatDifferOnlyInHalfASurrogatePairNameNoSession) {
+    // Two ids that differ only in a lone surrogate would both read as "a\ufffd".
+    const QByteArray listed =
+        R"({"id":1,"ok":[)"
+        R"({"sessionId":"a\ud800","harness":"claude_code","cwd":"/w","projectPath":"/w",)"
+        R"("title":"One","model":"opus","permissionMode":"default","status":"completed",)"
+        R"("modified":"2026-01-01T10:00:00Z"},)"
+        R"({"sessionId":"a\ud801","harness":"claude_code","cwd":"/w","projectPath":"/w",)"
+        R"("title":"Two","model":"opus","permissionMode":"default","status":"completed",)"
+        R"("modified":"2026-01-01T10:00:00Z"},)"
+        R"({"sessionId":"b","harness":"claude_code","cwd":"/w","projectPath":"/w",)"
+        R"("title":"Three","model":"opus","permissionMode":"default","status":"completed",)"
+        R"("modified":"2026-01-01T10:00:00Z"}]})";
+    server.on("list_session_index_items", Answer::raw(listed));
+    startConnected();
+    EXPECT_TRUE(store->items().contains(key("b")));
+    EXPECT_EQ(store->items().size(), 1u);
+
+    server.pushRaw(
+        "session_created",
+        R"({"event":"session_created","payload":{"sessionId":"c\udc00","harness":"claude_code",)"
+        R"("cwd":"/w","projectPath":"/w","title":"Four","model":"opus","permissionMode":"default",)"
+        R"("status":"completed","modified":"2026-01-01T10:00:00Z"}})");
+    server.pushRaw("session_status",
+                   R"({"event":"session_status","payload":{"sessionId":"b\ud83d","status":"in_progress"}})");
+    settle();
+    EXPECT_EQ(store->items().size(), 1u);
+    EXPECT_TRUE(store->indexPart().statuses().empty());
+}
+
 }  // namespace island
