@@ -59,6 +59,7 @@ using Page = Reply<std::optional<Snapshot>>;
 
 void typedDecode(benchmark::State& state) {
     const QByteArray& bytes = page();
+    benchmark::DoNotOptimize(decode<Page>(bytes).ok->events.data());  // this thread's parser has read a page
     for (auto _ : state) {
         Page reply = decode<Page>(bytes);
         benchmark::DoNotOptimize(reply.ok->events.data());
@@ -79,7 +80,10 @@ void typedDecodeFreshParser(benchmark::State& state) {
 
 void simdjsonParse(benchmark::State& state) {
     const QByteArray& bytes = page();
-    simdjson::dom::parser parser;
+    // Warm like the typed decode's thread parser: one parser for every repetition, which has read the page
+    // before the first timed parse, so no repetition pays for its buffers' first pages.
+    static simdjson::dom::parser parser;
+    benchmark::DoNotOptimize(parser.parse(bytes.constData(), std::size_t(bytes.size()), false));
     for (auto _ : state) {
         simdjson::dom::element root = parser.parse(bytes.constData(), std::size_t(bytes.size()), false);
         benchmark::DoNotOptimize(root);

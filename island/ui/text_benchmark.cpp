@@ -76,30 +76,42 @@ struct Panel {
         tree.draw(painter);
     }
 
-    void key(const QKeyEvent& event) {
+    // Answers the device pixels drawn again.
+    double key(const QKeyEvent& event) {
         keyboard.keyPress(event);
         tree.refresh();
-        benchmark::DoNotOptimize(tree.paintDamage(image, scale));
+        double pixels = 0;
+        for (const QRect& rect : tree.paintDamage(image, scale))
+            pixels += double(rect.width()) * rect.height();
+        return pixels;
     }
 };
 
-void typeIntoField(benchmark::State& state, int maxLines) {
+// Where in the field the keys go: after its last line, or before its first.
+enum class Caret { end, start };
+
+void typeIntoField(benchmark::State& state, int maxLines, Caret caret) {
     Panel panel(maxLines);
+    if (caret == Caret::start) panel.key(QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier));
+    double pixels = 0;
     for (auto _ : state) {
-        panel.key(letter());
-        panel.key(backspace());
+        pixels += panel.key(letter());
+        pixels += panel.key(backspace());
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    // Device pixels each key draws again: a key typed where nobody sees it would draw none.
+    state.counters["painted_px"] = benchmark::Counter(pixels / 2, benchmark::Counter::kAvgIterations);
+    if (pixels == 0) state.SkipWithError("the keys drew nothing: the caret is outside the panel");
 }
 
-// The field shows 6 of its 200 lines and scrolls.
+// The field shows 6 of its 200 lines and scrolls to the caret at their end.
 void BM_TypeIntoSixLineField(benchmark::State& state) {
-    typeIntoField(state, 6);
+    typeIntoField(state, 6, Caret::end);
 }
 
-// The field grows to all 200 lines; the panel shows what fits.
+// The field grows to all 200 lines and the panel shows the first of them, where the keys go.
 void BM_TypeIntoGrowingField(benchmark::State& state) {
-    typeIntoField(state, 0);
+    typeIntoField(state, 0, Caret::start);
 }
 
 // The editing model with no view layer: insert, lay out again, draw the field's visible area.
