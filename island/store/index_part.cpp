@@ -20,8 +20,9 @@ bool isTrue(const std::optional<bool>& flag) {
 }
 }  // namespace
 
-IndexPart::IndexPart(std::shared_ptr<const bool> alive, const ServersPart& servers, IsBotChat isBotChat)
-    : StorePart(std::move(alive)), servers_(servers), isBotChat_(std::move(isBotChat)) {}
+IndexPart::IndexPart(std::shared_ptr<const bool> alive, Clock& clock, const ServersPart& servers,
+                     IsBotChat isBotChat)
+    : StorePart(std::move(alive)), clock_(clock), servers_(servers), isBotChat_(std::move(isBotChat)) {}
 
 IndexPart::~IndexPart() {
     // A worker may still be reading the sessions of a server it compares: they go with the comparison.
@@ -212,7 +213,7 @@ void IndexPart::touch(const SessionKey& key) {
 }
 
 void IndexPart::record(const SessionKey& key, const SessionItem& item) {
-    if (deleted_.contains(key) || !servers_.connection(key.server)) return;
+    if (deleted_.contains(key) || !servers_.connection(key.server) || !usableSessionId(key.id)) return;
     touch(key);
     dropStalePick(key, item);
     SessionItem value = item;
@@ -247,22 +248,30 @@ void IndexPart::notice(const SessionKey& key) {
     if (items_.contains(key)) return;
     auto& reread = rereads_[key.server];
     if (reread.pending.contains(key) || reread.unlisted.contains(key)) return;
-    if (reread.pending.size() >= store_detail::unknownSlack) return;  // the queued read covers enough
+    if (reread.pending.size() >= store_detail::unknownSlack) return;  // the next read covers enough
     reread.pending.insert(key);
-    if (reread.running) return;  // queued: the running read goes again when it ends
+    if (reread.running) return;  // the read running or waiting looks for it
     reread.running = true;
-    later([this, server = key.server] { return this->reread(server); });
+    startReread(key.server);
+}
+
+void IndexPart::startReread(const QUuid& server) {
+    auto& reread = rereads_[server];
+    const WallTime now = clock_.now();
+    if (reread.ended && now < *reread.ended + rereadGap) {
+        reread.wait =
+            clock_.after(std::chrono::duration_cast<Duration>(*reread.ended + rereadGap - now),
+                         [this, server] { later([this, server] { return this->reread(server); }); });
+        return;
+    }
+    later([this, server] { return this->reread(server); });
 }
 
 QCoro::Task<> IndexPart::reread(QUuid server) {
-    for (;;) {
-        auto reread = rereads_.find(server);
-        if (reread == rereads_.end()) co_return;  // forgotten meanwhile
-        if (reread->second.pending.empty()) {
-            reread->second.running = false;
-            break;
-        }
-        const SessionSet asked = std::exchange(reread->second.pending, {});
+    auto reread = rereads_.find(server);
+    if (reread == rereads_.end() || !reread->second.running) co_return;  // forgotten meanwhile
+    const SessionSet asked = std::exchange(reread->second.pending, {});
+    if (!asked.empty()) {
         co_await load(server);
         reread = rereads_.find(server);
         if (reread == rereads_.end()) co_return;
@@ -272,7 +281,15 @@ QCoro::Task<> IndexPart::reread(QUuid server) {
             if (unlisted.size() >= 4 * store_detail::unknownSlack) unlisted.clear();
             unlisted.insert(key);
         }
+        reread->second.ended = clock_.now();
     }
+    // Sessions heard of while the read ran may predate what it listed: one more read looks for them all.
+    std::erase_if(reread->second.pending, [&](const SessionKey& key) { return items_.contains(key); });
+    if (!reread->second.pending.empty()) {
+        startReread(server);
+        co_return;
+    }
+    reread->second.running = false;
     onReread(server);
 }
 

@@ -14,6 +14,7 @@
 #include "island/store/keyed.h"
 #include "island/store/session_items.h"
 #include "island/store/store_part.h"
+#include "island/support/clock.h"
 #include "island/support/deferred.h"
 
 namespace island {
@@ -23,14 +24,20 @@ class ServersPart;
 // Each server's session index, with what events and sends told since, its projects, and what sends keep.
 //
 // An index read in flight does not put back sessions that events changed meanwhile, nor deleted ones. A
-// session heard of but not listed starts a re-read of its server's index: at most one runs per server, with
-// one more queued by sessions heard of while it runs, and a session a re-read did not list starts no other.
+// session heard of but not listed starts a re-read of its server's index: at most one runs per server, the
+// next starts no sooner than `rereadGap` after the last one ended and looks for every session heard of
+// meanwhile, and a session a re-read did not list starts no other. So what unknown ids cost follows neither
+// how fast a server sends them nor how fast it answers.
 class IndexPart : public StorePart {
   public:
     // Whether a session is a bot chat (it keeps a picked model until its listed item shows it).
     using IsBotChat = std::function<bool(const SessionKey&)>;
 
-    IndexPart(std::shared_ptr<const bool> alive, const ServersPart& servers, IsBotChat isBotChat);
+    // The least time from the end of one re-read of a server's index to the start of the next.
+    static constexpr Duration rereadGap = std::chrono::seconds(2);
+
+    IndexPart(std::shared_ptr<const bool> alive, Clock& clock, const ServersPart& servers,
+              IsBotChat isBotChat);
     ~IndexPart() override;
 
     const SessionItems& items() const { return items_; }
@@ -52,7 +59,7 @@ class IndexPart : public StorePart {
     std::set<std::string> repos(const QUuid& server) const;
     // The last status heard of each session, laid over what its server lists.
     const SessionMap<StatusEvent>& statuses() const { return statuses_; }
-    // Whether a re-read of the server's index is running.
+    // Whether a re-read of the server's index is running or waits to start.
     bool rereading(const QUuid& server) const;
 
     // ---- Loads ----
@@ -111,8 +118,11 @@ class IndexPart : public StorePart {
     void dropStalePick(const SessionKey& key, const SessionItem& item);
     // Records that an event changed a session while index reads of its server are running.
     void touch(const SessionKey& key);
+    // Starts the server's re-read now, or once `rereadGap` has passed since the last one ended.
+    void startReread(const QUuid& server);
     QCoro::Task<> reread(QUuid server);
 
+    Clock& clock_;
     const ServersPart& servers_;
     IsBotChat isBotChat_;
 
@@ -126,9 +136,11 @@ class IndexPart : public StorePart {
     SessionMap<int> sends_;
 
     struct Reread {
-        bool running = false;
-        SessionSet pending;   // heard of, not yet covered by a read that started after
-        SessionSet unlisted;  // covered by a read that did not list them
+        bool running = false;           // a read runs, or waits for `wait`
+        SessionSet pending;             // heard of, not yet covered by a read that started after
+        SessionSet unlisted;            // covered by a read that did not list them
+        std::optional<WallTime> ended;  // when the last read ended
+        Timer wait;
     };
     ServerMap<Reread> rereads_;
     // The sessions that events changed during each index read in flight, by server.

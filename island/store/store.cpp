@@ -34,7 +34,7 @@ Store::Store(Services& services, WithRelay withRelay, QObject* parent)
       clock_(services.clock),
       serversPart_(alive_, services.clock, services.keychain,
                    services.makeLink ? std::move(services.makeLink) : connectionLinks(services.clock)),
-      indexPart_(alive_, serversPart_,
+      indexPart_(alive_, services.clock, serversPart_,
                  [this](const SessionKey& key) { return botsPart_.bot(key).has_value(); }),
       botsPart_(alive_, serversPart_, indexPart_),
       transcriptsPart_(alive_, serversPart_, botsPart_),
@@ -70,7 +70,8 @@ void Store::wire() {
             },
     });
     indexPart_.onReread = [this](const QUuid& server) {
-        store_detail::later(alive_, [this, server] { return marksPart_.load(server, false, std::nullopt); });
+        followUps_.start(server, FollowUps::Kind::allMarks, {}, false,
+                         [this, server](bool) { return marksPart_.load(server, false, std::nullopt); });
     };
 }
 
@@ -190,6 +191,7 @@ void Store::drop(const QUuid& id) {
     marksPart_.dropServer(id);
     botsPart_.dropServer(id);
     transcriptsPart_.dropServer(id);
+    followUps_.dropServer(id);
 }
 
 void Store::forget(const QUuid& id) {

@@ -27,6 +27,7 @@
 #include "island/protocol/session_types.h"
 #include "island/store/activity_part.h"
 #include "island/store/bots_part.h"
+#include "island/store/follow_ups.h"
 #include "island/store/index_part.h"
 #include "island/store/keyed.h"
 #include "island/store/link.h"
@@ -247,6 +248,9 @@ class Store : public QObject {
     void heard(const SessionKey& key, const AgentEvent& event);
     void heardStatus(const QUuid& server, const StatusEvent& event);
     void heardItem(const QUuid& server, const SessionItem& item, bool created);
+    // Follow-up loads of a server, combined with those already running (see FollowUps).
+    void loadBotsLater(const QUuid& server);
+    void loadMarksLater(const QUuid& server, const std::string& path, bool force);
 
     Clock& clock_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -258,6 +262,8 @@ class Store : public QObject {
     ActivityPart activityPart_;
     MarksPart marksPart_;
     std::unique_ptr<Relay> relay_;
+    // The loads that events start, combined.
+    FollowUps followUps_{alive_};
     // The last action's failure is the Store's own.
     std::optional<std::string> lastError_;
 };

@@ -11,11 +11,16 @@ namespace {
 
 constexpr auto running = "in_progress";
 
-// The payload of an event frame as T, or nothing when it does not read.
+// The payload of an event frame as T, or nothing when it does not read or names a session by an id that
+// could be another's.
 template <typename T>
 std::optional<T> payloadOf(const QByteArray& frame) {
     try {
-        return decode<EventFrame<T>>(frame).payload;
+        T payload = decode<EventFrame<T>>(frame).payload;
+        if constexpr (requires { payload.sessionId; }) {
+            if (!usableSessionId(payload.sessionId)) return std::nullopt;
+        }
+        return payload;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -84,9 +89,7 @@ const std::vector<Store::EventHandler>& Store::eventHandlers() {
          }},
         {"host_changed", [](Store& store, const QUuid&, const QByteArray&) { store.linksMayHaveMoved(); }},
         {"bots_changed",
-         [](Store& store, const QUuid& server, const QByteArray&) {
-             store_detail::later(store.alive_, [&store, server] { return store.botsPart_.load(server); });
-         }},
+         [](Store& store, const QUuid& server, const QByteArray&) { store.loadBotsLater(server); }},
         {"drafts_changed",
          [](Store& store, const QUuid&, const QByteArray&) { store.activityPart_.draftsChanged(); }},
         {"routines_changed",
@@ -121,28 +124,34 @@ void Store::heard(const SessionKey& key, const AgentEvent& event) {
 }
 
 void Store::heardStatus(const QUuid& server, const StatusEvent& event) {
-    if (auto ended = indexPart_.heardStatus(server, event)) {
-        // The turn ended: its branch may have a new pull request.
-        store_detail::later(alive_, [this, server, path = *ended] {
-            return marksPart_.load(server, true, std::set<std::string>{path});
-        });
-    }
+    // A turn that ended may have given its branch a new pull request.
+    if (auto ended = indexPart_.heardStatus(server, event)) loadMarksLater(server, *ended, true);
     if (event.status == running) return;
     const SessionKey key{server, event.sessionId};
     activityPart_.strand(key);
-    if (botsPart_.bot(key))
-        store_detail::later(alive_, [this, server] { return botsPart_.loadPreviews(server); });
+    if (botsPart_.bot(key)) {
+        followUps_.start(server, FollowUps::Kind::previews, {}, false,
+                         [this, server](bool) { return botsPart_.loadPreviews(server); });
+    }
 }
 
 void Store::heardItem(const QUuid& server, const SessionItem& item, bool created) {
     if (!indexPart_.heardItem(server, item)) return;
-    store_detail::later(alive_, [this, server, path = item.projectPath] {
-        return marksPart_.load(server, false, std::set<std::string>{path});
-    });
+    loadMarksLater(server, item.projectPath, false);
     if (!created) return;
     // A new session outside every known bot's folder may be the first chat of a bot not loaded yet.
-    if (!botsPart_.bot(SessionKey{server, item.sessionId}))
-        store_detail::later(alive_, [this, server] { return botsPart_.load(server); });
+    if (!botsPart_.bot(SessionKey{server, item.sessionId})) loadBotsLater(server);
+}
+
+void Store::loadBotsLater(const QUuid& server) {
+    followUps_.start(server, FollowUps::Kind::bots, {}, false,
+                     [this, server](bool) { return botsPart_.load(server); });
+}
+
+void Store::loadMarksLater(const QUuid& server, const std::string& path, bool force) {
+    followUps_.start(server, FollowUps::Kind::marks, path, force, [this, server, path](bool forced) {
+        return marksPart_.load(server, forced, std::set<std::string>{path});
+    });
 }
 
 }  // namespace island

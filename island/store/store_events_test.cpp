@@ -128,6 +128,13 @@ TEST_F(StoreEvents, UnknownSessionsRereadTheIndexOnceAndOnceMoreForThoseHeardDur
                  Answer::ok(QJsonArray{item("new1", "in_progress", "2026-01-01T09:00:00Z")}));
     settle();
     EXPECT_TRUE(store->items().contains(key("new1")));
+    EXPECT_TRUE(store->indexPart().rereading(homeId));
+    // The next read waits two seconds from the end of the last.
+    clock.advance(IndexPart::rereadGap - 1ms);
+    settle();
+    EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 1);
+    clock.advance(1ms);
+    settle();
     ASSERT_EQ(server.calls("list_session_index_items").size(), reads + 2);
     server.reply(server.calls("list_session_index_items").last(),
                  Answer::ok(QJsonArray{item("new1"), item("new3")}));
@@ -139,6 +146,32 @@ TEST_F(StoreEvents, UnknownSessionsRereadTheIndexOnceAndOnceMoreForThoseHeardDur
     deliver("agent_event", event("e4", "new2", said("again")));
     deliver("agent_event", event("e5", "new4", said("again")));
     EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 2);
+}
+
+TEST_F(StoreEvents, UnknownSessionsRereadAtMostOnceEveryTwoSecondsHoweverFastTheyComeAndAnswer) {
+    startConnected();
+    // A server that answers at once and lists each new session only after it was announced.
+    QJsonArray listed;
+    server.on("list_session_index_items", std::function<Answer(const ScriptedServer::Call&)>(
+                                              [&](const auto&) { return Answer::ok(listed); }));
+    const auto reads = server.calls("list_session_index_items").size();
+    // Twenty new sessions a second for ten seconds.
+    for (int i = 0; i < 200; ++i) {
+        const QString id = QString("new%1").arg(i);
+        listed.append(item(id));
+        deliver("session_status", QJsonObject{{"sessionId", id}, {"status", "in_progress"}});
+        clock.advance(50ms);
+        settle();
+    }
+    const auto during = server.calls("list_session_index_items").size() - reads;
+    EXPECT_GE(during, 4u);
+    EXPECT_LE(during, 6u);  // one at the start, then one every two seconds
+    clock.advance(IndexPart::rereadGap);
+    settle();
+    // The last read looked for every session heard of while it waited.
+    for (int i = 0; i < 200; ++i)
+        EXPECT_TRUE(store->items().contains(key(QString("new%1").arg(i).toStdString())));
+    EXPECT_FALSE(store->indexPart().rereading(homeId));
 }
 
 TEST_F(StoreEvents, CreatedChangedTitleAndDeleted) {

@@ -141,6 +141,8 @@ TEST_F(StoreReliability, FloodOfUnknownSessionsNeitherGrowsTheTablesNorRereadsPe
     EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 1);
     server.reply(server.calls("list_session_index_items").last(), Answer::ok(QJsonArray{}));
     settle();
+    clock.advance(IndexPart::rereadGap);
+    settle();
     EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 2);
     server.reply(server.calls("list_session_index_items").last(), Answer::ok(QJsonArray{}));
     settle();
@@ -157,6 +159,41 @@ TEST_F(StoreReliability, FloodOfUnknownSessionsNeitherGrowsTheTablesNorRereadsPe
     EXPECT_LE(store->cloneProgress().at(homeId).size(), bound);
     EXPECT_LE(store->stallCards().at(homeId).size(), bound);
     EXPECT_LE(store->indexPart().statuses().size(), bound);
+}
+
+TEST_F(StoreReliability, FollowUpLoadsOfAFloodRunOnceWithOneMoreBehindIt) {
+    startConnected();
+    server.on("list_bots", Answer::hold());
+    server.on("pr_marks", Answer::hold());
+    const auto bots = server.calls("list_bots").size();
+    const auto marks = server.calls("pr_marks").size();
+    for (int i = 0; i < 1000; ++i) {
+        server.push("bots_changed", QJsonValue::Null);
+        server.push("session_created",
+                    item(QString("n%1").arg(i), "in_progress", "2026-01-01T10:00:00Z", "/work/p"));
+    }
+    settle();
+    EXPECT_EQ(server.calls("list_bots").size(), bots + 1);
+    EXPECT_EQ(server.calls("pr_marks").size(), marks + 1);
+
+    // The events that came while each ran make one more run, once.
+    server.reply(server.calls("list_bots").last(), Answer::ok(QJsonArray{}));
+    server.reply(server.calls("pr_marks").last(), Answer::ok(QJsonArray{}));
+    settle();
+    EXPECT_EQ(server.calls("list_bots").size(), bots + 2);
+    server.reply(server.calls("list_bots").last(), Answer::ok(QJsonArray{}));
+    settle();
+    EXPECT_EQ(server.calls("list_bots").size(), bots + 2);
+    EXPECT_EQ(server.calls("pr_marks").size(), marks + 1);  // read just now: an unforced read is not due
+
+    // A new project in every event: a bounded number of reads wait at once.
+    const auto before = server.calls("pr_marks").size();
+    for (int i = 0; i < 1000; ++i)
+        server.push("session_changed", item(QString("m%1").arg(i), "completed", "2026-01-01T10:00:00Z",
+                                            QString("/work/p%1").arg(i)));
+    settle();
+    EXPECT_GT(server.calls("pr_marks").size(), before);
+    EXPECT_LE(server.calls("pr_marks").size(), before + FollowUps::perServer);
 }
 
 TEST_F(StoreReliability, DestroyingTheStoreWithOperationsInFlightEndsThemQuietly) {
