@@ -64,6 +64,10 @@ struct Panel {
                                .frame({.width = fieldWidth}),
                            Spacer()})
                 .padding(16)
+                // Cut to the panel from the top, as the island's panel shows a card taller than itself: the
+                // field's first lines are on screen.
+                .frame({.height = panelSize.height(), .alignment = Alignment::top})
+                .clipped()
                 .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top})
                 .background(RoundedRectangle(20, Corners::continuous).fill(Color::black()))
                 .clipShape(RoundedRectangle(20, Corners::continuous));
