@@ -246,7 +246,7 @@ void GeometryReaderNode::place(Element& self, const QRectF& frame) const {
     self.frame = frame;
     self.placed = true;
     // The content depends on the size, so it is made here, once the size is known.
-    GeometryProxy proxy{frame.size(), frame, &self};
+    GeometryProxy proxy{frame.size(), Tree::transformOf(self).mapRect(frame), &self};
     View content = make(proxy);
     Tree& tree = *self.tree;
     tree.releaseChildren(self);

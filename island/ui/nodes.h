@@ -424,8 +424,10 @@ struct PreferenceReaderNode final : WrapperNode {
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
     void afterPass(Element& self, Tree& tree, bool appeared) const override;
-    // The preference's value combined over the placed views inside `element`, in drawing order.
-    std::any collect(const Element& element) const;
+    // The preference's value combined over the placed views inside `element`, in drawing order; with
+    // `anchors`, where each view that gave a value stands on screen.
+    std::any collect(const Element& element,
+                     std::vector<std::pair<uint64_t, QRectF>>* anchors = nullptr) const;
 };
 
 struct CoordinateSpaceNode final : WrapperNode {

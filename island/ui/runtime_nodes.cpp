@@ -151,17 +151,20 @@ void SizeReaderNode::afterPass(Element& self, Tree& tree, bool) const {
 
 // ---- Preferences ---------------------------------------------------------------------------------------
 
-std::any PreferenceReaderNode::collect(const Element& element) const {
+std::any PreferenceReaderNode::collect(const Element& element,
+                                       std::vector<std::pair<uint64_t, QRectF>>* anchors) const {
     std::any value = initial();
     struct Walk {
         const PreferenceReaderNode& reader;
         std::any& value;
+        std::vector<std::pair<uint64_t, QRectF>>* anchors;
         void visit(const Element& e) {
             if (!e.placed) return;
             if (e.kind() == NodeKind::preference) {
                 const auto& preference = e.as<PreferenceNode>();
                 if (preference.key == reader.key) {
-                    Anchor anchor{e.layoutFrame};
+                    Anchor anchor{Tree::transformOf(e).mapRect(e.layoutFrame)};
+                    if (anchors) anchors->emplace_back(e.identity, anchor.rootFrame);
                     reader.reduce(value, preference.value(&anchor));
                 }
             }
@@ -172,7 +175,7 @@ std::any PreferenceReaderNode::collect(const Element& element) const {
             for (const Element* child : e.children) visit(*child);
         }
     };
-    Walk{*this, value}.visit(element);
+    Walk{*this, value, anchors}.visit(element);
     return value;
 }
 
@@ -197,8 +200,11 @@ void PreferenceReaderNode::place(Element& self, const QRectF& frame) const {
         self.children.pop_back();
         tree.release(*old);
     }
-    GeometryProxy proxy{frame.size(), frame, &self};
-    View made = overlay(collect(*self.children[0]), proxy);
+    GeometryProxy proxy{frame.size(), Tree::transformOf(self).mapRect(frame), &self};
+    std::vector<std::pair<uint64_t, QRectF>> anchors;
+    View made = overlay(collect(*self.children[0], &anchors), proxy);
+    // A scroll or an animation that moves one of them lays the overlay out again.
+    tree.followAnchors(self.identity, std::move(anchors));
     Element* child = tree.make(made, &self, self.environment, Tree::childIdentity(self.identity, 1, made));
     self.children.push_back(child);
     QSizeF size = child->sizeThatFits(Proposal(frame.size()));
@@ -218,9 +224,17 @@ void PreferenceReaderNode::afterPass(Element& self, Tree& tree, bool) const {
 QRectF GeometryProxy::frameIn(std::string_view space) const {
     for (const Element* e = element; e; e = e->parent) {
         if (e->kind() == NodeKind::coordinateSpace && e->as<CoordinateSpaceNode>().name == space)
-            return frameInRoot.translated(-e->frame.topLeft());
+            return Tree::transformOf(*e).inverted().mapRect(frameInRoot).translated(-e->frame.topLeft());
     }
     return frameInRoot;
+}
+
+QRectF GeometryProxy::operator[](const Anchor& anchor) const {
+    if (!element) return anchor.rootFrame.translated(-frameInRoot.topLeft());
+    return Tree::transformOf(*element)
+        .inverted()
+        .mapRect(anchor.rootFrame)
+        .translated(-element->frame.topLeft());
 }
 
 QSizeF PositionNode::sizeThatFits(Element& self, const Proposal& proposal) const {

@@ -1,6 +1,7 @@
 #include "island/ui/tree.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -351,7 +352,11 @@ void Tree::markStale(uint64_t identity) {
     if (!entry || !entry->body || !entry->body->host) return;
     entry->body->host->rebuild_ = true;
     list(*entry->body->host);
-    for (Element* e = entry->body->host; e && !e->stale_; e = e->parent) {
+    markPath(*entry->body->host);
+}
+
+void Tree::markPath(Element& element) {
+    for (Element* e = &element; e && !e->stale_; e = e->parent) {
         e->stale_ = true;
         list(*e);
         if (e->parent) e->parent->staleChildren_.push_back(e);
@@ -373,7 +378,9 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     QRegion scrolledArea;
     for (const auto& [identity, area] : lastScrolled_) scrolledArea |= area;
     lagScrolls();
-    if (sameRoot && marked.empty() && size == size_) {
+    // Overlays made from anchors follow what scrolls and animations moved since the last pass.
+    const bool followed = std::exchange(geometryMoved_, false) && markMovedFollowers();
+    if (sameRoot && marked.empty() && size == size_ && !followed) {
         // Only scroll views moved: their content is drawn elsewhere by the scroll, nothing is laid out
         // again. (A full pass settles everything anyway.)
         changed_ = damage_;
@@ -447,14 +454,14 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     }
     removed_.clear();
     replaced_.clear();
-    const bool followed = animator_->endPass();
-    if (animator_->hasLeaving() || followed) {
+    const bool matched = animator_->endPass();
+    if (animator_->hasLeaving() || matched) {
         // Their anchors (found again after this pass) now cover them too; views drawn in a matched source's
         // frame draw where that is now.
         framing_ = true;
         settle(*root_, QTransform(), 0, nullptr);
         framing_ = false;
-        if (followed) damageTouched();
+        if (matched) damageTouched();
     }
 
     // Effects run once the tree is whole again; what they change is picked up by the next pass.
@@ -496,6 +503,7 @@ void Tree::scrolled(const Element& element, QPointF by) {
     for (const QRect& rect : redraw_& area) redraw_ |= QRectF(rect).translated(shift).toAlignedRect() & area;
     scrolledAreas_[element.identity] |= area;
     scrolled_[element.identity] += by;
+    geometryMoved_ = true;
     state_.invalidation()->poke();
 }
 
@@ -537,6 +545,35 @@ std::optional<QRegion> Tree::changedWhilePainting(uint64_t scrollView) const {
         if (identity != scrollView) changed |= area;
     }
     return changed;
+}
+
+void Tree::followAnchors(uint64_t reader, std::vector<std::pair<uint64_t, QRectF>> anchors) {
+    if (anchors.empty())
+        followers_.erase(reader);
+    else
+        followers_[reader] = std::move(anchors);
+}
+
+bool Tree::markMovedFollowers() {
+    bool any = false;
+    for (auto it = followers_.begin(); it != followers_.end();) {
+        Element* reader = find(it->first);
+        if (!reader) {
+            it = followers_.erase(it);
+            continue;
+        }
+        const bool moved = std::ranges::any_of(it->second, [this](const auto& anchor) {
+            const Element* anchored = find(anchor.first);
+            return !anchored || transformOf(*anchored).mapRect(anchored->layoutFrame) != anchor.second;
+        });
+        if (moved) {
+            // Refreshed, the reader places its content again and makes its overlay from where it now is.
+            any = true;
+            markPath(*reader);
+        }
+        ++it;
+    }
+    return any;
 }
 
 QTransform Tree::transformOf(const Element& element) {
@@ -661,6 +698,7 @@ void Tree::damageTouched() {
 
 void Tree::animationFrame() {
     if (!root_) return;
+    geometryMoved_ = true;
     animator_->applyFrame();
     // The frame works out every drawn rectangle from the scroll offsets as they stand: what scrolled since
     // the last pass is caught up first, so it is neither counted twice nor reported as changed.

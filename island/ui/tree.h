@@ -96,6 +96,9 @@ class Tree {
     void scrolled(const Element& element, QPointF by);
     // The transform `element`'s frame is drawn with (its ancestors' offsets, scales, scrolls...).
     static QTransform transformOf(const Element& element);
+    // The reader of an overlay made from anchors, with where each anchored view stood on screen: when a
+    // scroll or an animation frame moves one of them, the next pass lays the reader out again.
+    void followAnchors(uint64_t reader, std::vector<std::pair<uint64_t, QRectF>> anchors);
     // The button shown pressed, if any.
     void setPressed(std::optional<uint64_t> identity) { pressed_ = identity; }
     bool isPressed(uint64_t identity) const { return pressed_ == identity; }
@@ -128,6 +131,8 @@ class Tree {
 
   private:
     void markStale(uint64_t identity);
+    // Marks `element` and the elements above it stale, each noted in its parent's stale children.
+    void markPath(Element& element);
     // Keeps `element` (same node and environment, something inside changed) and makes again only its
     // children marked stale.
     void refresh(Element& element, Element* parent);
@@ -148,6 +153,8 @@ class Tree {
     void catchUp();
     void collectDamage(const Element& element, double spread);
     void addDamage(const QRectF& rect, double spread = 0);
+    // Marks for making again the readers whose anchored views moved; answers whether there were any.
+    bool markMovedFollowers();
 
     std::unordered_map<uint64_t, std::unique_ptr<Element>> elements_;
     // During a pass: the elements no longer in the tree, once layout is done.
@@ -181,6 +188,8 @@ class Tree {
     std::unordered_set<uint64_t> lagging_;            // scroll views whose content's rectangles lag behind
     std::unordered_map<uint64_t, QPointF> scrolled_;  // scroll views whose content moved since the last pass
     std::optional<uint64_t> pressed_;
+    std::unordered_map<uint64_t, std::vector<std::pair<uint64_t, QRectF>>> followers_;
+    bool geometryMoved_ = false;  // a scroll or an animation frame since the last pass
     long bodyRuns_ = 0;
     int made_ = 0;
     bool framing_ = false;  // an animation frame: every element is kept

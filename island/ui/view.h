@@ -386,7 +386,8 @@ struct CanvasContext {
 };
 View Canvas(std::function<void(CanvasContext&)> draw);
 
-// A view's bounds, kept in root coordinates until a GeometryProxy resolves them in its own.
+// A view's bounds as they are on screen (root coordinates, through the offsets, scales, rotations and scrolls
+// around it), kept until a GeometryProxy resolves them in its own.
 struct Anchor {
     QRectF rootFrame;
     friend bool operator==(const Anchor&, const Anchor&) = default;
@@ -394,16 +395,14 @@ struct Anchor {
 
 struct GeometryProxy {
     QSizeF size;
-    QRectF frameInRoot;
+    QRectF frameInRoot;  // where it is on screen, through the transforms and scrolls around it
     const Element* element = nullptr;
 
     // The proxy's frame in the coordinate space an ancestor named (its own frame's top left is the
     // origin); in root coordinates when no ancestor has that name.
     QRectF frameIn(std::string_view space) const;
-    // An anchor's rectangle in the proxy's own coordinates.
-    QRectF operator[](const Anchor& anchor) const {
-        return anchor.rootFrame.translated(-frameInRoot.topLeft());
-    }
+    // An anchor's rectangle in the proxy's own coordinates (the transforms around the proxy undone).
+    QRectF operator[](const Anchor& anchor) const;
 };
 
 View GeometryReader(std::function<View(const GeometryProxy&)> content);
