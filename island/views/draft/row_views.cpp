@@ -1,0 +1,137 @@
+#include "island/views/draft/row_views.h"
+
+#include <memory>
+
+#include "island/orbs/orb_views.h"
+#include "island/ui/text_field.h"
+#include "island/views/draft/thumbnails.h"
+
+namespace island::views {
+namespace {
+
+constexpr double rowRadius = 10;
+// Pictures are decoded for a screen of two pixels a point.
+constexpr double decodeScale = 2;
+// The widest a file row's picture can be drawn: the card's inner width.
+constexpr double fileRowImageWidth = 496;
+
+ui::View rowBackground() {
+    return ui::RoundedRectangle(rowRadius, ui::Corners::continuous).fill(ui::Color::white(1, 0.06));
+}
+
+ui::View removeButton(std::function<void()> remove) {
+    return ui::Button(std::move(remove),
+                      ui::Image::systemName("xmark").foregroundStyle(ui::Color::secondary()))
+        .help(QStringLiteral("Remove"));
+}
+
+class NoGrabber final : public orbs::ScreenGrabber {
+  public:
+    QImage grab(QScreen&, const QRect&) override { return {}; }
+};
+
+}  // namespace
+
+ui::View RowView(ui::Binding<QString> text, bool said, std::function<void()> remove) {
+    return ui::HStack(
+               {.alignment = ui::VerticalAlignment::firstTextBaseline, .spacing = 8},
+               {
+                   ui::Image::systemName(said ? "waveform" : "text.cursor")
+                       .foregroundStyle(ui::Color::secondary())
+                       .frame({.width = 16}),
+                   ui::TextField(std::move(text), {.axis = ui::Axis::vertical, .minLines = 1, .maxLines = 0}),
+                   removeButton(std::move(remove)),
+               })
+        .padding(8)
+        .background(rowBackground());
+}
+
+ui::View FileRow(const QString& path, const QString& label, std::function<void()> remove) {
+    const QSize pixels(int(fileRowImageWidth * decodeScale), int(fileRowImageHeight * decodeScale));
+    ui::View doc = ui::Image::systemName("doc").foregroundStyle(ui::Color::secondary()).frame({.width = 16});
+    ui::View thumbnail = Thumbnail(
+        path, pixels, false,
+        [](const QImage& image) {
+            return ui::Image(image)
+                .resizable()
+                .scaledToFit()
+                .frame({.maxHeight = fileRowImageHeight, .alignment = ui::Alignment::leading})
+                .clipShape(ui::RoundedRectangle(6, ui::Corners::continuous));
+        },
+        std::move(doc));
+    return ui::HStack({.spacing = 8},
+                      {
+                          std::move(thumbnail),
+                          ui::Text(label)
+                              .lineLimit(1)
+                              .truncationMode(ui::TruncationMode::middle)
+                              .foregroundStyle(ui::Color::secondary())
+                              .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading}),
+                          removeButton(std::move(remove)),
+                      })
+        .padding(8)
+        .background(rowBackground());
+}
+
+ui::View FileTile(const QString& path, const QString& label, std::function<void()> remove) {
+    return ui::Component([path, label, remove = std::move(remove)](ui::Context& context) {
+        const ui::State<bool> hover = context.state(false);
+        const QSize pixels(int(fileTileWidth * decodeScale), int(fileTileHeight * decodeScale));
+        ui::View doc = ui::VStack({.spacing = 4},
+                                  {
+                                      ui::Image::systemName("doc").font(ui::Font::title3()),
+                                      ui::Text(label)
+                                          .font(ui::Font::caption())
+                                          .lineLimit(1)
+                                          .truncationMode(ui::TruncationMode::middle),
+                                  })
+                           .foregroundStyle(ui::Color::secondary())
+                           .padding(ui::Edges::horizontal, 8)
+                           .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+                           .background(ui::Color::white(1, 0.06));
+        ui::View picture = Thumbnail(
+            path, pixels, true,
+            [](const QImage& image) {
+                return ui::Image(image).resizable().scaledToFill().frame(fileTileWidth, fileTileHeight);
+            },
+            std::move(doc));
+        ui::View button = ui::If(*hover, [&] {
+            return ui::Button(remove, ui::Image::systemName("xmark.circle.fill")
+                                          .palette(ui::Color::white(), ui::Color::black().opacity(0.7))
+                                          .font(ui::Font::title3()))
+                .help(QStringLiteral("Remove"))
+                .padding(4);
+        });
+        return picture.frame(fileTileWidth, fileTileHeight)
+            .clipShape(ui::RoundedRectangle(8, ui::Corners::continuous))
+            .overlay(std::move(button), ui::Alignment::topTrailing)
+            .onHover([hover](bool inside) { hover.set(inside); });
+    });
+}
+
+ui::View MicButton(MicButtonModel model) {
+    return ui::Component([model = std::move(model)](ui::Context& context) {
+        ui::View orb;
+        if (model.lens) {
+            const LensSource::Value source = context.environment<LensSource>();
+            static NoGrabber noGrabber;
+            orbs::ScreenGrabber& grabber = source.grabber ? *source.grabber : noGrabber;
+            Clock& clock = context.clock();
+            // Made once, on the first run, and kept while the button stays.
+            const auto holder = *context.state(std::make_shared<std::shared_ptr<orbs::Backdrop>>());
+            if (!*holder) *holder = std::make_shared<orbs::Backdrop>(clock, grabber);
+            const std::shared_ptr<orbs::Backdrop>& backdrop = *holder;
+            if (source.window) backdrop->setWindow(source.window);
+            orb = orbs::LensOrb(model.size, model.level, model.dictation, *backdrop);
+        } else {
+            orb = orbs::VoiceOrb(model.size, model.level, model.dictation);
+        }
+        const bool recording = model.dictation == Dictation::recording;
+        return ui::Button(
+                   model.toggle ? model.toggle : [] {}, orb.contentShape(ui::Circle()))
+            .disabled(model.dictation == Dictation::transcribing)
+            .help(recording ? QStringLiteral("Stop dictating") : QStringLiteral("Dictate"));
+    });
+}
+
+}  // namespace island::views
