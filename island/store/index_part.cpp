@@ -258,9 +258,9 @@ void IndexPart::notice(const SessionKey& key) {
 void IndexPart::startReread(const QUuid& server) {
     auto& reread = rereads_[server];
     const WallTime now = clock_.now();
-    if (reread.ended && now < *reread.ended + rereadGap) {
+    if (reread.ended && now < *reread.ended + reread.gap) {
         reread.wait =
-            clock_.after(std::chrono::duration_cast<Duration>(*reread.ended + rereadGap - now),
+            clock_.after(std::chrono::duration_cast<Duration>(*reread.ended + reread.gap - now),
                          [this, server] { later([this, server] { return this->reread(server); }); });
         return;
     }
@@ -272,14 +272,26 @@ QCoro::Task<> IndexPart::reread(QUuid server) {
     if (reread == rereads_.end() || !reread->second.running) co_return;  // forgotten meanwhile
     const SessionSet asked = std::exchange(reread->second.pending, {});
     if (!asked.empty()) {
+        const bool linked = servers_.connection(server) != nullptr;
         co_await load(server);
         reread = rereads_.find(server);
         if (reread == rereads_.end()) co_return;
         auto& unlisted = reread->second.unlisted;
+        bool found = false;
         for (const auto& key : asked) {
-            if (items_.contains(key)) continue;
+            if (items_.contains(key)) {
+                found = true;
+                continue;
+            }
             if (unlisted.size() >= 4 * store_detail::unknownSlack) unlisted.clear();
             unlisted.insert(key);
+        }
+        // Only a read the server answered tells whether the sessions it names are ever listed.
+        auto& gap = reread->second.gap;
+        if (found) {
+            gap = rereadGap;
+        } else if (linked && !loadErrors_.contains(server)) {
+            gap = std::min(2 * gap, rereadGapMost);
         }
         reread->second.ended = clock_.now();
     }
@@ -378,7 +390,10 @@ void IndexPart::forget(const SessionKey& key) {
 
 void IndexPart::relinked(const QUuid& server) {
     std::erase_if(statuses_, [&](const auto& entry) { return entry.first.server == server; });
-    if (auto reread = rereads_.find(server); reread != rereads_.end()) reread->second.unlisted.clear();
+    if (auto reread = rereads_.find(server); reread != rereads_.end()) {
+        reread->second.unlisted.clear();
+        reread->second.gap = rereadGap;
+    }
 }
 
 void IndexPart::dropServer(const QUuid& server) {

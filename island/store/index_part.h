@@ -27,7 +27,10 @@ class ServersPart;
 // session heard of but not listed starts a re-read of its server's index: at most one runs per server, the
 // next starts no sooner than `rereadGap` after the last one ended and looks for every session heard of
 // meanwhile, and a session a re-read did not list starts no other. So what unknown ids cost follows neither
-// how fast a server sends them nor how fast it answers.
+// how fast a server sends them nor how fast it answers. A re-read that lists none of the sessions it looked
+// for doubles the wait before the next, up to `rereadGapMost`: a server that keeps naming sessions it does
+// not list is not read whole every two seconds for them. One that lists any brings the wait back to
+// `rereadGap`, as does a new link.
 class IndexPart : public StorePart {
   public:
     // Whether a session is a bot chat (it keeps a picked model until its listed item shows it).
@@ -35,6 +38,8 @@ class IndexPart : public StorePart {
 
     // The least time from the end of one re-read of a server's index to the start of the next.
     static constexpr Duration rereadGap = std::chrono::seconds(2);
+    // The longest that wait grows to while re-reads find none of the sessions they look for.
+    static constexpr Duration rereadGapMost = std::chrono::seconds(32);
 
     IndexPart(std::shared_ptr<const bool> alive, Clock& clock, const ServersPart& servers,
               IsBotChat isBotChat);
@@ -140,6 +145,7 @@ class IndexPart : public StorePart {
         SessionSet pending;             // heard of, not yet covered by a read that started after
         SessionSet unlisted;            // covered by a read that did not list them
         std::optional<WallTime> ended;  // when the last read ended
+        Duration gap = rereadGap;       // from then to the next read
         Timer wait;
     };
     ServerMap<Reread> rereads_;

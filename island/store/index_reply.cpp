@@ -62,8 +62,10 @@ HeldSessions heldSessions(const SessionMap<SessionItem>& entries, const QUuid& s
     held.server = server;
     held.entries.reserve(entries.size());
     for (const auto& entry : entries) held.entries.push_back(&entry);
+    // Only a status that carries its time is ever laid over a listed item; the others need no copy (a server
+    // may send thousands of them, for sessions it does not list).
     for (const auto& [key, status] : statuses) {
-        if (key.server == server) held.statuses.emplace(key, status);
+        if (key.server == server && status.modified) held.statuses.emplace(key, status);
     }
     for (const auto& key : deleted) {
         if (key.server == server) held.deleted.insert(key);

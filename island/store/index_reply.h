@@ -29,7 +29,7 @@ void layStatus(const SessionMap<StatusEvent>& statuses, const SessionKey& key, S
 struct HeldSessions {
     QUuid server;
     std::vector<const SessionMap<SessionItem>::value_type*> entries;
-    SessionMap<StatusEvent> statuses;  // of this server's sessions
+    SessionMap<StatusEvent> statuses;  // of this server's sessions, those that carry their time
     SessionSet deleted;                // of this server's sessions
 };
 

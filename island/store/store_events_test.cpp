@@ -174,6 +174,57 @@ TEST_F(StoreEvents, UnknownSessionsRereadAtMostOnceEveryTwoSecondsHoweverFastThe
     EXPECT_FALSE(store->indexPart().rereading(homeId));
 }
 
+TEST_F(StoreEvents, RereadsThatListNoneOfTheUnknownSessionsWaitLongerUntilOneListsOne) {
+    startConnected();
+    QJsonArray listed;
+    server.on("list_session_index_items", std::function<Answer(const ScriptedServer::Call&)>(
+                                              [&](const auto&) { return Answer::ok(listed); }));
+    auto reads = [&] { return server.calls("list_session_index_items").size(); };
+    // A new unknown session every 100 ms; answers how long until the next read started.
+    int heard = 0;
+    auto nextRead = [&] {
+        const auto before = reads();
+        Duration waited{};
+        while (reads() == before && waited < 2min) {
+            deliver("session_status",
+                    QJsonObject{{"sessionId", QString("ghost%1").arg(heard++)}, {"status", "in_progress"}});
+            settle();
+            if (reads() != before) break;
+            clock.advance(100ms);
+            waited += 100ms;
+        }
+        return waited;
+    };
+
+    EXPECT_EQ(nextRead(), 0ms);  // the first unknown session is looked for at once
+    // Each read that lists none of them doubles the wait, up to its bound.
+    for (const Duration gap : {4s, 8s, 16s, 32s, 32s, 32s})
+        EXPECT_EQ(nextRead(), std::chrono::duration_cast<Duration>(gap));
+
+    // A read that lists one of them brings the wait back to two seconds.
+    const int found = heard;  // the first heard of before the next read
+    listed.append(item(QString("ghost%1").arg(found)));
+    EXPECT_EQ(nextRead(), 32s);
+    settle();
+    EXPECT_TRUE(store->items().contains(key("ghost" + std::to_string(found))));
+    EXPECT_EQ(nextRead(), 2s);
+    EXPECT_EQ(nextRead(), 4s);
+    EXPECT_EQ(nextRead(), 8s);
+
+    // So does a new link: the next read comes two seconds after the last ended, not sixteen.
+    const int links = server.links();
+    server.dropConnections();
+    Duration down{};
+    while (server.links() == links && down < 1min) {
+        clock.advance(100ms);
+        settle();
+        down += 100ms;
+    }
+    ASSERT_EQ(server.links(), links + 1);
+    EXPECT_LE(nextRead(), 2s);
+    EXPECT_EQ(nextRead(), 4s);
+}
+
 TEST_F(StoreEvents, CreatedChangedTitleAndDeleted) {
     server.on("list_bots",
               Answer::ok(QJsonArray{QJsonObject{{"id", "b1"}, {"name", "Bot"}, {"path", "/bots/one"}}}));

@@ -141,7 +141,11 @@ TEST_F(StoreReliability, FloodOfUnknownSessionsNeitherGrowsTheTablesNorRereadsPe
     EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 1);
     server.reply(server.calls("list_session_index_items").last(), Answer::ok(QJsonArray{}));
     settle();
-    clock.advance(IndexPart::rereadGap);
+    // That read listed none of them, so the next waits twice as long.
+    clock.advance(2 * IndexPart::rereadGap - 1ms);
+    settle();
+    EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 1);
+    clock.advance(1ms);
     settle();
     EXPECT_EQ(server.calls("list_session_index_items").size(), reads + 2);
     server.reply(server.calls("list_session_index_items").last(), Answer::ok(QJsonArray{}));
