@@ -1,7 +1,9 @@
 // vorn-island: waits for the desktop app's local server, makes the one Store for it, keeps the links up
-// and lives on the desktop as two floating panels. It writes no log of its own.
+// and lives on the desktop as two floating panels. It writes no log of its own; it says on standard error
+// only why it cannot start, that it waits for the desktop app's server and that it reached it.
 #include <QApplication>
 #include <QClipboard>
+#include <QThreadPool>
 #include <QUuid>
 #include <cstdio>
 #include <memory>
@@ -16,8 +18,10 @@
 #include "island/shell/composer_keys.h"
 #include "island/shell/display.h"
 #include "island/shell/hand_off.h"
+#include "island/shell/instance_lock.h"
 #include "island/shell/island_shell.h"
 #include "island/shell/quit_guard.h"
+#include "island/shell/x11_display.h"
 #include "island/store/store.h"
 #include "island/support/spawn.h"
 
@@ -40,7 +44,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", missing->constData());
         return 1;
     }
+    if (auto unreachable = island::unreachableDisplay(display, island::x11DisplayAnswers)) {
+        std::fprintf(stderr, "%s\n", unreachable->constData());
+        return 1;
+    }
     if (auto platform = island::platformToUse(display)) qputenv("QT_QPA_PLATFORM", *platform);
+    // One island per user and display: a second one would open with the first on every tap.
+    const QByteArray displayName = display.display.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : display.display;
+    auto lock = island::InstanceLock::take(island::HandOffFolder::defaultRoot(), displayName);
+    if (auto* taken = std::get_if<island::InstanceLock::Taken>(&lock)) {
+        std::fprintf(stderr, "%s\n", island::InstanceLock::message(displayName, *taken).constData());
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("vorn-island");
@@ -56,6 +71,7 @@ int main(int argc, char** argv) {
     island::DesktopEntryLauncher launcher;
     std::unique_ptr<island::Store> store;
     std::unique_ptr<island::Composer> composer;
+    const island::HandOffFolder handOff(island::HandOffFolder::defaultRoot());
     island::IslandShell shell(defaults, island::HandOffFolder::defaultRoot(), executable, clock);
     island::QuitGuard quitting(clock, [] { QCoreApplication::quit(); });
 
@@ -63,6 +79,22 @@ int main(int argc, char** argv) {
         island::Server local{QUuid::createUuid(), "This Mac", "", true, std::nullopt};
         store = std::make_unique<island::Store>(
             local, readLocalServer, island::Store::Services{clock, keychain, defaults, reachability});
+        // Said once, the first time the local link is up.
+        auto saying = std::make_shared<QMetaObject::Connection>();
+        *saying = QObject::connect(store.get(), &island::Store::changed, [&store, id = local.id, saying] {
+            auto state = store->serverState().find(id);
+            if (state == store->serverState().end() ||
+                state->second.kind != island::Connection::State::Kind::connected) {
+                return;
+            }
+            QObject::disconnect(*saying);
+            if (auto found = island::localServer()) {
+                std::fprintf(stderr, "vorn-island: connected to the desktop app's server at %s\n",
+                             qPrintable(found->url));
+            } else {
+                std::fprintf(stderr, "vorn-island: connected to the desktop app's server\n");
+            }
+        });
         auto copy = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
         composer = std::make_unique<island::Composer>(
             island::Composer::Services{*store, defaults, clock, sounds, copy, &launcher}, local.id);
@@ -112,13 +144,25 @@ int main(int argc, char** argv) {
             if (!c.done().empty()) c.openDoneInApp(c.done().back());
         };
         hooks.dismissDone = [&c] { c.setDone({}); };
+        hooks.settled = [&c, &store] {
+            // Only the targeted session's transcript stays loaded while the island is hidden.
+            store->dropTranscripts(c.target() ? c.target()->session : std::nullopt);
+        };
         shell.setHooks(hooks);
         quitting.dictating = dictating;
         quitting.cancelDictation = [&c] { return c.cancelDictation(island::Composer::quitWait); };
         shell.start();
     });
+    search.waiting = [] {
+        std::fprintf(stderr, "vorn-island: waiting for the desktop app's server (serve-port in %s)\n",
+                     qPrintable(island::vornHome()));
+    };
     search.start();
 
     island::onQuitSignals([&] { quitting.requestQuit(); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The desktop app must not take a process that has ended for the island.
+    QThreadPool::globalInstance()->waitForDone();
+    handOff.release(QCoreApplication::applicationPid());
+    return status;
 }

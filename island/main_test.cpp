@@ -83,16 +83,67 @@ TEST_F(IslandProgram, ConnectsAsIslandAndRunsTheFirstLoads) {
     EXPECT_FALSE(output().contains(token));
 }
 
-TEST_F(IslandProgram, WaitsSilentlyForTheServerFilesToAppear) {
+TEST_F(IslandProgram, SaysOnceThatItWaitsForTheServerAndAgainWhenItConnects) {
     island.start();
     ASSERT_TRUE(island.waitForStarted());
-    // Nothing to find yet: the program keeps running and looks again on its own.
-    EXPECT_FALSE(
-        pumpUntil([&] { return island.state() != QProcess::Running; }, std::chrono::milliseconds(300)));
+    QByteArray said;
+    // Nothing to find yet: the program says where it looks and keeps running.
+    ASSERT_TRUE(pumpUntil([&] {
+        said += output();
+        return said.contains("waiting for the desktop app's server");
+    })) << said.constData();
+    EXPECT_EQ(island.state(), QProcess::Running);
+    EXPECT_TRUE(said.contains(home.path().toUtf8())) << said.constData();
+    EXPECT_FALSE(said.contains("connected")) << said.constData();
     writeServerFiles();
     ASSERT_TRUE(pumpUntil([&] { return !server.handshakes().isEmpty(); }));
     EXPECT_EQ(server.links(), 1);
-    EXPECT_FALSE(output().contains(token));
+    ASSERT_TRUE(pumpUntil([&] {
+        said += output();
+        return said.contains("connected to the desktop app's server at ws://127.0.0.1:" +
+                             QByteArray::number(server.port()));
+    })) << said.constData();
+    EXPECT_EQ(said.count("waiting"), 1) << said.constData();
+    EXPECT_FALSE(said.contains(token));
+}
+
+TEST_F(IslandProgram, AStaleDisplayIsSaidInOneLine) {
+    auto environment = island.processEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("DISPLAY", ":987");
+    island.setProcessEnvironment(environment);
+    island.start();
+    ASSERT_TRUE(island.waitForFinished(10000));
+    EXPECT_EQ(island.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(island.exitCode(), 1);
+    const QByteArray said = output();
+    EXPECT_TRUE(said.startsWith("vorn-island: cannot open the X11 display :987")) << said.constData();
+    EXPECT_EQ(said.count('\n'), 1) << said.constData();
+}
+
+TEST_F(IslandProgram, ASecondIslandSaysOneRunsAndLeavesAndTheMarkerGoesWithTheFirst) {
+    writeServerFiles();
+    island.start();
+    ASSERT_TRUE(island.waitForStarted());
+    const QString marker = xdg.path() + "/cache/com.tessik.vorn.island/events-pid";
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(marker) && server.links() == 1; }));
+
+    QProcess second;
+    second.setProcessEnvironment(island.processEnvironment());
+    second.start(VORN_ISLAND_PROGRAM, {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+    const QByteArray said = second.readAllStandardError();
+    EXPECT_TRUE(said.contains("already running")) << said.constData();
+    EXPECT_TRUE(said.contains(QByteArray::number(island.processId()))) << said.constData();
+    EXPECT_EQ(island.state(), QProcess::Running);
+    EXPECT_EQ(server.links(), 1) << "the second island never connected";
+
+    island.terminate();
+    ASSERT_TRUE(island.waitForFinished(10000));
+    EXPECT_EQ(island.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(marker)) << "the desktop app would take a dead process for the island";
 }
 
 }  // namespace

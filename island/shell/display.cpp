@@ -17,6 +17,14 @@ std::optional<QByteArray> missingDisplay(const DisplayEnvironment& environment) 
         "vorn-island: no display: set DISPLAY to an X11 display (or run inside a desktop session)");
 }
 
+std::optional<QByteArray> unreachableDisplay(const DisplayEnvironment& environment,
+                                             const std::function<bool(const QByteArray&)>& answers) {
+    const bool x11 = environment.platform.isEmpty() || environment.platform.startsWith("xcb");
+    if (!x11 || environment.display.isEmpty() || answers(environment.display)) return std::nullopt;
+    return "vorn-island: cannot open the X11 display " + environment.display +
+           " (DISPLAY): is the X server running, and may this user open windows on it?";
+}
+
 std::optional<QByteArray> platformToUse(const DisplayEnvironment& environment) {
     if (!environment.platform.isEmpty()) return std::nullopt;
     return QByteArray("xcb");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <functional>
 #include <optional>
 
 namespace island {
@@ -15,6 +16,12 @@ struct DisplayEnvironment {
 
 // Nothing when the island can open its windows; otherwise the one line it says before leaving.
 std::optional<QByteArray> missingDisplay(const DisplayEnvironment& environment);
+
+// The one line the island says when the X11 display it would use does not answer (a stale DISPLAY, an X
+// server that went away), instead of Qt's abort; nothing when it answers or the platform needs none.
+// `answers` tries to connect to a display.
+std::optional<QByteArray> unreachableDisplay(const DisplayEnvironment& environment,
+                                             const std::function<bool(const QByteArray&)>& answers);
 
 // The Qt platform to use: X11 also under Wayland (through XWayland), since Wayland lets no window place
 // itself or float above others. Nothing when the caller chose a platform.

@@ -28,6 +28,28 @@ TEST(DisplayTest, WindowsNeedAnX11Display) {
     }
 }
 
+TEST(DisplayTest, AnX11DisplayThatDoesNotAnswerIsSaidInOneLine) {
+    auto answers = [](const QByteArray& display) { return display == ":0"; };
+    struct Case {
+        DisplayEnvironment environment;
+        bool unreachable;
+    };
+    const Case cases[] = {
+        {{":0", "", ""}, false},           {{":987", "", ""}, true},           {{":987", "", "xcb"}, true},
+        {{":987", "wayland-0", ""}, true}, {{":987", "", "offscreen"}, false}, {{"", "", ""}, false},
+    };
+    for (const auto& c : cases) {
+        auto message = unreachableDisplay(c.environment, answers);
+        EXPECT_EQ(message.has_value(), c.unreachable)
+            << c.environment.display.constData() << "|" << c.environment.platform.constData();
+        if (message) {
+            EXPECT_TRUE(message->startsWith("vorn-island: ")) << message->constData();
+            EXPECT_TRUE(message->contains(c.environment.display)) << message->constData();
+            EXPECT_FALSE(message->contains('\n'));
+        }
+    }
+}
+
 TEST(DisplayTest, X11IsChosenUnlessThePlatformIsGiven) {
     EXPECT_EQ(platformToUse({":0", "wayland-0", ""}), QByteArray("xcb"));
     EXPECT_EQ(platformToUse({":0", "", "offscreen"}), std::nullopt);

@@ -66,6 +66,7 @@ IslandShell::IslandShell(Defaults& defaults, QString handOffRoot, QString execut
 IslandShell::~IslandShell() = default;
 
 void IslandShell::start() {
+    marksOrigin_ = clock_.now();
     auto empty = [] { return ui::View(); };
     island_ = std::make_unique<Panel>(Panel::Focus::takes, empty);
     pills_ = std::make_unique<Panel>(Panel::Focus::never, empty);
@@ -204,7 +205,7 @@ void IslandShell::place() {
 void IslandShell::show() {
     if (!island_) return;
     if (shown_) {
-        island_->showFront();
+        // Only brought back to this desktop: the keyboard stays with whatever window the user moved to.
         rejoin_->start(PanelsRejoin::Which::island);
         return;
     }
@@ -228,8 +229,12 @@ void IslandShell::show() {
 }
 
 void IslandShell::pollMarksLater() {
-    // Only while shown: a hidden island keeps no timer.
-    marksPoll_ = clock_.after(marksPollInterval, [this] {
+    // Only while shown: a hidden island keeps no timer. The next beat is where a timer running since
+    // start-up would fire, not 30 s after this show.
+    const auto elapsed =
+        std::max(std::chrono::duration_cast<Duration>(clock_.now() - marksOrigin_), Duration(0));
+    const Duration wait = marksPollInterval - elapsed % marksPollInterval;
+    marksPoll_ = clock_.after(wait, [this] {
         if (!shown_) return;
         if (hooks_.pollMarks) hooks_.pollMarks();
         pollMarksLater();
@@ -266,6 +271,7 @@ void IslandShell::settle() {
     settling_ = clock_.after(settleDelay, [this] {
         if (shown_ || !island_) return;
         island_->hide();
+        if (hooks_.settled) hooks_.settled();
         if (updatePending_) updateIfReplaced();
     });
 }

@@ -59,6 +59,8 @@ struct ShellHooks {
     std::function<bool()> sent;
     // Fetches the pull-request marks that are due; the shell asks every 30 s while the island is shown.
     std::function<void()> pollMarks;
+    // The island has stayed hidden for the settle delay: what it showed may be let go (loaded transcripts).
+    std::function<void()> settled;
     // The done pill: whether it is up, opening its newest session in the desktop app, dismissing it.
     std::function<bool()> donePillUp;
     std::function<void()> openLastDone;
@@ -161,6 +163,8 @@ class IslandShell : public QObject {
     std::optional<std::uint32_t> frontWindow_;
     ViewerSwipe swipe_;
     Timer marksPoll_;
+    // The marks poll keeps a 30 s beat from start-up that a hidden island skips, so short shows still poll.
+    WallTime marksOrigin_{};
     std::unique_ptr<ModifierTap> tap_;
     std::unique_ptr<AppSignals> signals_;
     std::unique_ptr<HotKey> closeKey_;

@@ -277,6 +277,41 @@ TEST_F(IslandShellTest, MarksArePolledEveryThirtySecondsOnlyWhileShown) {
     EXPECT_EQ(clock.pendingTimers(), 0) << "a hidden island keeps no timer";
 }
 
+TEST_F(IslandShellTest, ShortShowsStillPollTheMarksOnTheThirtySecondBeat) {
+    int polls = 0;
+    ShellHooks hooks;
+    hooks.pollMarks = [&] { ++polls; };
+    shell->setHooks(hooks);
+    // Shown 18 s out of every 25: each show is shorter than the interval, yet the island is mostly shown.
+    for (int round = 0; round < 6; ++round) {
+        shell->show();
+        clock.advance(Duration(18'000));
+        shell->hide();
+        clock.advance(Duration(7'000));
+    }
+    // Shown 0-18, 25-43, 50-68, 75-93, 100-118 and 125-143 s: the beats at 30, 60 and 90 s fall in a show,
+    // those at 120 and 150 s do not.
+    EXPECT_EQ(polls, 3);
+}
+
+TEST_F(IslandShellTest, TranscriptsAreLetGoOnlyOnceTheHideHasSettled) {
+    int settled = 0;
+    ShellHooks hooks;
+    hooks.settled = [&] { ++settled; };
+    shell->setHooks(hooks);
+    shell->show();
+    shell->hide();
+    clock.advance(Duration(100));
+    shell->show();
+    clock.advance(IslandShell::settleDelay);
+    EXPECT_EQ(settled, 0) << "shown again within the delay";
+    shell->hide();
+    clock.advance(IslandShell::settleDelay - Duration(1));
+    EXPECT_EQ(settled, 0);
+    clock.advance(Duration(1));
+    EXPECT_EQ(settled, 1);
+}
+
 TEST_F(IslandShellTest, ATapAfterASendGivesTheKeyboardBackInsteadOfDictating) {
     bool sent = true;
     int toggles = 0, opened = 0;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "island/shell/panel_shape.h"
+
 namespace island {
 
 namespace {
@@ -58,8 +60,17 @@ class Panel::PressFilter : public QObject {
     Panel& panel_;
 };
 
-Panel::Panel(Focus focus, std::function<ui::View()> content)
-    : focus_(focus), host_(std::make_unique<ui::Host>(std::move(content))) {
+Panel::Panel(Focus focus, std::function<ui::View()> content) : focus_(focus) {
+    // The view tells what it draws; the window's shape follows.
+    auto reported = [this, content = std::move(content)] {
+        return content().onPreferenceChange<DrawnArea>([this](const DrawnArea::Value& parts) {
+            QRegion region = drawnRegion(parts, host_ ? host_->devicePixelRatioF() : 1.0);
+            if (region == input_) return;
+            input_ = region;
+            applyShape();
+        });
+    };
+    host_ = std::make_unique<ui::Host>(reported);
     Qt::WindowFlags flags =
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint;
     // The pills panel never takes the focus from the app the user works in; its first click acts at once.
@@ -90,8 +101,18 @@ bool Panel::isVisible() const {
     return host_->isVisible();
 }
 
+void Panel::applyShape() {
+    if (host_->testAttribute(Qt::WA_WState_Created)) shapeWindow(unsigned(host_->winId()), input_);
+}
+
 void Panel::showFront() {
-    if (!host_->isVisible()) host_->show();
+    if (!host_->isVisible()) {
+        // Shaped before it maps, so it never takes a click where it draws nothing; and again at each show,
+        // so a compositing manager started or stopped meanwhile is followed.
+        host_->winId();
+        applyShape();
+        host_->show();
+    }
     host_->raise();
     if (focus_ == Focus::takes) takeKeyboard();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +15,8 @@ namespace island {
 // manager never handles it (override-redirect): tiling managers would frame and tile a managed window
 // whatever hints it carries, and stacking ones may move it into their work area. So the panel sits exactly
 // where it is put and no task bar or pager lists it; a panel that takes the keyboard takes it itself, and
-// gives it back to the window it took it from when it goes.
+// gives it back to the window it took it from when it goes. The panel takes clicks only where its view draws
+// (what the views report as `DrawnArea`): nowhere until a view reports something.
 class Panel {
   public:
     enum class Focus { takes, never };
@@ -29,6 +31,8 @@ class Panel {
     void hide();
     bool isVisible() const;
     QWidget* widget() const { return host_.get(); }
+    // Where the panel takes clicks, in device pixels of the window.
+    const QRegion& inputRegion() const { return input_; }
     ui::Host& host() { return *host_; }
 
   private:
@@ -36,12 +40,14 @@ class Panel {
 
     void takeKeyboard();
     void giveKeyboardBack();
+    void applyShape();
 
     Focus focus_;
     std::unique_ptr<ui::Host> host_;
     std::unique_ptr<PressFilter> pressFilter_;
     // The window that had the keyboard before the panel took it.
     std::optional<std::uint32_t> focusBefore_;
+    QRegion input_;
 };
 
 // Whether the X11 window is one of this program's own.

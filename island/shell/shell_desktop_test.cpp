@@ -27,6 +27,7 @@
 #include "island/shell/app_signals.h"
 #include "island/shell/island_shell.h"
 #include "island/shell/key_codes.h"
+#include "island/shell/panel_shape.h"
 #include "island/shell/x11_keys.h"
 #include "island/testing/fake_server.h"
 #include "island/testing/pump.h"
@@ -128,6 +129,14 @@ class OtherClient {
         tap(keycode, 20);
         for (auto modifier : modifiers) press(modifier, false);
     }
+    // Moves the pointer to a point of the screen and clicks the first button there.
+    void click(QPoint where) {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, 0, root_, std::int16_t(where.x()),
+                            std::int16_t(where.y()), 0);
+        xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, 0, root_, 0, 0, 0);
+        xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, 0, root_, 0, 0, 0);
+        xcb_flush(connection_);
+    }
     void grab(std::uint32_t keycode, std::uint16_t modifiers) {
         xcb_grab_key(connection_, 1, root_, modifiers, std::uint8_t(keycode), XCB_GRAB_MODE_ASYNC,
                      XCB_GRAB_MODE_ASYNC);
@@ -154,12 +163,15 @@ class OtherWindow {
         bool operator==(const Key&) const = default;
     };
 
-    OtherWindow() : connection_(xcb_connect(nullptr, nullptr)) {
+    explicit OtherWindow(QRect frame = {100, 100, 300, 200}) : connection_(xcb_connect(nullptr, nullptr)) {
         auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         window_ = xcb_generate_id(connection_);
-        std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 100, 100, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        std::uint32_t events =
+            XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, std::int16_t(frame.x()),
+                          std::int16_t(frame.y()), std::uint16_t(frame.width()),
+                          std::uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_EVENT_MASK, &events);
         xcb_map_window(connection_, window_);
         xcb_flush(connection_);
     }
@@ -187,15 +199,22 @@ class OtherWindow {
                 keys_.push_back(
                     {type == XCB_KEY_PRESS, key->detail, key->state, (event->response_type & 0x80) != 0});
             }
+            if (type == XCB_BUTTON_PRESS) ++clicks_;
             std::free(event);
         }
         return keys_;
+    }
+
+    int clicks() {
+        keys();
+        return clicks_;
     }
 
   private:
     xcb_connection_t* connection_;
     xcb_window_t window_;
     std::vector<Key> keys_;
+    int clicks_ = 0;
 };
 
 class ShellDesktopTest : public ::testing::Test {
@@ -602,6 +621,156 @@ TEST_F(ShellDesktopTest, TheAppsShowSignalShowsTheIsland) {
     ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
     EXPECT_TRUE(pumpUntil([&] { return shell->shown(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(shell->islandPanel()->isVisible());
+}
+
+TEST_F(ShellDesktopTest, ATapStillOpensTheIslandAfterItsOwnHotKeys) {
+    int dismissals = 0;
+    bool donePill = false;
+    ShellHooks hooks;
+    hooks.capture = [] {};
+    hooks.donePillUp = [&] { return donePill; };
+    hooks.hasPill = [&] { return donePill; };
+    hooks.dismissDone = [&] { ++dismissals; };
+    shell->setHooks(hooks);
+    start();
+    OtherClient typist;
+    std::uint32_t control = keycode(XK_Control_L);
+    // Nothing an earlier test typed is still held.
+    for (auto key : {XK_Control_L, XK_Control_R, XK_Shift_L, XK_Shift_R, XK_Alt_L, XK_Super_L, XK_Escape}) {
+        typist.press(keycode(key), false);
+    }
+    auto hidden = [&] {
+        shell->hide();
+        clock.advance(IslandShell::settleDelay);
+        settle();
+    };
+    auto tapOpens = [&] {
+        typist.tap(control, 100);
+        return pumpUntil([&] { return shell->shown(); }, std::chrono::seconds(3));
+    };
+
+    // Escape dismisses the done pill; its grab keeps Escape's release from the raw events.
+    donePill = true;
+    hidden();
+    typist.tap(keycode(XK_Escape), 20);
+    ASSERT_TRUE(pumpUntil([&] { return dismissals == 1; }, std::chrono::seconds(5)));
+    settle();
+    EXPECT_TRUE(tapOpens()) << "after Escape on the done pill";
+    donePill = false;
+
+    hidden();
+    ASSERT_TRUE(shell->captureKey() && shell->captureKey()->registered());
+    typist.chord({control, keycode(XK_Shift_L)}, keycode(XK_2));
+    settle();
+    EXPECT_TRUE(tapOpens()) << "after the capture key";
+}
+
+TEST_F(ShellDesktopTest, AShowWhileShownLeavesTheKeyboardWhereTheUserPutIt) {
+    start();
+    shell->show();
+    QString island = QString::number(shell->islandPanel()->widget()->winId());
+    ASSERT_TRUE(pumpUntil([&] { return activeWindow() == island; }, std::chrono::seconds(5)));
+    OtherWindow other;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            run("xdotool", {"windowactivate", other.id()});
+            return activeWindow() == other.id();
+        },
+        std::chrono::seconds(5)));
+    shell->handle(AppSignal::show);
+    settle();
+    EXPECT_EQ(activeWindow(), other.id());
+    EXPECT_TRUE(shell->shown());
+}
+
+// Whether a compositing manager owns its selection on screen 0.
+bool compositorRuns() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    auto* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    auto* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    bool runs = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    std::free(atom);
+    xcb_disconnect(connection);
+    return runs;
+}
+
+// A panel whose view draws a 300 by 200 card at the top of its middle, like the island card.
+class PanelShapeDesktopTest : public ::testing::Test {
+  protected:
+    static constexpr QRect panelFrame{400, 100, 568, 680};
+    static constexpr QRect card{134, 10, 300, 200};  // in the panel
+
+    void clicksGoWhereThePanelDraws() {
+        OtherWindow below(QRect(300, 50, 900, 900));
+        // The window manager places a new window where it likes; this one must lie under the whole panel.
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                run("xdotool", {"windowactivate", below.id()});
+                run("xdotool", {"windowmove", below.id(), "300", "50"});
+                auto info = run("xwininfo", {"-id", below.id()});
+                int x =
+                    QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info).captured(1).toInt();
+                int y =
+                    QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info).captured(1).toInt();
+                return activeWindow() == below.id() && x <= panelFrame.left() && y <= panelFrame.top();
+            },
+            std::chrono::seconds(5)));
+        Panel panel(Panel::Focus::never, [] {
+            return drawnArea(ui::View(ui::Color::gray()).frame(card.width(), card.height()), 24)
+                .position(card.center().x() + 1, card.center().y() + 1);
+        });
+        int panelClicks = 0;
+        struct Counter : QObject {
+            int& count;
+            explicit Counter(int& c) : count(c) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::MouseButtonPress) ++count;
+                return false;
+            }
+        } counter(panelClicks);
+        panel.widget()->installEventFilter(&counter);
+        panel.setFrame(panelFrame);
+        panel.showFront();
+        ASSERT_TRUE(pumpUntil([&] { return !panel.inputRegion().isEmpty(); }, std::chrono::seconds(5)));
+        settle();
+
+        OtherClient mouse;
+        // Beside the card, inside the panel's window: the click belongs to the window below.
+        mouse.click(panelFrame.topLeft() + QPoint(40, 400));
+        EXPECT_TRUE(pumpUntil([&] { return below.clicks() == 1; }, std::chrono::seconds(5)));
+        mouse.click(panelFrame.topLeft() + QPoint(card.right() + 5, card.top() + 5));
+        EXPECT_TRUE(pumpUntil([&] { return below.clicks() == 2; }, std::chrono::seconds(5)))
+            << "just right of the card";
+        EXPECT_EQ(panelClicks, 0);
+        // On the card: the panel's.
+        mouse.click(panelFrame.topLeft() + card.center());
+        EXPECT_TRUE(pumpUntil([&] { return panelClicks == 1; }, std::chrono::seconds(5)));
+        settle();
+        EXPECT_EQ(below.clicks(), 2);
+    }
+
+    void settle(int ms = 300) {
+        pumpUntil([] { return false; }, std::chrono::milliseconds(ms));
+    }
+};
+
+TEST_F(PanelShapeDesktopTest, WithoutACompositorClicksGoWhereThePanelDraws) {
+    ASSERT_FALSE(compositorRuns());
+    clicksGoWhereThePanelDraws();
+}
+
+TEST_F(PanelShapeDesktopTest, UnderACompositorClicksGoWhereThePanelDraws) {
+    QProcess compositor;
+    compositor.start("xcompmgr", {});
+    ASSERT_TRUE(compositor.waitForStarted()) << "xcompmgr (scripts/setup installs it)";
+    ASSERT_TRUE(pumpUntil([] { return compositorRuns(); }, std::chrono::seconds(5)));
+    clicksGoWhereThePanelDraws();
+    compositor.terminate();
+    compositor.waitForFinished(5000);
+    EXPECT_TRUE(pumpUntil([] { return !compositorRuns(); }, std::chrono::seconds(5)));
 }
 
 // The real program against a scripted server, on the private desktop.

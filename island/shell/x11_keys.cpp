@@ -131,10 +131,15 @@ void X11Keys::readEvents() {
 void X11Keys::handle(const void* raw) {
     auto* event = static_cast<const xcb_generic_event_t*>(raw);
     std::uint8_t type = event->response_type & 0x7f;
-    if (type == XCB_KEY_PRESS) {
-        auto* press = static_cast<const xcb_key_press_event_t*>(raw);
-        std::uint16_t modifiers = press->state & ~(capsLock | numLock) & 0xff;
-        auto found = grabs_.find({press->detail, modifiers});
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        // Key events come here only while one of our grabs holds the keyboard, and then the server gives
+        // this connection no raw events for it: these are the raw input of that moment, releases included.
+        auto* key = static_cast<const xcb_key_press_event_t*>(raw);
+        const bool pressed = type == XCB_KEY_PRESS;
+        if (onRawKey) onRawKey(key->detail, key->time, pressed);
+        if (!pressed) return;
+        std::uint16_t modifiers = key->state & ~(capsLock | numLock) & 0xff;
+        auto found = grabs_.find({key->detail, modifiers});
         if (found != grabs_.end() && onHotKey) onHotKey(found->second, modifiers);
     } else if (type == XCB_MAPPING_NOTIFY) {
         xcb_refresh_keyboard_mapping(symbols_,

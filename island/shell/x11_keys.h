@@ -38,7 +38,9 @@ class X11Keys : public QObject {
 
     // Called on the press of a grabbed key, with its keysym and modifiers as grabbed.
     std::function<void(std::uint32_t keysym, std::uint16_t modifiers)> onHotKey;
-    // Raw input: every key press and release (with the server's timestamp) and every button press.
+    // Raw input: every key press and release (with the server's timestamp) and every button press. While a
+    // grab of ours is active its key events stand in for the raw ones the server then withholds, so a press
+    // may be reported twice; every release is reported at least once.
     std::function<void(std::uint32_t keycode, std::uint32_t time, bool pressed)> onRawKey;
     std::function<void()> onRawButton;
 
