@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <chrono>
 #include <cmath>
@@ -115,6 +117,37 @@ TEST(QtSoundsHeard, EachCueSoundsWhenPlayedAndNothingSoundsBefore) {
 int playingStreams() {
     QString listing = pactl({"list", "sink-inputs"});
     return int(listing.count("Corked: no"));
+}
+
+// How often the threads of this process have been switched in so far: each wake-up counts one.
+long long wakeUps() {
+    long long total = 0;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status("/proc/self/task/" + task + "/status");
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") ||
+                line.startsWith("nonvoluntary_ctxt_switches:")) {
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            }
+        }
+    }
+    return total;
+}
+
+TEST(QtSoundsHeard, KeepingTheOutputAwakeCostsThisProcessNoWakeUps) {
+    QtSounds sounds;
+    sounds.keepAwake(true);
+    ASSERT_TRUE(pumpUntil([] { return playingStreams() == 1; }, std::chrono::seconds(5)));
+    // Nothing else runs here: no recorder, no pactl while counting.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    const long long before = wakeUps();
+    pumpUntil([] { return false; }, std::chrono::seconds(2));
+    const long long woken = wakeUps() - before;
+    // A sink fed from here wakes the process about fifty times a second.
+    EXPECT_LT(woken, 10) << "wake-ups in 2 s while holding the output awake";
+    EXPECT_EQ(playingStreams(), 1);
+    sounds.keepAwake(false);
 }
 
 TEST(QtSoundsHeard, KeepAwakeHoldsAPlayingStreamOfSilenceUntilLetGo) {
