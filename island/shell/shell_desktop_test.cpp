@@ -104,13 +104,31 @@ bool pumpPolling(const std::function<bool()>& condition) {
     return pumpUntil(condition, std::chrono::seconds(5));
 }
 
+// Whether the X server holds any key down, as a client would have left it.
+bool anyKeyDown() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    auto* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    bool down = keymap && std::any_of(std::begin(keymap->keys), std::end(keymap->keys),
+                                      [](std::uint8_t keys) { return keys != 0; });
+    std::free(keymap);
+    xcb_disconnect(connection);
+    return down;
+}
+
 // Another client on the same display: types through XTest and holds grabs of its own.
 class OtherClient {
   public:
     OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     }
-    ~OtherClient() { xcb_disconnect(connection_); }
+    // A key release sent with a delay puts this client to sleep in the server until it is due, and a client
+    // that disconnects meanwhile loses the rest of what it sent: its keys would stay down for the tests
+    // after it (a held Ctrl, Shift and 2 make the capture key repeat and grab the keyboard). So it leaves
+    // only once the server has answered a request sent after them all.
+    ~OtherClient() {
+        xcb_aux_sync();
+        xcb_disconnect(connection_);
+    }
 
     // Presses and releases a key, the release `holdMs` after the press by the server's own clock.
     void tap(std::uint32_t keycode, std::uint32_t holdMs) {
@@ -224,6 +242,7 @@ class ShellDesktopTest : public ::testing::Test {
         shell = std::make_unique<IslandShell>(defaults, cache.path(), QString(), clock);
     }
     void TearDown() override {
+        EXPECT_FALSE(anyKeyDown()) << "a key this test pressed is still down for the tests after it";
         shell.reset();
         // The events-pid file is written off the main thread; let it land before the folder goes.
         QThreadPool::globalInstance()->waitForDone();
@@ -635,10 +654,6 @@ TEST_F(ShellDesktopTest, ATapStillOpensTheIslandAfterItsOwnHotKeys) {
     start();
     OtherClient typist;
     std::uint32_t control = keycode(XK_Control_L);
-    // Nothing an earlier test typed is still held.
-    for (auto key : {XK_Control_L, XK_Control_R, XK_Shift_L, XK_Shift_R, XK_Alt_L, XK_Super_L, XK_Escape}) {
-        typist.press(keycode(key), false);
-    }
     auto hidden = [&] {
         shell->hide();
         clock.advance(IslandShell::settleDelay);
@@ -669,17 +684,12 @@ TEST_F(ShellDesktopTest, AShowWhileShownLeavesTheKeyboardWhereTheUserPutIt) {
     start();
     shell->show();
     QString island = QString::number(shell->islandPanel()->widget()->winId());
-    ASSERT_TRUE(pumpUntil([&] { return activeWindow() == island; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(pumpUntil([&] { return focusWindow() == island; }, std::chrono::seconds(5)));
     OtherWindow other;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            run("xdotool", {"windowactivate", other.id()});
-            return activeWindow() == other.id();
-        },
-        std::chrono::seconds(5)));
+    ASSERT_TRUE(other.activate());
     shell->handle(AppSignal::show);
     settle();
-    EXPECT_EQ(activeWindow(), other.id());
+    EXPECT_EQ(focusWindow(), other.id());
     EXPECT_TRUE(shell->shown());
 }
 
@@ -758,19 +768,24 @@ class PanelShapeDesktopTest : public ::testing::Test {
 };
 
 TEST_F(PanelShapeDesktopTest, WithoutACompositorClicksGoWhereThePanelDraws) {
-    ASSERT_FALSE(compositorRuns());
+    if (compositorRuns()) GTEST_SKIP() << "the desktop runs a compositor (scripts/desktop --compositor)";
     clicksGoWhereThePanelDraws();
 }
 
 TEST_F(PanelShapeDesktopTest, UnderACompositorClicksGoWhereThePanelDraws) {
+    // The desktop's own compositor when it runs one, else one of this test's.
     QProcess compositor;
-    compositor.start("xcompmgr", {});
-    ASSERT_TRUE(compositor.waitForStarted()) << "xcompmgr (scripts/setup installs it)";
+    if (!compositorRuns()) {
+        compositor.start("xcompmgr", {});
+        ASSERT_TRUE(compositor.waitForStarted()) << "xcompmgr (scripts/setup installs it)";
+    }
     ASSERT_TRUE(pumpUntil([] { return compositorRuns(); }, std::chrono::seconds(5)));
     clicksGoWhereThePanelDraws();
-    compositor.terminate();
-    compositor.waitForFinished(5000);
-    EXPECT_TRUE(pumpUntil([] { return !compositorRuns(); }, std::chrono::seconds(5)));
+    if (compositor.state() != QProcess::NotRunning) {
+        compositor.terminate();
+        compositor.waitForFinished(5000);
+        EXPECT_TRUE(pumpUntil([] { return !compositorRuns(); }, std::chrono::seconds(5)));
+    }
 }
 
 // The real program against a scripted server, on the private desktop.
