@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <cstdlib>
-#include <string>
 
 namespace island {
 
@@ -35,17 +34,25 @@ QRegion drawnRegion(const DrawnArea::Value& parts, double scale) {
 
 namespace {
 
-// A compositing manager owns the selection _NET_WM_CM_S<screen>.
-bool compositing(xcb_connection_t* connection, int screen) {
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    auto* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.c_str()), nullptr);
-    if (!atom) return false;
+// A compositing manager owns the selection _NET_WM_CM_S0. Its owner is asked each time, since a compositor
+// may start or stop while the island runs; the atom's name is looked up once, as the card's shape can
+// change every frame of an animation.
+bool compositing(xcb_connection_t* connection) {
+    static xcb_connection_t* askedOn = nullptr;
+    static xcb_atom_t selection = XCB_NONE;
+    if (askedOn != connection) {
+        static constexpr char name[] = "_NET_WM_CM_S0";
+        auto* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        if (!atom) return false;
+        selection = atom->atom;
+        askedOn = connection;
+        std::free(atom);
+    }
     auto* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
     const bool owned = owner && owner->owner != XCB_NONE;
     std::free(owner);
-    std::free(atom);
     return owned;
 }
 
@@ -71,7 +78,7 @@ void shapeWindow(unsigned window, const QRegion& region) {
     setShape(connection, XCB_SHAPE_SK_INPUT, window, rectangles);
     // With a compositor the clear parts are clear and the card's shadow may fall outside it; without one
     // only the drawn parts may show at all.
-    if (compositing(connection, 0)) {
+    if (compositing(connection)) {
         xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
     } else {
         setShape(connection, XCB_SHAPE_SK_BOUNDING, window, rectangles);
