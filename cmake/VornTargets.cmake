@@ -23,6 +23,14 @@ function(vorn_tests name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE vorn_warnings ${ARG_LIBS} GTest::gmock)
     add_dependencies(vorn_test_programs ${name})
+    if(VORN_SANITIZE)
+        # Under the sanitizers a process spends about a second before its first test (loading, shadow
+        # memory) and after its last (the leak check), more than most tests take: each program runs whole, as
+        # one CTest test, and GoogleTest's summary names the tests that failed.
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT 1800)
+        return()
+    endif()
     # PRE_TEST: list the tests when CTest runs rather than at build time, so a build never needs a display.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
