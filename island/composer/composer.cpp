@@ -48,20 +48,39 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
       sounds_(services.sounds),
       copy_(std::move(services.copy)),
       launcher_(services.launcher),
-      server_(server) {
+      server_(server),
+      islandPart_(*this, server),
+      typingPart_(*this),
+      draftPart_(*this),
+      voicePart_(*this),
+      targetsPart_(*this),
+      picksPart_(*this),
+      asksPart_(*this),
+      donePart_(*this),
+      boatsPart_(*this),
+      linksPart_(*this) {
+    // The coarse signal for observers that read across parts (the shell, tests).
+    for (ComposerPart* part : std::initializer_list<ComposerPart*>{
+             &islandPart_, &typingPart_, &draftPart_, &voicePart_, &targetsPart_, &picksPart_, &asksPart_,
+             &donePart_, &boatsPart_, &linksPart_}) {
+        connect(part, &ComposerPart::changed, this, &Composer::changed);
+    }
+    connect(&voicePart_, &VoicePart::levelChanged, this, &Composer::changed);
     if (!copy_) copy_ = [](const QString&) {};
     // Settings, in the order the desktop app documents them; comparisons of texts are exact.
-    mode_ = storedText(defaults_, keys::mode) == "compact" ? InputMode::compact : InputMode::expanded;
-    transcript_ = storedText(defaults_, keys::transcript) != "hidden";
-    pinchHint_ = integer(defaults_, keys::pinches) < 3;
-    placement_ = storedText(defaults_, keys::placement) == "bottom" ? Placement::bottom : Placement::notch;
-    harness_ = defaults_.string(keys::harness).value_or("claude_code").toStdString();
+    islandPart_.mode_ =
+        storedText(defaults_, keys::mode) == "compact" ? InputMode::compact : InputMode::expanded;
+    islandPart_.transcript_ = storedText(defaults_, keys::transcript) != "hidden";
+    islandPart_.pinchHint_ = integer(defaults_, keys::pinches) < 3;
+    islandPart_.placement_ =
+        storedText(defaults_, keys::placement) == "bottom" ? Placement::bottom : Placement::notch;
+    picksPart_.harness_ = defaults_.string(keys::harness).value_or("claude_code").toStdString();
     const DefaultsLookup lookup = [this](const QString& key) { return defaults_.value(key); };
-    modelPicks_ = Prefs::map("models", lookup);
-    effortPicks_ = Prefs::map("efforts", lookup);
-    stance_ = defaults_.string(keys::stance).value_or("auto").toStdString();
-    worktreeByProject_ = flags(defaults_, keys::worktreeByProject);
-    if (const auto last = defaults_.string(keys::lastSession)) lastUsed_ = last->toStdString();
+    picksPart_.modelPicks_ = Prefs::map("models", lookup);
+    picksPart_.effortPicks_ = Prefs::map("efforts", lookup);
+    picksPart_.stance_ = defaults_.string(keys::stance).value_or("auto").toStdString();
+    picksPart_.worktreeByProject_ = flags(defaults_, keys::worktreeByProject);
+    if (const auto last = defaults_.string(keys::lastSession)) targetsPart_.lastUsed_ = last->toStdString();
 
     // The Store outlives no Composer in the app, but holds its callbacks; each falls silent once it is gone.
     store_.asksChanged = [this, alive = alive_] {
@@ -83,120 +102,126 @@ Composer::~Composer() {
 // ---- Writers and their change actions ----
 
 void Composer::setRows(std::vector<Row> rows) {
-    assign(rows_, std::move(rows));
+    assign(draftPart_, draftPart_.rows_, std::move(rows));
     setNotice(std::nullopt);
 }
 
 void Composer::setTyping(std::string typing) {
-    if (assign(typing_, std::move(typing))) setNotice(std::nullopt);
+    if (assign(typingPart_, typingPart_.typing_, std::move(typing))) setNotice(std::nullopt);
 }
 
 void Composer::setTarget(std::optional<Target> target) {
-    assign(target_, std::move(target));
+    assign(targetsPart_, targetsPart_.target_, std::move(target));
     setViewing(std::nullopt);
 }
 
 void Composer::setViewing(std::optional<Viewing> viewing) {
-    assign(viewing_, std::move(viewing));
+    assign(islandPart_, islandPart_.viewing_, std::move(viewing));
 }
 
 void Composer::setMode(InputMode mode) {
-    assign(mode_, mode);
+    assign(islandPart_, islandPart_.mode_, mode);
     defaults_.setString(keys::mode, rawValue(mode));
 }
 
 void Composer::setTranscript(bool shown) {
-    assign(transcript_, shown);
+    assign(islandPart_, islandPart_.transcript_, shown);
     defaults_.setString(keys::transcript, shown ? "shown" : "hidden");
 }
 
 void Composer::setNotice(std::optional<std::string> notice) {
-    assign(notice_, std::move(notice));
-    assign(retryPath_, std::optional<std::string>());
+    assign(islandPart_, islandPart_.notice_, std::move(notice));
+    assign(voicePart_, voicePart_.retryPath_, std::optional<std::string>());
 }
 
 void Composer::setCapturing(bool capturing) {
-    assign(capturing_, capturing);
+    assign(draftPart_, draftPart_.capturing_, capturing);
 }
 
 void Composer::setShown(bool shown) {
-    const bool was = shown_;
-    assign(shown_, shown);
+    const bool was = islandPart_.shown_;
+    assign(islandPart_, islandPart_.shown_, shown);
     if (was && !shown) released();
     if (!was && shown) {
-        leaving_.reset();
-        emit changed();
+        asksPart_.leaving_.reset();
+        notify(asksPart_);
         coverDone();
     }
     if (was != shown) sounds_.keepAwake(shown);
 }
 
 void Composer::setOnScreen(bool onScreen) {
-    assign(onScreen_, onScreen);
+    assign(islandPart_, islandPart_.onScreen_, onScreen);
 }
 void Composer::setKeyed(bool keyed) {
-    assign(keyed_, keyed);
+    assign(islandPart_, islandPart_.keyed_, keyed);
 }
 void Composer::setNotchHeight(double height) {
     // Two heights differ when either is not a number, so a NaN always redraws.
-    if (std::isnan(height) || std::isnan(notchHeight_) || height != notchHeight_) {
-        notchHeight_ = height;
-        emit changed();
+    if (std::isnan(height) || std::isnan(islandPart_.notchHeight_) || height != islandPart_.notchHeight_) {
+        islandPart_.notchHeight_ = height;
+        notify(islandPart_);
     }
 }
 
 void Composer::setPlacement(Placement placement) {
-    assign(placement_, placement);
+    assign(islandPart_, islandPart_.placement_, placement);
     defaults_.setString(keys::placement, rawValue(placement));
 }
 
 void Composer::setHarness(std::string harness) {
-    assign(harness_, std::move(harness));
-    defaults_.setString(keys::harness, QString::fromStdString(harness_));
+    assign(picksPart_, picksPart_.harness_, std::move(harness));
+    defaults_.setString(keys::harness, QString::fromStdString(picksPart_.harness_));
 }
 
 void Composer::setStance(std::string stance) {
-    assign(stance_, std::move(stance));
-    defaults_.setString(keys::stance, QString::fromStdString(stance_));
+    assign(picksPart_, picksPart_.stance_, std::move(stance));
+    defaults_.setString(keys::stance, QString::fromStdString(picksPart_.stance_));
 }
 
 void Composer::setOpenMenu(std::optional<MenuID> menu) {
-    assign(openMenu_, menu);
+    assign(picksPart_, picksPart_.openMenu_, menu);
 }
 void Composer::setField(std::optional<Field> field) {
-    assign(field_, field);
+    assign(islandPart_, islandPart_.field_, field);
 }
 void Composer::setListShown(bool shown) {
-    assign(listShown_, shown);
+    assign(targetsPart_, targetsPart_.listShown_, shown);
 }
 void Composer::setSearch(std::string search) {
-    assign(search_, std::move(search));
+    assign(targetsPart_, targetsPart_.search_, std::move(search));
 }
+void Composer::setDrawHint(bool shown) {
+    assign(voicePart_, voicePart_.drawHint_, shown);
+}
+
 void Composer::setSent(bool sent) {
-    assign(sent_, sent);
+    assign(draftPart_, draftPart_.sent_, sent);
 }
 
 void Composer::setLostCut(std::optional<LostCut> cut) {
-    lostCut_ = std::move(cut);
-    emit changed();
+    voicePart_.lostCut_ = std::move(cut);
+    notify(voicePart_);
 }
 
 void Composer::setDictation(Dictation dictation) {
-    const Dictation was = dictation_;
-    assign(dictation_, dictation);
+    const Dictation was = voicePart_.dictation_;
+    assign(voicePart_, voicePart_.dictation_, dictation);
     if (dictation == Dictation::starting) {
         setSent(false);
         setNotice(std::nullopt);
-        assign(drawHint_, integer(defaults_, keys::drawHints) < 5);
+        assign(voicePart_, voicePart_.drawHint_, integer(defaults_, keys::drawHints) < 5);
     }
-    if (dictation != Dictation::starting && dictation != Dictation::recording) assign(drawHint_, false);
+    if (dictation != Dictation::starting && dictation != Dictation::recording)
+        assign(voicePart_, voicePart_.drawHint_, false);
     const bool recording = dictation == Dictation::recording;
     // The orb shows no input once the recording ended, however it ended.
-    if (!recording) assign(level_, 0.0f);
+    if (!recording) voicePart_.putLevel(0.0f);
     if (recording != (was == Dictation::recording)) {
-        assign(recordingSince_, recording ? std::optional<WallTime>(clock_.now()) : std::nullopt);
+        assign(voicePart_, voicePart_.recordingSince_,
+               recording ? std::optional<WallTime>(clock_.now()) : std::nullopt);
         recordingChanged(recording);
-        if (recording && drawHint_)
+        if (recording && voicePart_.drawHint_)
             defaults_.setNumber(keys::drawHints, integer(defaults_, keys::drawHints) + 1);
     }
 }
@@ -205,25 +230,26 @@ void Composer::setDictation(Dictation dictation) {
 
 void Composer::released() {
     setViewing(std::nullopt);
-    cardsFirst_ = false;
+    asksPart_.cardsFirst_ = false;
     setAsksListed(false);
     // What arrived while the island was open is announced now that it is hidden.
-    const bool askHeld = heldAsk_ && !attention().empty();
-    const bool doneHeld = heldDone_ && !done_.empty();
-    heldAsk_ = false;
-    heldDone_ = false;
+    const bool askHeld = asksPart_.heldAsk_ && !attention().empty();
+    const bool doneHeld = donePart_.heldDone_ && !donePart_.done_.empty();
+    asksPart_.heldAsk_ = false;
+    donePart_.heldDone_ = false;
     if (askHeld || doneHeld) announce(true);
-    if (attention().empty()) unseenDone_.clear();
-    if (!done_.empty()) startDoneClock();
+    if (attention().empty()) donePart_.unseenDone_.clear();
+    if (!donePart_.done_.empty()) startDoneClock();
 }
 
 void Composer::coverDone() {
-    const bool allUnseen = std::all_of(done_.begin(), done_.end(),
-                                       [&](const SessionKey& key) { return unseenDone_.contains(key); });
+    const bool allUnseen =
+        std::all_of(donePart_.done_.begin(), donePart_.done_.end(),
+                    [&](const SessionKey& key) { return donePart_.unseenDone_.contains(key); });
     if (allUnseen) return;
     std::vector<SessionKey> kept;
-    for (const auto& key : done_) {
-        if (unseenDone_.contains(key)) kept.push_back(key);
+    for (const auto& key : donePart_.done_) {
+        if (donePart_.unseenDone_.contains(key)) kept.push_back(key);
     }
     setDone(std::move(kept));
 }
@@ -232,25 +258,26 @@ void Composer::coverDone() {
 
 void Composer::reloadPrefs() {
     if (const auto stored = island::placement(storedText(defaults_, keys::placement));
-        stored && *stored != placement_) {
+        stored && *stored != islandPart_.placement_) {
         setPlacement(*stored);
     }
-    if (const auto stored = inputMode(storedText(defaults_, keys::mode)); stored && *stored != mode_)
+    if (const auto stored = inputMode(storedText(defaults_, keys::mode));
+        stored && *stored != islandPart_.mode_)
         setMode(*stored);
     const bool wanted = storedText(defaults_, keys::transcript) != "hidden";
-    if (wanted != transcript_) setTranscript(wanted);
+    if (wanted != islandPart_.transcript_) setTranscript(wanted);
 }
 
 void Composer::pinched() {
     const int count = integer(defaults_, keys::pinches) + 1;
     defaults_.setNumber(keys::pinches, count);
-    assign(pinchHint_, count < 3);
+    assign(islandPart_, islandPart_.pinchHint_, count < 3);
 }
 
 // ---- Screenshot rows and the viewer ----
 
 QUuid Composer::reserveShot() {
-    auto rows = rows_;
+    auto rows = draftPart_.rows_;
     rows.push_back(Row::reserved());
     const QUuid id = rows.back().id;
     setRows(std::move(rows));
@@ -258,10 +285,11 @@ QUuid Composer::reserveShot() {
 }
 
 void Composer::fillShot(const QUuid& id, std::optional<std::string> path) {
-    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return row.id == id; });
-    if (found == rows_.end()) return;
-    const auto index = std::size_t(found - rows_.begin());
-    auto rows = rows_;
+    const auto found = std::find_if(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+                                    [&](const Row& row) { return row.id == id; });
+    if (found == draftPart_.rows_.end()) return;
+    const auto index = std::size_t(found - draftPart_.rows_.begin());
+    auto rows = draftPart_.rows_;
     if (!path) {
         rows.erase(rows.begin() + std::ptrdiff_t(index));
         setRows(std::move(rows));
@@ -274,12 +302,12 @@ void Composer::fillShot(const QUuid& id, std::optional<std::string> path) {
 }
 
 void Composer::step(int step) {
-    if (!viewing_ || viewing_->images.size() < 2) return;
-    const long count = long(viewing_->images.size());
+    if (!islandPart_.viewing_ || islandPart_.viewing_->images.size() < 2) return;
+    const long count = long(islandPart_.viewing_->images.size());
     // A true modulo: any step, also one beyond a whole round backwards, lands inside the list.
-    long index = (long(viewing_->index) + long(step)) % count;
+    long index = (long(islandPart_.viewing_->index) + long(step)) % count;
     if (index < 0) index += count;
-    setViewing(Viewing{viewing_->images, int(index)});
+    setViewing(Viewing{islandPart_.viewing_->images, int(index)});
 }
 
 // ---- Small rules ----

@@ -12,9 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "island/composer/asks_part.h"
+#include "island/composer/boats_part.h"
 #include "island/composer/composer_types.h"
+#include "island/composer/done_part.h"
+#include "island/composer/draft_part.h"
+#include "island/composer/island_part.h"
+#include "island/composer/links_part.h"
+#include "island/composer/picks_part.h"
 #include "island/composer/sounds.h"
+#include "island/composer/targets_part.h"
 #include "island/composer/task_list.h"
+#include "island/composer/typing_part.h"
+#include "island/composer/voice_part.h"
 #include "island/orbs/dictation.h"
 #include "island/platform/desktop_app.h"
 #include "island/protocol/json.h"
@@ -31,10 +41,16 @@ class Defaults;
 // list, dictation, the notice and the flash), and every action a view or the shell takes. It lives on the
 // main thread beside the Store and acts through it.
 //
+// Its state lives in parts (island_part.h, typing_part.h, ...), each holding some of the observed fields
+// with its own `changed` signal; a view reads and observes only the parts it shows (they reach it through
+// the environment, views/composer_environment.h) and acts through them. The Composer runs every operation,
+// whichever parts it writes, and emits its own `changed` after any part's, for observers that read across
+// them (the shell). The dictation level has a signal of its own, `VoicePart::levelChanged`.
+//
 // Observation follows the Store's rule: a write that leaves a property as it was notifies nobody, a write
-// that changes it emits `changed` (the view host schedules one redraw). A property's change action
-// (persisting a setting, clearing a dependent value, calling back the shell) runs on every write, equal
-// or not. The lost cut is not compared: every write of it notifies.
+// that changes it emits its part's `changed`. A property's change action (persisting a setting, clearing a
+// dependent value, calling back the shell) runs on every write, equal or not. The lost cut is not
+// compared: every write of it notifies.
 //
 // Operations that await a server, a sleep or the Store may outlive the Composer in tests; they end quietly
 // at their next resumption once it is gone.
@@ -61,63 +77,88 @@ class Composer : public QObject {
     Composer(Services services, QUuid server, QObject* parent = nullptr);
     ~Composer() override;
 
-    // ---- Observed state ----
-    const std::vector<Row>& rows() const { return rows_; }
-    const std::string& typing() const { return typing_; }
-    const std::optional<Target>& target() const { return target_; }
-    const std::optional<Viewing>& viewing() const { return viewing_; }
-    Dictation dictation() const { return dictation_; }
-    std::optional<WallTime> recordingSince() const { return recordingSince_; }
-    InputMode mode() const { return mode_; }
-    bool transcript() const { return transcript_; }
-    bool pinchHint() const { return pinchHint_; }
-    float level() const { return level_; }
-    const std::optional<std::string>& notice() const { return notice_; }
-    const std::optional<std::string>& retryPath() const { return retryPath_; }
-    const std::optional<LostCut>& lostCut() const { return lostCut_; }
-    bool sending() const { return sending_; }
-    bool capturing() const { return capturing_; }
-    bool drawHint() const { return drawHint_; }
-    bool retryingCut() const { return retryingCut_; }
-    int opens() const { return opens_; }
-    bool shown() const { return shown_; }
-    bool onScreen() const { return onScreen_; }
-    bool keyed() const { return keyed_; }
-    double notchHeight() const { return notchHeight_; }
-    Placement placement() const { return placement_; }
-    const std::optional<Checkout>& checkout() const { return checkout_; }
-    const std::string& harness() const { return harness_; }
-    const std::map<std::string, std::string>& modelPicks() const { return modelPicks_; }
-    const std::map<std::string, std::string>& effortPicks() const { return effortPicks_; }
-    const std::string& stance() const { return stance_; }
-    const std::optional<MenuID>& openMenu() const { return openMenu_; }
-    const std::optional<Field>& field() const { return field_; }
-    bool listShown() const { return listShown_; }
-    const std::string& search() const { return search_; }
-    int searches() const { return searches_; }
-    bool sent() const { return sent_; }
-    const std::string& sentLabel() const { return sentLabel_; }
-    int submits() const { return submits_; }
-    const std::vector<SessionKey>& done() const { return done_; }
-    const SessionMap<std::string>& notes() const { return notes_; }
-    const SessionMap<std::vector<WaitingTask>>& waiting() const { return waiting_; }
-    bool doneHovered() const { return doneHovered_; }
-    const std::vector<Checkout>& checkouts() const { return checkouts_; }
-    const ServerMap<std::vector<AgentAvailability>>& agentsOn() const { return agentsOn_; }
-    const ServerMap<std::map<std::string, std::vector<Model>>>& modelsOn() const { return modelsOn_; }
-    int digits() const { return digits_; }
-    int digit() const { return digit_; }
-    const std::optional<SessionKey>& askTab() const { return askTab_; }
-    bool asksListed() const { return asksListed_; }
-    const std::optional<Ask>& leaving() const { return leaving_; }
-    bool glowing() const { return glowing_; }
-    const std::vector<BoatAlert>& dismissedBoats() const { return dismissedBoats_; }
+    // ---- The parts: a view reads, and observes, only those it shows ----
+    const IslandPart& islandPart() const { return islandPart_; }
+    const TypingPart& typingPart() const { return typingPart_; }
+    const DraftPart& draftPart() const { return draftPart_; }
+    const VoicePart& voicePart() const { return voicePart_; }
+    const TargetsPart& targetsPart() const { return targetsPart_; }
+    const PicksPart& picksPart() const { return picksPart_; }
+    const AsksPart& asksPart() const { return asksPart_; }
+    const DonePart& donePart() const { return donePart_; }
+    const BoatsPart& boatsPart() const { return boatsPart_; }
+    const LinksPart& linksPart() const { return linksPart_; }
+    // The same parts for views that act through them.
+    IslandPart& islandPart() { return islandPart_; }
+    TypingPart& typingPart() { return typingPart_; }
+    DraftPart& draftPart() { return draftPart_; }
+    VoicePart& voicePart() { return voicePart_; }
+    TargetsPart& targetsPart() { return targetsPart_; }
+    PicksPart& picksPart() { return picksPart_; }
+    AsksPart& asksPart() { return asksPart_; }
+    DonePart& donePart() { return donePart_; }
+    BoatsPart& boatsPart() { return boatsPart_; }
+    LinksPart& linksPart() { return linksPart_; }
+
+    // ---- Observed state, as its part holds it ----
+    const std::vector<Row>& rows() const { return draftPart_.rows(); }
+    const std::string& typing() const { return typingPart_.typing(); }
+    const std::optional<Target>& target() const { return targetsPart_.target(); }
+    const std::optional<Viewing>& viewing() const { return islandPart_.viewing(); }
+    Dictation dictation() const { return voicePart_.dictation(); }
+    std::optional<WallTime> recordingSince() const { return voicePart_.recordingSince(); }
+    InputMode mode() const { return islandPart_.mode(); }
+    bool transcript() const { return islandPart_.transcript(); }
+    bool pinchHint() const { return islandPart_.pinchHint(); }
+    float level() const { return voicePart_.level(); }
+    const std::optional<std::string>& notice() const { return islandPart_.notice(); }
+    const std::optional<std::string>& retryPath() const { return voicePart_.retryPath(); }
+    const std::optional<LostCut>& lostCut() const { return voicePart_.lostCut(); }
+    bool sending() const { return draftPart_.sending(); }
+    bool capturing() const { return draftPart_.capturing(); }
+    bool drawHint() const { return voicePart_.drawHint(); }
+    bool retryingCut() const { return voicePart_.retryingCut(); }
+    int opens() const { return islandPart_.opens(); }
+    bool shown() const { return islandPart_.shown(); }
+    bool onScreen() const { return islandPart_.onScreen(); }
+    bool keyed() const { return islandPart_.keyed(); }
+    double notchHeight() const { return islandPart_.notchHeight(); }
+    Placement placement() const { return islandPart_.placement(); }
+    const std::optional<Checkout>& checkout() const { return picksPart_.checkout(); }
+    const std::string& harness() const { return picksPart_.harness(); }
+    const std::map<std::string, std::string>& modelPicks() const { return picksPart_.modelPicks(); }
+    const std::map<std::string, std::string>& effortPicks() const { return picksPart_.effortPicks(); }
+    const std::string& stance() const { return picksPart_.stance(); }
+    const std::optional<MenuID>& openMenu() const { return picksPart_.openMenu(); }
+    const std::optional<Field>& field() const { return islandPart_.field(); }
+    bool listShown() const { return targetsPart_.listShown(); }
+    const std::string& search() const { return targetsPart_.search(); }
+    int searches() const { return targetsPart_.searches(); }
+    bool sent() const { return draftPart_.sent(); }
+    const std::string& sentLabel() const { return draftPart_.sentLabel(); }
+    int submits() const { return asksPart_.submits(); }
+    const std::vector<SessionKey>& done() const { return donePart_.done(); }
+    const SessionMap<std::string>& notes() const { return donePart_.notes(); }
+    const SessionMap<std::vector<WaitingTask>>& waiting() const { return donePart_.waiting(); }
+    bool doneHovered() const { return donePart_.doneHovered(); }
+    const std::vector<Checkout>& checkouts() const { return picksPart_.checkouts(); }
+    const ServerMap<std::vector<AgentAvailability>>& agentsOn() const { return picksPart_.agentsOn(); }
+    const ServerMap<std::map<std::string, std::vector<Model>>>& modelsOn() const {
+        return picksPart_.modelsOn();
+    }
+    int digits() const { return asksPart_.digits(); }
+    int digit() const { return asksPart_.digit(); }
+    const std::optional<SessionKey>& askTab() const { return asksPart_.askTab(); }
+    bool asksListed() const { return asksPart_.asksListed(); }
+    const std::optional<Ask>& leaving() const { return asksPart_.leaving(); }
+    bool glowing() const { return asksPart_.glowing(); }
+    const std::vector<BoatAlert>& dismissedBoats() const { return boatsPart_.dismissedBoats(); }
 
     // Plain state, never observed.
-    const std::optional<std::string>& lastUsed() const { return lastUsed_; }
-    bool saving() const { return saving_; }
-    int visit() const { return visit_; }
-    int answered() const { return answered_; }
+    const std::optional<std::string>& lastUsed() const { return targetsPart_.lastUsed_; }
+    bool saving() const { return draftPart_.saving_; }
+    int visit() const { return asksPart_.visit_; }
+    int answered() const { return asksPart_.answered_; }
 
     // ---- Writers for the views and the shell; each runs its change action ----
     void setRows(std::vector<Row> rows);
@@ -143,11 +184,13 @@ class Composer : public QObject {
     void setDoneHovered(bool hovered);
     void setAskTab(std::optional<SessionKey> tab);
     void setAsksListed(bool listed);
+    // The annotation's first stroke takes the drawing hint away.
+    void setDrawHint(bool shown);
     // The attention pill opened the island: ask cards go before a message being composed until it hides.
-    void setCardsFirst(bool first) { cardsFirst_ = first; }
+    void setCardsFirst(bool first) { asksPart_.cardsFirst_ = first; }
     // Event counters: views act on each increase.
-    void openSearch() { bump(searches_); }
-    void submit() { bump(submits_); }
+    void openSearch() { bump(targetsPart_, targetsPart_.searches_); }
+    void submit() { bump(asksPart_, asksPart_.submits_); }
 
     // ---- Callbacks into the shell, set once at start-up ----
     std::function<void()> takeKeys = [] {};
@@ -250,7 +293,7 @@ class Composer : public QObject {
     QCoro::Task<> respond(std::string optionId);
     QCoro::Task<> answer(std::map<std::string, std::string> answers);
     // An answer to this request is on its way.
-    bool answering(const std::string& requestId) const { return answering_.contains(requestId); }
+    bool answering(const std::string& requestId) const { return asksPart_.answering(requestId); }
     // Why the last answer to this request did not reach the agent, while the ask still waits.
     std::optional<std::string> answerError(const std::string& requestId) const;
 
@@ -289,7 +332,7 @@ class Composer : public QObject {
     // The island's own time stamps: UTC with milliseconds, "2026-03-05T14:07:09.250Z".
     static std::string stamp(WallTime time);
     // Machine ids of linked servers, filled when the desktop app's links are followed.
-    void setMachineIds(std::map<std::string, QUuid> ids) { machineIds_ = std::move(ids); }
+    void setMachineIds(std::map<std::string, QUuid> ids) { linksPart_.machineIds_ = std::move(ids); }
 
     // ---- Dictation ----
     QCoro::Task<> toggleDictation();
@@ -319,17 +362,18 @@ class Composer : public QObject {
   private:
     // Stores a value; notifies only when it differs. Answers whether it did.
     template <typename T>
-    bool assign(T& slot, T value) {
+    static bool assign(ComposerPart& part, T& slot, T value) {
         if (slot == value) return false;
         slot = std::move(value);
-        emit changed();
+        part.notify();
         return true;
     }
     template <typename T>
-    void bump(T& counter) {
+    static void bump(ComposerPart& part, T& counter) {
         ++counter;
-        emit changed();
+        part.notify();
     }
+    static void notify(ComposerPart& part) { part.notify(); }
     void setTarget(std::optional<Target> target);
     void setDictation(Dictation dictation);
     void setLostCut(std::optional<LostCut> cut);
@@ -389,84 +433,16 @@ class Composer : public QObject {
     // Cancelled when the Composer goes, waking every pause.
     Cancellation gone_;
 
-    // Observed.
-    std::vector<Row> rows_;
-    std::string typing_;
-    std::optional<Target> target_;
-    std::optional<Viewing> viewing_;
-    Dictation dictation_ = Dictation::idle;
-    std::optional<WallTime> recordingSince_;
-    InputMode mode_ = InputMode::expanded;
-    bool transcript_ = true;
-    bool pinchHint_ = true;
-    float level_ = 0;
-    std::optional<std::string> notice_;
-    std::optional<std::string> retryPath_;
-    std::optional<LostCut> lostCut_;
-    bool sending_ = false;
-    bool capturing_ = false;
-    bool drawHint_ = false;
-    bool retryingCut_ = false;
-    int opens_ = 0;
-    bool shown_ = false;
-    bool onScreen_ = true;
-    bool keyed_ = false;
-    double notchHeight_ = 0;
-    Placement placement_ = Placement::notch;
-    std::optional<Checkout> checkout_;
-    std::string harness_;
-    std::map<std::string, std::string> modelPicks_;
-    std::map<std::string, std::string> effortPicks_;
-    std::string stance_;
-    std::map<std::string, bool> worktreeByProject_;
-    std::optional<MenuID> openMenu_;
-    std::optional<Field> field_;
-    bool listShown_ = false;
-    std::string search_;
-    int searches_ = 0;
-    bool sent_ = false;
-    std::string sentLabel_ = "Sent";
-    int submits_ = 0;
-    std::vector<SessionKey> done_;
-    SessionMap<std::string> notes_;
-    SessionMap<std::vector<WaitingTask>> waiting_;
-    bool doneHovered_ = false;
-    std::vector<Checkout> checkouts_;
-    ServerMap<std::vector<AgentAvailability>> agentsOn_;
-    ServerMap<std::map<std::string, std::vector<Model>>> modelsOn_;
-    int digits_ = 0;
-    int digit_ = 0;
-    std::optional<SessionKey> askTab_;
-    bool asksListed_ = false;
-    std::vector<std::string> askOrder_;
-    std::set<std::string> dismissed_;
-    std::optional<Ask> leaving_;
-    bool glowing_ = false;
-    std::set<std::string> answering_;
-    std::map<std::string, std::string> answerErrors_;
-    std::vector<BoatAlert> dismissedBoats_;
-    std::optional<BoatRefusal> refusal_;
-
-    // Plain.
-    bool saving_ = false;
-    int answered_ = 0;
-    int visit_ = 0;
-    std::optional<std::string> lastUsed_;
-    std::map<std::string, QUuid> machineIds_;
-    std::set<std::pair<QUuid, std::string>> loadingModels_;
-    SessionSet unseenDone_;
-    bool asksPending_ = false;
-    bool cardsFirst_ = false;
-    bool heldAsk_ = false;
-    bool heldDone_ = false;
-    int glowClock_ = 0;
-    int doneClock_ = 0;
-    std::set<std::string> boatsWarned_;
-    // The newest note of each session id still looked for in the index: an older search gives way.
-    std::map<std::string, int> finding_;
-    int findings_ = 0;
-    // Each recording's number: replies and level polls of an older recording change nothing.
-    int recording_ = 0;
+    IslandPart islandPart_;
+    TypingPart typingPart_;
+    DraftPart draftPart_;
+    VoicePart voicePart_;
+    TargetsPart targetsPart_;
+    PicksPart picksPart_;
+    AsksPart asksPart_;
+    DonePart donePart_;
+    BoatsPart boatsPart_;
+    LinksPart linksPart_;
 };
 
 template <typename T>

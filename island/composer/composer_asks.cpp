@@ -47,7 +47,7 @@ std::vector<AgentEvent> Composer::waitingAsks(const SessionKey& key) const {
     if (found == store_.asks().end()) return waiting;
     for (const auto& event : found->second) {
         const auto* id = requestId(event);
-        if (!id || !dismissed_.contains(*id)) waiting.push_back(event);
+        if (!id || !asksPart_.dismissed_.contains(*id)) waiting.push_back(event);
     }
     return waiting;
 }
@@ -61,15 +61,16 @@ std::vector<SessionKey> Composer::attention() const {
     for (const auto& [key, events] : store_.asks()) {
         const auto waiting = waitingAsks(key);
         const bool hasCard = std::any_of(waiting.begin(), waiting.end(), [this](const AgentEvent& event) {
-            return !leaving_ || event.id != leaving_->event.id;
+            return !asksPart_.leaving_ || event.id != asksPart_.leaving_->event.id;
         });
         if (!hasCard) continue;
         std::size_t place = SIZE_MAX;
         for (const auto& event : events) {
             const auto* id = requestId(event);
             if (!id) continue;
-            const auto at = std::find(askOrder_.begin(), askOrder_.end(), *id);
-            if (at != askOrder_.end()) place = std::min(place, std::size_t(at - askOrder_.begin()));
+            const auto at = std::find(asksPart_.askOrder_.begin(), asksPart_.askOrder_.end(), *id);
+            if (at != asksPart_.askOrder_.end())
+                place = std::min(place, std::size_t(at - asksPart_.askOrder_.begin()));
         }
         placed.push_back({key, place});
     }
@@ -84,47 +85,47 @@ std::vector<SessionKey> Composer::attention() const {
 }
 
 std::optional<Ask> Composer::ask() const {
-    if (!shown_ && leaving_) return leaving_;
-    if (!cardsFirst_ && busy()) return std::nullopt;
+    if (!islandPart_.shown_ && asksPart_.leaving_) return asksPart_.leaving_;
+    if (!asksPart_.cardsFirst_ && busy()) return std::nullopt;
     const auto sessions = attention();
     if (sessions.empty()) return std::nullopt;
-    const bool tabListed = askTab_ && std::find(sessions.begin(), sessions.end(), *askTab_) != sessions.end();
-    const SessionKey& key = tabListed ? *askTab_ : sessions.front();
+    const bool tabListed = asksPart_.askTab_ &&
+                           std::find(sessions.begin(), sessions.end(), *asksPart_.askTab_) != sessions.end();
+    const SessionKey& key = tabListed ? *asksPart_.askTab_ : sessions.front();
     const auto waiting = waitingAsks(key);
     if (waiting.empty()) return std::nullopt;
     return Ask{key, waiting.front()};
 }
 
 bool Composer::busy() const {
-    return dictation_ != Dictation::idle || !rows_.empty() || !typing_.empty() || listShown_ || openMenu_;
+    return voicePart_.dictation_ != Dictation::idle || !draftPart_.rows_.empty() ||
+           !typingPart_.typing_.empty() || targetsPart_.listShown_ || picksPart_.openMenu_;
 }
 
 std::optional<std::string> Composer::answerError(const std::string& requestId) const {
-    const auto found = answerErrors_.find(requestId);
-    if (found == answerErrors_.end()) return std::nullopt;
-    return found->second;
+    return asksPart_.answerError(requestId);
 }
 
 void Composer::setAskTab(std::optional<SessionKey> tab) {
-    assign(askTab_, std::move(tab));
+    assign(asksPart_, asksPart_.askTab_, std::move(tab));
 }
 
 void Composer::setAsksListed(bool listed) {
-    assign(asksListed_, listed);
+    assign(asksPart_, asksPart_.asksListed_, listed);
 }
 
 // ---- When the asks change ----
 
 void Composer::scheduleAsks() {
     // A burst of changes within one turn of the event loop is looked at once, after it.
-    if (asksPending_) return;
-    asksPending_ = true;
+    if (asksPart_.asksPending_) return;
+    asksPart_.asksPending_ = true;
     QMetaObject::invokeMethod(
         this, [this] { asksChanged(); }, Qt::QueuedConnection);
 }
 
 void Composer::asksChanged() {
-    asksPending_ = false;
+    asksPart_.asksPending_ = false;
     std::vector<std::string> all;
     for (const auto* entry : inOrder(store_.asks())) {
         for (const auto& event : entry->second) {
@@ -136,49 +137,54 @@ void Composer::asksChanged() {
     };
     std::vector<std::string> fresh;
     for (const auto& id : all) {
-        if (std::find(askOrder_.begin(), askOrder_.end(), id) == askOrder_.end()) fresh.push_back(id);
+        if (std::find(asksPart_.askOrder_.begin(), asksPart_.askOrder_.end(), id) ==
+            asksPart_.askOrder_.end())
+            fresh.push_back(id);
     }
-    const bool noneShowing = std::all_of(askOrder_.begin(), askOrder_.end(),
-                                         [this](const std::string& id) { return dismissed_.contains(id); });
+    const bool noneShowing =
+        std::all_of(asksPart_.askOrder_.begin(), asksPart_.askOrder_.end(),
+                    [this](const std::string& id) { return asksPart_.dismissed_.contains(id); });
     std::vector<std::string> order;
-    for (const auto& id : askOrder_) {
+    for (const auto& id : asksPart_.askOrder_) {
         if (isListed(id)) order.push_back(id);
     }
     order.insert(order.end(), fresh.begin(), fresh.end());
-    assign(askOrder_, std::move(order));
+    assign(asksPart_, asksPart_.askOrder_, std::move(order));
     if (attention().size() < 2) setAsksListed(false);
 
     // A new ask brings back every dismissed card.
     std::set<std::string> dismissed;
     if (fresh.empty()) {
-        for (const auto& id : dismissed_) {
+        for (const auto& id : asksPart_.dismissed_) {
             if (isListed(id)) dismissed.insert(id);
         }
     }
-    assign(dismissed_, std::move(dismissed));
+    assign(asksPart_, asksPart_.dismissed_, std::move(dismissed));
     std::map<std::string, std::string> errors;
-    for (const auto& [id, why] : answerErrors_) {
+    for (const auto& [id, why] : asksPart_.answerErrors_) {
         if (isListed(id)) errors.emplace(id, why);
     }
-    assign(answerErrors_, std::move(errors));
-    const bool anyShown = std::any_of(all.begin(), all.end(),
-                                      [this](const std::string& id) { return !dismissed_.contains(id); });
+    assign(asksPart_, asksPart_.answerErrors_, std::move(errors));
+    const bool anyShown = std::any_of(
+        all.begin(), all.end(), [this](const std::string& id) { return !asksPart_.dismissed_.contains(id); });
 
     if (!fresh.empty()) {
-        if (shown_) {
-            if (busy() || sent_) heldAsk_ = true;
+        if (islandPart_.shown_) {
+            if (busy() || draftPart_.sent_) asksPart_.heldAsk_ = true;
         } else {
             announce(true);
         }
         coverDone();
-        ++doneClock_;
+        ++donePart_.doneClock_;
     }
     if (!anyShown && !noneShowing) {
         // The last card went away (answered elsewhere, or dismissed).
-        if (shown_ && !busy() && !sent_ && !(target_ && target_->isNew())) hide();
-        if (!shown_) {
-            unseenDone_.clear();
-            if (!done_.empty()) startDoneClock();
+        if (islandPart_.shown_ && !busy() && !draftPart_.sent_ &&
+            !(targetsPart_.target_ && targetsPart_.target_->isNew()))
+            hide();
+        if (!islandPart_.shown_) {
+            donePart_.unseenDone_.clear();
+            if (!donePart_.done_.empty()) startDoneClock();
         }
     }
     pillChanged();
@@ -186,11 +192,11 @@ void Composer::asksChanged() {
 
 void Composer::announce(bool sound) {
     if (sound && !vornInFront()) sounds_.play(Cue::done);
-    const int glow = ++glowClock_;
-    assign(glowing_, true);
+    const int glow = ++asksPart_.glowClock_;
+    assign(asksPart_, asksPart_.glowing_, true);
     later([this, glow]() -> QCoro::Task<> {
         co_await pause(std::chrono::seconds(2));
-        if (glowClock_ == glow) assign(glowing_, false);
+        if (asksPart_.glowClock_ == glow) assign(asksPart_, asksPart_.glowing_, false);
     });
 }
 
@@ -200,25 +206,25 @@ void Composer::dismissAsks(const std::optional<SessionKey>& key) {
     for (const auto& [session, events] : store_.asks()) {
         if (key && session != *key) continue;
         for (const auto& event : events) {
-            if (const auto* id = requestId(event)) dismissed_.insert(*id);
+            if (const auto* id = requestId(event)) asksPart_.dismissed_.insert(*id);
         }
     }
-    emit changed();
-    if (!key || askTab_ == key) setAskTab(std::nullopt);
+    notify(asksPart_);
+    if (!key || asksPart_.askTab_ == key) setAskTab(std::nullopt);
     setAsksListed(false);
     if (attention().empty() && !busy()) hide();
     pillChanged();
 }
 
 void Composer::pickOption(int index) {
-    if (sent_) return;
-    if (asksListed_ && attention().size() > 1) return;
-    if (dictation_ == Dictation::starting || dictation_ == Dictation::recording) return;
+    if (draftPart_.sent_) return;
+    if (asksPart_.asksListed_ && attention().size() > 1) return;
+    if (voicePart_.dictation_ == Dictation::starting || voicePart_.dictation_ == Dictation::recording) return;
     const auto card = ask();
     if (!card) return;
     if (card->event.payload.as<QuestionsRequest>()) {
-        assign(digit_, index);
-        bump(digits_);
+        assign(asksPart_, asksPart_.digit_, index);
+        bump(asksPart_, asksPart_.digits_);
     } else if (const auto* permission = card->event.payload.as<PermissionRequest>()) {
         if (index < 0 || std::size_t(index) >= permission->options.size()) return;
         // The answer goes in a later turn: it stays bound to the card the key was pressed on.
@@ -243,7 +249,7 @@ QCoro::Task<> Composer::answer(std::map<std::string, std::string> answers) {
 QCoro::Task<> Composer::respondTo(Ask card, std::string optionId) {
     const auto* permission = card.event.payload.as<PermissionRequest>();
     if (!permission || !waiting(card)) co_return;
-    const int visit = visit_;
+    const int visit = asksPart_.visit_;
     const std::string label = permissionLabel(*permission, optionId);
     if (!beginAnswer(card)) co_return;
     const auto alive = alive_;
@@ -254,7 +260,7 @@ QCoro::Task<> Composer::respondTo(Ask card, std::string optionId) {
 QCoro::Task<> Composer::answerTo(Ask card, std::map<std::string, std::string> answers) {
     const auto* questions = card.event.payload.as<QuestionsRequest>();
     if (!questions || !waiting(card)) co_return;
-    const int visit = visit_;
+    const int visit = asksPart_.visit_;
     if (!beginAnswer(card)) co_return;
     const auto alive = alive_;
     const auto failure = co_await store_.answer(card.key, questions->requestId, std::move(answers));
@@ -271,20 +277,20 @@ bool Composer::waiting(const Ask& card) const {
 bool Composer::beginAnswer(const Ask& card) {
     const std::string& id = *requestId(card.event);
     // A key press and a click on the same card: the first answer goes, the second is not sent.
-    if (!answering_.insert(id).second) return false;
-    emit changed();
-    if (answerErrors_.contains(id)) {
-        auto errors = answerErrors_;
+    if (!asksPart_.answering_.insert(id).second) return false;
+    notify(asksPart_);
+    if (asksPart_.answerErrors_.contains(id)) {
+        auto errors = asksPart_.answerErrors_;
         errors.erase(id);
-        assign(answerErrors_, std::move(errors));
+        assign(asksPart_, asksPart_.answerErrors_, std::move(errors));
     }
     return true;
 }
 
 void Composer::endAnswer(const Ask& card, const std::string& label, int visit,
                          const std::optional<std::string>& failure) {
-    answering_.erase(*requestId(card.event));
-    emit changed();
+    asksPart_.answering_.erase(*requestId(card.event));
+    notify(asksPart_);
     if (failure) {
         keepIfRefused(card, *failure);
     } else {
@@ -295,8 +301,8 @@ void Composer::endAnswer(const Ask& card, const std::string& label, int visit,
 void Composer::closeOnLastCard(const Ask& card, const std::string& label, int visit) {
     // Counted and flashed only once the server took the answer, so the island never hides over an answer
     // still on its way.
-    if (visit != visit_) return;
-    ++answered_;
+    if (visit != asksPart_.visit_) return;
+    ++asksPart_.answered_;
     if (busy()) return;
     const auto others = attention();
     if (std::any_of(others.begin(), others.end(), [&](const SessionKey& k) { return k != card.key; })) return;
@@ -304,22 +310,22 @@ void Composer::closeOnLastCard(const Ask& card, const std::string& label, int vi
     if (std::any_of(left.begin(), left.end(), [&](const AgentEvent& e) { return e.id != card.event.id; }))
         return;
     // The last card anywhere: it stays drawn while the island hides.
-    leaving_ = card;
-    emit changed();
+    asksPart_.leaving_ = card;
+    notify(asksPart_);
     sounds_.play(Cue::send);
-    flash(answered_ < 2 ? label : std::to_string(answered_) + " answered");
+    flash(asksPart_.answered_ < 2 ? label : std::to_string(asksPart_.answered_) + " answered");
 }
 
 void Composer::keepIfRefused(const Ask& card, const std::string& failure) {
     if (!waiting(card)) return;
     // The answer did not reach the agent: the card comes back, saying why.
-    auto errors = answerErrors_;
+    auto errors = asksPart_.answerErrors_;
     errors[*requestId(card.event)] = failure;
-    assign(answerErrors_, std::move(errors));
-    if (shown_) return;
+    assign(asksPart_, asksPart_.answerErrors_, std::move(errors));
+    if (islandPart_.shown_) return;
     // The island went away meanwhile: it comes back on this card, announced as a new ask would be.
     setAskTab(card.key);
-    cardsFirst_ = true;
+    asksPart_.cardsFirst_ = true;
     present();
     announce(true);
     pillChanged();

@@ -9,38 +9,38 @@
 namespace island {
 
 bool Composer::isDismissed(const BoatAlert& alert) const {
-    return std::any_of(dismissedBoats_.begin(), dismissedBoats_.end(),
+    return std::any_of(boatsPart_.dismissedBoats_.begin(), boatsPart_.dismissedBoats_.end(),
                        [&](const BoatAlert& dismissed) { return sameAlert(dismissed, alert); });
 }
 
 void Composer::setRefusal(std::optional<BoatRefusal> refusal) {
-    refusal_ = std::move(refusal);
-    emit changed();
+    boatsPart_.refusal_ = std::move(refusal);
+    notify(boatsPart_);
 }
 
 void Composer::boatChanged() {
     const auto& alerts = store_.boatAlerts();
     // Dismissals of alerts that are gone, or whose stop time moved, are forgotten.
-    std::erase_if(dismissedBoats_, [&](const BoatAlert& dismissed) {
+    std::erase_if(boatsPart_.dismissedBoats_, [&](const BoatAlert& dismissed) {
         return std::none_of(alerts.begin(), alerts.end(),
                             [&](const BoatAlert& alert) { return sameAlert(dismissed, alert); });
     });
-    emit changed();
+    notify(boatsPart_);
     std::set<std::string> servers;
     for (const auto& alert : alerts) servers.insert(alert.server);
-    if (refusal_ && !servers.contains(refusal_->server)) setRefusal(std::nullopt);
+    if (boatsPart_.refusal_ && !servers.contains(boatsPart_.refusal_->server)) setRefusal(std::nullopt);
     const bool fresh = std::any_of(servers.begin(), servers.end(), [this](const std::string& server) {
-        return !boatsWarned_.contains(server);
+        return !boatsPart_.boatsWarned_.contains(server);
     });
-    if (fresh && !shown_) announce(true);
-    boatsWarned_ = std::move(servers);
+    if (fresh && !islandPart_.shown_) announce(true);
+    boatsPart_.boatsWarned_ = std::move(servers);
     pillChanged();
 }
 
 void Composer::dismissBoat(const BoatAlert& alert) {
-    if (!isDismissed(alert)) dismissedBoats_.push_back(alert);
-    emit changed();
-    if (refusal_ && refusal_->server == alert.server) setRefusal(std::nullopt);
+    if (!isDismissed(alert)) boatsPart_.dismissedBoats_.push_back(alert);
+    notify(boatsPart_);
+    if (boatsPart_.refusal_ && boatsPart_.refusal_->server == alert.server) setRefusal(std::nullopt);
     pillChanged();
 }
 
@@ -48,8 +48,9 @@ std::optional<std::string> Composer::boatRefused() const {
     const auto& alerts = store_.boatAlerts();
     const auto shown =
         std::find_if(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
-    if (shown == alerts.end() || !refusal_ || refusal_->server != shown->server) return std::nullopt;
-    return refusal_->why;
+    if (shown == alerts.end() || !boatsPart_.refusal_ || boatsPart_.refusal_->server != shown->server)
+        return std::nullopt;
+    return boatsPart_.refusal_->why;
 }
 
 QCoro::Task<> Composer::extendBoat(BoatAlert alert, int minutes) {

@@ -1,8 +1,9 @@
 // Dictation, driven on the local server: the island never records or transcribes itself.
 //
-// Each recording has a number (`recording_`), taken when it starts and moved on when it is cancelled. A
-// reply or a level poll that belongs to an older number changes no state: a late acceptance of a start
-// that was cancelled, or a poll that outlived its recording, cannot disturb the recording that runs now.
+// Each recording has a number (the voice part's `recording_`), taken when it starts and moved on when it is
+// cancelled. A reply or a level poll that belongs to an older number changes no state: a late acceptance of
+// a start that was cancelled, or a poll that outlived its recording, cannot disturb the recording that runs
+// now.
 
 #include <QString>
 #include <algorithm>
@@ -30,7 +31,7 @@ JSON::Object audioAt(const std::string& path) {
 }  // namespace
 
 QCoro::Task<> Composer::toggleDictation() {
-    if (dictation_ == Dictation::recording) {
+    if (voicePart_.dictation_ == Dictation::recording) {
         co_await transcribe("stop_transcription", {});
         co_return;
     }
@@ -38,23 +39,23 @@ QCoro::Task<> Composer::toggleDictation() {
 }
 
 QCoro::Task<> Composer::startDictation() {
-    if (dictation_ != Dictation::idle) co_return;
-    const int generation = ++recording_;
+    if (voicePart_.dictation_ != Dictation::idle) co_return;
+    const int generation = ++voicePart_.recording_;
     setDictation(Dictation::starting);
     std::optional<Refusal> refusal;
     try {
         refusal = co_await call<std::optional<Refusal>>(server_, "start_transcription", {},
                                                         std::chrono::seconds(60));
     } catch (const std::exception& error) {
-        if (generation != recording_ || dictation_ != Dictation::starting) co_return;
+        if (generation != voicePart_.recording_ || voicePart_.dictation_ != Dictation::starting) co_return;
         setDictation(Dictation::idle);
         setNotice(error.what());
         co_return;
     }
-    if (generation != recording_ || dictation_ != Dictation::starting) {
+    if (generation != voicePart_.recording_ || voicePart_.dictation_ != Dictation::starting) {
         // Cancelled while the request was out. When the server started recording anyway, stop it, unless a
         // newer start is already out and owns the server's recording.
-        if (!refusal && dictation_ == Dictation::idle) {
+        if (!refusal && voicePart_.dictation_ == Dictation::idle) {
             try {
                 co_await call<JSON>(server_, "cancel_transcription", {}, std::chrono::seconds(60));
             } catch (const std::exception&) {
@@ -75,7 +76,7 @@ QCoro::Task<> Composer::startDictation() {
 
 QCoro::Task<> Composer::pollLevel(int generation) {
     const auto current = [this, generation] {
-        return generation == recording_ && dictation_ == Dictation::recording;
+        return generation == voicePart_.recording_ && voicePart_.dictation_ == Dictation::recording;
     };
     while (current()) {
         float level = 0;
@@ -87,14 +88,14 @@ QCoro::Task<> Composer::pollLevel(int generation) {
         }
         // A poll answered after its recording ended must not light up the orb.
         if (!current()) break;
-        assign(level_, level);
+        voicePart_.putLevel(level);
         co_await pause(std::chrono::milliseconds(50));
     }
-    if (generation == recording_) assign(level_, 0.0f);
+    if (generation == voicePart_.recording_) voicePart_.putLevel(0.0f);
 }
 
 QCoro::Task<bool> Composer::transcribe(std::string cmd, JSON::Object args) {
-    const int generation = recording_;
+    const int generation = voicePart_.recording_;
     setDictation(Dictation::transcribing);
     bool placed = false;
     try {
@@ -105,9 +106,9 @@ QCoro::Task<bool> Composer::transcribe(std::string cmd, JSON::Object args) {
     } catch (const std::exception& error) {
         setNotice(error.what());
     }
-    if (shown_) takeKeys();
+    if (islandPart_.shown_) takeKeys();
     // A newer recording started while this one was being transcribed: its state is not ours to end.
-    if (generation == recording_) setDictation(Dictation::idle);
+    if (generation == voicePart_.recording_) setDictation(Dictation::idle);
     co_return placed;
 }
 
@@ -115,7 +116,7 @@ bool Composer::place(const Outcome& outcome) {
     if (outcome.kind == "text") {
         const auto* words = outcome.value ? outcome.value->ifString() : nullptr;
         if (words && !words->empty()) {
-            auto rows = rows_;
+            auto rows = draftPart_.rows_;
             rows.push_back(Row::dictated(*words));
             setRows(std::move(rows));
             sounds_.play(Cue::stop);
@@ -133,13 +134,13 @@ bool Composer::place(const Outcome& outcome) {
     } else {
         setNotice(outcome.text("message").value_or("Dictation failed."));
     }
-    assign(retryPath_, outcome.text("audioPath"));
+    assign(voicePart_, voicePart_.retryPath_, outcome.text("audioPath"));
     return false;
 }
 
 QCoro::Task<> Composer::retryDictation() {
-    if (dictation_ != Dictation::idle || !retryPath_) co_return;
-    co_await transcribe("retry_transcription", audioAt(*retryPath_));
+    if (voicePart_.dictation_ != Dictation::idle || !voicePart_.retryPath_) co_return;
+    co_await transcribe("retry_transcription", audioAt(*voicePart_.retryPath_));
 }
 
 QCoro::Task<> Composer::cut(std::string cmd, JSON::Object args, QUuid before) {
@@ -154,7 +155,7 @@ QCoro::Task<> Composer::cut(std::string cmd, JSON::Object args, QUuid before) {
         setLostCut(std::nullopt);
         const auto* words = outcome.value ? outcome.value->ifString() : nullptr;
         if (words && !words->empty()) {
-            auto rows = rows_;
+            auto rows = draftPart_.rows_;
             const auto at =
                 std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.id == before; });
             rows.insert(at, Row::dictated(*words));
@@ -174,9 +175,9 @@ QCoro::Task<> Composer::cut(std::string cmd, JSON::Object args, QUuid before) {
 }
 
 QCoro::Task<> Composer::retryCut() {
-    if (!lostCut_ || retryingCut_) co_return;
-    assign(retryingCut_, true);
-    const LostCut lost = *lostCut_;
+    if (!voicePart_.lostCut_ || voicePart_.retryingCut_) co_return;
+    assign(voicePart_, voicePart_.retryingCut_, true);
+    const LostCut lost = *voicePart_.lostCut_;
     const auto alive = alive_;
     try {
         co_await cut("retry_transcription", audioAt(lost.path), lost.before);
@@ -184,11 +185,11 @@ QCoro::Task<> Composer::retryCut() {
         throw;
     }
     if (!*alive) co_return;
-    assign(retryingCut_, false);
+    assign(voicePart_, voicePart_.retryingCut_, false);
 }
 
 QCoro::Task<> Composer::cancelDictation(Duration wait) {
-    ++recording_;
+    ++voicePart_.recording_;
     setDictation(Dictation::idle);
     if (!store_.connection(server_)) co_return;
     // The desktop app's answer is not needed; waiting for it is bounded so a quit never hangs on it.

@@ -26,37 +26,39 @@ std::string withoutMachine(const std::string& path) {
 }  // namespace
 
 void Composer::setDone(std::vector<SessionKey> done) {
-    assign(done_, std::move(done));
+    assign(donePart_, donePart_.done_, std::move(done));
     // Notes and waiting tasks belong to listed sessions only.
     const auto listed = [this](const SessionKey& key) {
-        return std::find(done_.begin(), done_.end(), key) != done_.end();
+        return std::find(donePart_.done_.begin(), donePart_.done_.end(), key) != donePart_.done_.end();
     };
     SessionMap<std::string> notes;
-    for (const auto& [key, note] : notes_) {
+    for (const auto& [key, note] : donePart_.notes_) {
         if (listed(key)) notes.emplace(key, note);
     }
-    assign(notes_, std::move(notes));
+    assign(donePart_, donePart_.notes_, std::move(notes));
     SessionMap<std::vector<WaitingTask>> waiting;
-    for (const auto& [key, tasks] : waiting_) {
+    for (const auto& [key, tasks] : donePart_.waiting_) {
         if (listed(key)) waiting.emplace(key, tasks);
     }
-    assign(waiting_, std::move(waiting));
-    if (done_.empty() && doneHovered_) setDoneHovered(false);
+    assign(donePart_, donePart_.waiting_, std::move(waiting));
+    if (donePart_.done_.empty() && donePart_.doneHovered_) setDoneHovered(false);
     pillChanged();
 }
 
 void Composer::setDoneHovered(bool hovered) {
-    const bool was = doneHovered_;
-    assign(doneHovered_, hovered);
+    const bool was = donePart_.doneHovered_;
+    assign(donePart_, donePart_.doneHovered_, hovered);
     // The pill stays a full period after the pointer leaves it.
     if (was && !hovered) startDoneClock();
 }
 
 void Composer::startDoneClock() {
-    const int clock = ++doneClock_;
+    const int clock = ++donePart_.doneClock_;
     later([this, clock]() -> QCoro::Task<> {
         co_await pause(doneTime);
-        if (doneClock_ != clock || doneHovered_ || shown_ || !attention().empty()) co_return;
+        if (donePart_.doneClock_ != clock || donePart_.doneHovered_ || islandPart_.shown_ ||
+            !attention().empty())
+            co_return;
         setDone({});
     });
 }
@@ -64,14 +66,14 @@ void Composer::startDoneClock() {
 void Composer::finished(const std::string& id, std::optional<std::string> note,
                         std::optional<std::vector<WaitingTask>> rows) {
     // The newest note of a session is the one looked for; an older search still running gives way to it.
-    const int generation = ++findings_;
-    finding_[id] = generation;
+    const int generation = ++donePart_.findings_;
+    donePart_.finding_[id] = generation;
     findFinished(id, std::move(note), std::move(rows), generation);
 }
 
 bool Composer::current(const std::string& id, int generation) const {
-    const auto search = finding_.find(id);
-    return search != finding_.end() && search->second == generation;
+    const auto search = donePart_.finding_.find(id);
+    return search != donePart_.finding_.end() && search->second == generation;
 }
 
 void Composer::findFinished(std::string id, std::optional<std::string> note,
@@ -95,12 +97,12 @@ void Composer::findFinished(std::string id, std::optional<std::string> note,
                     co_return;
                 }
             }
-            if (current(id, generation)) finding_.erase(id);
+            if (current(id, generation)) donePart_.finding_.erase(id);
         });
         return;
     }
     if (!current(id, generation)) return;
-    finding_.erase(id);
+    donePart_.finding_.erase(id);
 
     const auto kept = [](auto& table, const SessionKey& key, auto given) {
         auto copy = table;
@@ -114,24 +116,24 @@ void Composer::findFinished(std::string id, std::optional<std::string> note,
             copy.erase(key);
         return copy;
     };
-    auto notes = kept(notes_, *key, std::move(note));
-    auto waiting = kept(waiting_, *key, std::move(rows));
+    auto notes = kept(donePart_.notes_, *key, std::move(note));
+    auto waiting = kept(donePart_.waiting_, *key, std::move(rows));
     std::vector<SessionKey> done{*key};
-    for (const auto& listed : done_) {
+    for (const auto& listed : donePart_.done_) {
         if (listed != *key) done.push_back(listed);
     }
-    assign(notes_, std::move(notes));
-    assign(waiting_, std::move(waiting));
+    assign(donePart_, donePart_.notes_, std::move(notes));
+    assign(donePart_, donePart_.waiting_, std::move(waiting));
     setDone(std::move(done));
 
-    if (shown_ || !attention().empty())
-        unseenDone_.insert(*key);
+    if (islandPart_.shown_ || !attention().empty())
+        donePart_.unseenDone_.insert(*key);
     else
-        unseenDone_.erase(*key);
-    if (shown_) {
+        donePart_.unseenDone_.erase(*key);
+    if (islandPart_.shown_) {
         // Announced when the island hides.
-        heldDone_ = true;
-        ++doneClock_;
+        donePart_.heldDone_ = true;
+        ++donePart_.doneClock_;
     } else {
         announce(true);
         startDoneClock();
@@ -161,13 +163,13 @@ QCoro::Task<std::optional<std::string>> Composer::mergeWaiting(SessionKey listed
         co_await store_.mergeTask(key.server, task.id, cwd, task.pr->number, task.pr->headRefName, method);
     if (!*alive) co_return std::nullopt;
     if (!merged) co_return store_.lastError().value_or("Couldn't merge.");
-    auto waiting = waiting_;
+    auto waiting = donePart_.waiting_;
     if (const auto tasks = waiting.find(listed); tasks != waiting.end()) {
         std::erase_if(tasks->second, [&](const WaitingTask& t) { return t.id == task.id; });
         const bool none = tasks->second.empty();
-        assign(waiting_, std::move(waiting));
+        assign(donePart_, donePart_.waiting_, std::move(waiting));
         if (none) {
-            auto done = done_;
+            auto done = donePart_.done_;
             std::erase(done, listed);
             setDone(std::move(done));
         }
@@ -179,14 +181,14 @@ bool Composer::hasPill() const {
     const auto& alerts = store_.boatAlerts();
     const bool boat =
         std::any_of(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
-    return !attention().empty() || !done_.empty() || boat;
+    return !attention().empty() || !donePart_.done_.empty() || boat;
 }
 
 bool Composer::donePillUp() const {
     const auto& alerts = store_.boatAlerts();
     const bool boat =
         std::any_of(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
-    return !shown_ && attention().empty() && !boat && !done_.empty();
+    return !islandPart_.shown_ && attention().empty() && !boat && !donePart_.done_.empty();
 }
 
 }  // namespace island

@@ -18,7 +18,7 @@ std::string Composer::stamp(WallTime time) {
 
 std::string Composer::qualified(const std::string& path, const QUuid& server) const {
     if (server == server_) return path;
-    for (const auto& [machine, id] : machineIds_) {
+    for (const auto& [machine, id] : linksPart_.machineIds_) {
         if (id == server) return "vorn://" + machine + path;
     }
     return path;
@@ -26,47 +26,49 @@ std::string Composer::qualified(const std::string& path, const QUuid& server) co
 
 QCoro::Task<> Composer::saveDraft() {
     const std::string text = prompt();
-    if (dictation_ != Dictation::idle || sending_ || saving_) co_return;
-    if (std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return row.pending; })) co_return;
+    if (voicePart_.dictation_ != Dictation::idle || draftPart_.sending_ || draftPart_.saving_) co_return;
+    if (std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+                    [](const Row& row) { return row.pending; }))
+        co_return;
     if (QString::fromStdString(text).trimmed().isEmpty()) co_return;
-    if (!target_) co_return;
+    if (!targetsPart_.target_) co_return;
     if (!attachments().empty()) {
         setNotice("Drafts hold text only. Remove the images to save one.");
         co_return;
     }
-    saving_ = true;
+    draftPart_.saving_ = true;
     // Filled key by key: braced lists of JSON trip GCC inside coroutines.
     JSON::Object draft;
     draft["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
     draft["prompt"] = text;
     draft["created"] = stamp(clock_.now());
-    if (target_->isNew()) {
-        if (!checkout_) {
+    if (targetsPart_.target_->isNew()) {
+        if (!picksPart_.checkout_) {
             setNotice("Pick a project first.");
-            saving_ = false;
+            draftPart_.saving_ = false;
             co_return;
         }
         std::optional<std::string> effort;
         if (const auto current = model()) {
-            const auto pick = effortPicks_.find(current->id);
+            const auto pick = picksPart_.effortPicks_.find(current->id);
             effort = Picks::usableEffort(
-                *current, pick == effortPicks_.end() ? std::nullopt : std::optional(pick->second));
+                *current, pick == picksPart_.effortPicks_.end() ? std::nullopt : std::optional(pick->second));
         }
-        draft["projectPath"] = qualified(checkout_->project.path, checkout_->server);
-        draft["harness"] = harness_;
+        draft["projectPath"] = qualified(picksPart_.checkout_->project.path, picksPart_.checkout_->server);
+        draft["harness"] = picksPart_.harness_;
         draft["model"] = modelId();
         draft["effort"] = effort ? JSON(*effort) : JSON(nullptr);
-        draft["permissionMode"] = Picks::stanceFor(harness_, stance_);
+        draft["permissionMode"] = Picks::stanceFor(picksPart_.harness_, picksPart_.stance_);
         draft["fast"] = false;
         draft["useWorktree"] = worktree();
     } else {
-        const auto found = store_.items().find(*target_->session);
+        const auto found = store_.items().find(*targetsPart_.target_->session);
         if (found == store_.items().end()) {
-            saving_ = false;
+            draftPart_.saving_ = false;
             co_return;
         }
         const SessionItem& item = found->second;
-        draft["projectPath"] = qualified(item.projectPath, target_->session->server);
+        draft["projectPath"] = qualified(item.projectPath, targetsPart_.target_->session->server);
         draft["harness"] = item.harness;
         draft["model"] = item.model;
         draft["effort"] = item.effort ? JSON(*item.effort) : JSON(nullptr);
@@ -75,8 +77,8 @@ QCoro::Task<> Composer::saveDraft() {
         draft["useWorktree"] = item.worktreeName.has_value() || item.worktreeRemoved.value_or(false);
     }
     std::set<QUuid> saved;
-    for (const auto& row : rows_) saved.insert(row.id);
-    const std::string savedTyping = typing_;
+    for (const auto& row : draftPart_.rows_) saved.insert(row.id);
+    const std::string savedTyping = typingPart_.typing_;
 
     try {
         JSON::Object args;
@@ -84,17 +86,17 @@ QCoro::Task<> Composer::saveDraft() {
         co_await call<JSON>(server_, "create_draft", std::move(args), std::chrono::seconds(60));
     } catch (const std::exception& error) {
         setNotice(error.what());
-        saving_ = false;
+        draftPart_.saving_ = false;
         co_return;
     }
     // Only what was saved leaves: rows and text added while the save was out stay.
-    auto rows = rows_;
+    auto rows = draftPart_.rows_;
     std::erase_if(rows, [&](const Row& row) { return saved.contains(row.id); });
     setRows(std::move(rows));
     setNotice(std::nullopt);
-    if (typing_ == savedTyping) setTyping({});
+    if (typingPart_.typing_ == savedTyping) setTyping({});
     flash("Saved as draft");
-    saving_ = false;
+    draftPart_.saving_ = false;
 }
 
 }  // namespace island

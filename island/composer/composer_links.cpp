@@ -25,13 +25,14 @@ QCoro::Task<> Composer::followApp() {
     // No suspension between these lookups, so two runs never give one machine two ids.
     std::vector<Store::Followed> followed;
     for (const auto& link : *links) {
-        auto known = machineIds_.find(link.id);
-        if (known == machineIds_.end()) known = machineIds_.emplace(link.id, QUuid::createUuid()).first;
+        auto known = linksPart_.machineIds_.find(link.id);
+        if (known == linksPart_.machineIds_.end())
+            known = linksPart_.machineIds_.emplace(link.id, QUuid::createUuid()).first;
         followed.push_back(
             {Server{known->second, link.name, link.url, true, std::nullopt}, link.url, link.token});
     }
     store_.follow(followed);
-    if (target_ && target_->isNew()) co_await loadPicks();
+    if (targetsPart_.target_ && targetsPart_.target_->isNew()) co_await loadPicks();
 }
 
 QCoro::Task<> Composer::showInApp(SessionKey key) {

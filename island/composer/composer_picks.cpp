@@ -39,51 +39,54 @@ void Composer::setCheckout(std::optional<Checkout> checkout) {
     const auto serverOf = [](const std::optional<Checkout>& c) {
         return c ? std::optional(c->server) : std::nullopt;
     };
-    const auto was = serverOf(checkout_);
-    assign(checkout_, std::move(checkout));
+    const auto was = serverOf(picksPart_.checkout_);
+    assign(picksPart_, picksPart_.checkout_, std::move(checkout));
     // Another machine may run other harnesses and models: settle them for it.
-    if (serverOf(checkout_) != was) later([this] { return settlePicks(); });
+    if (serverOf(picksPart_.checkout_) != was) later([this] { return settlePicks(); });
 }
 
 QUuid Composer::pickedServer() const {
-    return checkout_ ? checkout_->server : server_;
+    return picksPart_.checkout_ ? picksPart_.checkout_->server : server_;
 }
 
 bool Composer::worktree() const {
-    if (!checkout_) return true;
-    const auto choice = worktreeByProject_.find(checkout_->project.path);
-    return choice == worktreeByProject_.end() || choice->second;
+    if (!picksPart_.checkout_) return true;
+    const auto choice = picksPart_.worktreeByProject_.find(picksPart_.checkout_->project.path);
+    return choice == picksPart_.worktreeByProject_.end() || choice->second;
 }
 
 void Composer::setWorktree(bool on) {
-    if (!checkout_) return;
-    worktreeByProject_[checkout_->project.path] = on;
-    emit changed();
+    if (!picksPart_.checkout_) return;
+    picksPart_.worktreeByProject_[picksPart_.checkout_->project.path] = on;
+    notify(picksPart_);
     QJsonObject stored;
-    for (const auto& [path, flag] : worktreeByProject_) stored.insert(QString::fromStdString(path), flag);
+    for (const auto& [path, flag] : picksPart_.worktreeByProject_)
+        stored.insert(QString::fromStdString(path), flag);
     defaults_.setValue(keys::worktreeByProject, stored);
 }
 
 std::string Composer::modelId() const {
     static const std::vector<Model> none;
     const std::vector<Model>* models = &none;
-    if (const auto on = modelsOn_.find(pickedServer()); on != modelsOn_.end()) {
-        if (const auto list = on->second.find(harness_); list != on->second.end()) models = &list->second;
+    if (const auto on = picksPart_.modelsOn_.find(pickedServer()); on != picksPart_.modelsOn_.end()) {
+        if (const auto list = on->second.find(picksPart_.harness_); list != on->second.end())
+            models = &list->second;
     }
     std::string pick;
-    if (const auto remembered = modelPicks_.find(harness_); remembered != modelPicks_.end()) {
+    if (const auto remembered = picksPart_.modelPicks_.find(picksPart_.harness_);
+        remembered != picksPart_.modelPicks_.end()) {
         pick = remembered->second;
-    } else if (const auto fallback = Picks::defaultModel().find(harness_);
+    } else if (const auto fallback = Picks::defaultModel().find(picksPart_.harness_);
                fallback != Picks::defaultModel().end()) {
         pick = fallback->second;
     }
-    return Picks::usableModel(*models, pick, harness_);
+    return Picks::usableModel(*models, pick, picksPart_.harness_);
 }
 
 std::optional<Model> Composer::model() const {
-    const auto on = modelsOn_.find(pickedServer());
-    if (on == modelsOn_.end()) return std::nullopt;
-    const auto list = on->second.find(harness_);
+    const auto on = picksPart_.modelsOn_.find(pickedServer());
+    if (on == picksPart_.modelsOn_.end()) return std::nullopt;
+    const auto list = on->second.find(picksPart_.harness_);
     if (list == on->second.end()) return std::nullopt;
     const std::string id = modelId();
     const auto found =
@@ -138,7 +141,8 @@ QCoro::Task<> Composer::loadPicks() {
             [](QCoro::Task<Offer> task, std::shared_ptr<Offer> slot, Composer* self) -> QCoro::Task<> {
                 *slot = co_await std::move(task);
                 // Each server's agents count as soon as it answers.
-                if (!slot->failure) self->assign(self->agentsOn_[slot->server], slot->agents);
+                if (!slot->failure)
+                    self->assign(self->picksPart_, self->picksPart_.agentsOn_[slot->server], slot->agents);
             }(std::move(task), slot, this));
     }
     for (auto& task : running) co_await std::move(task);
@@ -159,23 +163,26 @@ QCoro::Task<> Composer::loadPicks() {
         for (const auto& project : offer->projects) checkouts.push_back(Checkout{offer->server, project});
     }
     if (failure) setNotice(*failure);
-    assign(checkouts_, std::move(checkouts));
+    assign(picksPart_, picksPart_.checkouts_, std::move(checkouts));
 
-    const auto same = checkout_ ? std::find_if(checkouts_.begin(), checkouts_.end(),
-                                               [&](const Checkout& c) { return c.id() == checkout_->id(); })
-                                : checkouts_.end();
-    setCheckout(same != checkouts_.end() ? std::optional(*same) : lastUsedCheckout(checkouts_));
+    const auto same =
+        picksPart_.checkout_
+            ? std::find_if(picksPart_.checkouts_.begin(), picksPart_.checkouts_.end(),
+                           [&](const Checkout& c) { return c.id() == picksPart_.checkout_->id(); })
+            : picksPart_.checkouts_.end();
+    setCheckout(same != picksPart_.checkouts_.end() ? std::optional(*same)
+                                                    : lastUsedCheckout(picksPart_.checkouts_));
     co_await settlePicks();
 }
 
 QCoro::Task<> Composer::settlePicks() {
-    const auto agents = agentsOn_.find(pickedServer());
-    if (agents != agentsOn_.end()) {
+    const auto agents = picksPart_.agentsOn_.find(pickedServer());
+    if (agents != picksPart_.agentsOn_.end()) {
         const auto& list = agents->second;
         const auto usable = [](const AgentAvailability& a) { return a.available; };
         const auto firstUsable = std::find_if(list.begin(), list.end(), usable);
         const bool current = std::any_of(list.begin(), list.end(), [this](const AgentAvailability& a) {
-            return a.available && a.harness == harness_;
+            return a.available && a.harness == picksPart_.harness_;
         });
         if (firstUsable != list.end() && !current) setHarness(firstUsable->harness);
     }
@@ -183,25 +190,26 @@ QCoro::Task<> Composer::settlePicks() {
 }
 
 QCoro::Task<> Composer::loadModels() {
-    const std::string harness = harness_;
+    const std::string harness = picksPart_.harness_;
     const QUuid server = pickedServer();
-    if (const auto on = modelsOn_.find(server); on != modelsOn_.end() && on->second.contains(harness))
+    if (const auto on = picksPart_.modelsOn_.find(server);
+        on != picksPart_.modelsOn_.end() && on->second.contains(harness))
         co_return;
     // A pair already being asked for is not asked for twice.
     const auto pair = std::make_pair(server, harness);
-    if (!loadingModels_.insert(pair).second) co_return;
+    if (!picksPart_.loadingModels_.insert(pair).second) co_return;
     std::optional<std::string> failure;
     try {
         JSON::Object args;
         args.emplace("harness", JSON(harness));
         auto models = co_await call<std::vector<Model>>(server, "list_models", std::move(args), callTimeout);
-        auto all = modelsOn_;
+        auto all = picksPart_.modelsOn_;
         all[server][harness] = std::move(models);
-        assign(modelsOn_, std::move(all));
+        assign(picksPart_, picksPart_.modelsOn_, std::move(all));
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    loadingModels_.erase(pair);
+    picksPart_.loadingModels_.erase(pair);
     if (failure) setNotice(*failure);
 }
 
@@ -226,7 +234,7 @@ std::string Composer::groupKey(const Checkout& checkout) {
 std::vector<std::vector<Checkout>> Composer::projectGroups() const {
     std::vector<std::vector<Checkout>> groups;
     std::map<std::string, std::size_t> index;
-    for (const auto& checkout : checkouts_) {
+    for (const auto& checkout : picksPart_.checkouts_) {
         const auto [at, added] = index.emplace(groupKey(checkout), groups.size());
         if (added) groups.emplace_back();
         groups[at->second].push_back(checkout);
@@ -236,23 +244,23 @@ std::vector<std::vector<Checkout>> Composer::projectGroups() const {
 
 std::vector<Checkout> Composer::siblings() const {
     std::vector<Checkout> group;
-    if (!checkout_) return group;
-    const std::string key = groupKey(*checkout_);
-    for (const auto& checkout : checkouts_) {
+    if (!picksPart_.checkout_) return group;
+    const std::string key = groupKey(*picksPart_.checkout_);
+    for (const auto& checkout : picksPart_.checkouts_) {
         if (groupKey(checkout) == key) group.push_back(checkout);
     }
     return group;
 }
 
 bool Composer::showsMachine() const {
-    return siblings().size() >= 2 || (checkout_ && checkout_->server != server_);
+    return siblings().size() >= 2 || (picksPart_.checkout_ && picksPart_.checkout_->server != server_);
 }
 
 std::vector<Model> Composer::shortlist() const {
     std::vector<Model> list;
-    const auto on = modelsOn_.find(pickedServer());
-    if (on == modelsOn_.end()) return list;
-    const auto models = on->second.find(harness_);
+    const auto on = picksPart_.modelsOn_.find(pickedServer());
+    if (on == picksPart_.modelsOn_.end()) return list;
+    const auto models = on->second.find(picksPart_.harness_);
     if (models == on->second.end()) return list;
     const std::string current = modelId();
     for (const auto& model : models->second) {
@@ -277,14 +285,14 @@ std::string Composer::checkoutLabel(const Checkout& checkout, bool fullPath) con
 
 void Composer::pickCheckout(const Checkout& checkout) {
     const std::string now = stamp(clock_.now());
-    auto checkouts = checkouts_;
+    auto checkouts = picksPart_.checkouts_;
     const auto same = std::find_if(checkouts.begin(), checkouts.end(),
                                    [&](const Checkout& c) { return c.id() == checkout.id(); });
     if (same != checkouts.end()) {
         const auto index = std::size_t(same - checkouts.begin());
         same->project.lastSelected = now;
-        assign(checkouts_, std::move(checkouts));
-        setCheckout(checkouts_[index]);
+        assign(picksPart_, picksPart_.checkouts_, std::move(checkouts));
+        setCheckout(picksPart_.checkouts_[index]);
     } else {
         setCheckout(checkout);
     }
@@ -300,29 +308,29 @@ void Composer::pickCheckout(const Checkout& checkout) {
 }
 
 void Composer::pickModel(const std::string& id) {
-    auto picks = modelPicks_;
-    picks[harness_] = id;
-    assign(modelPicks_, std::move(picks));
-    defaults_.setStringMap(keys::newModels, textMap(modelPicks_));
+    auto picks = picksPart_.modelPicks_;
+    picks[picksPart_.harness_] = id;
+    assign(picksPart_, picksPart_.modelPicks_, std::move(picks));
+    defaults_.setStringMap(keys::newModels, textMap(picksPart_.modelPicks_));
 }
 
 void Composer::pickEffort(const std::string& effort, const std::string& modelId) {
-    auto picks = effortPicks_;
+    auto picks = picksPart_.effortPicks_;
     picks[modelId] = effort;
-    assign(effortPicks_, std::move(picks));
-    defaults_.setStringMap(keys::newEfforts, textMap(effortPicks_));
+    assign(picksPart_, picksPart_.effortPicks_, std::move(picks));
+    defaults_.setStringMap(keys::newEfforts, textMap(picksPart_.effortPicks_));
 }
 
 // ---- Stepping ----
 
 void Composer::nextAgent() {
     std::vector<std::string> usable;
-    if (const auto agents = agentsOn_.find(pickedServer()); agents != agentsOn_.end()) {
+    if (const auto agents = picksPart_.agentsOn_.find(pickedServer()); agents != picksPart_.agentsOn_.end()) {
         for (const auto& agent : agents->second) {
             if (agent.available) usable.push_back(agent.harness);
         }
     }
-    setHarness(after(usable, std::optional(harness_)).value_or(harness_));
+    setHarness(after(usable, std::optional(picksPart_.harness_)).value_or(picksPart_.harness_));
 }
 
 void Composer::nextModel() {
@@ -334,9 +342,10 @@ void Composer::nextModel() {
 void Composer::nextEffort() {
     const auto current = model();
     if (!current) return;
-    const auto remembered = effortPicks_.find(current->id);
-    const auto effort = Picks::usableEffort(
-        *current, remembered == effortPicks_.end() ? std::nullopt : std::optional(remembered->second));
+    const auto remembered = picksPart_.effortPicks_.find(current->id);
+    const auto effort = Picks::usableEffort(*current, remembered == picksPart_.effortPicks_.end()
+                                                          ? std::nullopt
+                                                          : std::optional(remembered->second));
     if (const auto next = after(current->efforts, effort)) pickEffort(*next, current->id);
 }
 
@@ -344,7 +353,8 @@ void Composer::nextProject() {
     const auto groups = projectGroups();
     std::vector<std::string> keys;
     for (const auto& group : groups) keys.push_back(groupKey(group.front()));
-    const auto next = after(keys, checkout_ ? std::optional(groupKey(*checkout_)) : std::nullopt);
+    const auto next =
+        after(keys, picksPart_.checkout_ ? std::optional(groupKey(*picksPart_.checkout_)) : std::nullopt);
     if (!next) return;
     for (const auto& group : groups) {
         if (groupKey(group.front()) == *next) {

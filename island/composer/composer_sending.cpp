@@ -41,7 +41,7 @@ std::string Composer::label(const Row& row) const {
     if (!row.file) return {};
     if (!isImage(*row.file)) return fileName(*row.file);
     int before = 0;
-    for (const auto& other : rows_) {
+    for (const auto& other : draftPart_.rows_) {
         if (other.id == row.id) break;
         if (other.file && isImage(*other.file)) ++before;
     }
@@ -50,40 +50,43 @@ std::string Composer::label(const Row& row) const {
 
 std::string Composer::prompt() const {
     std::vector<std::string> pieces;
-    for (const auto& row : rows_) pieces.push_back(row.file ? "[" + label(row) + "]" : row.text);
-    pieces.push_back(typing_);
+    for (const auto& row : draftPart_.rows_) pieces.push_back(row.file ? "[" + label(row) + "]" : row.text);
+    pieces.push_back(typingPart_.typing_);
     return joined(pieces);
 }
 
 std::vector<std::string> Composer::attachments() const {
     std::vector<std::string> files;
-    for (const auto& row : rows_) {
+    for (const auto& row : draftPart_.rows_) {
         if (row.file) files.push_back(*row.file);
     }
     return files;
 }
 
 bool Composer::canSend() const {
-    if (capturing_ || retryingCut_) return false;
-    if (std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return row.pending; })) return false;
+    if (draftPart_.capturing_ || voicePart_.retryingCut_) return false;
+    if (std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+                    [](const Row& row) { return row.pending; }))
+        return false;
     return !prompt().empty() || !attachments().empty();
 }
 
 void Composer::addTyped() {
-    auto text = trimmed(typing_);
+    auto text = trimmed(typingPart_.typing_);
     if (text.empty()) return;
-    auto rows = rows_;
+    auto rows = draftPart_.rows_;
     rows.push_back(Row::typed(std::move(text)));
     setRows(std::move(rows));
     setTyping({});
 }
 
 QCoro::Task<bool> Composer::send() {
-    if (dictation_ == Dictation::recording) {
+    if (voicePart_.dictation_ == Dictation::recording) {
         if (!co_await transcribe("stop_transcription", {})) co_return false;
     }
     const auto pending = [this] {
-        return std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return row.pending; });
+        return std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+                           [](const Row& row) { return row.pending; });
     };
     for (int sleeps = 0; sleeps < 300 && pending(); ++sleeps) co_await pause(std::chrono::milliseconds(100));
     if (pending()) {
@@ -91,24 +94,24 @@ QCoro::Task<bool> Composer::send() {
         setNotice("The screenshot isn't ready. Send again once it shows.");
         co_return false;
     }
-    if (dictation_ != Dictation::idle) co_return false;
+    if (voicePart_.dictation_ != Dictation::idle) co_return false;
 
     const std::string message = prompt();
     const std::vector<std::string> files = attachments();
-    if (!canSend() || sending_ || saving_ || !target_) co_return false;
-    if (target_->isNew() && !checkout_) {
+    if (!canSend() || draftPart_.sending_ || draftPart_.saving_ || !targetsPart_.target_) co_return false;
+    if (targetsPart_.target_->isNew() && !picksPart_.checkout_) {
         setNotice("Pick a project first.");
         co_return false;
     }
 
-    const Target started = *target_;
-    assign(sending_, true);
-    auto keptRows = rows_;
-    auto keptTyping = typing_;
+    const Target started = *targetsPart_.target_;
+    assign(draftPart_, draftPart_.sending_, true);
+    auto keptRows = draftPart_.rows_;
+    auto keptTyping = typingPart_.typing_;
     setRows({});
     setTyping({});
     if (started.session) {
-        auto done = done_;
+        auto done = donePart_.done_;
         if (std::erase(done, *started.session) > 0) setDone(std::move(done));
     }
     sounds_.play(Cue::send);
@@ -118,7 +121,7 @@ QCoro::Task<bool> Composer::send() {
     std::optional<std::string> reason;
     if (started.isNew()) {
         outcome = co_await create(message, files);
-        if (!outcome) reason = notice_;
+        if (!outcome) reason = islandPart_.notice_;
     } else {
         const SessionKey key = *started.session;
         std::optional<std::vector<std::string>> paths;
@@ -138,14 +141,14 @@ QCoro::Task<bool> Composer::send() {
     }
 
     if (outcome) {
-        lastUsed_ = outcome->id;
+        targetsPart_.lastUsed_ = outcome->id;
         defaults_.setString(keys::lastSession, QString::fromStdString(outcome->id));
-        if (target_ == started) setTarget(Target::of(*outcome));
-        assign(sending_, false);
+        if (targetsPart_.target_ == started) setTarget(Target::of(*outcome));
+        assign(draftPart_, draftPart_.sending_, false);
         co_return true;
     }
     restore(std::move(keptRows), std::move(keptTyping), started, reason.value_or("Couldn't send."));
-    assign(sending_, false);
+    assign(draftPart_, draftPart_.sending_, false);
     co_return false;
 }
 
@@ -165,25 +168,27 @@ QCoro::Task<std::vector<std::string>> Composer::landed(std::vector<std::string> 
 }
 
 QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std::vector<std::string> paths) {
-    if (!checkout_) {
+    if (!picksPart_.checkout_) {
         setNotice("Pick a project first.");
         co_return std::nullopt;
     }
-    const QUuid server = checkout_->server;
+    const QUuid server = picksPart_.checkout_->server;
     request::SendMessage message;
     message.sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
     message.prompt = std::move(prompt);
-    message.cwd = checkout_->project.path;
+    message.cwd = picksPart_.checkout_->project.path;
     message.isNewSession = true;
     message.sentAt = sentAt(clock_);
     const auto currentModel = model();
     std::optional<std::string> effort;
     if (currentModel) {
-        const auto pick = effortPicks_.find(currentModel->id);
-        effort = Picks::usableEffort(*currentModel,
-                                     pick == effortPicks_.end() ? std::nullopt : std::optional(pick->second));
+        const auto pick = picksPart_.effortPicks_.find(currentModel->id);
+        effort = Picks::usableEffort(*currentModel, pick == picksPart_.effortPicks_.end()
+                                                        ? std::nullopt
+                                                        : std::optional(pick->second));
     }
-    message.agent = {harness_, modelId(), effort, false, Picks::stanceFor(harness_, stance_)};
+    message.agent = {picksPart_.harness_, modelId(), effort, false,
+                     Picks::stanceFor(picksPart_.harness_, picksPart_.stance_)};
     const bool useWorktree = worktree();
     try {
         message.attachmentPaths = co_await landed(std::move(paths), server);
@@ -206,12 +211,13 @@ QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std:
 }
 
 void Composer::restore(std::vector<Row> rows, std::string typing, Target target, std::string message) {
-    if ((target_ && *target_ == target) || (rows_.empty() && typing_.empty())) {
+    if ((targetsPart_.target_ && *targetsPart_.target_ == target) ||
+        (draftPart_.rows_.empty() && typingPart_.typing_.empty())) {
         setTarget(target);
         auto back = std::move(rows);
-        back.insert(back.end(), rows_.begin(), rows_.end());
+        back.insert(back.end(), draftPart_.rows_.begin(), draftPart_.rows_.end());
         setRows(std::move(back));
-        setTyping(typing_.empty() ? typing : typing + " " + typing_);
+        setTyping(typingPart_.typing_.empty() ? typing : typing + " " + typingPart_.typing_);
     } else {
         // Another draft was started meanwhile: it stays, and the failed message goes to the clipboard.
         std::vector<std::string> pieces;
@@ -226,13 +232,14 @@ void Composer::restore(std::vector<Row> rows, std::string typing, Target target,
 }
 
 void Composer::flash(std::string label) {
-    assign(sentLabel_, std::move(label));
+    assign(draftPart_, draftPart_.sentLabel_, std::move(label));
     setSent(true);
-    const int opens = opens_;
+    const int opens = islandPart_.opens_;
     later([this, opens]() -> QCoro::Task<> {
         co_await pause(std::chrono::milliseconds(900));
-        if (opens_ != opens || !sent_) co_return;
-        if (dictation_ == Dictation::starting || dictation_ == Dictation::recording) co_return;
+        if (islandPart_.opens_ != opens || !draftPart_.sent_) co_return;
+        if (voicePart_.dictation_ == Dictation::starting || voicePart_.dictation_ == Dictation::recording)
+            co_return;
         if (!attention().empty()) {
             setSent(false);
         } else {

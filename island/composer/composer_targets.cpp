@@ -9,7 +9,7 @@
 namespace island {
 
 std::vector<Listed> Composer::listed() const {
-    return listTasks(store_.items(), clock_.now(), search_, [this](const SessionKey& key) {
+    return listTasks(store_.items(), clock_.now(), targetsPart_.search_, [this](const SessionKey& key) {
         const auto bot = store_.bot(key);
         return bot ? std::optional<std::string>(bot->name) : std::nullopt;
     });
@@ -21,28 +21,29 @@ void Composer::pick(const Target& target) {
     if (target.isNew()) {
         setListShown(false);
         setSent(false);
-        bump(opens_);
+        bump(islandPart_, islandPart_.opens_);
         later([this] { return loadPicks(); });
         return;
     }
-    lastUsed_ = target.session->id;
-    defaults_.setString(keys::lastSession, QString::fromStdString(*lastUsed_));
+    targetsPart_.lastUsed_ = target.session->id;
+    defaults_.setString(keys::lastSession, QString::fromStdString(*targetsPart_.lastUsed_));
 }
 
 void Composer::opened() {
     setSent(false);
-    answered_ = 0;
-    ++visit_;
+    asksPart_.answered_ = 0;
+    ++asksPart_.visit_;
     setKeyed(true);
-    bump(opens_);
+    bump(islandPart_, islandPart_.opens_);
     setNotice(std::nullopt);
     setListShown(false);
 
-    const bool keep = target_ && (target_->isNew() || store_.items().contains(*target_->session));
+    const bool keep = targetsPart_.target_ && (targetsPart_.target_->isNew() ||
+                                               store_.items().contains(*targetsPart_.target_->session));
     if (!keep) {
         const auto list = listed();
         const auto last = std::find_if(list.begin(), list.end(), [this](const Listed& row) {
-            return lastUsed_ && row.key->id == *lastUsed_;
+            return targetsPart_.lastUsed_ && row.key->id == *targetsPart_.lastUsed_;
         });
         if (last != list.end()) {
             setTarget(Target::of(*last->key));
@@ -52,7 +53,7 @@ void Composer::opened() {
             setTarget(Target::newSession());
         }
     }
-    if (target_->isNew()) later([this] { return loadPicks(); });
+    if (targetsPart_.target_->isNew()) later([this] { return loadPicks(); });
     notifyApp("island_opened");
 }
 
@@ -87,19 +88,21 @@ QCoro::Task<> Composer::adoptAppSelection() {
 
 bool Composer::arrowsMoveList() const {
     // Only a card on screen takes the arrows; an ask held back while the user works leaves them to the list.
-    return !ask() && !openMenu_ && field_ && (listShown_ || typing_.empty());
+    return !ask() && !picksPart_.openMenu_ && islandPart_.field_ &&
+           (targetsPart_.listShown_ || typingPart_.typing_.empty());
 }
 
 void Composer::move(int step) {
     const auto list = listed();
     std::size_t position = 0;
-    if (!listShown_) {
+    if (!targetsPart_.listShown_) {
         setListShown(true);
         if (list.empty()) return;
     } else {
         if (list.empty()) return;
         const auto current = std::find_if(list.begin(), list.end(), [this](const Listed& row) {
-            return target_ && target_->session && *target_->session == *row.key;
+            return targetsPart_.target_ && targetsPart_.target_->session &&
+                   *targetsPart_.target_->session == *row.key;
         });
         if (current != list.end()) {
             const long moved = long(current - list.begin()) + long(step);
@@ -112,19 +115,20 @@ void Composer::move(int step) {
 void Composer::choose() {
     const auto list = listed();
     const bool listedTarget = std::any_of(list.begin(), list.end(), [this](const Listed& row) {
-        return target_ && target_->session && *target_->session == *row.key;
+        return targetsPart_.target_ && targetsPart_.target_->session &&
+               *targetsPart_.target_->session == *row.key;
     });
     if (!list.empty() && !listedTarget) pick(Target::of(*list.front().key));
     setListShown(false);
-    bump(opens_);
+    bump(islandPart_, islandPart_.opens_);
 }
 
 void Composer::escape() {
-    if (viewing_) {
+    if (islandPart_.viewing_) {
         setViewing(std::nullopt);
-    } else if (openMenu_) {
+    } else if (picksPart_.openMenu_) {
         setOpenMenu(std::nullopt);
-    } else if (listShown_) {
+    } else if (targetsPart_.listShown_) {
         setListShown(false);
     } else {
         hide();

@@ -1,0 +1,119 @@
+// Which part announces a change: a view observing one part re-runs only when that part changed.
+#include "island/composer/composer_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace island {
+namespace {
+
+using ComposerParts = ComposerTest;
+
+// Counts the notifications of every part, and of the level on its own.
+struct Heard {
+    std::map<std::string, int> counts;
+    std::vector<QMetaObject::Connection> connections;
+
+    explicit Heard(Composer& composer) {
+        const std::vector<std::pair<std::string, const ComposerPart*>> parts{
+            {"island", &composer.islandPart()},   {"typing", &composer.typingPart()},
+            {"draft", &composer.draftPart()},     {"voice", &composer.voicePart()},
+            {"targets", &composer.targetsPart()}, {"picks", &composer.picksPart()},
+            {"asks", &composer.asksPart()},       {"done", &composer.donePart()},
+            {"boats", &composer.boatsPart()},     {"links", &composer.linksPart()},
+        };
+        for (const auto& [name, part] : parts) {
+            connections.push_back(
+                QObject::connect(part, &ComposerPart::changed, [this, name = name] { ++counts[name]; }));
+        }
+        connections.push_back(
+            QObject::connect(&composer.voicePart(), &VoicePart::levelChanged, [this] { ++counts["level"]; }));
+    }
+    ~Heard() {
+        for (const auto& connection : connections) QObject::disconnect(connection);
+    }
+    // The parts that announced anything since the last look, and how often.
+    std::map<std::string, int> take() { return std::exchange(counts, {}); }
+};
+
+TEST_F(ComposerParts, AKeystrokeNotifiesOnlyTheTypingPart) {
+    start();
+    Heard heard(*composer);
+    type("h");
+    type("he");
+    EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"typing", 2}}));
+    type("he");  // the same text again notifies nobody
+    EXPECT_TRUE(heard.take().empty());
+}
+
+TEST_F(ComposerParts, TheDictationLevelNotifiesOnlyItsOwnSignal) {
+    start();
+    server.on("start_transcription", Answer::null());
+    server.on("transcription_level", Answer::ok(0.25));
+    finish(composer->toggleDictation());
+    ASSERT_EQ(composer->dictation(), Dictation::recording);
+    Heard heard(*composer);
+    server.on("transcription_level", Answer::ok(0.5));
+    clock.advance(50ms);
+    settle();
+    ASSERT_EQ(composer->level(), 0.5f);
+    server.on("transcription_level", Answer::ok(0.75));
+    clock.advance(50ms);
+    settle();
+    ASSERT_EQ(composer->level(), 0.75f);
+    EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"level", 2}}));
+}
+
+TEST_F(ComposerParts, EachWriteNotifiesTheOnePartHoldingIt) {
+    struct Case {
+        const char* what;
+        std::function<void(Composer&)> write;
+        std::string part;
+    };
+    const std::vector<Case> cases{
+        {"mode", [](Composer& c) { c.setMode(InputMode::compact); }, "island"},
+        {"placement", [](Composer& c) { c.setPlacement(Placement::bottom); }, "island"},
+        {"focus", [](Composer& c) { c.setField(Field::search); }, "island"},
+        {"notice", [](Composer& c) { c.setNotice("hint"); }, "island"},
+        {"key window", [](Composer& c) { c.setKeyed(true); }, "island"},
+        {"rows", [](Composer& c) { c.setRows({Row::typed("a")}); }, "draft"},
+        {"capturing", [](Composer& c) { c.setCapturing(true); }, "draft"},
+        {"draw hint", [](Composer& c) { c.setDrawHint(true); }, "voice"},
+        {"list", [](Composer& c) { c.setListShown(true); }, "targets"},
+        {"search", [](Composer& c) { c.setSearch("x"); }, "targets"},
+        {"search asked for", [](Composer& c) { c.openSearch(); }, "targets"},
+        {"harness", [](Composer& c) { c.setHarness("codex"); }, "picks"},
+        {"menu", [](Composer& c) { c.setOpenMenu(MenuID::stance); }, "picks"},
+        {"ask tab",
+         [](Composer& c) {
+             c.setAskTab(SessionKey{QUuid(), "s1"});
+         },
+         "asks"},
+        {"submit", [](Composer& c) { c.submit(); }, "asks"},
+        {"done",
+         [](Composer& c) {
+             c.setDone({SessionKey{QUuid(), "s1"}});
+         },
+         "done"},
+        {"done hovered", [](Composer& c) { c.setDoneHovered(true); }, "done"},
+    };
+    start();
+    for (const auto& c : cases) {
+        makeComposer();
+        Heard heard(*composer);
+        c.write(*composer);
+        EXPECT_EQ(heard.take(), (std::map<std::string, int>{{c.part, 1}})) << c.what;
+    }
+}
+
+TEST_F(ComposerParts, TheComposerStillAnnouncesEveryPartsChange) {
+    start();
+    int changes = 0;
+    QObject::connect(composer.get(), &Composer::changed, [&] { ++changes; });
+    type("a");
+    composer->setMode(InputMode::compact);
+    composer->setDoneHovered(true);
+    EXPECT_EQ(changes, 3);
+}
+
+}  // namespace
+}  // namespace island

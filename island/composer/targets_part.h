@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "island/composer/composer_part.h"
+#include "island/composer/composer_types.h"
+#include "island/composer/task_list.h"
+
+namespace island {
+
+// Where the message goes and the task list that picks it: the target, the list shown, its search.
+class TargetsPart : public ComposerPart {
+  public:
+    using ComposerPart::ComposerPart;
+
+    const std::optional<Target>& target() const { return target_; }
+    bool listShown() const { return listShown_; }
+    const std::string& search() const { return search_; }
+    // Increased to ask for the task list with its search field focused.
+    int searches() const { return searches_; }
+
+    // The tasks the list shows, read afresh on every call from the Store's index (a view showing them also
+    // observes the Store's index part).
+    std::vector<Listed> listed() const;
+    void setListShown(bool shown);
+    void setSearch(std::string search);
+    void openSearch();
+    void pick(const Target& target);
+    void move(int step);
+    void choose();
+
+  private:
+    friend class Composer;
+    std::optional<Target> target_;
+    bool listShown_ = false;
+    std::string search_;
+    int searches_ = 0;
+    // The session last targeted, as kept in the settings.
+    std::optional<std::string> lastUsed_;
+};
+
+}  // namespace island

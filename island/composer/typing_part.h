@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "island/composer/composer_part.h"
+
+namespace island {
+
+// The text of the input field not yet made a row: the one part a keystroke changes.
+class TypingPart : public ComposerPart {
+  public:
+    using ComposerPart::ComposerPart;
+
+    const std::string& typing() const { return typing_; }
+    // A change clears the notice.
+    void setTyping(std::string typing);
+    // Turns the typed text into a row.
+    void addTyped();
+
+  private:
+    friend class Composer;
+    std::string typing_;
+};
+
+}  // namespace island

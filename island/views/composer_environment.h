@@ -1,0 +1,45 @@
+#pragma once
+
+// The Composer's parts in the views' environment: a view reads the one or two parts it shows, observes
+// them (`context.observe(part, &ComposerPart::changed)`) and acts through them, never through the whole
+// Composer. The shell puts them on the trees it hosts with `putComposer`.
+
+#include "island/composer/asks_part.h"
+#include "island/composer/boats_part.h"
+#include "island/composer/done_part.h"
+#include "island/composer/draft_part.h"
+#include "island/composer/island_part.h"
+#include "island/composer/links_part.h"
+#include "island/composer/picks_part.h"
+#include "island/composer/targets_part.h"
+#include "island/composer/typing_part.h"
+#include "island/composer/voice_part.h"
+#include "island/ui/environment.h"
+
+namespace island {
+class Composer;
+}
+
+namespace island::views {
+
+// One key per part; none unless an ancestor sets it.
+template <class Part>
+struct ComposerKey {
+    using Value = Part*;
+    static Value defaultValue() { return nullptr; }
+};
+using IslandState = ComposerKey<IslandPart>;
+using Typing = ComposerKey<TypingPart>;
+using Draft = ComposerKey<DraftPart>;
+using Voice = ComposerKey<VoicePart>;
+using Targets = ComposerKey<TargetsPart>;
+using Picks = ComposerKey<PicksPart>;
+using Asks = ComposerKey<AsksPart>;
+using DonePill = ComposerKey<DonePart>;
+using BoatPills = ComposerKey<BoatsPart>;
+using AppLinks = ComposerKey<LinksPart>;
+
+// Sets every part of `composer` in `environment`.
+void putComposer(ui::Environment& environment, Composer& composer);
+
+}  // namespace island::views
