@@ -14,6 +14,7 @@
 #include "island/platform/file_defaults.h"
 #include "island/platform/keychain.h"
 #include "island/platform/local_server.h"
+#include "island/platform/motion_preference.h"
 #include "island/platform/reachability.h"
 #include "island/shell/composer_keys.h"
 #include "island/shell/display.h"
@@ -73,6 +74,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<island::Composer> composer;
     const island::HandOffFolder handOff(island::HandOffFolder::defaultRoot());
     island::IslandShell shell(defaults, island::HandOffFolder::defaultRoot(), executable, clock);
+    // Read off the main thread; motion stays on until the desktop says otherwise.
+    island::DesktopMotionPreference motion;
+    // The panels exist only once the shell has started.
+    auto followMotion = [&shell, &motion] {
+        for (island::Panel* panel : {shell.islandPanel(), shell.pillsPanel()})
+            if (panel) panel->host().setReduceMotion(motion.reduceMotion());
+    };
+    QObject::connect(&motion, &island::MotionPreference::changed, &shell, followMotion);
     island::QuitGuard quitting(clock, [] { QCoreApplication::quit(); });
 
     island::LocalServerSearch search(clock, [&] {
@@ -152,6 +161,7 @@ int main(int argc, char** argv) {
         quitting.dictating = dictating;
         quitting.cancelDictation = [&c] { return c.cancelDictation(island::Composer::quitWait); };
         shell.start();
+        followMotion();
     });
     search.waiting = [] {
         std::fprintf(stderr, "vorn-island: waiting for the desktop app's server (serve-port in %s)\n",

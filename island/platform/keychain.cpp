@@ -6,24 +6,18 @@
 #include "island/platform/keychain.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QThreadPool>
 
+#include "island/platform/session_bus.h"
 #include "island/support/deferred.h"
 
 namespace island {
 
 namespace {
 
-bool sessionBusAvailable() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
-    auto runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + "/bus");
-}
-
 // Blocking; runs on a worker thread.
 std::optional<QString> lookup(const QByteArray& account) {
-    if (!sessionBusAvailable()) return std::nullopt;
+    if (!sessionBusPublished()) return std::nullopt;
     // Items are matched by attributes alone, whichever program and schema stored them.
     static const SecretSchema schema = {Keychain::service,
                                         SECRET_SCHEMA_DONT_MATCH_NAME,

@@ -73,6 +73,12 @@ void Host::setEnvironment(Environment environment) {
     invalidate();
 }
 
+void Host::setReduceMotion(bool reduce) {
+    if (environment_.get<ReduceMotion>() == reduce) return;
+    environment_.set<ReduceMotion>(reduce);
+    invalidate();
+}
+
 void Host::rebuild() {
     contentStale_ = true;
     pass();

@@ -30,6 +30,8 @@ class Host : public QWidget {
     // Makes the root view again from `content` now, updates, lays out and draws what changed.
     void rebuild();
     void setEnvironment(Environment environment);
+    // The desktop's wish for less motion, read by every view under it as ReduceMotion.
+    void setReduceMotion(bool reduce);
 
     Tree& tree() { return tree_; }
     PointerInput& pointer() { return pointer_; }

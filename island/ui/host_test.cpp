@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "island/ui/inspect.h"
+#include "island/ui/transaction.h"
 
 namespace island::ui {
 namespace {
@@ -126,6 +127,35 @@ TEST(Host, IsAFramelessTranslucentWindow) {
     EXPECT_TRUE(host.isWindow());
     EXPECT_TRUE(host.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(host.testAttribute(Qt::WA_TranslucentBackground));
+}
+
+// Under the desktop's wish for less motion an animated move lands on its target in the first frame; without
+// it, the box has hardly left.
+TEST(Host, ReduceMotionEndsAnimationsOnTheirTargets) {
+    for (bool reduce : {true, false}) {
+        ManualClock clock;
+        std::function<void()> move;
+        Host host(
+            [&] {
+                return Component([&](Context& context) {
+                    State<bool> right = context.state(false);
+                    move = [right] { right.set(true); };
+                    return View(Color::white())
+                        .frame(10, 10)
+                        .offset(*right ? 50 : 0, 0)
+                        .frame(100, 40, Alignment::topLeading);
+                });
+            },
+            clock);
+        host.resize(100, 40);
+        host.setReduceMotion(reduce);
+        host.rebuild();
+        withAnimation(Animation::linear(1), move);
+        clock.advance(Host::frameInterval);
+        const QImage frame = host.tree().render(1);
+        EXPECT_EQ(qAlpha(frame.pixel(55, 5)), reduce ? 255 : 0) << reduce;
+        EXPECT_EQ(qAlpha(frame.pixel(5, 5)), reduce ? 0 : 255) << reduce;
+    }
 }
 
 }  // namespace
