@@ -3,6 +3,8 @@
 //
 // - turns of the 64 MiB transcript page of the decode benchmark (about 20,000 events): a full build, and
 //   one more event folded into turns already built (the live case);
+// - 1,000 and 8,000 calls of one tool whose image results all come after them, folded in live one event at
+//   a time and in one full build: the live fold of 8,000 must cost about eight times that of 1,000;
 // - the Markdown reader over 1 MiB of agent text, blocks alone and blocks with their inline runs;
 // - single 1 MiB and 4 MiB lines that make naive readers quadratic: the 4 MiB line must take about four
 //   times as long as the 1 MiB one.
@@ -85,6 +87,44 @@ void turnsAppendOne(benchmark::State& state) {
         const auto& turns = builder.update(std::span(events).first(++shown), true);
         benchmark::DoNotOptimize(turns.data());
     }
+}
+
+// Many calls of one tool that all start before their results, each result bringing an image, so that every
+// result takes its call out of the group the calls formed. `state.range(0)` calls; one iteration folds them
+// all, events given one at a time (live) or all at once (a full build).
+std::vector<AgentEvent> imageCalls(std::size_t calls) {
+    std::vector<AgentEvent> events;
+    for (std::size_t i = 0; i < calls; ++i) {
+        AgentEvent e;
+        e.id = "s" + std::to_string(i);
+        e.payload.kind = Payload::ToolStarted{"k" + std::to_string(i), "Read", "read",
+                                              JSON::Object{{"file_path", "/shots/" + std::to_string(i % 7)}},
+                                              std::nullopt};
+        events.push_back(std::move(e));
+    }
+    for (std::size_t i = 0; i < calls; ++i) {
+        AgentEvent e;
+        e.id = "r" + std::to_string(i);
+        e.payload.kind = Payload::ToolCompleted{
+            "k" + std::to_string(i),
+            ToolResult{"ok", false, {ImageRef{"/tmp/shot.png", std::nullopt, "image/png"}}}};
+        events.push_back(std::move(e));
+    }
+    return events;
+}
+
+void imageResultsLive(benchmark::State& state) {
+    auto events = imageCalls(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        TurnsBuilder builder;
+        for (std::size_t shown = 1; shown <= events.size(); ++shown)
+            benchmark::DoNotOptimize(builder.update(std::span(events).first(shown), true).data());
+    }
+}
+
+void imageResultsFullBuild(benchmark::State& state) {
+    auto events = imageCalls(std::size_t(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(buildTurns(events, true).data());
 }
 
 // Agent text of every kind of block, from varied words, about `size` bytes.
@@ -203,6 +243,12 @@ void lineOfStarWords(benchmark::State& state) {
 BENCHMARK(pageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(turnsFullBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(turnsAppendOne)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(imageResultsLive)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(imageResultsFullBuild)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK(textCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(markdownBlocksOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(markdownWithInline)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include "island/transcript/text.h"
@@ -354,7 +355,8 @@ bool TurnsBuilder::addResult(const Payload::ToolCompleted& completed) {
     // A call that gains images stands alone from then on; one that loses them might rejoin its neighbours,
     // which only a full fold places right.
     if (hadResult && hadImages && result.images.empty()) return false;
-    std::vector<std::string> alone;
+    // Calls are found by where they stand, not by their event's id, which another event may share.
+    std::vector<CallRef> alone;
     for (const CallRef& ref : entry.starts) {
         ToolCall& call = callAt(ref);
         bool wasAlone = standsAlone(call);
@@ -362,15 +364,13 @@ bool TurnsBuilder::addResult(const Payload::ToolCompleted& completed) {
         call.state = result.isError ? ToolState::failed : ToolState::done;
         call.images = result.images;
         call.cut = result.cut || inputCut(*call.input);
-        if (!wasAlone && standsAlone(call)) alone.push_back(call.id);
+        if (!wasAlone && standsAlone(call)) alone.push_back(ref);
     }
-    for (const std::string& eventId : alone) {
-        for (const CallRef& ref : entry.starts) {
-            if (callAt(ref).id != eventId) continue;
-            splitAround(CallRef(ref));
-            break;
-        }
-    }
+    // A split moves only what stands after it, so the last goes first and the others' places still hold.
+    std::sort(alone.begin(), alone.end(), [](const CallRef& a, const CallRef& b) {
+        return std::tie(a.turn, a.item, a.call) > std::tie(b.turn, b.item, b.call);
+    });
+    for (const CallRef& ref : alone) splitAround(ref);
     return true;
 }
 
@@ -384,40 +384,65 @@ void TurnsBuilder::splitAround(const CallRef& at) {
         if (lastRun) closeRun();
         return;
     }
+    // Pieces of a group whose calls all act on one thing, or each on its own thing, are the same, and need
+    // not ask their calls again: many calls split one by one out of a long group must not each re-read it.
+    bool oneTarget = group->targets == 1;
+    bool allApart = group->targets == int(group->calls.size());
+    std::optional<std::string> target = std::move(group->target);
+    auto piece = [&](std::vector<ToolCall> calls) {
+        if (calls.size() == 1 || !(oneTarget || allApart)) return runItem(std::move(calls));
+        GroupItem made{"group-" + calls.front().id,
+                       calls.front().name,
+                       {},
+                       oneTarget ? 1 : int(calls.size()),
+                       oneTarget ? target : std::nullopt};
+        made.calls = std::move(calls);
+        return Item{std::move(made)};
+    };
+
     std::vector<ToolCall> calls = std::move(group->calls);
     std::vector<ToolCall> after(std::make_move_iterator(calls.begin() + at.call + 1),
                                 std::make_move_iterator(calls.end()));
     ToolCall alone = std::move(calls[at.call]);
     calls.resize(at.call);
+    if (lastRun && allApart && !after.empty()) {
+        // The open run's keys were the group's; those of the calls that leave it go.
+        for (const ToolCall& call : calls) runKeys_.erase(targetKey(call));
+        runKeys_.erase(targetKey(alone));
+    }
 
     std::vector<Item> pieces;
-    if (!calls.empty()) pieces.push_back(runItem(std::move(calls)));
+    if (!calls.empty()) pieces.push_back(piece(std::move(calls)));
     pieces.push_back(Item{std::move(alone)});
     bool hasAfter = !after.empty();
-    if (hasAfter) pieces.push_back(runItem(std::move(after)));
+    bool afterIsGroup = after.size() > 1;
+    if (hasAfter) pieces.push_back(piece(std::move(after)));
 
     turn.work[at.item] = std::move(pieces.front());
     turn.work.insert(turn.work.begin() + at.item + 1, std::make_move_iterator(pieces.begin() + 1),
                      std::make_move_iterator(pieces.end()));
     // The calls of the new items and of every item after them moved.
-    reindexTurn(at.turn);
+    reindexTurn(at.turn, at.item);
 
     if (lastRun) {
-        closeRun();
-        if (hasAfter) {
-            runOpen_ = true;
+        if (!hasAfter) {
+            closeRun();
+        } else if (!afterIsGroup) {
             // A lone call's key is made when the next call joins it.
-            if (const auto* g = turn.work.back().as<GroupItem>())
-                for (const ToolCall& call : g->calls) runKeys_.insert(targetKey(call));
+            runKeys_.clear();
+        } else if (!allApart) {
+            runKeys_.clear();
+            for (const ToolCall& call : turn.work.back().as<GroupItem>()->calls)
+                runKeys_.insert(targetKey(call));
         }
     }
 }
 
-// Points the references of every call of one turn at where the call now stands.
-void TurnsBuilder::reindexTurn(std::uint32_t turn) {
+// Points the references of the calls of one turn's items from `from` on at where the calls now stand.
+void TurnsBuilder::reindexTurn(std::uint32_t turn, std::uint32_t from) {
     auto eachCall = [&](auto&& visit) {
         const std::vector<Item>& work = turns_[turn].work;
-        for (std::uint32_t i = 0; i < work.size(); ++i) {
+        for (std::uint32_t i = from; i < work.size(); ++i) {
             if (const auto* call = work[i].as<ToolCall>()) visit(*call, i, 0u);
             if (const auto* group = work[i].as<GroupItem>())
                 for (std::uint32_t k = 0; k < group->calls.size(); ++k) visit(group->calls[k], i, k);
@@ -425,7 +450,7 @@ void TurnsBuilder::reindexTurn(std::uint32_t turn) {
     };
     eachCall([&](const ToolCall& call, std::uint32_t, std::uint32_t) {
         std::erase_if(calls_.find(*call.callId)->starts,
-                      [&](const CallRef& ref) { return ref.turn == turn; });
+                      [&](const CallRef& ref) { return ref.turn == turn && ref.item >= from; });
     });
     eachCall([&](const ToolCall& call, std::uint32_t item, std::uint32_t index) {
         calls_.find(*call.callId)->starts.push_back(CallRef{turn, item, index});

@@ -180,7 +180,7 @@ class TurnsBuilder {
     bool addResult(const Payload::ToolCompleted& completed);
     void splitAround(const CallRef& ref);
     ToolCall& callAt(const CallRef& ref);
-    void reindexTurn(std::uint32_t turn);
+    void reindexTurn(std::uint32_t turn, std::uint32_t from);
 
     std::vector<Turn> turns_;
     bool open_ = false;     // the last turn is still being built

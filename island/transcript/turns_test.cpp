@@ -468,14 +468,15 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
 }
 
 // Random transcripts with few call ids and tool names, so that runs, late and repeated results, images
-// that come and go and superseded calls all happen often.
+// that come and go and superseded calls all happen often. Some events share an id, and helpers' results
+// name the main agent's call ids.
 std::vector<AgentEvent> randomEvents(std::mt19937& random, int count) {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     const char* names[] = {"Read", "Edit", "Bash"};
     const char* files[] = {"/a/b/c", "/a/b/d", ""};
     std::vector<AgentEvent> events;
     for (int i = 0; i < count; ++i) {
-        std::string id = "e" + std::to_string(i);
+        std::string id = "e" + std::to_string(pick(8) ? i : pick(i + 1));
         std::string callId = "k" + std::to_string(pick(6));
         switch (pick(9)) {
             case 0:
@@ -505,7 +506,7 @@ std::vector<AgentEvent> randomEvents(std::mt19937& random, int count) {
                 events.push_back(error(id, "text " + id));
                 break;
             default: {
-                AgentEvent inner = said(id, "inner");
+                AgentEvent inner = pick(2) ? said(id, "inner") : result(id, callId, "inner", false, {shot});
                 inner.subagent = JSON::Object{};
                 events.push_back(inner);
             }
