@@ -1,8 +1,11 @@
 #include "island/transcript/tool_summary.h"
 
 #include <array>
+#include <clocale>
+#include <cwctype>
 #include <initializer_list>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace island::transcript {
@@ -116,29 +119,79 @@ LastPieces lastPieces(std::string_view text) {
     return out;
 }
 
+// Case mapping of every script, from the C library's built-in UTF-8 locale rather than the process's own,
+// which may be plain ASCII.
+locale_t unicodeCase() {
+    static const locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    return made;
+}
+
+// The code point of the UTF-8 character at `at` and its length; a broken byte stands for itself.
+std::pair<char32_t, std::size_t> decodeAt(std::string_view s, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char b = byte(at);
+    std::size_t length = b < 0x80             ? 1
+                         : (b & 0xE0) == 0xC0 ? 2
+                         : (b & 0xF0) == 0xE0 ? 3
+                         : (b & 0xF8) == 0xF0 ? 4
+                                              : 0;
+    if (length == 1 || length == 0 || at + length > s.size()) return {b, 1};
+    char32_t point = b & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return {b, 1};
+        point = point << 6 | (byte(at + i) & 0x3F);
+    }
+    return {point, length};
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6), out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 0x3F)), out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18), out += char(0x80 | (c >> 12 & 0x3F)),
+            out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
 // Runs of underscores and hyphens become one blank; then each blank-separated word gets an upper-case
-// first letter and lower-case others (ASCII letters; other characters stay as they are).
+// first letter and lower-case others, in any script.
 std::string readable(std::string_view text) {
-    std::string out;
+    std::string joined;
     bool inRun = false;
     for (char c : text) {
         if (c == '_' || c == '-') {
-            if (!inRun) out += ' ';
+            if (!inRun) joined += ' ';
             inRun = true;
         } else {
-            out += c;
+            joined += c;
             inRun = false;
         }
     }
+    std::string out;
+    out.reserve(joined.size());
     bool wordStart = true;
-    for (char& c : out) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+    for (std::size_t at = 0; at < joined.size();) {
+        auto [c, length] = decodeAt(joined, at);
+        bool broken = length == 1 && c >= 0x80;
+        if (broken) {
+            out += joined[at];
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            out += char(c);
             wordStart = true;
+            at += length;
             continue;
+        } else {
+            auto wide = wint_t(c);
+            appendUtf8(
+                out, char32_t(wordStart ? towupper_l(wide, unicodeCase()) : towlower_l(wide, unicodeCase())));
         }
-        if (c >= 'a' && c <= 'z' && wordStart) c = char(c - 'a' + 'A');
-        if (c >= 'A' && c <= 'Z' && !wordStart) c = char(c - 'A' + 'a');
         wordStart = false;
+        at += length;
     }
     return out;
 }

@@ -88,6 +88,9 @@ TEST(ToolSummary, McpSummary) {
     EXPECT_EQ(mcpSummary("mcp__github"), std::nullopt);
     EXPECT_EQ(mcpSummary("Read"), std::nullopt);
     EXPECT_EQ(mcpSummary("mcp__a_-_b__x"), "A B · X");
+    // Letters of every script change case, not only ASCII ones; what is not a letter stays.
+    EXPECT_EQ(mcpSummary("mcp__über_ÉCOLE__ÄNDERN_σΟΦΊΑ"), "Über École · Ändern Σοφία");
+    EXPECT_EQ(mcpSummary("mcp__日本_2x__\xff_ok"), "日本 2x · \xff Ok");
 }
 
 }  // namespace
