@@ -206,7 +206,7 @@ class Reader {
         std::size_t start = 0;
         while (true) {
             std::size_t end = lineEnd(start);
-            readLine(text_.substr(start, end - start), end);
+            readLine(lineAt(start, end), end);
             if (end == text_.size()) break;
             start = end + 1;
         }
@@ -219,6 +219,14 @@ class Reader {
     std::size_t lineEnd(std::size_t start) const {
         const void* found = std::memchr(text_.data() + start, '\n', text_.size() - start);
         return found ? std::size_t(static_cast<const char*>(found) - text_.data()) : text_.size();
+    }
+
+    // The line from `start` to its line feed at `end`, without one carriage return before the line feed:
+    // text written with CR LF line ends reads as the same lines.
+    std::string_view lineAt(std::size_t start, std::size_t end) const {
+        std::string_view line = text_.substr(start, end - start);
+        if (end < text_.size() && line.ends_with('\r')) line.remove_suffix(1);
+        return line;
     }
 
     template <typename Block>
@@ -310,7 +318,7 @@ class Reader {
     bool nextIsDelimiter(std::size_t end) const {
         if (end == text_.size()) return false;
         std::size_t next = end + 1;
-        return isTableDelimiter(text_.substr(next, lineEnd(next) - next));
+        return isTableDelimiter(lineAt(next, lineEnd(next)));
     }
 
     std::string_view text_;

@@ -61,6 +61,11 @@ TEST(Markdown, ParagraphsAndBlankLines) {
         {"one\n\ntwo", "prose[one] prose[two]"},
         {"  indented raw\nline  ", "prose[  indented raw/line  ]"},
         {"text\n", "prose[text]"},
+        // One carriage return before each line feed is part of the line end; any other stays in the text.
+        {"one\r\ntwo\r\n\r\nthree", "prose[one/two] prose[three]"},
+        {"```js\r\nx = 1\r\n```\r\n", "code:js[x = 1]"},
+        {"| a | b |\r\n|---|---|\r\n| 1 | 2 |\r\n", "table[a|b/1|2]"},
+        {"one\r\r\ntwo\r", "prose[one\r/two\r]"},
     });
 }
 
