@@ -112,9 +112,8 @@ struct Node {
     std::size_t start = 0;
     std::size_t length = 0;
     bool code = false;
-    bool rewritten = false;  // code whose line feeds became blanks, in the scratch buffer
 
-    Piece piece() const { return Piece{start, length, rewritten}; }
+    Piece piece() const { return Piece{start, length}; }
 };
 
 struct Delimiter {
@@ -312,20 +311,13 @@ class InlineReader {
             addText(i, length);
             return i + length;
         }
-        // Line feeds count as blanks in code; one blank at each end is padding when both are there.
+        // Code keeps its line feeds; one blank or line feed at each end is padding when both are there.
         Node node{i + length, close - i - length, true};
         std::string_view code = s_.substr(node.start, node.length);
-        bool breaks = code.find('\n') != none;
         auto isBlank = [](char c) { return c == ' ' || c == '\n'; };
         if (code.size() >= 2 && isBlank(code.front()) && isBlank(code.back()) &&
             code.find_first_not_of(" \n") != none)
             ++node.start, node.length -= 2;
-        if (breaks) {
-            Piece piece = rewrite(s_.substr(node.start, node.length));
-            std::replace(rewritten_.begin() + std::ptrdiff_t(piece.start), rewritten_.end(), '\n', ' ');
-            node.start = piece.start;
-            node.rewritten = true;
-        }
         addFixedNode(node);
         return close + length;
     }

@@ -83,7 +83,8 @@ TEST(InlineMarkdown, Code) {
         {"`*not emphasis*`", "c[*not emphasis*]"},
         {"`unclosed", "`unclosed"},
         {"``two` one", "``two` one"},
-        {"`a\nb`", "c[a b]"},
+        {"`a\nb`", "c[a\nb]"},
+        {"`\na\nb\n`", "c[a\nb]"},
         {"\\`not code`", "`not code`"},
     });
 }
@@ -138,8 +139,8 @@ TEST(InlineMarkdown, Escapes) {
         {"trailing\\", "trailing\\"},
         // Rewritten code and addresses first, then pieces joined after them: the joins must not move what
         // the earlier runs view.
-        {"`p\nq` \\*[a](u\\)) \\*", "c[p q] *->u)[a] *"},
-        {"a\\*b\\*c\\*d `x\ny` e\\_f [l\\*](u\\_v) g\\!", "a*b*c*d c[x y] e_f ->u_v[l*] g!"},
+        {"`p\nq` \\*[a](u\\)) \\*", "c[p\nq] *->u)[a] *"},
+        {"a\\*b\\*c\\*d `x\ny` e\\_f [l\\*](u\\_v) g\\!", "a*b*c*d c[x\ny] e_f ->u_v[l*] g!"},
     });
 }
 
@@ -148,17 +149,17 @@ TEST(InlineMarkdown, RunsViewTheTextOrTheirOwnCopy) {
     std::string text = "keep **this** [a](u\\_v) a\\*b `x\ny`";
     InlineRuns runs = inlineMarkdown(text);
     InlineRuns moved = std::move(runs);
-    EXPECT_EQ(written(moved), "keep b[this] ->u_v[a] a*b c[x y]");
+    EXPECT_EQ(written(moved), "keep b[this] ->u_v[a] a*b c[x\ny]");
     auto inText = [&](std::string_view view) {
         return view.data() >= text.data() && view.data() + view.size() <= text.data() + text.size();
     };
     ASSERT_EQ(moved.size(), 6u);
-    EXPECT_TRUE(inText(moved[0].text) && inText(moved[1].text) && inText(moved[3].text));
-    EXPECT_FALSE(inText(moved[3].link) || inText(moved[4].text) || inText(moved[5].text));
+    EXPECT_TRUE(inText(moved[0].text) && inText(moved[1].text) && inText(moved[3].text) &&
+                inText(moved[5].text));
+    EXPECT_FALSE(inText(moved[3].link) || inText(moved[4].text));
     text.assign(text.size(), '-');  // the text changes; the copies do not
     EXPECT_EQ(moved[3].link, "u_v");
     EXPECT_EQ(moved[4].text, " a*b ");
-    EXPECT_EQ(moved[5].text, "x y");
 }
 
 TEST(InlineMarkdown, LinksAndCodeReadTheSameAfterHostileText) {
