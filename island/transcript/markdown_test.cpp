@@ -155,6 +155,7 @@ TEST(Markdown, ImageLines) {
         {"  ![alt](a.png)  ", "image[alt,a.png]"},
         {"See ![alt](a.png) here", "prose[See ![alt](a.png) here]"},
         {"![alt](a.png) trailing", "prose[![alt](a.png) trailing]"},
+        {"![alt](a.png \"A title\") trailing", "prose[![alt](a.png \"A title\") trailing]"},
         {"![alt]()", "prose[![alt]()]"},
         {"![alt](<)", "image[alt,<]"},
         {"para\n![a](b)\npara", "prose[para] image[a,b] prose[para]"},

@@ -28,6 +28,80 @@ TEST(ToolSummary, VerbsTable) {
     EXPECT_EQ(toolVerbs("mcp__github__create_issue"), nullptr);
 }
 
+// Every name of the table with its three texts, as the table lists them.
+TEST(ToolSummary, EveryVerbText) {
+    struct Row {
+        const char* name;
+        const char* present;
+        const char* past;
+        const char* noun;
+    };
+    const Row rows[] = {
+        {"Read", "Reading", "Read", "file"},
+        {"read", "Reading", "Read", "file"},
+        {"read_file", "Reading", "Read", "file"},
+        {"NotebookRead", "Reading", "Read", "notebook"},
+        {"Edit", "Editing", "Edited", "file"},
+        {"edit", "Editing", "Edited", "file"},
+        {"edit_file", "Editing", "Edited", "file"},
+        {"apply_patch", "Editing", "Edited", "file"},
+        {"search_replace", "Editing", "Edited", "file"},
+        {"NotebookEdit", "Editing", "Edited", "notebook"},
+        {"Write", "Writing", "Wrote", "file"},
+        {"write", "Writing", "Wrote", "file"},
+        {"write_file", "Writing", "Wrote", "file"},
+        {"Bash", "Bash", "Bash", "command"},
+        {"shell", "Bash", "Bash", "command"},
+        {"bash", "Bash", "Bash", "command"},
+        {"run_terminal_command", "Bash", "Bash", "command"},
+        {"powershell", "PowerShell", "PowerShell", "command"},
+        {"BashOutput", "Reading output", "Read output", "output"},
+        {"get_command_or_subagent_output", "Reading output", "Read output", "output"},
+        {"read_tool_result", "Reading output", "Read output", "result"},
+        {"KillShell", "Killing shell", "Killed shell", "shell"},
+        {"Grep", "Searching", "Searched", "pattern"},
+        {"Glob", "Searching", "Searched", "pattern"},
+        {"grep", "Searching", "Searched", "pattern"},
+        {"find", "Searching", "Searched", "pattern"},
+        {"glob_files", "Searching", "Searched", "pattern"},
+        {"grep_files", "Searching", "Searched", "pattern"},
+        {"WebFetch", "Fetching", "Fetched", "page"},
+        {"web_fetch", "Fetching", "Fetched", "page"},
+        {"WebSearch", "Searching web", "Searched web", "query"},
+        {"web_search", "Searching web", "Searched web", "query"},
+        {"search", "Searching web", "Searched web", "query"},
+        {"AskUserQuestion", "Asking", "Asked", "question"},
+        {"ask_user_question", "Asking", "Asked", "question"},
+        {"Skill", "Reading Skill", "Read Skill", "skill"},
+        {"skill", "Reading Skill", "Read Skill", "skill"},
+        {"view_image", "Viewing", "Viewed", "image"},
+        {"ls", "Listing", "Listed", "directory"},
+        {"list_dir", "Listing", "Listed", "directory"},
+        {"subagent", "Delegating", "Delegated", "task"},
+        {"spawn_subagent", "Delegating", "Delegated", "task"},
+        {"capability_search", "Searching", "Searched", "capability"},
+        {"todo_write", "Todo", "Todo", "todo list"},
+        {"TodoWrite", "Todo", "Todo", "todo list"},
+        {"kill_command_or_subagent", "Stopping", "Stopped", "task"},
+        {"monitor", "Watching", "Watched", "command"},
+        {"search_tool", "Finding tool", "Found tool", "tool"},
+        {"use_tool", "Running", "Ran", "tool"},
+        {"workflow", "Running workflow", "Ran workflow", "workflow"},
+        {"scheduler_create", "Scheduling", "Scheduled", "task"},
+        {"scheduler_list", "Reading schedule", "Read schedule", "schedule"},
+        {"scheduler_delete", "Unscheduling", "Unscheduled", "task"},
+        {"enter_plan_mode", "Entering plan mode", "Entered plan mode", "plan"},
+        {"exit_plan_mode", "Presenting plan", "Presented plan", "plan"},
+    };
+    for (const Row& row : rows) {
+        const ToolVerbs* verbs = toolVerbs(row.name);
+        ASSERT_TRUE(verbs) << row.name;
+        EXPECT_EQ(verbs->present, row.present) << row.name;
+        EXPECT_EQ(verbs->past, row.past) << row.name;
+        EXPECT_EQ(verbs->noun, row.noun) << row.name;
+    }
+}
+
 TEST(ToolSummary, ShortenPath) {
     EXPECT_EQ(shortenPath("/a/b/c/d/e/file.txt"), "e/file.txt");
     EXPECT_EQ(shortenPath("a/b/c"), "b/c");
@@ -74,6 +148,8 @@ TEST(ToolSummary, Summaries) {
         {"Task", "subagent_spawn", O{{"subagent_type", "explorer"}}, "explorer"},
         {"Task", "subagent_spawn", O{{"description", "Map it"}, {"subagent_type", "explorer"}}, "Map it"},
         {"x", "other", O{{"prompt", "p"}, {"query", "q"}}, "q"},
+        {"x", "other", O{{"command", "make"}, {"description", "Build"}}, "Build"},
+        {"x", "other", O{{"command", "make"}, {"query", "q"}}, "make"},
         {"x", "other", O{{"prompt", true}}, std::nullopt},
         {"x", "other", JSON::Array{"a"}, std::nullopt},
         {"x", "other", JSON(), std::nullopt},

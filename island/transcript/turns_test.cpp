@@ -308,6 +308,7 @@ TEST(Turns, SummaryLabel) {
     EXPECT_EQ(summaryLabel(std::vector{Item{TextItem{"a", "x"}}}), "1 message");
     EXPECT_EQ(summaryLabel(std::vector{Item{PromptItem{"p", "z"}}}), "1 step");
     EXPECT_EQ(summaryLabel(std::vector{Item{PromptItem{"p", "z"}}, Item{FailureItem{"f", "z"}}}), "2 steps");
+    EXPECT_EQ(summaryLabel({}), "0 steps");
 }
 
 TEST(Turns, StripSender) {
