@@ -5,6 +5,7 @@
 //   one more event folded into turns already built (the live case);
 // - 1,000 and 8,000 calls of one tool whose image results all come after them, folded in live one event at
 //   a time and in one full build: the live fold of 8,000 must cost about eight times that of 1,000;
+// - the routine-error rule over 4 MiB of tool output, beside a `memchr` pass over the same bytes;
 // - the Markdown reader over 1 MiB of agent text, blocks alone and blocks with their inline runs;
 // - single 1 MiB and 4 MiB lines that make naive readers quadratic: the 4 MiB line must take about four
 //   times as long as the 1 MiB one.
@@ -26,6 +27,7 @@
 #include "island/protocol/sample_transcript.h"
 #include "island/transcript/markdown.h"
 #include "island/transcript/markdown_inline.h"
+#include "island/transcript/routine_error.h"
 #include "island/transcript/turns.h"
 
 namespace island::transcript {
@@ -125,6 +127,37 @@ void imageResultsLive(benchmark::State& state) {
 void imageResultsFullBuild(benchmark::State& state) {
     auto events = imageCalls(std::size_t(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(buildTurns(events, true).data());
+}
+
+// Tool output as a build or a test run prints it, about `size` bytes, with nothing routine in it.
+std::string toolOutput(std::size_t size) {
+    std::mt19937 random(13);
+    static const char* lines[] = {
+        "src/queue/upload.cpp:118:9: error: no matching function for call to 'retry(Handler&)'",
+        "[ RUN      ] Upload.RetriesAfterTimeout",
+        "    Expected equality of these values: attempts, which is 3, and 4",
+        "Compiling kernel-task v0.4.1 (/home/dev/work/kernel-task)",
+        "warning: unused variable `backoff` --> src/lib.rs:42:13",
+        "FAIL tests/config.test.ts > loads defaults > ignores an empty file (12 ms)",
+        "drwxr-xr-x  5 dev dev 4096 Mar  3 10:12 build",
+        "Traceback (most recent call last): File \"/srv/app/main.py\", line 88, in <module>",
+    };
+    std::string out;
+    while (out.size() < size) out += std::string(lines[random() % 8]) + "\n";
+    return out;
+}
+
+void routineErrorScan(benchmark::State& state) {
+    std::string output = toolOutput(4u << 20);
+    for (auto _ : state) benchmark::DoNotOptimize(isRoutineError(output));
+    state.SetBytesProcessed(std::int64_t(state.iterations() * output.size()));
+}
+
+// The floor for any scan of those bytes: one pass that looks for a byte they lack.
+void routineErrorMemchr(benchmark::State& state) {
+    std::string output = toolOutput(4u << 20);
+    for (auto _ : state) benchmark::DoNotOptimize(std::memchr(output.data(), 0, output.size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations() * output.size()));
 }
 
 // Agent text of every kind of block, from varied words, about `size` bytes.
@@ -249,6 +282,8 @@ BENCHMARK(imageResultsFullBuild)
     ->Arg(8000)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+BENCHMARK(routineErrorScan)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(routineErrorMemchr)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(textCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(markdownBlocksOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(markdownWithInline)->Unit(benchmark::kMicrosecond)->UseRealTime();
