@@ -16,15 +16,20 @@
 #include "island/platform/local_server.h"
 #include "island/platform/motion_preference.h"
 #include "island/platform/reachability.h"
+#include "island/shell/capture_key.h"
 #include "island/shell/composer_keys.h"
 #include "island/shell/display.h"
 #include "island/shell/hand_off.h"
 #include "island/shell/instance_lock.h"
 #include "island/shell/island_shell.h"
+#include "island/shell/key_codes.h"
+#include "island/shell/panel_shape.h"
 #include "island/shell/quit_guard.h"
 #include "island/shell/x11_display.h"
 #include "island/store/store.h"
 #include "island/support/spawn.h"
+#include "island/views/card/island_view.h"
+#include "island/views/key_signs.h"
 
 namespace {
 
@@ -156,6 +161,24 @@ int main(int argc, char** argv) {
         hooks.settled = [&c, &store] {
             // Only the targeted session's transcript stays loaded while the island is hidden.
             store->dropTranscripts(c.target() ? c.target()->session : std::nullopt);
+        };
+        hooks.islandView = [&c, &store, &defaults] {
+            island::views::IslandViewOptions options{
+                .tapKey = defaults.string(island::keys::key).value_or(QString()),
+                .captureHint = std::nullopt};
+            if (auto spec = island::captureKeyFrom(defaults.string(island::keys::captureKey))) {
+                if (auto keysym = island::keysymForKeyCode(spec->key)) {
+                    options.captureHint = island::views::hotKeySign(*keysym, spec->mods);
+                }
+            }
+            // The card reports its outline; the panel takes clicks (and, without a compositor, draws) there.
+            return island::views::IslandView(c, *store, std::move(options))
+                .overlayPreferenceValue<island::views::CardArea>(
+                    [](const island::views::CardArea::Value& parts, const island::ui::GeometryProxy&) {
+                        island::DrawnArea::Value drawn;
+                        for (const auto& part : parts) drawn.push_back({part.rect, part.radius});
+                        return island::ui::Color::clear().frame(0, 0).preference<island::DrawnArea>(drawn);
+                    });
         };
         shell.setHooks(hooks);
         quitting.dictating = dictating;

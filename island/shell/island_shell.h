@@ -70,6 +70,8 @@ struct ShellHooks {
     // The island panel can be seen (it is mapped and not covered whole), and it lost the keyboard.
     std::function<void(bool)> onScreen;
     std::function<void()> resignedKey;
+    // The island panel's root view (the card); an empty panel without it.
+    std::function<ui::View()> islandView;
 };
 
 // The island on a Linux desktop: the island and pills panels, where they sit, how they come and go, the

@@ -55,3 +55,25 @@ QString tapKeySign(QStringView setting) {
 }
 
 }  // namespace island::views
+
+namespace island::views {
+
+QString hotKeySign(std::uint32_t keysym, std::uint32_t mods) {
+    QString text;
+    if (mods & 256) text += QStringLiteral("Ctrl+");
+    if (mods & 2048) text += QStringLiteral("Alt+");
+    if (mods & 4096) text += QStringLiteral("Super+");
+    if (mods & 512) text += QStringLiteral("Shift+");
+    if (keysym >= 0x21 && keysym <= 0x7e) {
+        text += QChar(char16_t(keysym)).toUpper();
+    } else if (keysym == 0x20) {
+        text += QStringLiteral("Space");
+    } else if (keysym >= 0xffbe && keysym <= 0xffd5) {
+        text += QStringLiteral("F%1").arg(keysym - 0xffbe + 1);
+    } else {
+        text += QStringLiteral("0x%1").arg(keysym, 0, 16);
+    }
+    return text;
+}
+
+}  // namespace island::views

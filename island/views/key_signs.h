@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 
 namespace island::views {
 
@@ -29,5 +30,14 @@ QString linuxKeySigns(QStringView text);
 // anything else: control). A tap is mapped by the key's own name, not its place (a lone Super tap would open
 // the desktop's launcher), so it reads "Super", "Alt" or "Ctrl".
 QString tapKeySign(QStringView setting);
+
+}  // namespace island::views
+
+namespace island::views {
+
+// A hot key as a Linux user presses it ("Ctrl+Shift+2"): its X keysym and its modifier mask in the desktop
+// app's (macOS hot-key) terms: Command 256, Shift 512, Option 2048, Control 4096. A key without a name of
+// its own reads as its keysym's number.
+QString hotKeySign(std::uint32_t keysym, std::uint32_t mods);
 
 }  // namespace island::views

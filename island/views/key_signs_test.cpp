@@ -69,3 +69,17 @@ TEST(KeySigns, TheFaceHasEveryGlyphLeft) {
 
 }  // namespace
 }  // namespace island::views
+
+namespace island::views {
+namespace {
+
+TEST(HotKeySign, NamesModifiersAsLinuxKeysThenTheKey) {
+    EXPECT_EQ(hotKeySign('2', 768), "Ctrl+Shift+2");
+    EXPECT_EQ(hotKeySign('a', 2048 | 4096), "Alt+Super+A");
+    EXPECT_EQ(hotKeySign(0xffbe, 0), "F1");
+    EXPECT_EQ(hotKeySign(0x20, 256), "Ctrl+Space");
+    EXPECT_EQ(hotKeySign(0xff0d, 256), "Ctrl+0xff0d");
+}
+
+}  // namespace
+}  // namespace island::views

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "island/composer/composer.h"
+#include "island/store/store.h"
+#include "island/ui/view.h"
+
+namespace island::views {
+
+// What the shell tells the card that the Composer does not hold.
+struct IslandViewOptions {
+    // The "island.key" setting: the key whose lone tap dictates, named in the field's placeholder.
+    QString tapKey;
+    // The capture key as the user presses it ("Ctrl+Shift+2"); none while capturing has no key.
+    std::optional<QString> captureHint;
+};
+
+// The root view of the island panel: the card that hangs from the top of the screen (or sits above its
+// bottom), grown out of the notch while the Composer says the island is shown. Everything it shows comes
+// from the Composer and the Store; everything the user does goes to the Composer. It reports the card's
+// outline, its shadow left out, as the area that takes clicks (`CardArea`).
+ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions options);
+
+// The outline the card draws, in the panel's coordinates, as rounded rectangles: the card's body and, at the
+// notch, the ears that flare into the top edge, one thin strip per point of their height.
+struct CardArea {
+    struct Part {
+        QRectF rect;
+        double radius = 0;
+        bool operator==(const Part&) const = default;
+    };
+    using Value = std::vector<Part>;
+    static Value defaultValue() { return {}; }
+    static void reduce(Value& value, Value next) { value.insert(value.end(), next.begin(), next.end()); }
+};
+CardArea::Value cardArea(const QRectF& card, bool atNotch);
+
+}  // namespace island::views

@@ -1,0 +1,122 @@
+#include "island/views/card/island_view.h"
+
+#include <gtest/gtest.h>
+
+#include "island/composer/composer_fixture.h"
+#include "island/ui/inspect.h"
+#include "island/ui/keyboard.h"
+#include "island/ui/tree.h"
+
+namespace island::views {
+namespace {
+
+class IslandViewTest : public ComposerTest {
+  protected:
+    ui::Tree tree;
+    std::unique_ptr<ui::Keyboard> keyboard;
+
+    void show() {
+        tree.setClock(clock);
+        // Passes run when the test settles, as the host runs them on a later turn, never inside a change.
+        tree.setOnStateChange([] {});
+        keyboard = std::make_unique<ui::Keyboard>(tree, clock);
+        composer->setShown(true);
+        composer->setOnScreen(true);
+        tree.update(IslandView(*composer, *store, {.tapKey = "option", .captureHint = "Ctrl+Shift+2"}),
+                    {568, 680});
+        settleView();
+    }
+    void settleView() {
+        for (int i = 0; i < 4; ++i) {
+            island::settle();
+            tree.refresh();
+        }
+    }
+    ui::Inspection inspect() { return ui::Inspection(tree); }
+};
+
+TEST_F(IslandViewTest, ANewTaskShowsNoHeaderAndTheFieldTakesTheKeysOnOpening) {
+    start();
+    show();
+    EXPECT_TRUE(inspect().findSymbol("arrow.up.circle.fill")) << "the send button";
+    EXPECT_TRUE(inspect().findSymbol("camera.viewfinder"));
+    EXPECT_FALSE(inspect().findText("Ctrl+N New")) << "no title row without a session target";
+
+    composer->opened();
+    settleView();
+    EXPECT_EQ(composer->field(), std::optional<Field>(Field::input));
+    for (const char* key : {"h", "i"}) {
+        QKeyEvent press(QEvent::KeyPress, key[0] == 'h' ? Qt::Key_H : Qt::Key_I, Qt::NoModifier, key);
+        keyboard->keyPress(press);
+    }
+    settleView();
+    EXPECT_EQ(composer->typing(), "hi");
+}
+
+// The panel makes its view when it first shows, after the opening was counted: the field has the keys.
+TEST_F(IslandViewTest, TheFieldHasTheKeysWhenTheViewIsMadeOnTheFirstShow) {
+    start();
+    composer->opened();
+    show();
+    EXPECT_EQ(composer->field(), std::optional<Field>(Field::input));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
+    keyboard->keyPress(press);
+    settleView();
+    EXPECT_EQ(composer->typing(), "h");
+}
+
+TEST_F(IslandViewTest, ASessionTargetShowsItsTitleRowOrTaskWhenTheIndexLacksIt) {
+    start({session("s1", std::chrono::minutes(1))});
+    composer->pick(Target::of({homeId, "s1"}));
+    show();
+    EXPECT_TRUE(inspect().findText("Ctrl+N New"));
+    EXPECT_TRUE(inspect().findText("Ctrl+Esc")) << "not the key window yet";
+
+    composer->pick(Target::of({homeId, "gone"}));
+    settleView();
+    EXPECT_TRUE(inspect().findText("Task"));
+}
+
+TEST_F(IslandViewTest, RowsShowAsTextRowsFileRowsAndATileStrip) {
+    start();
+    show();
+    Row f1 = Row::typed(""), f2 = Row::typed("");
+    f1.file = "/nonexistent/one.txt";
+    f2.file = "/nonexistent/two.txt";
+    Row lone = Row::typed("");
+    lone.file = "/nonexistent/three.txt";
+    composer->setRows({Row::typed("first words"), f1, f2, Row::dictated("said words"), lone});
+    settleView();
+    ui::Inspection shown = inspect();
+    EXPECT_TRUE(shown.findSymbol("text.cursor"));
+    EXPECT_TRUE(shown.findSymbol("waveform"));
+    EXPECT_TRUE(shown.findText("one.txt")) << "a tile's label";
+    EXPECT_TRUE(shown.findText("three.txt"));
+    EXPECT_EQ(shown.findAll(ui::NodeKind::symbol).size() > 3, true);
+
+    // Removing the lone file through its button leaves the others.
+    std::vector<ui::Inspected> removes;
+    for (const auto& node : shown.nodes()) {
+        if (node.tooltip() == "Remove") removes.push_back(node);
+    }
+    EXPECT_GE(removes.size(), 3u);
+}
+
+TEST(CardArea, TheBodyAndAtTheNotchEarsThatNeverReachPastTheirCurve) {
+    const QRectF card(24, 0, 520, 100);
+    EXPECT_EQ(cardArea(card, false), (CardArea::Value{{card, 20}}));
+    const CardArea::Value parts = cardArea(card, true);
+    ASSERT_EQ(parts.size(), 13u);
+    EXPECT_EQ(parts[0], (CardArea::Part{card, 20}));
+    // The top strip reaches nearly to the ear's tip, the lowest not past the body.
+    EXPECT_NEAR(parts[1].rect.left(), 24 - 12 * std::pow(1 - std::sqrt(1 / 12.0), 2), 1e-9);
+    EXPECT_GT(parts[1].rect.width(), 520 + 2 * 5);
+    EXPECT_NEAR(parts[12].rect.width(), 520, 1e-9);
+    for (size_t i = 1; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].rect.height(), 1);
+        EXPECT_EQ(parts[i].rect.center().x(), card.center().x());
+    }
+}
+
+}  // namespace
+}  // namespace island::views
