@@ -119,7 +119,12 @@ ui::View MicButton(MicButtonModel model) {
             Clock& clock = context.clock();
             // Made once, on the first run, and kept while the button stays.
             const auto holder = *context.state(std::make_shared<std::shared_ptr<orbs::Backdrop>>());
-            if (!*holder) *holder = std::make_shared<orbs::Backdrop>(clock, grabber);
+            if (!*holder) {
+                // Freed on a later turn: the lens lets go of it as it leaves, after this button's state.
+                *holder = std::shared_ptr<orbs::Backdrop>(
+                    new orbs::Backdrop(clock, grabber),
+                    [](orbs::Backdrop* gone) { ui::deferToNextTurn([gone] { delete gone; }); });
+            }
             const std::shared_ptr<orbs::Backdrop>& backdrop = *holder;
             if (source.window) backdrop->setWindow(source.window);
             orb = orbs::LensOrb(model.size, model.level, model.dictation, *backdrop);
