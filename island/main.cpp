@@ -177,7 +177,9 @@ int main(int argc, char** argv) {
                     [](const island::views::CardArea::Value& parts, const island::ui::GeometryProxy&) {
                         island::DrawnArea::Value drawn;
                         for (const auto& part : parts) drawn.push_back({part.rect, part.radius});
-                        return island::ui::Color::clear().frame(0, 0).preference<island::DrawnArea>(drawn);
+                        return island::ui::View(island::ui::Color::clear())
+                            .frame(0, 0)
+                            .preference<island::DrawnArea>(drawn);
                     });
         };
         shell.setHooks(hooks);

@@ -58,6 +58,9 @@ ui::View cardFace(const CardState& card) {
 CardArea::Value cardArea(const QRectF& card, bool atNotch) {
     CardArea::Value parts{{card, style::cardRadius}};
     if (!atNotch || card.isEmpty()) return parts;
+    // At the notch the body's top corners are square: they meet the ears.
+    parts.push_back(
+        {QRectF(card.left(), card.top(), card.width(), std::min(card.height(), style::cardRadius)), 0});
     // The ears, a strip a point high for each point of their height, each as wide as the ear is at the
     // strip's lower edge, where it is narrowest: the area never reaches past what is drawn. The ear's
     // curve is x = side -+ 12 (1 - t)^2 at y = top + 12 t^2.
