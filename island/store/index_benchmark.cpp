@@ -1,5 +1,5 @@
 // The main thread's work when a session index of 50,000 items lands, beside what runs on worker threads
-// (reading the same reply into the Store's form, comparing it with the index), and what each item costs in
+// (reading the same reply against the index into the Store's form), and what each item costs in
 // memory once the index holds it. The time of each is the CPU time of the thread running the measured
 // step; the CPU column also counts what each iteration makes ready.
 //
@@ -52,14 +52,21 @@ const QByteArray& replyBytes() {
     return bytes;
 }
 
-// What the worker thread makes of the reply: the index in the form the Store holds it.
-SessionIndex decoded() {
-    return decode<Reply<SessionIndex>>(replyBytes()).ok;
-}
-
 // The reply as a plain list, as it was read before it was read into the Store's form.
 std::vector<SessionItem> decodedList() {
     return decode<Reply<std::vector<SessionItem>>>(replyBytes()).ok;
+}
+
+// The reply read whole into a map by session, as it was read before it was read against the index.
+SessionMap<SessionItem> decodedMap() {
+    SessionMap<SessionItem> listed;
+    auto list = decodedList();
+    listed.reserve(list.size());
+    for (auto& item : list) {
+        SessionKey key{server, item.sessionId};
+        listed.insert_or_assign(std::move(key), std::move(item));
+    }
+    return listed;
 }
 
 void noAdjustment(const SessionKey&, SessionItem&) {}
@@ -83,12 +90,12 @@ void measure(benchmark::State& state, F&& step) {
 
 // What the main thread does when a reply was read: it takes the server's held sessions for a worker to
 // compare the reply with, and then applies what the worker found. The worker's share is not counted.
-bool applyReply(SessionItems& items, SessionIndex reply, benchmark::State& state) {
+bool applyReply(SessionItems& items, benchmark::State& state) {
     double spent = 0;
     const double start = threadSeconds();
     auto held = heldSessions(items.of(server), server, {}, {});
     spent += threadSeconds() - start;
-    auto changes = compareIndex(std::move(reply), held);
+    auto changes = compareIndex(replyBytes(), held);
     const double applying = threadSeconds();
     const bool changed = applyIndexChanges(items.make(server), changes, {}, {}, noAdjustment);
     freeInBackground(std::move(changes.fresh));
@@ -99,7 +106,7 @@ bool applyReply(SessionItems& items, SessionIndex reply, benchmark::State& state
 
 SessionItems heldIndex(const QUuid& of) {
     SessionItems items;
-    auto changes = compareIndex(decoded(), heldSessions(items.of(of), of, {}, {}));
+    auto changes = compareIndex(replyBytes(), heldSessions(items.of(of), of, {}, {}));
     applyIndexChanges(items.make(of), changes, {}, {}, noAdjustment);
     return items;
 }
@@ -109,24 +116,48 @@ SessionMap<SessionItem> heldMap() {
     return heldIndex(server).of(server);
 }
 
-// The worker thread's share: reading the reply into the Store's form.
-void BM_DecodeIndexReply(benchmark::State& state) {
+// The worker thread's share of a server's first index: reading the reply into the Store's form, every
+// session new.
+void BM_ReadFirstIndex(benchmark::State& state) {
     replyBytes();
+    const SessionMap<SessionItem> none;
+    const auto held = heldSessions(none, server, {}, {});
     for (auto _ : state) {
-        SessionIndex index;
-        measure(state, [&] { index = decoded(); });
-        benchmark::DoNotOptimize(index.items.size());
+        IndexChanges changes;
+        measure(state, [&] { changes = compareIndex(replyBytes(), held); });
+        benchmark::DoNotOptimize(changes.fresh.size());
     }
     state.counters["bytes_on_wire_per_item"] = double(replyBytes().size()) / itemCount;
 }
 
-// The worker thread's other share: comparing a re-read with the index, every session alike.
-void BM_CompareSameIndex(benchmark::State& state) {
+// The worker thread's share of a re-read, every session alike: read against the held sessions, none built.
+void BM_ReadSameIndexAgain(benchmark::State& state) {
     const auto items = heldIndex(server);
     const auto held = heldSessions(items.of(server), server, {}, {});
     for (auto _ : state) {
-        auto reply = decoded();
-        measure(state, [&] { benchmark::DoNotOptimize(compareIndex(std::move(reply), held).fresh.size()); });
+        measure(state, [&] { benchmark::DoNotOptimize(compareIndex(replyBytes(), held).fresh.size()); });
+    }
+}
+
+// The way before, for comparison: the reply read whole into the Store's form, then compared with the held
+// sessions, and the alike ones freed.
+void BM_ReadSameIndexAgainBuildingEveryItem(benchmark::State& state) {
+    const auto items = heldIndex(server);
+    const auto held = heldSessions(items.of(server), server, {}, {});
+    for (auto _ : state) {
+        measure(state, [&] {
+            auto listed = decodedMap();
+            std::size_t gone = 0;
+            for (const auto* entry : held.entries) {
+                auto replied = listed.find(entry->first);
+                if (replied == listed.end()) {
+                    ++gone;
+                } else if (replied->second == entry->second) {
+                    listed.erase(replied);
+                }
+            }
+            benchmark::DoNotOptimize(gone + listed.size());
+        });
     }
 }
 
@@ -137,7 +168,7 @@ void BM_ApplyFirstIndex(benchmark::State& state) {
     for (auto _ : state) {
         SessionItems items;
         const auto before = mallinfo2().uordblks;
-        applyReply(items, decoded(), state);
+        applyReply(items, state);
         bytesPerItem = double(mallinfo2().uordblks - before) / itemCount;
     }
     state.counters["index_bytes_per_item"] = bytesPerItem;
@@ -148,14 +179,14 @@ void BM_ApplyFirstIndexBesideAnother(benchmark::State& state) {
     const QUuid other = QUuid::fromString(QStringLiteral("{0b7e0c1d-2a3f-4e5d-8c9b-1a2b3c4d5e6f}"));
     for (auto _ : state) {
         auto items = heldIndex(other);
-        applyReply(items, decoded(), state);
+        applyReply(items, state);
     }
 }
 
 // A re-read of an index the island holds, no session changed.
 void BM_ApplySameIndexAgain(benchmark::State& state) {
     auto items = heldIndex(server);
-    for (auto _ : state) benchmark::DoNotOptimize(applyReply(items, decoded(), state));
+    for (auto _ : state) benchmark::DoNotOptimize(applyReply(items, state));
 }
 
 // The way before, for comparison: every replied session looked up and compared field by field with the
@@ -163,12 +194,10 @@ void BM_ApplySameIndexAgain(benchmark::State& state) {
 void BM_ApplySameIndexComparedOnMainThread(benchmark::State& state) {
     auto items = heldMap();
     for (auto _ : state) {
-        auto reply = decoded();
+        auto listed = decodedMap();
         measure(state, [&] {
-            auto& listed = reply.items;
             bool changed = std::erase_if(items, [&](const auto& entry) {
-                               return !entry.second.archived.value_or(false) &&
-                                      !listed.contains(SessionKeyView{QUuid(), entry.first.id});
+                               return !entry.second.archived.value_or(false) && !listed.contains(entry.first);
                            }) > 0;
             for (auto& [key, item] : listed) {
                 auto held = items.find(SessionKeyView{server, key.id});
@@ -205,8 +234,12 @@ void BM_ApplySameIndexByCopy(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_DecodeIndexReply)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
-BENCHMARK(BM_CompareSameIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ReadFirstIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ReadSameIndexAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ReadSameIndexAgainBuildingEveryItem)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
 BENCHMARK(BM_ApplyFirstIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_ApplyFirstIndexBesideAnother)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_ApplySameIndexAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);

@@ -84,15 +84,15 @@ QCoro::Task<> IndexPart::load(QUuid server) {
 namespace {
 // Compares on a worker thread; `retired` keeps the held entries the index lets go of meanwhile alive until
 // the worker is done with them.
-Deferred<IndexChanges> compareOnWorker(SessionIndex reply, HeldSessions held,
+Deferred<IndexChanges> compareOnWorker(QByteArray reply, HeldSessions held,
                                        std::shared_ptr<const void> retired) {
-    auto work = std::make_shared<std::pair<SessionIndex, HeldSessions>>(std::move(reply), std::move(held));
+    auto work = std::make_shared<std::pair<QByteArray, HeldSessions>>(std::move(reply), std::move(held));
     return onWorkerThread(
         [work, retired = std::move(retired)] { return compareIndex(std::move(work->first), work->second); });
 }
 }  // namespace
 
-QCoro::Task<> IndexPart::update(QUuid server, std::shared_ptr<Link> link, SessionIndex reply,
+QCoro::Task<> IndexPart::update(QUuid server, std::shared_ptr<Link> link, QByteArray reply,
                                 const SessionSet& touched) {
     const auto alive = this->alive();
     for (auto busy = comparing_.find(server); busy != comparing_.end(); busy = comparing_.find(server)) {

@@ -100,10 +100,10 @@ class IndexPart : public StorePart {
   private:
     using Entries = SessionMap<SessionItem>;
 
-    // Compares a read's reply with the server's held sessions on a worker thread, one comparison per server
+    // Reads a read's reply against the server's held sessions on a worker thread, one comparison per server
     // at a time (each stands for the index as the one before left it), and applies what it found while the
     // link is the one the read went over.
-    QCoro::Task<> update(QUuid server, std::shared_ptr<Link> link, SessionIndex reply,
+    QCoro::Task<> update(QUuid server, std::shared_ptr<Link> link, QByteArray reply,
                          const SessionSet& touched);
     // Replaces the server's listed sessions with what a comparison found, keeping those `touched` during the
     // read.

@@ -2,14 +2,17 @@
 
 #include <QThreadPool>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "island/protocol/dates.h"
+#include "island/protocol/fields.h"
+#include "island/protocol/vorn_error.h"
 
 namespace island {
 
 namespace {
-// The server named by the keys of an index that is not compared yet.
-const QUuid unnamed;
 
 bool isTrue(const std::optional<bool>& flag) {
     return flag.value_or(false);
@@ -24,28 +27,6 @@ bool earlier(const std::string& a, const std::string& b) {
     return a < b;
 }
 }  // namespace
-
-SessionIndex SessionIndex::read(const Value& list) {
-    SessionIndex index;
-    index.items.reserve(list.arraySizeHint());
-    std::size_t at = 0;
-    list.forEachElement([&](const Value& element) {
-        try {
-            SessionItem item = ValueReader<SessionItem>::read(element);
-            if (!usableSessionId(item.sessionId)) {
-                ++at;
-                return;
-            }
-            SessionKey key{unnamed, item.sessionId};
-            index.items.insert_or_assign(std::move(key), std::move(item));
-        } catch (DecodeError& error) {
-            error.insideIndex(at);
-            throw;
-        }
-        ++at;
-    });
-    return index;
-}
 
 void layStatus(const SessionMap<StatusEvent>& statuses, const SessionKey& key, SessionItem& item) {
     auto heard = statuses.find(key);
@@ -73,27 +54,127 @@ HeldSessions heldSessions(const SessionMap<SessionItem>& entries, const QUuid& s
     return held;
 }
 
-IndexChanges compareIndex(SessionIndex reply, const HeldSessions& held) {
-    auto& listed = reply.items;
-    IndexChanges changes;
-    for (const auto* entry : held.entries) {
-        const auto& [key, item] = *entry;
-        auto replied = listed.find(SessionKeyView{unnamed, key.id});
-        if (replied == listed.end()) {
-            if (!isTrue(item.archived)) changes.gone.push_back(key);
-            continue;
+namespace {
+
+template <HasFields T>
+bool readsAs(const Reader& object, const T& held);
+
+// Whether a JSON value reads as exactly `held` by the wire rules, without building anything. Whatever does
+// not match (a wrong type included) is read in full, which fails where a read of it fails.
+template <typename T>
+bool readsAs(const Value& value, const T& held) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return value.kind() == JSON::Kind::string && value.toStringView() == held;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value.kind() == JSON::Kind::boolean && value.toBool() == held;
+    } else if constexpr (HasFields<T>) {
+        return value.kind() == JSON::Kind::object && readsAs(Reader(value), held);
+    } else {
+        try {
+            return readValue<T>(value) == held;
+        } catch (const DecodeError&) {
+            return false;
         }
-        if (!held.statuses.empty()) layStatus(held.statuses, key, replied->second);
-        if (replied->second == item) listed.erase(replied);
     }
-    // What is left is new or changed. Each entry moves over whole; its key's hash changes with the server.
-    changes.fresh.reserve(listed.size());
-    while (!listed.empty()) {
-        auto node = listed.extract(listed.begin());
-        node.key().server = held.server;
-        if (!held.deleted.empty() && held.deleted.contains(node.key())) continue;
-        if (!held.statuses.empty()) layStatus(held.statuses, node.key(), node.mapped());
-        changes.fresh.insert(std::move(node));
+}
+
+template <HasFields T>
+bool readsAs(const Reader& object, const T& held) {
+    return std::apply(
+        [&](const auto&... fields) {
+            auto fieldReadsAs = [&](const auto& field) {
+                const auto& member = field.of(held);
+                using Member = std::remove_cvref_t<decltype(member)>;
+                const std::optional<Value> found = object.find(field.key);
+                if constexpr (detail::WireOptional<Member>::value) {
+                    if (!found || found->isNull()) return !member;
+                    return bool(member) && readsAs(*found, *member);
+                } else {
+                    return found && !found->isNull() && readsAs(*found, member);
+                }
+            };
+            return (fieldReadsAs(fields) && ...);
+        },
+        T::fields());
+}
+
+// Whether laying the heard status over the held item leaves it as it is.
+bool laidAlready(const SessionMap<StatusEvent>& statuses, const SessionKeyView& key,
+                 const SessionItem& item) {
+    if (statuses.empty()) return true;
+    auto heard = statuses.find(key);
+    if (heard == statuses.end() || !heard->second.modified || earlier(*heard->second.modified, item.modified))
+        return true;
+    return item.status == heard->second.status && item.modified == *heard->second.modified;
+}
+
+}  // namespace
+
+IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
+    std::unordered_map<std::string_view, std::size_t> heldAt;
+    heldAt.reserve(held.entries.size());
+    for (std::size_t at = 0; at < held.entries.size(); ++at) heldAt.emplace(held.entries[at]->first.id, at);
+    std::vector<bool> listed(held.entries.size());
+    IndexChanges changes;
+    auto& fresh = changes.fresh;
+
+    auto readItem = [&](const Value& element) {
+        const Reader object(element);
+        const std::pair<const SessionKey, SessionItem>* was = nullptr;
+        if (auto id = object.find("sessionId"); id && id->kind() == JSON::Kind::string) {
+            if (auto at = heldAt.find(id->toStringView()); at != heldAt.end()) {
+                was = held.entries[at->second];
+                const SessionKeyView key{held.server, was->first.id};
+                if (laidAlready(held.statuses, key, was->second) && readsAs(object, was->second)) {
+                    listed[at->second] = true;
+                    if (!fresh.empty()) fresh.erase(SessionKey{held.server, was->first.id});
+                    return;
+                }
+                listed[at->second] = true;
+            }
+        }
+        SessionItem item = SessionItem::read(object);
+        if (!usableSessionId(item.sessionId)) return;
+        SessionKey key{held.server, item.sessionId};
+        if (!held.deleted.empty() && held.deleted.contains(key)) return;
+        if (!held.statuses.empty()) layStatus(held.statuses, key, item);
+        if (was && item == was->second) {
+            fresh.erase(key);
+            return;
+        }
+        fresh.insert_or_assign(std::move(key), std::move(item));
+    };
+    auto readReply = [&](const Value& root) {
+        const Reader reply(root);
+        if (std::optional<Value> err = reply.find("err"); err && !err->isNull())
+            throw VornError(err->toJSON().message());
+        const std::optional<Value> list = reply.find("ok");
+        if (!list) throwMissing("ok");
+        try {
+            std::size_t at = 0;
+            list->forEachElement([&](const Value& element) {
+                try {
+                    readItem(element);
+                } catch (DecodeError& error) {
+                    error.insideIndex(at);
+                    throw;
+                }
+                ++at;
+            });
+        } catch (DecodeError& error) {
+            error.insideKey("ok");
+            throw;
+        }
+    };
+    const char* data = frame.constData();
+    const std::size_t size = std::size_t(frame.size());
+    detail::withParsed(
+        data, size, detail::hasPadding(frame), &readReply,
+        [](void* read, const Value& root) { (*static_cast<decltype(readReply)*>(read))(root); }, &frame);
+
+    for (std::size_t at = 0; at < held.entries.size(); ++at) {
+        const auto& [key, item] = *held.entries[at];
+        if (!listed[at] && !isTrue(item.archived)) changes.gone.push_back(key);
     }
     return changes;
 }

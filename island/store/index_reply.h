@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <functional>
 #include <vector>
 
@@ -8,16 +9,6 @@
 #include "island/store/keyed.h"
 
 namespace island {
-
-// One server's session index as a `list_session_index_items` reply lists it, already in the form the
-// Store's `items` hold: it is read on the worker thread that decodes the reply, so that applying it on the
-// main thread moves its entries in instead of allocating them. Its keys name no server until it is compared
-// (`compareIndex` fills it in). When the reply lists a session twice, the later entry counts.
-struct SessionIndex {
-    SessionMap<SessionItem> items;
-
-    static SessionIndex read(const Value& list);
-};
 
 // Gives the item the last status heard for it, when that is not older than the item's (compared as text:
 // the event wins a tie). Doing it twice changes nothing more.
@@ -46,9 +37,13 @@ struct IndexChanges {
     std::vector<SessionKey> gone;
 };
 
-// Compares a reply with the sessions the index held (on a worker thread). Replied sessions alike to the held
-// ones are freed here, so an unchanged index costs the main thread nothing per session.
-IndexChanges compareIndex(SessionIndex reply, const HeldSessions& held);
+// Reads a `list_session_index_items` reply frame against the sessions the index held (on a worker thread),
+// as `decodeReply` would read it: a non-null "err" throws VornError, an item that does not read throws
+// DecodeError and fails the whole reply, an id holding U+FFFD is left out, and when the reply lists a
+// session twice the later entry counts. A listed session that reads as exactly what the index holds (its
+// heard status laid over it changing nothing) is compared where it stands in the message and never built,
+// so a re-read of an unchanged index allocates nothing per session; the main thread gets only what differs.
+IndexChanges compareIndex(QByteArray frame, const HeldSessions& held);
 
 // Puts what a comparison found into the server's entries of the index (`items`), in place. Sessions `touched` since the read began (an event
 // told of them after the reply was taken) keep what the events made of them; a touched session that the

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "island/protocol/frames.h"
+#include "island/protocol/writer.h"
 #include "island/store/session_items.h"
 
 namespace island {
@@ -22,10 +26,15 @@ SessionItem session(const std::string& id, const std::string& title = "T") {
     return item;
 }
 
-SessionIndex reply(const std::vector<SessionItem>& items) {
-    SessionIndex index;
-    for (const auto& item : items) index.items.insert_or_assign(SessionKey{QUuid(), item.sessionId}, item);
-    return index;
+QByteArray frame(const std::string& text) {
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// A `list_session_index_items` reply frame listing these sessions.
+QByteArray reply(const std::vector<SessionItem>& items) {
+    std::string out = R"({"id":1,"ok":[)";
+    for (std::size_t at = 0; at < items.size(); ++at) out += (at > 0 ? "," : "") + encode(items[at]);
+    return frame(out + "]}");
 }
 
 SessionKey key(const std::string& id, const QUuid& server = home) {
@@ -130,6 +139,109 @@ TEST(IndexReply, ComparingOnAWorkerAndApplyingKeepsTheIndexAsTheReplyAndTheEvent
         EXPECT_EQ(titles(items), expected);
         for (const auto& [k, item] : items) EXPECT_EQ(k.id, item.sessionId);
     }
+}
+
+// What the plain reader makes of the reply, compared with the held sessions: the sessions that are new or
+// differ, by id (the later of two listings counting), and those held that it does not list.
+std::pair<std::map<std::string, SessionItem>, std::set<std::string>> readInFull(
+    const QByteArray& bytes, const SessionMap<SessionItem>& held) {
+    std::map<std::string, SessionItem> listed;
+    for (auto& item : decode<Reply<std::vector<SessionItem>>>(bytes.toStdString()).ok) {
+        if (usableSessionId(item.sessionId)) listed.insert_or_assign(item.sessionId, item);
+    }
+    std::map<std::string, SessionItem> fresh;
+    for (const auto& [id, item] : listed) {
+        auto was = held.find(key(id));
+        if (was == held.end() || !(was->second == item)) fresh.emplace(id, item);
+    }
+    std::set<std::string> gone;
+    for (const auto& [k, item] : held) {
+        if (!listed.contains(k.id)) gone.insert(k.id);
+    }
+    return {fresh, gone};
+}
+
+TEST(IndexReply, AReplyIsReadAgainstTheHeldSessionsAsTheReaderReadsIt) {
+    SessionItem full = session("full", "Full");
+    full.harness = "codex";
+    full.effort = "high";
+    full.fast = false;
+    full.branch = "main";
+    full.pinned = true;
+    full.need = Need{"Pick one", "2026-01-01T10:00:00Z"};
+    full.routineRun = "r1";
+    SessionMap<SessionItem> held;
+    for (const auto& item : {session("a", "A"), session("b", "B"), full})
+        held.emplace(key(item.sessionId), item);
+    const std::string a = encode(session("a", "A"));
+    const std::string a2 = encode(session("a", "A2"));
+    const std::string b = encode(session("b", "B"));
+    const std::string f = encode(full);
+    auto with = [](std::string item, const std::string& member) {
+        item.pop_back();
+        return item + "," + member + "}";
+    };
+    auto ok = [](const std::vector<std::string>& items) {
+        std::string out = R"({"id":3,"ok":[)";
+        for (std::size_t at = 0; at < items.size(); ++at) out += (at > 0 ? "," : "") + items[at];
+        return out + "]}";
+    };
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"alike", ok({a, b, f})},
+        {"keys of its own and nulls for absent ones", ok({with(a, R"("extra":[1,2],"effort":null)"), b, f})},
+        {"a flag false where absent", ok({with(a, R"("pinned":false)"), b, f})},
+        {"a nested value that differs", ok({a, b, with(f, R"("need":{"text":"Pick two","at":"x"})")})},
+        {"a changed title, then as held: the later counts", ok({a2, b, a, f})},
+        {"as held, then changed: the later counts", ok({a, b, a2, f})},
+        {"new, listed twice", ok({a, encode(session("n", "N1")), encode(session("n", "N2"))})},
+        {"an id holding U+FFFD", ok({a, b, f, encode(session("x\ufffd"))})},
+        {"none", ok({})},
+        {"escaped text alike",
+         ok({R"({"sessionId":"a","harness":"","cwd":"","projectPath":"","title":"\u0041",)"
+             R"("model":"","permissionMode":"","status":"completed",)"
+             R"("modified":"2026-01-01T10:00:00Z"})",
+             b, f})},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const auto [fresh, gone] = readInFull(frame(text), held);
+        auto changes = compareIndex(frame(text), heldSessions(held, home, {}, {}));
+        std::map<std::string, SessionItem> got;
+        for (const auto& [k, item] : changes.fresh) {
+            EXPECT_EQ(k.server, home);
+            got.emplace(k.id, item);
+        }
+        EXPECT_EQ(got, fresh);
+        std::set<std::string> gotGone;
+        for (const auto& k : changes.gone) gotGone.insert(k.id);
+        EXPECT_EQ(gotGone, gone);
+    }
+}
+
+TEST(IndexReply, AReplyThatDoesNotReadFailsWhateverTheHeldSessionsAre) {
+    SessionMap<SessionItem> held;
+    held.emplace(key("a"), session("a"));
+    const std::string a = encode(session("a"));
+    auto broken = a;
+    broken.insert(broken.size() - 1, R"(,"fast":1)");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"id":1,"ok":[)" + a + "," + broken + "]}", "ok[1].fast"},
+        {R"({"id":1,"ok":[{"sessionId":"a"}]})", "ok[0].harness"},
+        {R"({"id":1,"ok":null})", "ok"},
+        {R"({"id":1})", "ok"},
+    };
+    for (const auto& [text, path] : cases) {
+        SCOPED_TRACE(text);
+        try {
+            compareIndex(frame(text), heldSessions(held, home, {}, {}));
+            ADD_FAILURE() << "read";
+        } catch (const DecodeError& error) {
+            EXPECT_EQ(error.path(), path);
+        }
+    }
+    EXPECT_THROW(
+        compareIndex(frame(R"({"id":1,"err":"Index unavailable"})"), heldSessions(held, home, {}, {})),
+        VornError);
 }
 
 TEST(IndexReply, AServersFirstIndexTakesTheWholeMapWhateverOtherServersHold) {

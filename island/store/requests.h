@@ -80,7 +80,8 @@ struct Agent {
 struct ListSessionIndexItems {
     static constexpr auto cmd = "list_session_index_items";
     static constexpr Duration timeout = usualTimeout;
-    using Reply = SessionIndex;
+    // The reply frame as it came: it is read against the sessions the index holds (`compareIndex`).
+    using Reply = QByteArray;
     JSON::Object args() const { return {{"archived", false}}; }
 };
 

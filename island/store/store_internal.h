@@ -89,15 +89,20 @@ QCoro::Task<typename R::Reply> call(std::shared_ptr<const bool> alive, std::shar
         throw;
     }
     if (!*alive) throw StoreGone{};
-    try {
-        T value = co_await decodeReply<T>(std::move(bytes));
-        if (!*alive) throw StoreGone{};
-        co_return value;
-    } catch (const StoreGone&) {
-        throw;
-    } catch (...) {
-        if (!*alive) throw StoreGone{};
-        throw;
+    // A request whose reply is read with what only its caller has (see ListSessionIndexItems) gets the frame.
+    if constexpr (std::is_same_v<T, QByteArray>) {
+        co_return bytes;
+    } else {
+        try {
+            T value = co_await decodeReply<T>(std::move(bytes));
+            if (!*alive) throw StoreGone{};
+            co_return value;
+        } catch (const StoreGone&) {
+            throw;
+        } catch (...) {
+            if (!*alive) throw StoreGone{};
+            throw;
+        }
     }
 }
 
