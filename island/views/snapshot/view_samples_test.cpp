@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <cstdlib>
@@ -30,6 +31,8 @@ TEST_P(ViewSampleTest, LooksLikeItsReferenceImage) {
     const QString name = QString::fromUtf8(sample.name.data(), sample.name.size());
     const QString file = QDir(VORN_SNAPSHOT_REFERENCE).filePath(name + ".png");
     const QImage drawn = ui::snapshot::renderSample(sample, 2).convertToFormat(QImage::Format_ARGB32);
+    // Views free some of their state on the next turn of the event loop (the lens's backdrop): let it run.
+    QCoreApplication::processEvents();
     const QImage reference = QImage(file).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(reference.isNull()) << "no reference image " << file.toStdString()
                                      << "; draw them with scripts/redraw-view-snapshots and look at them";
