@@ -28,6 +28,17 @@ struct Cursor {
         at += count;
         return true;
     }
+    // The digits of a second's fraction, at least one; digits past nanoseconds add nothing.
+    bool fraction(nanoseconds& value) {
+        int scale = 100'000'000, digit, count = 0;
+        value = nanoseconds(0);
+        while (digits(1, digit)) {
+            value += nanoseconds(digit * scale);
+            scale /= 10;
+            ++count;
+        }
+        return count > 0;
+    }
     bool literal(char c) {
         if (at >= text.size() || text[at] != c) return false;
         ++at;
@@ -56,15 +67,7 @@ std::optional<WallTime> parseInternetDateTime(std::string_view text) {
         return std::nullopt;
     }
     nanoseconds fraction{0};
-    if (c.literal('.')) {
-        int scale = 100'000'000, digit, count = 0;
-        while (c.digits(1, digit)) {
-            fraction += nanoseconds(digit * scale);  // digits past nanoseconds add nothing
-            scale /= 10;
-            ++count;
-        }
-        if (count == 0) return std::nullopt;
-    }
+    if (c.literal('.') && !c.fraction(fraction)) return std::nullopt;
     seconds offset{0};
     if (!c.literal('Z')) {
         int sign = c.literal('+') ? 1 : c.literal('-') ? -1 : 0;
@@ -106,15 +109,7 @@ std::optional<WallTime> readDate(std::string_view text) {
         second = 0;
     }
     nanoseconds fraction{0};
-    if (c.literal('.') || c.literal(',')) {
-        int scale = 100'000'000, digit, count = 0;
-        while (c.digits(1, digit)) {
-            fraction += nanoseconds(digit * scale);  // digits past nanoseconds add nothing
-            scale /= 10;
-            ++count;
-        }
-        if (count == 0) return std::nullopt;
-    }
+    if ((c.literal('.') || c.literal(',')) && !c.fraction(fraction)) return std::nullopt;
     seconds offset{0};
     if (!(c.literal('Z') || c.literal('z')) && !c.done()) {
         const int sign = c.literal('+') ? 1 : c.literal('-') ? -1 : 0;
