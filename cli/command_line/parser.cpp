@@ -8,6 +8,7 @@
 #include "cli/command_line/cli_error.h"
 #include "cli/command_line/help.h"
 #include "cli/command_line/suggest.h"
+#include "cli/support/number_text.h"
 #include "cli/support/utf8.h"
 
 namespace cli {
@@ -19,8 +20,7 @@ bool starts_with(const std::string& word, std::string_view prefix) {
 
 bool looks_like_number(const std::string& word) {
     double number = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
-    return error == std::errc{} && end == word.data() + word.size();
+    return read_double(word, number) == std::errc{};
 }
 
 StyledText quoted(const std::string& text, Style style) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cli/support/number_text.h"
 #include "cli/support/utf8.h"
 
 namespace cli {
@@ -203,8 +204,7 @@ Json JsonReader::read_number() {
         }
     }
     double value = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error == std::errc::result_out_of_range) {
+    if (read_double(number, value) == std::errc::result_out_of_range) {
         // Either too large for a double, which is an error, or so small that it rounds to zero.
         auto e = number.find_first_of("eE");
         bool huge = e == std::string_view::npos || number[e + 1] != '-';

@@ -1,5 +1,9 @@
 #include "cli/support/number_text.h"
 
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -18,20 +22,29 @@ struct Decimal {
 };
 
 Decimal decompose(double value) {
+    // fmt's plain "{}" spells a double with the fewest digits that read back, in either notation.
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    const auto written = fmt::format_to_n(buffer, sizeof buffer, "{}", value);
+    std::string_view text(buffer, static_cast<std::size_t>(written.out - buffer));
     Decimal decimal;
     if (!text.empty() && text.front() == '-') {
         decimal.negative = true;
         text.remove_prefix(1);
     }
-    auto e = text.find('e');
-    for (char c : text.substr(0, e)) {
+    const auto e = text.find('e');
+    const std::string_view mantissa = text.substr(0, e);
+    const int exponent = e == std::string_view::npos ? 0 : std::atoi(std::string(text.substr(e + 1)).c_str());
+    const auto dot = mantissa.find('.');
+    for (char c : mantissa) {
         if (c != '.') decimal.digits.push_back(c);
     }
-    int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-    decimal.point = exponent + 1;
+    decimal.point = static_cast<int>(dot == std::string_view::npos ? mantissa.size() : dot) + exponent;
+    // 0.0012 and 1200 are the digits 12 with the point moved.
+    const auto first = decimal.digits.find_first_not_of('0');
+    if (first == std::string::npos) return {decimal.negative, "0", 1};
+    decimal.digits.erase(0, first);
+    decimal.point -= static_cast<int>(first);
+    decimal.digits.erase(decimal.digits.find_last_not_of('0') + 1);
     return decimal;
 }
 
@@ -104,20 +117,34 @@ std::optional<std::int64_t> read_signed(std::string_view text, std::int64_t min,
     return value;
 }
 
+std::errc read_double(std::string_view text, double& value) {
+    // strtod reads more than from_chars does: leading blanks, a "+", hexadecimal.
+    const std::size_t sign = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (text.size() == sign || text[sign] == '+' || std::isspace(static_cast<unsigned char>(text[sign])) ||
+        (text.substr(sign, 2) == "0x" || text.substr(sign, 2) == "0X")) {
+        return std::errc::invalid_argument;
+    }
+    const std::string whole(text);  // strtod wants the end marked
+    char* end = nullptr;
+    errno = 0;
+    const double read = std::strtod(whole.c_str(), &end);
+    if (end != whole.c_str() + whole.size()) return std::errc::invalid_argument;
+    value = read;
+    // strtod also flags a subnormal result, which from_chars reads as the number it is.
+    const bool outside = errno == ERANGE && (std::isinf(read) || read == 0);
+    return outside ? std::errc::result_out_of_range : std::errc();
+}
+
 std::optional<double> read_float(std::string_view text) {
-    // from_chars takes no "+", and would read a second sign after one.
+    // A "+" is taken here, once, where from_chars-style reading takes none.
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
     }
-    if (text.empty()) return std::nullopt;
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const std::errc error = read_double(text, value);
     // Out of range is still a number: it reads as an infinity or zero, as the standard spelling says.
-    if (error == std::errc::result_out_of_range && end == text.data() + text.size()) {
-        return std::strtod(std::string(text).c_str(), nullptr);
-    }
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (error != std::errc() && error != std::errc::result_out_of_range) return std::nullopt;
     return value;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace cli {
 
@@ -25,6 +26,11 @@ std::string plain_float_text(double value);
 std::optional<std::uint64_t> read_unsigned(std::string_view text, std::uint64_t max);
 // Signed: the same with an optional "-" instead.
 std::optional<std::int64_t> read_signed(std::string_view text, std::int64_t min, std::int64_t max);
+// The whole text as a double, read as std::from_chars reads one (an optional "-", no "+", blanks or
+// hexadecimal; "inf", "nan" in any case). result_out_of_range where the magnitude is past the largest double
+// or rounds to zero, with `value` then the infinity or the zero it comes to. std::from_chars
+// itself is not used for doubles: it links libm into the tool, one more library every start loads.
+std::errc read_double(std::string_view text, double& value);
 // Floating point: decimal with optional sign, fraction and exponent, or "inf", "infinity", "nan" in any
 // case.
 std::optional<double> read_float(std::string_view text);
