@@ -7,6 +7,7 @@
 
 #include "island/composer/composer_calls.h"
 #include "island/platform/defaults.h"
+#include "island/platform/small_file.h"
 #include "island/protocol/picks.h"
 
 namespace island {
@@ -316,7 +317,8 @@ bool Composer::isImage(const std::string& path) {
     const QFileInfo info(QString::fromStdString(path));
     static const std::set<QString> images{"png", "jpg", "jpeg", "gif", "webp"};
     if (!images.contains(info.suffix().toLower())) return false;
-    if (!info.exists() || !info.isFile()) return false;
+    // Only a regular file that opens for reading: a FIFO or a device named like a picture is no image.
+    if (!isReadableRegularFile(info.filePath())) return false;
     return info.size() < 5'242'881;
 }
 

@@ -1,4 +1,6 @@
 // The Composer's state, settings and small rules, and the target list with its keys.
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -192,6 +194,13 @@ TEST(ComposerRules, ImagesAreSmallFilesOfImageTypes) {
         {file("noext", 10), false},       {dir.filePath("missing.png").toStdString(), false},
         {file("e.JpEg", 10), true},
     };
+    // Named like pictures but no regular files: a FIFO, a socket and a device are never images.
+    const std::string fifo = dir.filePath("pipe.png").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.filePath("zero.png").toStdString();
+    ASSERT_TRUE(QFile::link("/dev/zero", QString::fromStdString(zero)));
+    EXPECT_FALSE(Composer::isImage(fifo));
+    EXPECT_FALSE(Composer::isImage(zero));
     for (const auto& c : cases) EXPECT_EQ(Composer::isImage(c.path), c.image) << c.path;
 }
 

@@ -1,8 +1,14 @@
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
+#include <cerrno>
+#include <cstring>
 
 #include "island/connection/connection.h"
 #include "island/connection/http.h"
+#include "island/platform/small_file.h"
 #include "island/protocol/vorn_error.h"
 
 namespace island {
@@ -33,9 +39,19 @@ QCoro::Task<std::string> Connection::upload(QString file, std::string name) {
     // Qt would otherwise label the bytes as a form; they are the file as it is.
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
 
-    auto* body = new QFile(file);
-    if (!body->open(QIODevice::ReadOnly)) {
+    // Only a regular file is sent: a FIFO would hold the island up and a device such as /dev/zero would
+    // be sent without end.
+    const int fd = openRegularFile(file);
+    if (fd < 0) {
+        const int error = errno;
+        const std::string shown = QFileInfo(file).fileName().toStdString();
+        if (error == EINVAL || error == ENXIO) throw VornError(shown + " is not a regular file");
+        throw VornError(shown + ": " + std::strerror(error));
+    }
+    auto* body = new QFile;
+    if (!body->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         const std::string failure = body->errorString().toStdString();
+        ::close(fd);
         delete body;
         throw VornError(failure);
     }

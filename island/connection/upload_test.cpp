@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <memory>
@@ -106,6 +107,23 @@ TEST_F(UploadTest, RefusalsAndFailuresHaveTheirTexts) {
     const auto missing = upload(link, "missing.png").second;
     ASSERT_TRUE(missing);
     EXPECT_FALSE(missing->empty());
+}
+
+// A FIFO would hold the island up waiting for a writer, and /dev/zero would be sent without end: only a
+// regular file is sent, and nothing reaches the server for anything else.
+TEST_F(UploadTest, OnlyARegularFileIsSent) {
+    server.onHttp("/upload", FakeServer::HttpAnswer{200, "ok"});
+    Connection link(QUuid::createUuid(), server.address(), "secret", clock);
+    const QString fifo = folder.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    for (const QString& path : {fifo, QString("/dev/zero"), folder.path()}) {
+        file = path;
+        const auto [text, error] = upload(link, "a.png");
+        EXPECT_FALSE(text) << path.toStdString();
+        ASSERT_TRUE(error) << path.toStdString();
+        EXPECT_TRUE(error->ends_with(" is not a regular file")) << *error;
+    }
+    EXPECT_TRUE(server.httpRequests().empty());
 }
 
 TEST_F(UploadTest, AnAnswerLongerThanAPathCouldBeFails) {

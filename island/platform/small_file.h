@@ -20,6 +20,14 @@ enum class Links { follow, refuse };
 // without waiting, so a FIFO put in a file's place never holds the caller up.
 std::optional<SmallFile> readSmallFile(const QString& path, qint64 limit, Links links = Links::follow);
 
+// Opens a regular file for reading and answers its descriptor (close-on-exec, blocking), or -1 with `errno`
+// set: EINVAL when the path names something other than a regular file (a FIFO, a socket, a device, a
+// folder). The open itself never waits, so a FIFO in a file's place is refused rather than waited on.
+int openRegularFile(const QString& path);
+
+// Whether `path` names a regular file that this process can open for reading (links followed).
+bool isReadableRegularFile(const QString& path);
+
 // Replaces the file at `path` with `bytes` through a temporary beside it renamed into place: a symbolic link
 // at `path` is replaced itself, never written through. Answers whether it worked.
 bool replaceFile(const QString& path, const QByteArray& bytes);

@@ -1,7 +1,11 @@
 #include "island/platform/small_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +66,45 @@ TEST_F(SmallFileTest, LinksAreFollowedOnlyWhenAllowed) {
     ASSERT_TRUE(readSmallFile(path("link"), 64, Links::follow));
     EXPECT_EQ(readSmallFile(path("link"), 64, Links::follow)->bytes, "text");
     EXPECT_EQ(readSmallFile(path("link"), 64, Links::refuse), std::nullopt);
+}
+
+// Dropped or attached files are taken only when they are regular files that can be read: a FIFO would
+// hold the reader up for ever, a device such as /dev/zero never ends, a socket cannot be opened.
+TEST_F(SmallFileTest, OnlyReadableRegularFilesOpen) {
+    write("file.png", "png");
+    ASSERT_TRUE(QFile::link(path("file.png"), path("link.png")));
+    ASSERT_EQ(::mkfifo(path("fifo.png").toUtf8().constData(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = path("socket.png").toUtf8();
+    ASSERT_LT(size_t(socketPath.size()), sizeof(address.sun_path));
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    QDir().mkpath(path("folder.png"));
+    struct Case {
+        QString path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {path("file.png"), true},     {path("link.png"), true}, {path("fifo.png"), false},
+        {path("socket.png"), false},  {"/dev/zero", false},     {path("folder.png"), false},
+        {path("missing.png"), false},
+    };
+    for (const auto& c : cases) {
+        const int fd = openRegularFile(c.path);
+        const int error = errno;
+        EXPECT_EQ(isReadableRegularFile(c.path), c.opens) << c.path.toStdString();
+        EXPECT_EQ(fd >= 0, c.opens) << c.path.toStdString();
+        if (fd >= 0) {
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "reads of the opened file wait as usual";
+            ::close(fd);
+        } else if (c.path != path("missing.png")) {
+            EXPECT_EQ(error, c.path == path("socket.png") ? ENXIO : EINVAL) << c.path.toStdString();
+        }
+    }
+    ::close(listener);
 }
 
 TEST_F(SmallFileTest, ReplacingAFileReplacesALinkInItsPlaceAndNotItsTarget) {
