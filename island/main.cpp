@@ -162,10 +162,11 @@ int main(int argc, char** argv) {
             // Only the targeted session's transcript stays loaded while the island is hidden.
             store->dropTranscripts(c.target() ? c.target()->session : std::nullopt);
         };
-        hooks.islandView = [&c, &store, &defaults] {
+        hooks.islandView = [&c, &store, &defaults, &quitting] {
             island::views::IslandViewOptions options{
                 .tapKey = defaults.string(island::keys::key).value_or(QString()),
-                .captureHint = std::nullopt};
+                .captureHint = std::nullopt,
+                .quit = [&quitting] { quitting.requestQuit(); }};
             if (auto spec = island::captureKeyFrom(defaults.string(island::keys::captureKey))) {
                 if (auto keysym = island::keysymForKeyCode(spec->key)) {
                     options.captureHint = island::views::hotKeySign(*keysym, spec->mods);

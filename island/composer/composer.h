@@ -255,6 +255,10 @@ class Composer : public QObject {
     // The models to offer: the primary ones, and the model in effect.
     std::vector<Model> shortlist() const;
     std::string checkoutLabel(const Checkout& checkout, bool fullPath) const;
+    // The checkout of the group used last (the latest `lastSelected`); none for an empty group.
+    static std::optional<Checkout> lastUsedCheckout(const std::vector<Checkout>& list);
+    // What groups checkouts into one project: the remote, else the checkout itself.
+    static std::string groupKey(const Checkout& checkout);
     // Picks a project and tells its server it was used now.
     void pickCheckout(const Checkout& checkout);
     void pickModel(const std::string& id);
@@ -388,8 +392,6 @@ class Composer : public QObject {
     bool place(const Outcome& outcome);
     void notifyApp(std::string cmd);
     QCoro::Task<> settlePicks();
-    static std::optional<Checkout> lastUsedCheckout(const std::vector<Checkout>& list);
-    static std::string groupKey(const Checkout& checkout);
     void scheduleAsks();
     void asksChanged();
     // Answers the card the user gave the answer on; nothing is sent once that card is no longer waiting.

@@ -22,6 +22,9 @@ struct CardState {
     ui::State<bool> orbHovered;
     ui::State<bool> pillHovered;
     ui::State<std::optional<double>> rowsHeight;
+    ui::State<bool> dropping;
+    ui::State<int> pulses;
+    ui::State<bool> grows;
     ui::Namespace orbSpace;
 
     // Dictation is starting or recording.

@@ -7,6 +7,7 @@
 #include "island/views/draft/draft_rows.h"
 #include "island/views/draft/row_views.h"
 #include "island/views/key_signs.h"
+#include "island/views/menus/new_session_bar.h"
 #include "island/views/rows/notch_rows.h"
 
 namespace island::views::card {
@@ -281,7 +282,7 @@ ui::View draft(const CardState& card) {
                   recording));
         // The transcript takes its place under the header once it is built.
     }
-    // The new-task bar takes its place for a new task once it is built.
+    if (target && target->isNew()) items.push_back(fades(NewSessionBar(composer), recording));
 
     const bool rowsShown = recording ? card.rowsHeight->has_value() : !composer.rows().empty();
     if (rowsShown) items.push_back(rowsArea(card));

@@ -6,6 +6,9 @@
 #include "island/views/card/card_state.h"
 #include "island/views/card/notch_shape.h"
 #include "island/views/card/recording_bar.h"
+#include "island/views/list/session_list.h"
+#include "island/views/menus/card_menu.h"
+#include "island/views/menus/new_session_bar.h"
 #include "island/views/style.h"
 
 namespace island::views {
@@ -40,16 +43,22 @@ ui::View cardFace(const CardState& card) {
     const bool atNotch = composer.placement() == Placement::notch;
     const bool spill = card.recording() && card.expanded();
     const auto hovered = card.cardHovered;
-    return CardFace({.content = cardContent(card),
-                     .atNotch = atNotch,
-                     .notchHeight = atNotch ? composer.notchHeight() : 0,
-                     .recordingExpanded = spill,
-                     .denied = composer.sent() && composer.sentLabel() == "Denied",
-                     .dropping = false,
-                     .viewer = std::nullopt,
-                     .hovered = [hovered](bool inside) { hovered.set(inside); }})
-        .anchorPreference<CardArea>(
-            [atNotch](const ui::Anchor& anchor) { return cardArea(anchor.rootFrame, atNotch); });
+    ui::View face = CardFace({.content = cardContent(card),
+                              .atNotch = atNotch,
+                              .notchHeight = atNotch ? composer.notchHeight() : 0,
+                              .recordingExpanded = spill,
+                              .denied = composer.sent() && composer.sentLabel() == "Denied",
+                              .dropping = *card.dropping,
+                              .viewer = std::nullopt,
+                              .hovered = [hovered](bool inside) { hovered.set(inside); }})
+                        .anchorPreference<CardArea>([atNotch](const ui::Anchor& anchor) {
+                            return cardArea(anchor.rootFrame, atNotch);
+                        });
+    return composerCard(face, {.composer = card.composer,
+                               .store = card.store,
+                               .dropping = card.dropping,
+                               .pulse = {.grows = card.grows, .pulses = card.pulses},
+                               .quit = card.options.quit});
 }
 
 }  // namespace
@@ -87,6 +96,9 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
             .orbHovered = context.state(false),
             .pillHovered = context.state(false),
             .rowsHeight = context.state(std::optional<double>()),
+            .dropping = context.state(false),
+            .pulses = context.state(0),
+            .grows = context.state(true),
             .orbSpace = *context.state(ui::Namespace::make()),
         };
         const bool atNotch = composer.placement() == Placement::notch;
@@ -95,7 +107,10 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
         const bool shown = composer.shown();
         const ui::Animation change = ui::Animation::spring(0.25, 0.85);
 
-        ui::View root = ui::VStack({.spacing = 8}, {card::cardFace(card)});
+        ui::View farSide;
+        if (composer.listShown() && !composer.ask()) farSide = SessionList(composer, store, card.focus);
+        ui::View root = atNotch ? ui::VStack({.spacing = 8}, {card::cardFace(card), farSide})
+                                : ui::VStack({.spacing = 8}, {farSide, card::cardFace(card)});
         if (!fits) root = root.frame({.width = cardWidth});
         root = root.fixedSize(fits, true)
                    .scaleEffect(shown ? 1 : 0.5, atNotch ? ui::UnitPoint::top : ui::UnitPoint::bottom)
@@ -109,7 +124,8 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
                    .animation(change, fits)
                    .animation(change, composer.transcript())
                    .animation(change, composer.drawHint())
-                   .animation(ui::Animation::spring(0.3, 0.8), *card.cardHovered)
+                   .animation(ui::Animation::spring(0.3, 0.8), *card.cardHovered);
+        root = withDropMenus(root, composer, !atNotch)
                    .colorScheme(ui::ColorScheme::dark)
                    .environment<ui::MotionPaused>(!composer.onScreen());
 

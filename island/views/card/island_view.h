@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "island/composer/composer.h"
@@ -15,6 +16,8 @@ struct IslandViewOptions {
     QString tapKey;
     // The capture key as the user presses it ("Ctrl+Shift+2"); none while capturing has no key.
     std::optional<QString> captureHint;
+    // Quits the island through the shell, which cancels a running dictation first.
+    std::function<void()> quit = [] {};
 };
 
 // The root view of the island panel: the card that hangs from the top of the screen (or sits above its

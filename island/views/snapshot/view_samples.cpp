@@ -3,10 +3,16 @@
 #include <QString>
 
 #include "island/orbs/orb_views.h"
+#include "island/ui/scroll.h"
 #include "island/views/card/card_face.h"
 #include "island/views/card/notch_shape.h"
 #include "island/views/card/recording_bar.h"
 #include "island/views/draft/row_views.h"
+#include "island/views/list/session_list.h"
+#include "island/views/menus/agent_glyph.h"
+#include "island/views/menus/menu_layout.h"
+#include "island/views/menus/menu_views.h"
+#include "island/views/menus/new_session_bar.h"
 #include "island/views/rows/notch_rows.h"
 
 namespace island::views::snapshot {
@@ -202,6 +208,139 @@ ui::View draftRows() {
         .background(ui::Color::black());
 }
 
+ui::View taskList() {
+    const struct {
+        const char* title;
+        const char* project;
+        Marks marks;
+    } tasks[] = {
+        {"Waiting on an answer", "vorn", marks(true, false, false)},
+        {"Working on the parser", "island", marks(false, false, true)},
+        {"Finished, not read yet", "vorn", marks(false, true, false)},
+        {"Checks running", "island", marks(false, false, false, pullRequest("OPEN", false, "RUNNING"))},
+        {"Merged branch", "cli", marks(false, false, false, pullRequest("MERGED", false, "PASSING"))},
+        {"Rows below the area are not drawn", "cli", marks(false, false, false)},
+    };
+    std::vector<ui::View> rows;
+    int index = 0;
+    for (const auto& task : tasks) {
+        rows.push_back(SessionRow({.title = task.title,
+                                   .project = task.project,
+                                   .marks = task.marks,
+                                   .selected = index++ == 2,
+                                   .bot = std::nullopt})
+                           .padding(ui::Edges::bottom, list::rowGap));
+    }
+    ui::View full =
+        ui::ScrollView({.horizontal = false, .vertical = true, .showsIndicators = false},
+                       ui::VStack({.spacing = 0}, std::move(rows)).padding(ui::Edges::horizontal, 6));
+    ui::View few = SessionRow({.title = "The only task",
+                               .project = "vorn",
+                               .marks = marks(false, false, false),
+                               .bot = std::nullopt})
+                       .padding(ui::Edges::horizontal, 6)
+                       .frame({.maxHeight = ui::infinity, .alignment = ui::Alignment::top});
+    const auto search = [](const char* text) {
+        return TaskSearchRow(ui::Binding<QString>::constant(text), std::nullopt);
+    };
+    return ui::VStack({.spacing = 16},
+                      {TaskListPanel(search(""), full, false),
+                       ui::HStack({.spacing = 12}, {TaskListPanel(search("only"), few, false),
+                                                    TaskListPanel(search("zzz"), ui::EmptyView(), true)})})
+        .padding(16)
+        .background(ui::Color::white(0.25));
+}
+
+BarModel bar(const char* harness) {
+    BarModel model;
+    model.harness = harness;
+    return model;
+}
+
+ui::View newSessionBars() {
+    const BarActions none{[](MenuID) {}, [] {}};
+    BarModel picked = bar("codex");
+    picked.model = "gpt-6.2-sol";
+    picked.effort = "Extra High";
+    picked.project = "island";
+    picked.machine = "Studio";
+    picked.machineButton = true;
+    picked.worktree = false;
+    picked.stance = "Ask every time";
+    picked.keyed = true;
+    BarModel first = bar("claude_code");
+    first.stance = "Auto";
+    BarModel elsewhere = bar("pi");
+    elsewhere.model = "pi-large";
+    elsewhere.project = "vorn";
+    elsewhere.machine = "Build box";
+    std::vector<ui::View> bars;
+    for (const auto& [model, width] : std::vector<std::pair<BarModel, double>>{
+             {first, 520}, {first, 340}, {picked, 520}, {elsewhere, 520}}) {
+        bars.push_back(
+            newSessionBarView(model, none).frame({.width = width, .alignment = ui::Alignment::leading}));
+    }
+    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 14}, std::move(bars))
+        .padding(16)
+        .background(ui::Color::black());
+}
+
+Model model(const char* id, const char* label, std::vector<std::string> efforts) {
+    Model m;
+    m.id = id;
+    m.label = label;
+    m.efforts = std::move(efforts);
+    return m;
+}
+
+ui::View menus() {
+    std::vector<ui::View> stances;
+    const char* titles[] = {"Bypass permissions", "Ask every time", "Plan", "Auto"};
+    for (const char* title : titles) stances.push_back(MenuRow(title, QString(title) == "Plan", [] {}));
+    ModelMenuModel models;
+    models.agents = {{"claude_code", true, "Claude Code", ""},
+                     {"codex", true, "Codex", ""},
+                     {"opencode", false, "OpenCode", "not installed"},
+                     {"grok", true, "Grok", ""}};
+    models.harness = "codex";
+    models.shortlist = {model("gpt-6.2-sol", "GPT 6.2 Sol", {"low", "medium", "high", "xhigh"}),
+                        model("gpt-a", "GPT A", {"low", "high"}), model("gpt-mini", "GPT Mini", {})};
+    models.efforts = {std::string("xhigh"), std::string("high"), std::nullopt};
+    models.modelId = "gpt-6.2-sol";
+    models.room = 300;
+    ModelMenuModel empty = models;
+    empty.harness = "fx";
+    empty.shortlist.clear();
+    empty.efforts.clear();
+    return ui::HStack({.alignment = ui::VerticalAlignment::top, .spacing = 16},
+                      {ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 16},
+                                  {MenuCard(menu::width, 300, ui::Group(std::move(stances))),
+                                   ModelMenuView(empty, {})}),
+                       ModelMenuView(models, {}, "gpt-a")
+                           .frame({.width = 380, .alignment = ui::Alignment::topLeading})})
+        .padding(16)
+        .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading})
+        .background(ui::Color::white(0.3));
+}
+
+ui::View agentLogos() {
+    std::vector<ui::View> small, large;
+    for (const char* harness : {"claude_code", "codex", "pi", "fx", "grok", "opencode"}) {
+        small.push_back(
+            ui::VStack({.spacing = 6}, {AgentGlyph(harness), label(harness)}).frame({.width = 80}));
+        large.push_back(AgentGlyph(harness).scaleEffect(4).frame(80, 64));
+    }
+    return ui::VStack(
+               {.spacing = 10},
+               {ui::HStack({.spacing = 0}, std::move(small)), ui::HStack({.spacing = 0}, std::move(large)),
+                ui::HStack({.spacing = 16},
+                           {Switch(true), Switch(false),
+                            ServerFilledIcon().frame(13, 13).foregroundStyle(ui::Color::secondary()),
+                            ServerFilledIcon().frame(52, 52).foregroundStyle(ui::Color::white())})})
+        .padding(12)
+        .background(ui::Color::black());
+}
+
 const Sample kSamples[] = {
     {"notch-shape",
      "the notch outline at three radii, open outlines stroked; shimmering titles",
@@ -221,6 +360,25 @@ const Sample kSamples[] = {
      "typed and dictated rows, a file row, file tiles, the voice and lens buttons",
      {520, 360},
      draftRows},
+    {"task-list",
+     "the task list: rows clipped to its 174-point area, one task at the top, \"No tasks\"",
+     {540, 470},
+     taskList},
+    {"new-session-bar",
+     "the new-session bar: first run (with and without room for the hints), picks with a machine button, "
+     "a machine named as plain text",
+     {560, 190},
+     newSessionBars},
+    {"menus",
+     "a drop-down card of stances, the model drop-down with no models, and with the effort card of the row "
+     "under the pointer",
+     {680, 330},
+     menus},
+    {"agent-logos",
+     "the agents' logos at 14 points and magnified, a harness without a mark, the worktree switch and the "
+     "machine icon",
+     {500, 200},
+     agentLogos},
 };
 
 }  // namespace

@@ -1,0 +1,106 @@
+#include "island/views/menus/menu_views.h"
+
+#include <algorithm>
+
+#include "island/protocol/picks.h"
+#include "island/ui/scroll.h"
+#include "island/views/menus/menu_layout.h"
+
+namespace island::views {
+namespace {
+
+// Takes its one subview's ideal height up to `limit`, and offers the subview that height: a card is never
+// stretched taller than its rows, and past the limit its rows scroll.
+class CappedHeight final : public ui::Layout {
+  public:
+    CappedHeight(double width, double limit) : width_(width), limit_(limit) {}
+    QSizeF sizeThatFits(const ui::Proposal&, const ui::LayoutSubviews& subviews) const override {
+        return {width_, height(subviews)};
+    }
+    void placeSubviews(const QRectF& bounds, const ui::Proposal&,
+                       const ui::LayoutSubviews& subviews) const override {
+        for (ui::LayoutSubview* subview : subviews) {
+            subview->place(bounds.topLeft(), ui::Proposal(bounds.size()));
+        }
+    }
+
+  private:
+    double height(const ui::LayoutSubviews& subviews) const {
+        double tallest = 0;
+        for (ui::LayoutSubview* subview : subviews) {
+            tallest = std::max(tallest, subview->sizeThatFits(ui::Proposal(width_, std::nullopt)).height());
+        }
+        return std::clamp(tallest, 0.0, std::max(0.0, limit_));
+    }
+    double width_;
+    double limit_;
+};
+
+ui::View hoverFill(ui::View row, bool hover) {
+    return row
+        .background(ui::RoundedRectangle(6, ui::Corners::continuous)
+                        .fill(hover ? ui::Color::white(1, 0.08) : ui::Color::clear()))
+        .contentShape(ui::Rectangle());
+}
+
+}  // namespace
+
+QString effortLabel(const std::string& effort) {
+    const auto& labels = Picks::effortLabels();
+    const auto found = labels.find(effort);
+    return QString::fromStdString(found == labels.end() ? effort : found->second);
+}
+
+ui::View MenuCard(double width, double room, ui::View content) {
+    const double limit = std::min(room, menu::maxHeight);
+    ui::View rows = ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, {content})
+                        .padding(menu::padding);
+    ui::View fitted = ui::ViewThatFits(ui::Axis::vertical,
+                                       {rows, ui::ScrollView({.horizontal = false, .vertical = true}, rows)});
+    const ui::RoundedRectangle shape(10, ui::Corners::continuous);
+    return ui::CustomLayout(std::make_shared<CappedHeight>(width, limit), {fitted})
+        .font(ui::Font::system(13))
+        .background(shape.fill(ui::Color::white(0.12)))
+        .overlay(shape.stroke(ui::Color::white(1, 0.1), 1))
+        .clipShape(shape)
+        .shadow(ui::Color(0, 0, 0, 0.4), 14, 0, 6);
+}
+
+ui::View MenuRow(const QString& title, bool on, std::function<void()> action) {
+    return ui::Component([title, on, action = std::move(action)](ui::Context& context) {
+        const ui::State<bool> hover = context.state(false);
+        std::vector<ui::View> items{ui::Text(title).lineLimit(1), ui::Spacer(8)};
+        if (on)
+            items.push_back(
+                ui::Image::systemName("checkmark").font(ui::Font::system(11, ui::Font::Weight::semibold)));
+        ui::View label = ui::HStack({.spacing = 6}, std::move(items))
+                             .padding(ui::Edges::horizontal, 8)
+                             .frame({.height = menu::rowHeight});
+        return ui::Button(action, hoverFill(label, *hover)).onHover([hover](bool inside) {
+            hover.set(inside);
+        });
+    });
+}
+
+ui::View ModelRow(const Model& model, const std::optional<std::string>& effort, bool picked) {
+    return ui::Component([model, effort, picked](ui::Context& context) {
+        const ui::State<bool> hover = context.state(false);
+        std::vector<ui::View> items{ui::Text(QString::fromStdString(model.label)).lineLimit(1)};
+        if (effort) items.push_back(ui::Text(effortLabel(*effort)).foregroundStyle(ui::Color::secondary()));
+        items.push_back(ui::Spacer(8));
+        if (picked) {
+            items.push_back(
+                ui::Image::systemName("checkmark").font(ui::Font::system(11, ui::Font::Weight::semibold)));
+        } else if (!model.efforts.empty()) {
+            items.push_back(ui::Image::systemName("chevron.right")
+                                .font(ui::Font::system(10, ui::Font::Weight::semibold))
+                                .foregroundStyle(ui::Color::secondary()));
+        }
+        ui::View label = ui::HStack({.spacing = 4}, std::move(items))
+                             .padding(ui::Edges::horizontal, 8)
+                             .frame({.height = menu::rowHeight});
+        return hoverFill(label, *hover).onHover([hover](bool inside) { hover.set(inside); });
+    });
+}
+
+}  // namespace island::views

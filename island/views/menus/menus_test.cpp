@@ -1,0 +1,266 @@
+// The new-session bar and its drop-downs, the agents' logos, and the card's menu and file drops.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "island/composer/composer_fixture.h"
+#include "island/ui/inspect.h"
+#include "island/ui/menu.h"
+#include "island/ui/tree.h"
+#include "island/views/menus/agent_glyph.h"
+#include "island/views/menus/card_menu.h"
+#include "island/views/menus/new_session_bar.h"
+
+namespace island::views {
+namespace {
+
+QStringList titles(const std::vector<DropRow>& rows) {
+    QStringList shown;
+    for (const DropRow& row : rows) shown << row.title + (row.on ? " *" : "");
+    return shown;
+}
+
+class MenusTest : public ComposerTest {
+  protected:
+    ui::Inspection inspect(const ui::View& view, QSizeF size) {
+        ui::Environment environment;
+        return ui::Inspection(view.colorScheme(ui::ColorScheme::dark), size, environment);
+    }
+};
+
+// The stance drop-down offers the stances the harness honours, in menu order, and checks the one it
+// will use for the picked stance; the stance button reads the same.
+TEST_F(MenusTest, StanceRowsFollowTheHarness) {
+    start();
+    struct Case {
+        std::string harness;
+        std::string stance;
+        QStringList rows;
+        QString button;
+    };
+    const Case cases[] = {
+        {"claude_code", "plan", {"Bypass permissions", "Ask every time", "Plan *", "Auto"}, "Plan"},
+        {"codex", "plan", {"Bypass permissions", "Ask every time *", "Auto"}, "Ask every time"},
+        {"grok", "auto", {"Bypass permissions", "Ask every time", "Auto *"}, "Auto"},
+        {"grok", "plan", {"Bypass permissions", "Ask every time *", "Auto"}, "Ask every time"},
+        {"pi", "auto", {}, "Bypass permissions"},
+    };
+    for (const Case& c : cases) {
+        composer->setHarness(c.harness);
+        composer->setStance(c.stance);
+        EXPECT_EQ(titles(dropRows(*composer, MenuID::stance)), c.rows) << c.harness << " " << c.stance;
+        EXPECT_EQ(stanceLabel(c.harness, c.stance), c.button) << c.harness << " " << c.stance;
+    }
+
+    composer->setOpenMenu(MenuID::stance);
+    composer->setHarness("codex");
+    dropRows(*composer, MenuID::stance)[2].action();
+    EXPECT_EQ(composer->stance(), "auto");
+    EXPECT_EQ(composer->openMenu(), std::nullopt) << "a chosen row closes the drop-down";
+}
+
+TEST_F(MenusTest, TheBarShowsItsKeyHintsOnlyWhenTheyFit) {
+    start();
+    composer->setHarness("claude_code");
+    const auto hints = [&](double width) {
+        return bool(inspect(NewSessionBar(*composer), {width, 40}).findText("↑↓ Tasks"));
+    };
+    EXPECT_TRUE(hints(900));
+    EXPECT_FALSE(hints(420));
+    ui::Inspection narrow = inspect(NewSessionBar(*composer), {420, 40});
+    for (const char* item : {"Default", "Project", "Worktree", "Auto"}) {
+        EXPECT_TRUE(narrow.findText(item)) << item << ": only the hints go";
+    }
+}
+
+TEST_F(MenusTest, BeforeAnyPickTheBarReadsDefaultProjectAndAWorktreeAndPiHasNoStance) {
+    start();
+    composer->setHarness("pi");
+    ui::Inspection bar = inspect(NewSessionBar(*composer), {900, 40});
+    EXPECT_TRUE(bar.findText("Default"));
+    EXPECT_TRUE(bar.findText("Project"));
+    EXPECT_TRUE(composer->worktree());
+    EXPECT_FALSE(bar.findText("Bypass permissions")) << "pi offers no stance";
+    EXPECT_FALSE(bar.findText("Auto"));
+    EXPECT_TRUE(dropRows(*composer, MenuID::project).empty());
+}
+
+QJsonObject project(const QString& path, const QString& lastSelected, std::optional<QString> remote = {}) {
+    QJsonObject p{{"path", path}, {"name", path.section('/', -1)}, {"lastSelected", lastSelected}};
+    if (remote) p.insert("remote", *remote);
+    return p;
+}
+
+// The same project in two folders on this machine: the machine item is a button naming the picked
+// folder, its rows the two full paths; the project drop-down checks the picked project's group.
+TEST_F(MenusTest, ProjectAndMachineRowsFollowTheGroups) {
+    server.on("list_projects",
+              Answer::ok(QJsonArray{project("/work/app", "2026-01-02T00:00:00Z", "git@x:app"),
+                                    project("/work/app-2", "2026-01-03T00:00:00Z", "git@x:app"),
+                                    project("/work/lib", "2026-01-01T00:00:00Z")}));
+    start();
+    server.on("agent_availability", Answer::ok(QJsonArray{}));
+    ASSERT_TRUE(finish(composer->loadPicks()));
+    ASSERT_EQ(composer->checkout()->project.path, "/work/app-2");
+
+    EXPECT_EQ(titles(dropRows(*composer, MenuID::project)), (QStringList{"app *", "lib"}));
+    EXPECT_EQ(titles(dropRows(*composer, MenuID::machine)), (QStringList{"/work/app", "/work/app-2 *"}));
+    ui::Inspection bar = inspect(NewSessionBar(*composer), {900, 40});
+    EXPECT_TRUE(bar.findText("app-2")) << "the machine item names the picked folder";
+
+    dropRows(*composer, MenuID::project)[1].action();
+    EXPECT_EQ(composer->checkout()->project.path, "/work/lib");
+    EXPECT_EQ(titles(dropRows(*composer, MenuID::project)), (QStringList{"app", "lib *"}));
+    EXPECT_EQ(titles(dropRows(*composer, MenuID::machine)), (QStringList{"/work/lib *"}));
+}
+
+TEST(AgentGlyph, MarksAreSvgDocumentsOfTheirPathsAndAnUnknownHarnessBorrowsOne) {
+    EXPECT_EQ(
+        agentSvg("pi"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 800 800\"><path fill-rule=\"evenodd\" d=\"" +
+            QByteArray::fromStdString(agentMarks().at("pi").paths[0]) +
+            "\"/><path fill-rule=\"evenodd\" d=\"" +
+            QByteArray::fromStdString(agentMarks().at("pi").paths[1]) + "\"/></svg>");
+    EXPECT_EQ(agentSvg("opencode"), agentSvg("claude_code"));
+    // Read once and kept under the name asked for.
+    EXPECT_EQ(&agentImage("opencode"), &agentImage("opencode"));
+    EXPECT_NE(&agentImage("opencode"), &agentImage("claude_code"));
+    EXPECT_EQ(agentImage("codex").node(), agentImage("codex").node());
+}
+
+QImage drawn(const ui::View& view, QSizeF size, double scale = 4) {
+    ui::Tree tree;
+    tree.update(view.colorScheme(ui::ColorScheme::dark), size);
+    QImage image(int(size.width() * scale), int(size.height() * scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    tree.draw(painter);
+    return image;
+}
+
+QRect inkBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 128) bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+// The bolt's box starts at x 166.241 and is 155.861 by 156: shifted to the frame's left edge and stretched to
+// fill the 14-point square; every logo keeps that frame.
+TEST(AgentGlyph, AWideBoxIsStretchedToTheSquareAndTinted) {
+    const QImage fx = drawn(AgentGlyph("fx"), {14, 14});
+    const QRect ink = inkBounds(fx);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.left(), 0.18 * 56, 3);
+    EXPECT_NEAR(ink.right(), 0.84 * 56, 3);
+    EXPECT_NEAR(ink.top(), 0, 2);
+    EXPECT_NEAR(ink.bottom(), 55, 2);
+
+    const QImage claude = drawn(AgentGlyph("claude_code"), {14, 14});
+    const QColor centre = claude.pixelColor(28, 28);
+    EXPECT_NEAR(centre.redF(), 0.851, 0.02);
+    EXPECT_NEAR(centre.greenF(), 0.467, 0.02);
+    EXPECT_NEAR(centre.blueF(), 0.341, 0.02);
+    const QColor other = drawn(AgentGlyph("opencode"), {14, 14}).pixelColor(28, 28);
+    EXPECT_NE(other.rgb(), centre.rgb()) << "a harness without a mark is drawn in the secondary style";
+
+    ui::Inspection glyph(AgentGlyph("grok").font(ui::Font::system(30)), {100, 100});
+    EXPECT_EQ(glyph.nodes().front().frame().size(), QSizeF(14, 14));
+}
+
+class CardDrops : public ComposerTest {
+  protected:
+    QTemporaryDir folder;
+    QString path(const char* name) const { return folder.path() + "/" + name; }
+    QUrl file(const char* name) const { return QUrl::fromLocalFile(path(name)); }
+};
+
+// Only regular files that can be read become rows: a FIFO would hold the island up when its row is drawn
+// or sent, a socket cannot be read, /dev/zero never ends, and folders and web addresses are no files.
+TEST_F(CardDrops, OnlyReadableRegularFilesBecomeRows) {
+    start();
+    QFile png(path("shot.png"));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write("png");
+    png.close();
+    QFile text(path("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+    ASSERT_EQ(::mkfifo(path("pipe.png").toUtf8().constData(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = path("socket").toUtf8();
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    QDir().mkpath(path("folder"));
+
+    composer->setNotice("Couldn't send.");
+    const QList<QUrl> urls{file("shot.png"),
+                           file("folder"),
+                           file("pipe.png"),
+                           file("socket"),
+                           QUrl::fromLocalFile("/dev/zero"),
+                           QUrl("https://example.com/a.png"),
+                           file("notes.txt")};
+    EXPECT_TRUE(dropFiles(*composer, urls));
+    ::close(listener);
+    ASSERT_EQ(composer->rows().size(), 2u);
+    EXPECT_EQ(composer->rows()[0].file, path("shot.png").toStdString());
+    EXPECT_EQ(composer->rows()[1].file, path("notes.txt").toStdString());
+    for (const Row& row : composer->rows()) {
+        EXPECT_EQ(row.text, "");
+        EXPECT_FALSE(row.said);
+        EXPECT_FALSE(row.pending);
+    }
+    EXPECT_EQ(composer->notice(), std::nullopt);
+
+    composer->setNotice("Couldn't send.");
+    EXPECT_FALSE(dropFiles(*composer, {file("folder"), file("pipe.png")})) << "nothing kept: refused";
+    EXPECT_EQ(composer->rows().size(), 2u);
+    EXPECT_EQ(composer->notice(), std::nullopt) << "every drop clears the notice";
+}
+
+QAction* actionNamed(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text && !action->isSeparator()) return action;
+    }
+    return nullptr;
+}
+
+TEST_F(CardDrops, TheMenuSetsPlacementLayoutAndTranscriptAndQuitsThroughTheGuard) {
+    start();
+    int quits = 0;
+    std::unique_ptr<QMenu> menu(ui::makeMenu(cardMenu(*composer, [&] { ++quits; })));
+    QStringList shown;
+    for (QAction* action : menu->actions()) {
+        shown << (action->isSeparator() ? (action->text().isEmpty() ? "---" : "[" + action->text() + "]")
+                                        : action->text() + (action->isChecked() ? " *" : ""));
+    }
+    EXPECT_EQ(shown, (QStringList{"[Position]", "Notch *", "Bottom", "[Layout]", "Compact", "Expanded *",
+                                  "---", "Show Messages *", "---", "Quit Vorn Island"}));
+    actionNamed(*menu, "Bottom")->trigger();
+    actionNamed(*menu, "Compact")->trigger();
+    actionNamed(*menu, "Show Messages")->trigger();
+    EXPECT_EQ(composer->placement(), Placement::bottom);
+    EXPECT_EQ(defaults.string(keys::placement), "bottom");
+    EXPECT_EQ(composer->mode(), InputMode::compact);
+    EXPECT_FALSE(composer->transcript());
+    EXPECT_EQ(quits, 0);
+    actionNamed(*menu, "Quit Vorn Island")->trigger();
+    EXPECT_EQ(quits, 1);
+}
+
+}  // namespace
+}  // namespace island::views

@@ -1,0 +1,387 @@
+#include "island/views/menus/new_session_bar.h"
+
+#include "island/protocol/picks.h"
+#include "island/views/card/island_view.h"
+#include "island/views/menus/agent_glyph.h"
+#include "island/views/menus/menu_layout.h"
+#include "island/views/menus/menu_views.h"
+#include "island/views/rows/notch_rows.h"
+
+namespace island::views {
+namespace {
+
+void closeMenu(Composer& composer) {
+    if (composer.openMenu()) composer.setOpenMenu(std::nullopt);
+}
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+}  // namespace
+
+QPainterPath Racks::path(const QRectF& rect) const {
+    const double s = std::min(rect.width(), rect.height()) / 24;
+    const ui::RoundedRectangle unit(3 * s, ui::Corners::continuous);
+    QPainterPath path;
+    path.addPath(unit.path(QRectF(s, s, 22 * s, 10 * s)));
+    path.addEllipse(QRectF(4.5 * s, 4.5 * s, 3 * s, 3 * s));
+    path.addPath(unit.path(QRectF(s, 13 * s, 22 * s, 10 * s)));
+    path.addEllipse(QRectF(4.5 * s, 16.5 * s, 3 * s, 3 * s));
+    return path.translated(rect.topLeft());
+}
+
+ui::View ServerFilledIcon() {
+    return ui::Shape(Racks{}).fill(ui::ForegroundStyle{}, {.evenOdd = true, .antialiased = true});
+}
+
+ui::View Switch(bool on) {
+    return ui::Capsule(ui::Corners::continuous)
+        .fill(on ? ui::Color::white() : ui::Color::white(1, 0.2))
+        .frame(26, 15)
+        .overlay(ui::Circle().fill(on ? ui::Color::black() : ui::Color::white()).frame(11, 11).padding(2),
+                 on ? ui::Alignment::trailing : ui::Alignment::leading)
+        .animation(ui::Animation::easeOut(0.12), on);
+}
+
+ui::View BarButton(MenuID id, std::function<void(MenuID)> toggle, ui::View label) {
+    ui::View shown =
+        ui::HStack({.spacing = 5}, {std::move(label)}).lineLimit(1).fixedSize().contentShape(ui::Rectangle());
+    return ui::Button([toggle = std::move(toggle), id] { toggle(id); }, shown)
+        .anchorPreference<MenuAnchors>([id](const ui::Anchor& anchor) {
+            return MenuAnchors::Value{{id, anchor}};
+        });
+}
+
+QString stanceLabel(const std::string& harness, const std::string& stance) {
+    const std::string used = Picks::stanceFor(harness, stance);
+    for (const Stance& entry : Picks::stances()) {
+        if (entry.value == used) return text(entry.label);
+    }
+    return QStringLiteral("Auto");
+}
+
+BarModel barModel(const Composer& composer) {
+    BarModel bar;
+    bar.harness = composer.harness();
+    if (const std::optional<Model> model = composer.model()) {
+        bar.model = text(model->label);
+        const auto pick = composer.effortPicks().find(composer.modelId());
+        const std::optional<std::string> effort = Picks::usableEffort(
+            *model, pick == composer.effortPicks().end() ? std::nullopt : std::optional(pick->second));
+        if (effort) bar.effort = effortLabel(*effort);
+    }
+    const std::vector<Checkout> siblings = composer.siblings();
+    if (!siblings.empty()) bar.project = text(siblings.front().project.name);
+    if (composer.showsMachine() && composer.checkout()) {
+        bar.machine = text(composer.checkoutLabel(*composer.checkout(), false));
+        bar.machineButton = siblings.size() >= 2;
+    }
+    bar.worktree = composer.worktree();
+    if (Picks::offersStances(composer.harness()))
+        bar.stance = stanceLabel(composer.harness(), composer.stance());
+    bar.keyed = composer.keyed();
+    return bar;
+}
+
+BarActions barActions(Composer& composer) {
+    Composer* c = &composer;
+    return {
+        [c](MenuID id) { c->setOpenMenu(c->openMenu() == id ? std::nullopt : std::optional<MenuID>(id)); },
+        [c] { c->setWorktree(!c->worktree()); }};
+}
+
+ui::View newSessionRow(const BarModel& bar, const BarActions& actions, bool hints) {
+    std::vector<ui::View> items;
+    std::vector<ui::View> agent{AgentGlyph(bar.harness),
+                                ui::Text(bar.model.value_or(QStringLiteral("Default")))};
+    if (bar.model && bar.effort)
+        agent.push_back(ui::Text(*bar.effort).foregroundStyle(ui::Color::secondary()));
+    items.push_back(BarButton(MenuID::model, actions.toggleMenu, ui::Group(std::move(agent))));
+    items.push_back(
+        BarButton(MenuID::project, actions.toggleMenu,
+                  ui::Group({ui::Image::systemName("folder.fill").foregroundStyle(ui::Color::secondary()),
+                             ui::Text(bar.project)})));
+    if (bar.machine) {
+        ui::View machine =
+            ui::HStack({.spacing = 5},
+                       {ServerFilledIcon().frame(13, 13).foregroundStyle(ui::Color::secondary()),
+                        ui::Text(*bar.machine)})
+                .lineLimit(1)
+                .fixedSize();
+        items.push_back(bar.machineButton ? BarButton(MenuID::machine, actions.toggleMenu, machine)
+                                          : machine.foregroundStyle(ui::Color::secondary()));
+    }
+    items.push_back(
+        ui::Button(actions.toggleWorktree,
+                   ui::HStack({.spacing = 6}, {Switch(bar.worktree), ui::Text("Worktree")})
+                       .foregroundStyle(bar.worktree ? ui::Color::primary() : ui::Color::secondary())));
+    if (bar.stance) items.push_back(BarButton(MenuID::stance, actions.toggleMenu, ui::Text(*bar.stance)));
+    if (hints) {
+        items.push_back(ui::Spacer(0));
+        items.push_back(KeyHints(false, bar.keyed ? QStringLiteral("Esc") : QStringLiteral("⌘Esc")));
+    }
+    // Labels keep to one line; a bar narrower than its items shortens them rather than wrapping.
+    return ui::HStack({.spacing = 12}, std::move(items)).lineLimit(1);
+}
+
+ui::View newSessionBarView(const BarModel& bar, const BarActions& actions) {
+    return ui::ViewThatFits(ui::Axis::horizontal,
+                            {newSessionRow(bar, actions, true), newSessionRow(bar, actions, false)})
+        .font(ui::Font::system(13, ui::Font::Weight::medium));
+}
+
+ui::View NewSessionBar(Composer& composer) {
+    Composer* c = &composer;
+    const QString key =
+        text(composer.harness()) + QLatin1Char(' ') + composer.pickedServer().toString(QUuid::WithoutBraces);
+    return newSessionBarView(barModel(composer), barActions(composer))
+        // The models of the picked harness on the picked server; a new harness or server loads its own.
+        .task(ui::Identity(key), [c](Cancellation) -> QCoro::Task<> { co_await c->loadModels(); });
+}
+
+std::vector<DropRow> dropRows(Composer& composer, MenuID menu) {
+    Composer* c = &composer;
+    std::vector<DropRow> rows;
+    switch (menu) {
+        case MenuID::model:
+            break;
+        case MenuID::project: {
+            const std::optional<Checkout>& picked = composer.checkout();
+            for (const std::vector<Checkout>& group : composer.projectGroups()) {
+                const Checkout& first = group.front();
+                rows.push_back({first.id(), text(first.project.name),
+                                picked && Composer::groupKey(*picked) == Composer::groupKey(first),
+                                [c, group] {
+                                    if (auto last = Composer::lastUsedCheckout(group)) c->pickCheckout(*last);
+                                    closeMenu(*c);
+                                }});
+            }
+            break;
+        }
+        case MenuID::machine: {
+            const std::optional<Checkout>& picked = composer.checkout();
+            for (const Checkout& checkout : composer.siblings()) {
+                rows.push_back({checkout.id(), text(composer.checkoutLabel(checkout, true)),
+                                picked && picked->id() == checkout.id(), [c, checkout] {
+                                    c->pickCheckout(checkout);
+                                    closeMenu(*c);
+                                }});
+            }
+            break;
+        }
+        case MenuID::stance: {
+            const std::string used = Picks::stanceFor(composer.harness(), composer.stance());
+            for (const Stance& stance : Picks::offeredStances(composer.harness())) {
+                rows.push_back(
+                    {stance.value, text(stance.label), stance.value == used, [c, value = stance.value] {
+                         c->setStance(value);
+                         closeMenu(*c);
+                     }});
+            }
+            break;
+        }
+    }
+    return rows;
+}
+
+ui::View DropMenus(Composer& composer, const MenuAnchors::Value& anchors, const ui::GeometryProxy& area,
+                   bool upward) {
+    const std::optional<MenuID> open = composer.openMenu();
+    if (!open) return ui::EmptyView();
+    const auto anchor = anchors.find(*open);
+    // A drop-down whose button is not on screen stays away, even while it is the open one.
+    if (anchor == anchors.end()) return ui::EmptyView();
+    const QSizeF size = area.size;
+    const DropPlacement placed = dropPlacement(size, area[anchor->second], upward);
+
+    ui::View dropDown;
+    if (*open == MenuID::model) {
+        dropDown = ModelMenu(composer, placed.room, upward);
+    } else {
+        std::vector<ui::View> rows;
+        for (DropRow& row : dropRows(composer, *open)) {
+            rows.push_back(MenuRow(row.title, row.on, std::move(row.action)).id(ui::Identity(row.id)));
+        }
+        dropDown = MenuCard(menu::width, placed.room, ui::Group(std::move(rows)));
+    }
+    Composer* c = &composer;
+    ui::View catcher = ui::View(ui::Color::black().opacity(0.001)).onTapGesture([c] { closeMenu(*c); });
+    const ui::Alignment corner = upward ? ui::Alignment::bottomLeading : ui::Alignment::topLeading;
+    return ui::ZStack(corner, {catcher,
+                               dropDown.offset(placed.x, upward ? placed.edge - size.height() : placed.edge)})
+        .frame(size.width(), size.height(), corner)
+        // While a drop-down is open the whole panel takes clicks: a click anywhere closes it.
+        .anchorPreference<CardArea>([](const ui::Anchor& anchor) {
+            return CardArea::Value{{anchor.rootFrame, 0}};
+        });
+}
+
+ui::View withDropMenus(ui::View content, Composer& composer, bool upward) {
+    Composer* c = &composer;
+    return content.overlayPreferenceValue<MenuAnchors>(
+        [c, upward](const MenuAnchors::Value& anchors, const ui::GeometryProxy& area) {
+            return DropMenus(*c, anchors, area, upward);
+        });
+}
+
+std::optional<std::string> modelEffort(const Composer& composer, const Model& model) {
+    const std::string current = composer.modelId();
+    const auto& picks = composer.effortPicks();
+    if (model.id != current) {
+        const auto pick = picks.find(model.id);
+        return Picks::usableEffort(model, pick == picks.end() ? std::nullopt : std::optional(pick->second));
+    }
+    const std::optional<Model> inUse = composer.model();
+    if (!inUse) return std::nullopt;
+    const auto pick = picks.find(current);
+    return Picks::usableEffort(*inUse, pick == picks.end() ? std::nullopt : std::optional(pick->second));
+}
+
+namespace {
+
+// Where each model row's top stands, by model id, so the effort card can sit level with the hovered row.
+struct ModelRowTops {
+    using Value = std::map<std::string, ui::Anchor>;
+    static Value defaultValue() { return {}; }
+    static void reduce(Value& value, Value next) {
+        for (auto& [id, anchor] : next) value.insert_or_assign(id, anchor);
+    }
+};
+
+}  // namespace
+
+ui::View ModelMenuView(ModelMenuModel menu, ModelMenuActions actions, std::optional<std::string> hovered) {
+    const auto shared = std::make_shared<const ModelMenuModel>(std::move(menu));
+    return ui::Component([shared, actions = std::move(actions),
+                          initial = std::move(hovered)](ui::Context& context) {
+        const ModelMenuModel& menu = *shared;
+        const ui::State<std::optional<std::string>> hovered = context.state(initial);
+
+        std::vector<ui::View> content{
+            AgentTrackView(menu.agents, menu.harness, actions.pickHarness).padding(ui::Edges::bottom, 4)};
+        for (size_t i = 0; i < menu.shortlist.size(); ++i) {
+            const Model& model = menu.shortlist[i];
+            const std::string id = model.id;
+            content.push_back(ModelRow(model, menu.efforts[i], id == menu.modelId)
+                                  .anchorPreference<ModelRowTops>([id](const ui::Anchor& anchor) {
+                                      return ModelRowTops::Value{{id, anchor}};
+                                  })
+                                  .onHover([hovered, id](bool inside) {
+                                      if (inside) hovered.set(id);
+                                  })
+                                  .onTapGesture([pick = actions.pickModel, id] { pick(id); })
+                                  .id(ui::Identity(id)));
+        }
+        if (menu.shortlist.empty()) {
+            content.push_back(ui::Text("No models").foregroundStyle(ui::Color::secondary()).padding(8));
+        }
+
+        const std::optional<std::string> shownId = *hovered;
+        return MenuCard(menu::modelWidth, menu.room, ui::Group(std::move(content)))
+            .overlayPreferenceValue<ModelRowTops>(
+                [shared, actions, shownId](const ModelRowTops::Value& tops, const ui::GeometryProxy& card) {
+                    const ModelMenuModel& menu = *shared;
+                    if (!shownId) return ui::EmptyView();
+                    size_t at = 0;
+                    while (at < menu.shortlist.size() && menu.shortlist[at].id != *shownId) ++at;
+                    if (at == menu.shortlist.size() || menu.shortlist[at].efforts.empty())
+                        return ui::EmptyView();
+                    const Model& model = menu.shortlist[at];
+                    const auto top = tops.find(model.id);
+                    const double rowTop = top == tops.end() ? 0 : card[top->second].top();
+                    const double limit = menu.upward ? card.size.height() : menu.room;
+                    std::vector<ui::View> rows;
+                    for (const std::string& effort : model.efforts) {
+                        rows.push_back(
+                            MenuRow(effortLabel(effort), menu.efforts[at] == effort,
+                                    [pick = actions.pickEffort, id = model.id, effort] { pick(id, effort); })
+                                .id(ui::Identity(effort)));
+                    }
+                    return MenuCard(menu::effortWidth, menu.room, ui::Group(std::move(rows)))
+                        .offset(menu::effortGap, effortCardTop(limit, int(model.efforts.size()), rowTop))
+                        .frame({.maxWidth = ui::infinity,
+                                .maxHeight = ui::infinity,
+                                .alignment = ui::Alignment::topLeading});
+                })
+            .onChange<std::string>(menu.harness, [hovered](const std::string&, const std::string&) {
+                hovered.set(std::nullopt);
+            });
+    });
+}
+
+ui::View ModelMenu(Composer& composer, double room, bool upward) {
+    Composer* c = &composer;
+    ModelMenuModel menu;
+    const auto& agents = composer.agentsOn();
+    if (const auto found = agents.find(composer.pickedServer()); found != agents.end())
+        menu.agents = found->second;
+    menu.harness = composer.harness();
+    menu.shortlist = composer.shortlist();
+    for (const Model& model : menu.shortlist) menu.efforts.push_back(modelEffort(composer, model));
+    menu.modelId = composer.modelId();
+    menu.room = room;
+    menu.upward = upward;
+    return ModelMenuView(std::move(menu),
+                         {.pickHarness = [c](std::string harness) { c->setHarness(std::move(harness)); },
+                          .pickModel =
+                              [c](const std::string& id) {
+                                  c->pickModel(id);
+                                  closeMenu(*c);
+                              },
+                          .pickEffort =
+                              [c](const std::string& id, const std::string& effort) {
+                                  c->pickModel(id);
+                                  c->pickEffort(effort, id);
+                                  closeMenu(*c);
+                              }});
+}
+
+ui::View AgentTrackView(const std::vector<AgentAvailability>& agents, const std::string& harness,
+                        std::function<void(std::string)> pick) {
+    std::vector<AgentAvailability> available;
+    for (const AgentAvailability& agent : agents) {
+        if (agent.available) available.push_back(agent);
+    }
+    int index = 0;
+    for (int i = 0; i < int(available.size()); ++i) {
+        if (available[size_t(i)].harness == harness) {
+            index = i;
+            break;
+        }
+    }
+    std::vector<ui::View> buttons;
+    for (const AgentAvailability& agent : available) {
+        const bool picked = agent.harness == harness;
+        buttons.push_back(
+            ui::Button([pick, harness = agent.harness] { pick(harness); }, AgentGlyph(agent.harness)
+                                                                               .font(ui::Font::system(12))
+                                                                               .frame(24, 24)
+                                                                               .opacity(picked ? 1 : 0.55)
+                                                                               .contentShape(ui::Rectangle()))
+                .help(text(agent.label))
+                .id(ui::Identity(agent.harness)));
+    }
+    ui::View highlight = ui::RoundedRectangle(5, ui::Corners::continuous)
+                             .fill(ui::Color::white(1, 0.16))
+                             .frame(24, 24)
+                             .offset(index * 24.0, 0)
+                             .animation(ui::Animation::easeOut(0.15), index);
+    return ui::HStack({.spacing = 0},
+                      {ui::ZStack(ui::Alignment::leading,
+                                  {highlight, ui::HStack({.spacing = 0}, std::move(buttons))}),
+                       ui::Spacer(0)})
+        .padding(4)
+        .background(ui::RoundedRectangle(7, ui::Corners::continuous).fill(ui::Color::white(1, 0.05)));
+}
+
+ui::View AgentTrack(Composer& composer) {
+    Composer* c = &composer;
+    const auto& agents = composer.agentsOn();
+    const auto found = agents.find(composer.pickedServer());
+    return AgentTrackView(found == agents.end() ? std::vector<AgentAvailability>{} : found->second,
+                          composer.harness(),
+                          [c](std::string harness) { c->setHarness(std::move(harness)); });
+}
+
+}  // namespace island::views
