@@ -285,8 +285,9 @@ ui::View draft(const CardState& card) {
     if (target && target->isNew()) items.push_back(fades(NewSessionBar(composer), recording));
 
     const bool rowsShown = recording ? card.rowsHeight->has_value() : !composer.rows().empty();
-    if (rowsShown) items.push_back(rowsArea(card));
-    items.push_back(input(card));
+    // Named, so the field stays the same element (and keeps the keys) when the rows appear above it.
+    if (rowsShown) items.push_back(rowsArea(card).id("rows"));
+    items.push_back(input(card).id("input"));
 
     if (const auto& notice = composer.notice()) {
         std::vector<ui::View> line{caption(QString::fromStdString(*notice))};

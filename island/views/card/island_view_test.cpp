@@ -102,6 +102,24 @@ TEST_F(IslandViewTest, RowsShowAsTextRowsFileRowsAndATileStrip) {
     EXPECT_GE(removes.size(), 3u);
 }
 
+// A file dropped while the field has the keys (its row appearing above the field) leaves the keys there:
+// what is typed next goes on in the field.
+TEST_F(IslandViewTest, TheFieldKeepsTheKeysWhenTheFirstRowAppears) {
+    start();
+    show();
+    composer->opened();
+    settleView();
+    Row file = Row::typed("");
+    file.file = "/nonexistent/shot.png";
+    composer->setRows({file});
+    settleView();
+    EXPECT_EQ(composer->field(), std::optional<Field>(Field::input));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
+    keyboard->keyPress(press);
+    settleView();
+    EXPECT_EQ(composer->typing(), "h");
+}
+
 TEST(CardArea, TheBodyAndAtTheNotchEarsThatNeverReachPastTheirCurve) {
     const QRectF card(24, 0, 520, 100);
     EXPECT_EQ(cardArea(card, false), (CardArea::Value{{card, 20}}));
