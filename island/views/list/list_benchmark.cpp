@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 constexpr QSizeF viewSize(520, 240);
 constexpr double scale = 2;
 
-// Runs what the store started until nothing is left but the clock's timers.
+// Runs what the store started until nothing is left but the clock's timers (for setting the scene up).
 void settle() {
     auto* pool = QThreadPool::globalInstance();
     auto* dispatcher = QCoreApplication::instance()->thread()->eventDispatcher();
@@ -101,8 +101,10 @@ struct Scene {
         painter.scale(scale, scale);
         tree.draw(painter);
     }
+    // One key's frame: what the key posted runs, then the pass and the drawing of what changed. Work handed
+    // to worker threads (saving the picked session) is not waited for: the key does not wait for it either.
     void frame() {
-        settle();
+        QCoreApplication::sendPostedEvents();
         tree.refresh();
         benchmark::DoNotOptimize(tree.paintDamage(image, scale));
     }

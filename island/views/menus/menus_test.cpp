@@ -13,7 +13,9 @@
 #include "island/composer/composer_fixture.h"
 #include "island/ui/inspect.h"
 #include "island/ui/menu.h"
+#include "island/ui/pointer.h"
 #include "island/ui/tree.h"
+#include "island/views/card/island_view.h"
 #include "island/views/menus/agent_glyph.h"
 #include "island/views/menus/card_menu.h"
 #include "island/views/menus/new_session_bar.h"
@@ -119,6 +121,150 @@ TEST_F(MenusTest, ProjectAndMachineRowsFollowTheGroups) {
     EXPECT_EQ(composer->checkout()->project.path, "/work/lib");
     EXPECT_EQ(titles(dropRows(*composer, MenuID::project)), (QStringList{"app", "lib *"}));
     EXPECT_EQ(titles(dropRows(*composer, MenuID::machine)), (QStringList{"/work/lib *"}));
+}
+
+QJsonObject agent(const QString& harness) {
+    return {{"harness", harness}, {"available", true}, {"label", harness}, {"reason", ""}};
+}
+
+QJsonObject model(const QString& id, QJsonArray efforts) {
+    return {{"id", id}, {"label", id}, {"efforts", efforts}, {"supportsFast", false}};
+}
+
+// The island view with a new task's bar, its drop-downs opened by their buttons.
+class DropDowns : public ComposerTest {
+  protected:
+    ui::Tree tree;
+    std::unique_ptr<ui::PointerInput> pointer;
+
+    void SetUp() override {
+        ComposerTest::SetUp();
+        server.on("list_projects", Answer::ok(QJsonArray{project("/work/app", "2026-01-02T00:00:00Z")}));
+        start();
+        server.on("agent_availability", Answer::ok(QJsonArray{agent("claude_code"), agent("codex")}));
+        server.on("list_models", Answer::ok(QJsonArray{model("opus", {"low", "high"}), model("haiku", {}),
+                                                       model("sonnet", {"low", "max"})}));
+        composer->pick(Target::newSession());
+        composer->setHarness("claude_code");
+        tree.setClock(clock);
+        tree.setOnStateChange([] {});
+        pointer = std::make_unique<ui::PointerInput>(tree, clock);
+        composer->setShown(true);
+        composer->setOnScreen(true);
+        tree.update(IslandView(*composer, *store, {}), {568, 680});
+        settleView();
+    }
+    void TearDown() override {
+        pointer.reset();
+        ComposerTest::TearDown();
+    }
+    void settleView() {
+        for (int i = 0; i < 6; ++i) {
+            island::settle();
+            tree.refresh();
+        }
+    }
+    ui::Inspection inspect() { return ui::Inspection(tree); }
+    void tap(QPointF point) {
+        pointer->press(point);
+        pointer->release(point);
+        settleView();
+    }
+    QRectF frameOf(const QString& text) {
+        auto found = inspect().findText(text);
+        EXPECT_TRUE(found) << text.toStdString();
+        return found ? found->frame() : QRectF();
+    }
+};
+
+// The card loads a new task's picks as it shows; the bar then names the project and the model, and a
+// button opens its drop-down 6 points below itself; a tap anywhere else only closes it.
+TEST_F(DropDowns, AButtonOpensItsDropDownBelowItAndATapElsewhereClosesIt) {
+    ASSERT_EQ(composer->checkout()->project.path, "/work/app") << "the picks were loaded for the new task";
+    ASSERT_TRUE(inspect().findText("app"));
+    const QRectF stance = frameOf("Auto");
+    tap(stance.center());
+    ASSERT_EQ(composer->openMenu(), std::optional<MenuID>(MenuID::stance));
+    const QRectF first = frameOf("Bypass permissions");
+    EXPECT_NEAR(first.top(), stance.bottom() + 6 + 4, 8) << "the card's top 6 points below the button";
+    EXPECT_TRUE(inspect().findText("Plan"));
+
+    // The catcher lies over the whole view, the bar included: a press on another button only closes.
+    tap(frameOf("app").center());
+    EXPECT_EQ(composer->openMenu(), std::nullopt);
+    EXPECT_FALSE(inspect().findText("Bypass permissions"));
+    tap(frameOf("app").center());
+    EXPECT_EQ(composer->openMenu(), std::optional<MenuID>(MenuID::project));
+}
+
+// The model drop-down shows the harness track and the models; the pointer over a model with efforts shows
+// their card beside it, and an effort of a model not in use picks both.
+TEST_F(DropDowns, TheEffortCardFollowsThePointerAndAnEffortPicksItsModelToo) {
+    ASSERT_EQ(composer->modelId(), "opus");
+    tap(frameOf("opus").center());
+    ASSERT_EQ(composer->openMenu(), std::optional<MenuID>(MenuID::model));
+    // The rows name the effort each model would use: opus its "High", sonnet its last, "Max".
+    EXPECT_TRUE(inspect().findSymbol("checkmark")) << "the model in use";
+    EXPECT_FALSE(inspect().findText("Low")) << "no effort card before the pointer is over a model";
+
+    pointer->move(frameOf("haiku").center());
+    settleView();
+    EXPECT_FALSE(inspect().findText("Low")) << "a model without efforts has no card";
+
+    const QRectF sonnet = frameOf("sonnet");
+    pointer->move(sonnet.center());
+    settleView();
+    const QRectF low = frameOf("Low");
+    EXPECT_GT(low.left(), sonnet.right()) << "beside the model card";
+    EXPECT_NEAR(low.top(), sonnet.top(), 8) << "level with the row under the pointer";
+
+    // The pointer leaving the rows for the card's padding leaves the card where it is.
+    pointer->move(QPointF(sonnet.left() - 2, sonnet.bottom() + 6));
+    settleView();
+    EXPECT_TRUE(inspect().findText("Low"));
+
+    // The card's "Max" (right of the row's own).
+    QRectF max;
+    for (const auto& node : inspect().findAll(ui::NodeKind::text)) {
+        if (node.text() == "Max" && node.frame().left() > max.left()) max = node.frame();
+    }
+    tap(max.center());
+    EXPECT_EQ(composer->modelId(), "sonnet");
+    EXPECT_EQ(composer->effortPicks().at("sonnet"), "max");
+    EXPECT_EQ(composer->openMenu(), std::nullopt);
+}
+
+// Switching the messages on swells the card and springs it back; switching them off dips it; the same for
+// the layout.
+TEST_F(DropDowns, SwitchingTheLayoutOrTheMessagesPulsesTheCard) {
+    using namespace std::chrono_literals;
+    const auto width = [&] { return frameOf("Worktree").width(); };
+    const double rest = width();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool grows;
+    };
+    const Case cases[] = {
+        {"messages off", [&] { composer->setTranscript(false); }, false},
+        {"messages on", [&] { composer->setTranscript(true); }, true},
+        {"compact", [&] { composer->setMode(InputMode::compact); }, false},
+        {"expanded", [&] { composer->setMode(InputMode::expanded); }, true},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        settleView();
+        clock.advance(120ms);
+        tree.refresh();
+        const double mid = width();
+        if (c.grows)
+            EXPECT_GT(mid, rest * 1.01) << c.what;
+        else
+            EXPECT_LT(mid, rest * 0.99) << c.what;
+        clock.advance(2s);
+        tree.refresh();
+        EXPECT_NEAR(width(), rest, 0.01) << c.what << ": springs back";
+    }
 }
 
 TEST(AgentGlyph, MarksAreSvgDocumentsOfTheirPathsAndAnUnknownHarnessBorrowsOne) {
