@@ -35,6 +35,9 @@ void AsksPart::submit() {
 void AsksPart::dismissAsks(const std::optional<SessionKey>& key) {
     composer_.dismissAsks(key);
 }
+void AsksPart::askCardShown() {
+    composer_.askCardShown();
+}
 void AsksPart::pickOption(int index) {
     composer_.pickOption(index);
 }
@@ -43,6 +46,12 @@ QCoro::Task<> AsksPart::respond(std::string optionId) {
 }
 QCoro::Task<> AsksPart::answer(std::map<std::string, std::string> answers) {
     return composer_.answer(std::move(answers));
+}
+QCoro::Task<> AsksPart::respond(Ask card, std::string optionId) {
+    return composer_.respond(std::move(card), std::move(optionId));
+}
+QCoro::Task<> AsksPart::answer(Ask card, std::map<std::string, std::string> answers) {
+    return composer_.answer(std::move(card), std::move(answers));
 }
 
 }  // namespace island

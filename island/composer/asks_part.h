@@ -47,8 +47,13 @@ class AsksPart : public ComposerPart {
     void submit();
     void dismissAsks(const std::optional<SessionKey>& key);
     void pickOption(int index);
+    // The island card began to show an ask card.
+    void askCardShown();
     QCoro::Task<> respond(std::string optionId);
     QCoro::Task<> answer(std::map<std::string, std::string> answers);
+    // Answers the card the answer was given on; nothing is sent once that card no longer waits.
+    QCoro::Task<> respond(Ask card, std::string optionId);
+    QCoro::Task<> answer(Ask card, std::map<std::string, std::string> answers);
 
   private:
     friend class Composer;

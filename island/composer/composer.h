@@ -288,6 +288,9 @@ class Composer : public QObject {
     void announce(bool sound);
     // Dismisses one session's cards, or every card.
     void dismissAsks(const std::optional<SessionKey>& key);
+    // The island card began to show an ask card: the cue of an ask that arrived while the user was busy in
+    // the island plays now (unless the desktop app is in front), rather than when the island hides.
+    void askCardShown();
     // A digit key chose option `index` of the current card.
     void pickOption(int index);
     // Answer the permission card, or question card, shown at the call. The card stays until the server took
@@ -296,6 +299,14 @@ class Composer : public QObject {
     // `answerError`, and a hidden island is presented on it with the ask cue.
     QCoro::Task<> respond(std::string optionId);
     QCoro::Task<> answer(std::map<std::string, std::string> answers);
+    // The same for the card the answer was given on (a click or Return on a card the user saw): its own
+    // session and request, whichever card shows meanwhile; nothing is sent once that card no longer waits.
+    QCoro::Task<> respond(Ask card, std::string optionId) {
+        return respondTo(std::move(card), std::move(optionId));
+    }
+    QCoro::Task<> answer(Ask card, std::map<std::string, std::string> answers) {
+        return answerTo(std::move(card), std::move(answers));
+    }
     // An answer to this request is on its way.
     bool answering(const std::string& requestId) const { return asksPart_.answering(requestId); }
     // Why the last answer to this request did not reach the agent, while the ask still waits.

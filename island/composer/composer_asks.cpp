@@ -216,6 +216,12 @@ void Composer::dismissAsks(const std::optional<SessionKey>& key) {
     pillChanged();
 }
 
+void Composer::askCardShown() {
+    if (!asksPart_.heldAsk_ || !islandPart_.shown_) return;
+    asksPart_.heldAsk_ = false;
+    if (!vornInFront()) sounds_.play(Cue::done);
+}
+
 void Composer::pickOption(int index) {
     if (draftPart_.sent_) return;
     if (asksPart_.asksListed_ && attention().size() > 1) return;

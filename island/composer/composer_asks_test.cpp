@@ -131,6 +131,25 @@ TEST_F(ComposerAsks, ANewAskIsAnnouncedOnlyWhereTheUserIsNotBusy) {
     EXPECT_FALSE(composer->glowing());
 }
 
+// The cue held back while the user typed plays when the card first shows, once, and not again on hiding.
+TEST_F(ComposerAsks, AHeldCuePlaysWhenTheCardFirstShows) {
+    for (const bool inFront : {false, true}) {
+        makeComposer();
+        composer->vornInFront = [inFront] { return inFront; };
+        composer->setShown(true);
+        composer->setTyping("hi");
+        sounds.played.clear();
+        ask(inFront ? "e2" : "e1", inFront ? "t" : "s", permission(inFront ? "r2" : "r1"));
+        EXPECT_TRUE(played().empty());
+        composer->setTyping("");
+        composer->askCardShown();
+        EXPECT_EQ(played(), inFront ? std::vector<Cue>{} : std::vector<Cue>{Cue::done}) << inFront;
+        composer->askCardShown();
+        composer->setShown(false);
+        EXPECT_EQ(played().size(), inFront ? 0u : 1u) << "played once, not again on hiding";
+    }
+}
+
 TEST_F(ComposerAsks, ABurstOfChangesIsLookedAtOnce) {
     ask("e1", "a", permission("r1"));
     pills = 0;
@@ -354,6 +373,33 @@ TEST_F(ComposerAsks, ADoubleAnswerSendsOneRequest) {
     EXPECT_EQ(shownRequest(), "r2");
     composer->pickOption(5);  // beyond the options
     settle();
+    EXPECT_EQ(server.calls("respond_permission").size(), 1);
+}
+
+// A click or Return on a card carries that card: its answer goes to its own session and request even when
+// another card shows by the time it is sent, and nowhere once the card no longer waits.
+TEST_F(ComposerAsks, AnAnswerGoesToTheCardItWasGivenOn) {
+    server.on("respond_permission", Answer::null());
+    server.on("answer_questions", Answer::null());
+    ask("e1", "s", questions("q1"));
+    ask("e2", "t", choices("r2", QJsonArray{option("yes", "allow")}));
+    composer->setShown(true);
+    composer->opened();
+    ASSERT_EQ(shownRequest(), "q1");
+    const Ask permissionCard{key("t"), composer->waitingAsks(key("t")).front()};
+    const Ask questionCard{key("s"), composer->waitingAsks(key("s")).front()};
+
+    ASSERT_TRUE(finish(composer->asksPart().respond(permissionCard, "yes")));
+    ASSERT_EQ(server.calls("respond_permission").size(), 1);
+    EXPECT_EQ(server.calls("respond_permission").front().args["sessionId"], "t");
+    EXPECT_EQ(server.calls("respond_permission").front().args["requestId"], "r2");
+
+    // The question card was dismissed before its Return was handled: nothing goes.
+    composer->dismissAsks(key("s"));
+    ASSERT_TRUE(finish(composer->asksPart().answer(questionCard, {{"Which?", "A"}})));
+    EXPECT_TRUE(server.calls("answer_questions").isEmpty());
+    // A permission card answered on the question card's behalf sends nothing either.
+    ASSERT_TRUE(finish(composer->asksPart().respond(questionCard, "yes")));
     EXPECT_EQ(server.calls("respond_permission").size(), 1);
 }
 

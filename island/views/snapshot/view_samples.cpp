@@ -14,6 +14,7 @@
 #include "island/views/menus/menu_views.h"
 #include "island/views/menus/new_session_bar.h"
 #include "island/views/rows/notch_rows.h"
+#include "island/views/snapshot/ask_samples.h"
 
 namespace island::views::snapshot {
 namespace {
@@ -379,6 +380,16 @@ const Sample kSamples[] = {
      "machine icon",
      {500, 200},
      agentLogos},
+    {"ask-permission",
+     "permission asks: two tasks waiting with the switch and a peek, the tool line, numbered options with a "
+     "red refusal; one task with \"Deny\" in white",
+     {568, 380},
+     askPermission},
+    {"ask-questions",
+     "a question card with option descriptions, the typed-answer row and the footer; the list of three "
+     "waiting tasks open",
+     {568, 460},
+     askQuestions},
 };
 
 }  // namespace

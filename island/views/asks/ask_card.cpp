@@ -1,0 +1,169 @@
+// The ask card: the header that names the waiting task (or switches among several), the list of waiting
+// tasks, and the answer body of the ask shown.
+
+#include <algorithm>
+
+#include "island/store/store.h"
+#include "island/support/spawn.h"
+#include "island/ui/scroll.h"
+#include "island/views/asks/ask_views.h"
+#include "island/views/composer_environment.h"
+#include "island/views/key_signs.h"
+
+namespace island::views {
+
+namespace {
+
+constexpr double rowPitch = 32;
+constexpr double maxListHeight = 420;
+constexpr double maxBodyHeight = 420;
+
+QString titleIn(const Store& store, const SessionKey& key) {
+    const auto found = store.items().find(key);
+    if (found == store.items().end()) return QStringLiteral("Session");
+    return QString::fromStdString(found->second.title);
+}
+
+ui::View header(const AskCardModel& card) {
+    const std::size_t n = card.waiting.size();
+    const SessionKey& key = card.ask.key;
+    std::vector<ui::View> items;
+    if (n < 2) {
+        items.push_back(ui::Text(card.title(key))
+                            .lineLimit(1)
+                            .font(ui::Font::system(13, ui::Font::Weight::semibold))
+                            .foregroundStyle(ui::Color::white(1, 0.45))
+                            .help(linuxKeySigns(u"⌘-click to open in Vorn"))
+                            .onTapGesture([open = card.openInApp, key](const ui::TapEvent& tap) {
+                                if (tap.isCommandClick() && open) open(key);
+                            }));
+    } else {
+        items.push_back(
+            WaitingSwitch(card.title(key), int(n) - 1, card.listed, [list = card.list, open = !card.listed] {
+                if (list) list(open, std::nullopt);
+            }));
+    }
+    items.push_back(ui::Spacer(0));
+    items.push_back(DismissButton("Dismiss", "Hide until a new task needs you. It still waits in Vorn.",
+                                  [dismiss = card.dismiss, key] {
+                                      if (dismiss) dismiss(key);
+                                  }));
+    if (n >= 2) {
+        items.push_back(DismissButton("Dismiss all",
+                                      "Hide all until a new task needs you. They still wait in Vorn.",
+                                      [dismiss = card.dismiss] {
+                                          if (dismiss) dismiss(std::nullopt);
+                                      }));
+    }
+    items.push_back(ui::Text(card.keyed ? QStringLiteral("Esc") : linuxKeySigns(u"⌘Esc"))
+                        .font(ui::Font::system(12))
+                        .foregroundStyle(ui::Color::white(1, 0.3))
+                        .fixedSize());
+    return ui::HStack({.spacing = 8}, std::move(items));
+}
+
+ui::View waitingList(const AskCardModel& card) {
+    std::vector<ui::View> rows;
+    for (const SessionKey& key : card.waiting) {
+        auto pick = [list = card.list, key] {
+            if (list) list(false, key);
+        };
+        auto open = [open = card.openInApp, key] {
+            if (open) open(key);
+        };
+        rows.push_back(WaitingRow(card.title(key), key == card.ask.key, std::move(pick), std::move(open))
+                           .id(ui::Identity(key.server.toString() + "/" + QString::fromStdString(key.id))));
+    }
+    const double height = std::min(double(card.waiting.size()) * rowPitch, maxListHeight);
+    return ui::ScrollView(ui::VStack({.spacing = 2}, std::move(rows)))
+        .frame({.height = height})
+        .id("waiting-list")
+        .transition(ui::Transition::opacity());
+}
+
+}  // namespace
+
+ui::View AskBody(Ask ask) {
+    return ui::Component([ask = std::move(ask)](ui::Context& context) {
+        const ui::State<double> bodyHeight = context.state(0.0);
+        AsksPart* asks = context.environment<Asks>();
+        if (asks) context.observe(asks, &ComposerPart::changed);
+        std::vector<ui::View> parts;
+        if (ask.event.payload.as<PermissionRequest>()) {
+            parts.push_back(PermissionBody(ask));
+        } else if (ask.event.payload.as<QuestionsRequest>()) {
+            parts.push_back(QuestionsBody(ask));
+        }
+        // An answer that did not reach the agent: the card is back, and says why.
+        const std::string* request = requestId(ask.event);
+        if (asks && request) {
+            if (const auto why = asks->answerError(*request)) {
+                parts.push_back(ui::Text(QString::fromStdString(*why))
+                                    .font(ui::Font::system(12))
+                                    .foregroundStyle(ui::Color::red())
+                                    .lineLimit(3)
+                                    .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
+                                    .id("answer-error"));
+            }
+        }
+        ui::View content =
+            ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(parts))
+                .onSizeChange([bodyHeight](QSizeF size) {
+                    if (*bodyHeight != size.height()) bodyHeight.set(size.height());
+                });
+        // A short body takes its own height; a long one stops at 420 points and scrolls.
+        return ui::ScrollView(std::move(content)).frame({.height = std::min(*bodyHeight, maxBodyHeight)});
+    });
+}
+
+ui::View AskCardLayout(AskCardModel card) {
+    const bool listing = card.listed && card.waiting.size() > 1;
+    std::vector<ui::View> pieces;
+    if (!listing) pieces.push_back(header(card));
+    if (listing) pieces.push_back(waitingList(card));
+    // A new ask starts its body afresh: picks, disclosure and busy flags belong to one ask.
+    ui::View body = AskBody(card.ask).id(ui::Identity(card.ask.event.id));
+    if (listing) body = body.frame({.height = 0, .alignment = ui::Alignment::top});
+    pieces.push_back(
+        body.clipped()
+            .opacity(listing ? 0 : 1)
+            .allowsHitTesting(!listing)
+            .transition(ui::Transition::asymmetric(ui::Transition::opacity(), ui::Transition::identity())));
+    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10}, std::move(pieces));
+}
+
+ui::View AskCard(Ask ask, const Store& store) {
+    return ui::Component([ask = std::move(ask), &store](ui::Context& context) {
+        AsksPart* asks = context.environment<Asks>();
+        const IslandPart* island = context.environment<IslandState>();
+        LinksPart* links = context.environment<AppLinks>();
+        if (!asks) return ui::View();
+        context.observe(asks, &ComposerPart::changed);
+        if (island) context.observe(island, &ComposerPart::changed);
+        context.observe(&store, &Store::changed);
+        return AskCardLayout(
+                   {.ask = ask,
+                    .waiting = asks->attention(),
+                    .title = [&store](const SessionKey& key) { return titleIn(store, key); },
+                    .listed = asks->asksListed(),
+                    .keyed = island && island->keyed(),
+                    .dismiss = [asks](std::optional<SessionKey> key) { asks->dismissAsks(key); },
+                    // Switching the ask shown happens at once; the list opens or closes on the next turn, animated,
+                    // so it moves after the switch rather than with it.
+                    .list =
+                        [asks](bool open, std::optional<SessionKey> tab) {
+                            if (tab) ui::withoutAnimation([&] { asks->setAskTab(*tab); });
+                            ui::deferToNextTurn([asks, open] {
+                                ui::withAnimation(ui::Animation::spring(0.25, 0.85),
+                                                  [&] { asks->setAsksListed(open); });
+                            });
+                        },
+                    .openInApp =
+                        [links](const SessionKey& key) {
+                            if (links) spawn([links, key] { return links->showInApp(key); });
+                        }})
+            .onAppear([asks] { asks->askCardShown(); });
+    });
+}
+
+}  // namespace island::views

@@ -1,0 +1,74 @@
+#pragma once
+
+// The ask cards: when a task waits for the user's answer, the island card shows the task's ask instead of
+// the draft, with a header to switch among the waiting tasks and dismiss them, and the answer body: a
+// permission request's options or a run of questions. The views read the Composer's asks part, the island
+// part and the links part from the environment (composer_environment.h), and the Store for titles, and act
+// through them.
+//
+// An answer is given on a card and stays bound to it: a click, a digit or Return sends that card's session
+// and request, never whichever card shows by the time it goes. While the Composer answers a card, its
+// buttons and keys do nothing; an answer the server refused shows why on the card when it comes back.
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "island/composer/composer_types.h"
+#include "island/ui/view.h"
+
+namespace island {
+class Store;
+}
+
+namespace island::views {
+
+// The card of one waiting task: the header (or the list of waiting tasks) over the answer body, made from
+// the Composer's parts in the environment; the tasks' titles come from the Store's index.
+ui::View AskCard(Ask ask, const Store& store);
+
+// What the card shows and does, as AskCard reads it from the Composer.
+struct AskCardModel {
+    Ask ask;
+    // The tasks that wait, in card order, read once for the whole card.
+    std::vector<SessionKey> waiting;
+    std::function<QString(const SessionKey&)> title;
+    // The list of waiting tasks is open (it shows only while several wait).
+    bool listed = false;
+    // The island has the keyboard: Esc closes it, else the global Ctrl+Esc.
+    bool keyed = false;
+    // Dismisses one task's asks, or all of them.
+    std::function<void(std::optional<SessionKey>)> dismiss;
+    // Opens or closes the list, first showing the given task's ask, if any.
+    std::function<void(bool, std::optional<SessionKey>)> list;
+    std::function<void(const SessionKey&)> openInApp;
+};
+ui::View AskCardLayout(AskCardModel model);
+
+// The stacked edges under the card that hint at `count` further waiting tasks (two at most).
+ui::View AskPeeks(int count);
+
+// The scrolling holder of the card's answer body, as tall as the body up to 420 points, with the reason of
+// a refused answer under it.
+ui::View AskBody(Ask ask);
+
+// The tool and what it works on, the command on request, and one button per option.
+ui::View PermissionBody(Ask ask);
+
+// One question at a time: options to pick, a typed answer, Back, Skip and Next or Send.
+ui::View QuestionsBody(Ask ask);
+
+// The title of the card when several tasks wait: the shown task's title and how many more wait.
+ui::View WaitingSwitch(QString title, int more, bool open, std::function<void()> toggle);
+
+// One row of the list of waiting tasks.
+ui::View WaitingRow(QString title, bool current, std::function<void()> pick, std::function<void()> openInApp);
+
+// A small text button of the header.
+ui::View DismissButton(QString label, QString help, std::function<void()> action);
+
+// The fill behind answer rows: a rounded rectangle that brightens under the pointer, and more when `on`.
+ui::View itemFill(ui::View content, bool on);
+
+}  // namespace island::views
