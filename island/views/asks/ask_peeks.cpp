@@ -2,19 +2,53 @@
 
 #include "island/views/asks/ask_views.h"
 #include "island/views/card/card_face.h"
+#include "island/views/card/island_view.h"
+#include "island/views/composer_environment.h"
 
 namespace island::views {
+
+namespace {
+constexpr double peekRadius = 10;
+}
 
 // Each edge is narrower than the one above it, so together they read as cards stacked behind this one.
 ui::View AskPeeks(int count) {
     std::vector<ui::View> edges;
     for (int i = 0; i < std::min(count, 2); ++i) {
-        const ui::UnevenRoundedRectangle shape(0, 10, 10, 0, ui::Corners::continuous);
-        edges.push_back(ui::ZStack({shape.fill(ui::Color::white(i == 0 ? 0.1 : 0.06)),
-                                    shape.stroke(ui::Color::white(1, 0.1), 0.5)})
-                            .frame(cardWidth - 28 * (i + 1), 7));
+        const ui::UnevenRoundedRectangle shape(0, peekRadius, peekRadius, 0, ui::Corners::continuous);
+        edges.push_back(
+            ui::ZStack({shape.fill(ui::Color::white(i == 0 ? 0.1 : 0.06)),
+                        shape.stroke(ui::Color::white(1, 0.1), 0.5)})
+                .frame(cardWidth - 28 * (i + 1), 7)
+                // Part of what the panel draws without a compositor: the rounded bottom, the
+                // square top.
+                .anchorPreference<CardArea>([](const ui::Anchor& anchor) {
+                    const QRectF& edge = anchor.rootFrame;
+                    const QRectF top(edge.left(), edge.top(), edge.width(), edge.height() / 2);
+                    return CardArea::Value{{edge, std::min(peekRadius, edge.height() / 2)}, {top, 0}};
+                }));
     }
     return ui::VStack({.spacing = 0}, std::move(edges));
+}
+
+ui::View CardPeeks() {
+    return ui::Component([](ui::Context& context) {
+        AsksPart* asks = context.environment<Asks>();
+        VoicePart* voice = context.environment<Voice>();
+        DraftPart* draft = context.environment<Draft>();
+        if (!asks || !voice || !draft) return ui::View();
+        context.observe(asks, &ComposerPart::changed);
+        context.observe(voice, &ComposerPart::changed);
+        context.observe(draft, &ComposerPart::changed);
+        const bool recording =
+            voice->dictation() == Dictation::starting || voice->dictation() == Dictation::recording;
+        const std::size_t waiting = asks->attention().size();
+        if (recording || draft->sent() || !asks->ask() || waiting < 2) return ui::View();
+        // The open list names the other tasks already.
+        return AskPeeks(int(waiting) - 1)
+            .opacity(asks->asksListed() ? 0 : 1)
+            .transition(ui::Transition::opacity());
+    });
 }
 
 }  // namespace island::views

@@ -48,6 +48,10 @@ ui::View AskCardLayout(AskCardModel model);
 
 // The stacked edges under the card that hint at `count` further waiting tasks (two at most).
 ui::View AskPeeks(int count);
+// The peeks as the island card places them under itself: while an ask card shows and other tasks wait too,
+// unless dictation records or a confirmation flashes; faded out while the list of waiting tasks is open.
+// Reads the asks, voice and draft parts from the environment.
+ui::View CardPeeks();
 
 // The scrolling holder of the card's answer body, as tall as the body up to 420 points, with the reason of
 // a refused answer under it.

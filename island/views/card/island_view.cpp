@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "island/views/asks/ask_views.h"
 #include "island/views/card/card_face.h"
 #include "island/views/card/card_state.h"
 #include "island/views/card/notch_shape.h"
 #include "island/views/card/recording_bar.h"
+#include "island/views/composer_environment.h"
 #include "island/views/list/session_list.h"
 #include "island/views/menus/card_menu.h"
 #include "island/views/menus/new_session_bar.h"
@@ -34,7 +36,7 @@ ui::View cardContent(const CardState& card) {
     if (composer.sent()) {
         return SentLabel(QString::fromStdString(composer.sentLabel()), composer.sentLabel() == "Denied");
     }
-    // The ask card takes this place once it is built; until then an ask leaves the draft showing.
+    if (const auto ask = composer.ask(); ask && !card.recording()) return AskCard(*ask, card.store);
     return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, {draft(card)});
 }
 
@@ -109,8 +111,9 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
 
         ui::View farSide;
         if (composer.listShown() && !composer.ask()) farSide = SessionList(composer, store, card.focus);
-        ui::View root = atNotch ? ui::VStack({.spacing = 8}, {card::cardFace(card), farSide})
-                                : ui::VStack({.spacing = 8}, {farSide, card::cardFace(card)});
+        ui::View stacked = ui::VStack({.spacing = 0}, {card::cardFace(card), CardPeeks()});
+        ui::View root = atNotch ? ui::VStack({.spacing = 8}, {stacked, farSide})
+                                : ui::VStack({.spacing = 8}, {farSide, stacked});
         if (!fits) root = root.frame({.width = cardWidth});
         root = root.fixedSize(fits, true)
                    .scaleEffect(shown ? 1 : 0.5, atNotch ? ui::UnitPoint::top : ui::UnitPoint::bottom)
@@ -126,6 +129,8 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
                    .animation(change, composer.drawHint())
                    .animation(ui::Animation::spring(0.3, 0.8), *card.cardHovered);
         root = withDropMenus(root, composer, !atNotch)
+                   .transformEnvironment(
+                       [c = &composer](ui::Environment& environment) { putComposer(environment, *c); })
                    .colorScheme(ui::ColorScheme::dark)
                    .environment<ui::MotionPaused>(!composer.onScreen());
 

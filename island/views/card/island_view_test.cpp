@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "island/composer/composer_fixture.h"
 #include "island/ui/inspect.h"
 #include "island/ui/keyboard.h"
@@ -118,6 +120,48 @@ TEST_F(IslandViewTest, TheFieldKeepsTheKeysWhenTheFirstRowAppears) {
     keyboard->keyPress(press);
     settleView();
     EXPECT_EQ(composer->typing(), "h");
+}
+
+// The card's slot shows the Composer's ask card, with a peek under it while another task waits too.
+TEST_F(IslandViewTest, AnAskTakesTheCardsSlotWithPeeksForTheOtherWaitingTasks) {
+    start({session("s1", std::chrono::minutes(1)), session("s2", std::chrono::minutes(2))});
+    show();
+    auto peekWidths = [&] {
+        std::vector<double> widths;
+        ui::Inspection shown = inspect();
+        for (const auto& shape : shown.findAll(ui::NodeKind::shape)) {
+            const double width = shape.frame().width();
+            if ((width == 492 || width == 464) && shape.frame().height() == 7) widths.push_back(width);
+        }
+        std::sort(widths.begin(), widths.end());
+        widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+        return widths;
+    };
+    const QJsonObject allow{{"id", "a"}, {"label", "Allow this"}, {"behavior", "once"}};
+    deliver("agent_event", testing_store::event("e1", "s1",
+                                                {{"type", "permission_requested"},
+                                                 {"requestId", "r1"},
+                                                 {"toolName", "Bash"},
+                                                 {"options", QJsonArray{allow}}}));
+    settleView();
+    EXPECT_TRUE(inspect().findText("Allow this"));
+    EXPECT_TRUE(inspect().findText("Task s1"));
+    EXPECT_FALSE(inspect().findSymbol("arrow.up.circle.fill")) << "the draft gives way";
+    EXPECT_TRUE(peekWidths().empty()) << "one task waits: no peek";
+
+    deliver("agent_event", testing_store::event("e2", "s2",
+                                                {{"type", "permission_requested"},
+                                                 {"requestId", "r2"},
+                                                 {"toolName", "Bash"},
+                                                 {"options", QJsonArray{allow}}}));
+    settleView();
+    EXPECT_EQ(peekWidths(), std::vector<double>{492});
+    ASSERT_TRUE(inspect().findText("Allow this"));
+
+    composer->dismissAsks(std::nullopt);
+    settleView();
+    EXPECT_FALSE(inspect().findText("Allow this"));
+    EXPECT_TRUE(peekWidths().empty());
 }
 
 TEST(CardArea, TheBodyAndAtTheNotchEarsThatNeverReachPastTheirCurve) {
