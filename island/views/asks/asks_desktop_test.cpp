@@ -1,0 +1,296 @@
+// Ask cards as a user meets them: the real vorn-island against the stand-in server on the private desktop
+// (scripts/desktop). An agent's ask is pushed as the desktop app pushes it, the island is shown over the
+// session bus, and the card is answered with the digit keys, Return and clicks through XTest; the test reads
+// the calls the stand-in logged and the screen's pixels.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+#include "island/testing/pump.h"
+#include "island/testing/stand_in.h"
+
+namespace island {
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QImage screen() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The card's 520 points centred on the 1920-pixel screen.
+constexpr int cardLeft = 960 - 260;
+constexpr int cardRight = 960 + 260;
+
+// The answer rows on a screenshot, top to bottom: the bands where a column just inside the rows' left edge
+// shows their faint grey fill (white at 8% on the black card) rather than the card's black.
+std::vector<std::pair<int, int>> answerRows(const QImage& shot) {
+    std::vector<std::pair<int, int>> rows;
+    const int x = cardLeft + 12 + 4;
+    int start = -1;
+    for (int y = 0; y < 500; ++y) {
+        const QRgb p = shot.pixel(x, y);
+        const bool grey = qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) >= 12 && qRed(p) <= 40;
+        if (grey && start < 0) start = y;
+        if (!grey && start >= 0) {
+            if (y - start >= 20) rows.push_back({start, y - 1});
+            start = -1;
+        }
+    }
+    return rows;
+}
+
+// Whether the card shows red text below `top`: a refusal's reason under the options.
+bool showsRedBelow(const QImage& shot, int top) {
+    for (int y = top; y < 500; ++y) {
+        for (int x = cardLeft; x < cardRight; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) > 150 && qGreen(p) < 110 && qBlue(p) < 110) return true;
+        }
+    }
+    return false;
+}
+
+QJsonObject option(const QString& id, const QString& label, const QString& behavior) {
+    return {{"id", id}, {"label", label}, {"behavior", behavior}};
+}
+
+QJsonObject askEvent(const QString& id, const QJsonObject& payload) {
+    return {{"id", id}, {"sessionId", "s-fix-login"}, {"payload", payload}};
+}
+
+QJsonObject threeOptions(const QString& requestId) {
+    return {{"type", "permission_requested"},
+            {"requestId", requestId},
+            {"toolName", "Bash"},
+            {"description", "Run the tests"},
+            {"input", QJsonObject{{"command", "make test"}}},
+            {"options", QJsonArray{option("opt-once", "Yes", "allow"),
+                                   option("opt-always", "Always", "allow"), option("opt-no", "No", "deny")}}};
+}
+
+class AsksOnTheDesktop : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (island.state() != QProcess::NotRunning) {
+            island.terminate();
+            if (!island.waitForFinished(5000)) island.kill();
+            island.waitForFinished(5000);
+        }
+        if (HasFailure()) {
+            for (const QJsonObject& line : calls)
+                std::fprintf(stderr, "logged: %s\n",
+                             QJsonDocument(line).toJson(QJsonDocument::Compact).data());
+        }
+    }
+
+    // Serves the sample scene, with these answers to the answering commands.
+    void serve(const QJsonValue& respond, const QJsonValue& answer = QJsonObject{{"ok", QJsonValue()}}) {
+        QFile file(VORN_SAMPLE_SCENE);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << VORN_SAMPLE_SCENE;
+        QJsonObject scene = QJsonDocument::fromJson(file.readAll()).object();
+        ASSERT_FALSE(scene.isEmpty());
+        QJsonObject answers = scene.value("answers").toObject();
+        answers.insert("respond_permission", respond);
+        answers.insert("answer_questions", answer);
+        scene.insert("answers", answers);
+        // Other calls of a busy island (session pages, models) are answered with an error, as by default.
+        standIn.emplace(scene, QFileInfo(file).absoluteDir(), QDir(home.filePath("uploads")),
+                        [this](const QJsonObject& line) { calls.push_back(line); });
+        ASSERT_EQ(standIn->announce(QDir(home.path())), QString());
+    }
+
+    void launch() {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VORN_HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", xdg.path() + "/config");
+        environment.insert("XDG_CACHE_HOME", xdg.path() + "/cache");
+        environment.remove("QT_QPA_PLATFORM");
+        island.setProcessEnvironment(environment);
+        island.setProcessChannelMode(QProcess::ForwardedChannels);
+        island.start(VORN_ISLAND_PROGRAM, {});
+        ASSERT_TRUE(island.waitForStarted());
+        ASSERT_TRUE(
+            pumpUntil([&] { return !standIn->server().handshakes().isEmpty(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(
+            pumpUntil([&] { return QFile::exists(xdg.path() + "/cache/com.tessik.vorn.island/events-pid"); },
+                      std::chrono::seconds(5)));
+        // The index is read once the marks are asked for with its sessions' folders.
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                for (const auto& line : logged("pr_marks"))
+                    if (line.value("args").toObject().contains("cwd")) return true;
+                return false;
+            },
+            std::chrono::seconds(10)));
+    }
+
+    void push(const QJsonObject& event) {
+        ASSERT_EQ(standIn->control({{"push", "agent_event"}, {"payload", event}}), QString());
+    }
+
+    void show() {
+        ASSERT_TRUE(QDBusConnection::sessionBus().send(
+            QDBusMessage::createSignal("/com/tessik/vorn/island", "com.tessik.vorn.island", "show")));
+        ASSERT_TRUE(polling([&] {
+            const QStringList shown =
+                run("xdotool", {"search", "--onlyvisible", "--classname", "vorn-island"})
+                    .split('\n', Qt::SkipEmptyParts);
+            return !shown.isEmpty() && shown.contains(run("xdotool", {"getwindowfocus", "-f"}).trimmed());
+        }));
+    }
+
+    // Waits until the card shows `count` answer rows and stands still: the same rows on two screenshots.
+    std::vector<std::pair<int, int>> settledRows(std::size_t count) {
+        std::vector<std::pair<int, int>> last, now;
+        polling([&] {
+            now = answerRows(screen());
+            const bool still = now.size() == count && now == last;
+            last = now;
+            return still;
+        });
+        return now;
+    }
+
+    QList<QJsonObject> logged(const QString& cmd) const {
+        QList<QJsonObject> found;
+        for (const QJsonObject& line : calls)
+            if (line.value("cmd").toString() == cmd) found.push_back(line);
+        return found;
+    }
+
+    // Waits on what other clients see, which the event loop hears nothing of: it looks every 20 ms.
+    static bool polling(const std::function<bool()>& condition) {
+        QTimer tick;
+        tick.start(20);
+        return pumpUntil(condition, std::chrono::seconds(10));
+    }
+    // Lets whatever would follow arrive: the stand-in logs a call as it reads it.
+    void linger() {
+        QTimer tick;
+        tick.start(20);
+        pumpUntil([] { return false; }, std::chrono::milliseconds(800));
+    }
+
+    QTemporaryDir home, xdg;
+    QList<QJsonObject> calls;
+    std::optional<StandIn> standIn;
+    QProcess island;
+};
+
+// `2` twice and a click on option 2, all within a few milliseconds, while the answer is held: one answer.
+TEST_F(AsksOnTheDesktop, TwoKeysAndAClickOnOneCardAnswerItOnce) {
+    serve(QJsonObject{{"hold", true}});
+    launch();
+    push(askEvent("ev-1", threeOptions("req-1")));
+    show();
+    const auto rows = settledRows(3);
+    ASSERT_EQ(rows.size(), 3u) << "the card's three options";
+    const int optionTwo = (rows[1].first + rows[1].second) / 2;
+    run("xdotool", {"key", "2", "key", "2", "mousemove", QString::number(cardLeft + 200),
+                    QString::number(optionTwo), "click", "1"});
+    ASSERT_TRUE(pumpUntil([&] { return !logged("respond_permission").isEmpty(); }, std::chrono::seconds(10)));
+    linger();
+    const auto answered = logged("respond_permission");
+    ASSERT_EQ(answered.size(), 1);
+    const QJsonObject args = answered.front().value("args").toObject();
+    EXPECT_EQ(args.value("optionId").toString(), "opt-always");
+    EXPECT_EQ(args.value("requestId").toString(), "req-1");
+    EXPECT_EQ(args.value("sessionId").toString(), "s-fix-login");
+
+    // The server takes it: the card goes; nothing more is sent.
+    ASSERT_EQ(standIn->control({{"reply", answered.front().value("n").toInt()}, {"ok", QJsonValue()}}),
+              QString());
+    run("xdotool", {"key", "2"});
+    linger();
+    EXPECT_EQ(logged("respond_permission").size(), 1);
+
+    // A click alone answers the option under the pointer, on the next ask.
+    push(askEvent("ev-2", threeOptions("req-2")));
+    show();
+    const auto next = settledRows(3);
+    ASSERT_EQ(next.size(), 3u);
+    if (qEnvironmentVariableIsSet("VORN_ASKS_SHOT")) screen().save(qEnvironmentVariable("VORN_ASKS_SHOT"));
+    run("xdotool", {"mousemove", QString::number(cardLeft + 200),
+                    QString::number((next[2].first + next[2].second) / 2), "click", "1"});
+    ASSERT_TRUE(
+        pumpUntil([&] { return logged("respond_permission").size() == 2; }, std::chrono::seconds(10)));
+    const QJsonObject clicked = logged("respond_permission").back().value("args").toObject();
+    EXPECT_EQ(clicked.value("optionId").toString(), "opt-no");
+    EXPECT_EQ(clicked.value("requestId").toString(), "req-2");
+}
+
+TEST_F(AsksOnTheDesktop, ARefusedAnswerBringsTheCardBackWithItsReason) {
+    serve(QJsonArray{QJsonObject{{"err", "The agent has moved on"}}, QJsonObject{{"ok", QJsonValue()}}});
+    launch();
+    push(askEvent("ev-1", threeOptions("req-1")));
+    show();
+    const auto rows = settledRows(3);
+    ASSERT_EQ(rows.size(), 3u);
+    const int belowOptions = rows.back().second + 1;
+    EXPECT_FALSE(showsRedBelow(screen(), belowOptions));
+    run("xdotool", {"key", "1"});
+    ASSERT_TRUE(pumpUntil([&] { return !logged("respond_permission").isEmpty(); }, std::chrono::seconds(10)));
+    // Back, with the reason in red under its options, and answerable again.
+    ASSERT_TRUE(polling([&] {
+        const QImage shot = screen();
+        return answerRows(shot).size() == 3 && showsRedBelow(shot, belowOptions);
+    })) << "the card is back and says why";
+    run("xdotool", {"key", "1"});
+    ASSERT_TRUE(
+        pumpUntil([&] { return logged("respond_permission").size() == 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(logged("respond_permission").back().value("args").toObject().value("optionId").toString(),
+              "opt-once");
+}
+
+TEST_F(AsksOnTheDesktop, AnAskWithoutQuestionsKeepsTheIslandAliveAndReturnSendsAnEmptyAnswer) {
+    serve(QJsonObject{{"ok", QJsonValue()}});
+    launch();
+    push(
+        askEvent("ev-q", {{"type", "questions_asked"}, {"requestId", "req-q"}, {"questions", QJsonArray{}}}));
+    show();
+    linger();
+    ASSERT_EQ(island.state(), QProcess::Running);
+    run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(pumpUntil([&] { return !logged("answer_questions").isEmpty(); }, std::chrono::seconds(10)));
+    const QJsonObject args = logged("answer_questions").front().value("args").toObject();
+    EXPECT_EQ(args.value("requestId").toString(), "req-q");
+    EXPECT_EQ(args.value("answers").toObject(), QJsonObject{});
+    EXPECT_EQ(island.state(), QProcess::Running);
+}
+
+}  // namespace
+}  // namespace island
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        // On CI a missing desktop is a broken test step, never a reason to skip.
+        const bool ci = qgetenv("CI") == "true";
+        std::fprintf(stderr, "ask card desktop tests: no DISPLAY (scripts/test starts a private desktop)%s\n",
+                     ci ? "" : "; skipped");
+        return ci ? 1 : 0;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
