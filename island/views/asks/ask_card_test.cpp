@@ -337,6 +337,27 @@ TEST_F(AskCardTest, OneWaitingTaskShowsItsTitleDismissAndTheKeyHint) {
     EXPECT_FALSE(composer->ask());
 }
 
+// A plain click on the title does nothing; the command click (Ctrl on Linux) opens the task in the desktop
+// app, from the title and from a row of the list alike.
+TEST_F(AskCardTest, OnlyTheCommandClickOpensTheTaskInTheDesktopApp) {
+    server.on("show_session", Answer::null());
+    ask("e1", "s", permission("r1", QJsonArray{option("a", "Allow s", "once")}));
+    show();
+    click("Task s");
+    EXPECT_TRUE(server.calls("show_session").isEmpty());
+    click("Task s", Qt::ControlModifier);
+    ASSERT_EQ(server.calls("show_session").size(), 1);
+    EXPECT_EQ(server.calls("show_session").front().args["sessionId"], "s");
+
+    ask("e2", "t", permission("r2", QJsonArray{option("a", "Allow t", "once")}));
+    composer->setAsksListed(true);
+    settleView();
+    click("Task t", Qt::ControlModifier);
+    ASSERT_EQ(server.calls("show_session").size(), 2);
+    EXPECT_EQ(server.calls("show_session").back().args["sessionId"], "t");
+    EXPECT_TRUE(composer->asksListed()) << "opening in the app leaves the list as it was";
+}
+
 TEST_F(AskCardTest, ThreeWaitingTasksSwitchThroughTheirList) {
     ask("e1", "s", permission("r1", QJsonArray{option("a", "Allow s", "once")}));
     ask("e2", "t", permission("r2", QJsonArray{option("a", "Allow t", "once")}));
