@@ -190,16 +190,17 @@ ui::View largeOrb(const CardState& card) {
         .frame({.maxWidth = ui::infinity});
 }
 
-ui::View input(const CardState& card) {
+// The large orb (in the expanded mode) and the input row, one above the other in the draft's stack.
+void addInput(const CardState& card, std::vector<ui::View>& items) {
     const bool recording = card.recording();
     std::vector<ui::View> row;
     if (!card.expanded()) row.push_back(smallOrb(card));
     row.push_back(field(card));
     row.push_back(capture(card));
     row.push_back(sendButton(card));
-    ui::View inputRow = fades(ui::HStack({.spacing = 8}, std::move(row)), recording);
-    if (!card.expanded()) return inputRow;
-    return ui::Group({largeOrb(card), std::move(inputRow)});
+    // Named, so the field stays the same element (and keeps the keys) when rows appear above it.
+    if (card.expanded()) items.push_back(largeOrb(card).id("large-orb"));
+    items.push_back(fades(ui::HStack({.spacing = 8}, std::move(row)), recording).id("input"));
 }
 
 ui::View retryButton(std::function<void()> action, bool disabled = false) {
@@ -285,9 +286,8 @@ ui::View draft(const CardState& card) {
     if (target && target->isNew()) items.push_back(fades(NewSessionBar(composer), recording));
 
     const bool rowsShown = recording ? card.rowsHeight->has_value() : !composer.rows().empty();
-    // Named, so the field stays the same element (and keeps the keys) when the rows appear above it.
     if (rowsShown) items.push_back(rowsArea(card).id("rows"));
-    items.push_back(input(card).id("input"));
+    addInput(card, items);
 
     if (const auto& notice = composer.notice()) {
         std::vector<ui::View> line{caption(QString::fromStdString(*notice))};

@@ -122,6 +122,21 @@ TEST_F(IslandViewTest, TheFieldKeepsTheKeysWhenTheFirstRowAppears) {
     EXPECT_EQ(composer->typing(), "h");
 }
 
+// In the expanded mode the large orb stands above the input row, which it never covers.
+TEST_F(IslandViewTest, TheLargeOrbStandsAboveTheInputRow) {
+    start();
+    composer->setMode(InputMode::compact);
+    show();
+    auto sendTop = [&] {
+        const auto send = inspect().findSymbol("arrow.up.circle.fill");
+        return send ? send->frame().top() : -1.0;
+    };
+    const double compactTop = sendTop();
+    composer->setMode(InputMode::expanded);
+    settleView();
+    EXPECT_GE(sendTop(), compactTop + 48) << "the 48-point orb above the row";
+}
+
 // The card's slot shows the Composer's ask card, with a peek under it while another task waits too.
 TEST_F(IslandViewTest, AnAskTakesTheCardsSlotWithPeeksForTheOtherWaitingTasks) {
     start({session("s1", std::chrono::minutes(1)), session("s2", std::chrono::minutes(2))});
