@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "island/capture/screen_capture.h"
+#include "island/capture/x11_capture_desktop.h"
 #include "island/composer/composer.h"
 #include "island/composer/qt_sounds.h"
 #include "island/platform/desktop_app.h"
@@ -16,6 +18,7 @@
 #include "island/platform/local_server.h"
 #include "island/platform/motion_preference.h"
 #include "island/platform/reachability.h"
+#include "island/shell/capture_hand_off.h"
 #include "island/shell/capture_key.h"
 #include "island/shell/composer_keys.h"
 #include "island/shell/display.h"
@@ -77,6 +80,9 @@ int main(int argc, char** argv) {
     island::DesktopEntryLauncher launcher;
     std::unique_ptr<island::Store> store;
     std::unique_ptr<island::Composer> composer;
+    island::capture::X11CaptureDesktop captureDesktop;
+    std::unique_ptr<island::capture::ScreenCapture> capture;
+    std::unique_ptr<island::CaptureHandOff> captureHandOff;
     const island::HandOffFolder handOff(island::HandOffFolder::defaultRoot());
     island::IslandShell shell(defaults, island::HandOffFolder::defaultRoot(), executable, clock);
     // Read off the main thread; motion stays on until the desktop says otherwise.
@@ -138,6 +144,22 @@ int main(int argc, char** argv) {
             c.pinched();
         };
         hooks.capturing = [&c] { return c.capturing(); };
+        capture = std::make_unique<island::capture::ScreenCapture>(
+            captureDesktop, clock, sounds,
+            island::capture::ScreenCapture::Panels{.hide = [&shell] { return shell.hidePanelsForCapture(); },
+                                                   .overlayShown = [&shell] { shell.panelsAboveCapture(); },
+                                                   .overlayGone = [&shell] { shell.panelsAfterCapture(); }});
+        captureHandOff = std::make_unique<island::CaptureHandOff>(
+            c, *capture,
+            island::CaptureHandOff::Shell{
+                .show = [&shell] { shell.show(); },
+                .place = [&shell] { shell.place(); },
+                .takeKeys = [&shell] { shell.takeKeys(); },
+                .setLevel = [&shell](int level) { shell.setIslandLevel(level); },
+                .panelFrame = [&shell] { return QRectF(shell.islandPanel()->frame()); },
+                .capturingChanged = [&shell](bool capturing) { shell.captureChanged(capturing); }});
+        c.capture = [&captureHandOff] { captureHandOff->capture(); };
+        hooks.capture = c.capture;
         hooks.keyContext = [&c] { return island::keyContextOf(c); };
         hooks.keyCommand = [&c](island::KeyCommand command, int argument) {
             island::runKeyCommand(c, command, argument);

@@ -35,6 +35,7 @@ void Marking::take(QRectF rect) {
     region_ = rect;
     still_ = QImage();
     marks_.clear();
+    ++marksRevision_;
     history_.clear();
     selected_.reset();
     changedEverywhere();
@@ -68,6 +69,7 @@ void Marking::undo() {
     if (history_.empty()) return;
     marks_ = std::move(history_.back());
     history_.pop_back();
+    ++marksRevision_;
     selected_.reset();
     changedEverywhere();
 }
@@ -76,6 +78,7 @@ void Marking::deleteSelected() {
     if (!selected_ || *selected_ < 0 || *selected_ >= int(marks_.size())) return;
     checkpoint();
     marks_.erase(marks_.begin() + *selected_);
+    ++marksRevision_;
     selected_.reset();
     changedEverywhere();
 }
@@ -113,6 +116,7 @@ void Marking::dragChanged(QPointF start, QPointF location) {
         const QRectF before = marks_[std::size_t(i)].bounds();
         const QPointF by = location - moving_->last;
         for (QPointF& point : marks_[std::size_t(i)].points) point += by;
+        ++marksRevision_;
         moving_->last = location;
         emit changed(grown(before.united(marks_[std::size_t(i)].bounds())));
     } else if (!marks_.empty()) {

@@ -39,6 +39,9 @@ class Marking : public QObject {
     const std::vector<Mark>& marks() const { return marks_; }
     const std::vector<std::vector<Mark>>& history() const { return history_; }
     std::optional<int> selected() const { return selected_; }
+    // Changes whenever the marks change other than by growing at their end (a new stroke, a stroke's new
+    // points): a drawing kept of the marks is then drawn again, else only what was added.
+    int marksRevision() const { return marksRevision_; }
     double notchHeight() const { return notchHeight_; }
     void setNotchHeight(double height);
 
@@ -92,6 +95,7 @@ class Marking : public QObject {
     std::vector<Mark> marks_;
     std::vector<std::vector<Mark>> history_;
     std::optional<int> selected_;
+    int marksRevision_ = 0;
     double notchHeight_ = 0;
 
     std::optional<QRectF> picking_;

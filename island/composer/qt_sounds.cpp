@@ -17,6 +17,8 @@ const char* resource(Cue cue) {
             return "qrc:/sounds/notification.wav";
         case Cue::send:
             return "qrc:/sounds/send.wav";
+        case Cue::shutter:
+            return "qrc:/sounds/shutter.wav";
     }
     return "";
 }

@@ -98,7 +98,7 @@ TEST(QtSoundsHeard, EachCueSoundsWhenPlayedAndNothingSoundsBefore) {
     };
     // Each cue is played for the first time here: a cue asked for before its file has loaded still plays.
     for (auto [cue, name] : {Case{Cue::start, "start"}, Case{Cue::stop, "stop"}, Case{Cue::done, "done"},
-                             Case{Cue::send, "send"}}) {
+                             Case{Cue::send, "send"}, Case{Cue::shutter, "shutter"}}) {
         qsizetype before = recorder.samples();
         ASSERT_TRUE(recorder.record(0.2)) << name;
         EXPECT_LT(recorder.loudest(before), silent) << name << ": sound before the cue was played";

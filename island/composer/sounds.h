@@ -3,8 +3,8 @@
 namespace island {
 
 // The island's short cues: recording started, dictated words landed, something needs the user, a message
-// went out.
-enum class Cue { start, stop, done, send };
+// went out, a picture of the screen was taken.
+enum class Cue { start, stop, done, send, shutter };
 
 // Plays the cues and keeps the audio output awake while the island is shown. Callers never wait: a cue asked
 // for again while it still plays starts over rather than overlapping itself. Without a sound output nothing

@@ -366,8 +366,31 @@ void IslandShell::captureChanged(bool capturing) {
 }
 
 void IslandShell::setIslandLevel(int level) {
+    islandLevel_ = level;
     // Above an overlay means raised after it; the normal level needs no move.
     if (island_ && island_->isVisible() && level > CaptureHandOff::normalLevel) island_->widget()->raise();
+}
+
+bool IslandShell::hidePanelsForCapture() {
+    bool any = false;
+    for (Panel* panel : {island_.get(), pills_.get()}) {
+        if (!panel || !panel->isVisible()) continue;
+        any = true;
+        // Only unmapped: the keyboard goes to the overlay, and what the shell knows of the panels stays.
+        panel->widget()->hide();
+    }
+    return any;
+}
+
+void IslandShell::panelsAboveCapture() {
+    if (!island_ || !shown_ || islandLevel_ <= CaptureHandOff::normalLevel) return;
+    island_->widget()->show();
+    island_->widget()->raise();
+}
+
+void IslandShell::panelsAfterCapture() {
+    if (shown_ && island_ && !island_->isVisible()) island_->showFront();
+    if (!shown_) showPills();
 }
 
 void IslandShell::sessionsDone() {

@@ -111,6 +111,12 @@ class IslandShell : public QObject {
     void captureChanged(bool capturing);
     // The island panel's window level, as a raise order among the island's own windows.
     void setIslandLevel(int level);
+    // A capture's picture of the screen must not show the panels: they leave the screen (answers whether
+    // any was up), the island comes back above the overlay while its level says so, and the pills come
+    // back once the overlay has gone.
+    bool hidePanelsForCapture();
+    void panelsAboveCapture();
+    void panelsAfterCapture();
     void sessionsDone();
     void updateIfReplaced();
     void handle(AppSignal signal);
@@ -185,6 +191,7 @@ class IslandShell : public QObject {
     std::optional<QDateTime> startedOn_;
     bool updatePending_ = false;
     bool restarting_ = false;
+    int islandLevel_ = 25;
 };
 
 }  // namespace island
