@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "island/capture/annotation.h"
 #include "island/capture/screen_capture.h"
 #include "island/capture/x11_capture_desktop.h"
 #include "island/composer/composer.h"
@@ -157,9 +158,24 @@ int main(int argc, char** argv) {
                 .takeKeys = [&shell] { shell.takeKeys(); },
                 .setLevel = [&shell](int level) { shell.setIslandLevel(level); },
                 .panelFrame = [&shell] { return QRectF(shell.islandPanel()->frame()); },
-                .capturingChanged = [&shell](bool capturing) { shell.captureChanged(capturing); }});
+                .capturingChanged = [&shell](bool capturing) { shell.captureChanged(capturing); },
+                .annotate = [&c, &captureDesktop, &clock](std::function<QCoro::Task<>(island::Shot)> land)
+                    -> std::unique_ptr<island::DrawingOverlay> {
+                    return island::capture::Annotation::make(
+                        {c, captureDesktop, clock, island::capture::ShotFolder(), std::move(land)});
+                }});
         c.capture = [&captureHandOff] { captureHandOff->capture(); };
+        c.recordingChanged = [&captureHandOff, &shell](bool recording) {
+            if (recording) {
+                captureHandOff->startAnnotation();
+                // Shift may be held already as the recording starts.
+                captureHandOff->shiftAlone(shell.shiftAlone());
+            } else {
+                captureHandOff->endAnnotation();
+            }
+        };
         hooks.capture = c.capture;
+        hooks.shiftAlone = [&captureHandOff](bool alone) { captureHandOff->shiftAlone(alone); };
         hooks.keyContext = [&c] { return island::keyContextOf(c); };
         hooks.keyCommand = [&c](island::KeyCommand command, int argument) {
             island::runKeyCommand(c, command, argument);

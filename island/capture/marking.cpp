@@ -38,6 +38,7 @@ void Marking::take(QRectF rect) {
     ++marksRevision_;
     history_.clear();
     selected_.reset();
+    hovered_.reset();
     changedEverywhere();
     spawn([self = QPointer<Marking>(this), rect]() -> QCoro::Task<> {
         if (!self) co_return;
@@ -57,8 +58,9 @@ void Marking::checkpoint() {
 
 void Marking::done() {
     if (!region_ || still_.isNull()) return;
-    QImage image = inked(still_, marks_, *region_);
+    QImage image = ink(still_, marks_, *region_);
     if (image.isNull()) {
+        inkingFailed_ = true;
         finish(std::nullopt);
         return;
     }
@@ -71,6 +73,8 @@ void Marking::undo() {
     history_.pop_back();
     ++marksRevision_;
     selected_.reset();
+    // The index would name whatever mark now stands there.
+    hovered_.reset();
     changedEverywhere();
 }
 
@@ -80,6 +84,7 @@ void Marking::deleteSelected() {
     marks_.erase(marks_.begin() + *selected_);
     ++marksRevision_;
     selected_.reset();
+    hovered_.reset();
     changedEverywhere();
 }
 

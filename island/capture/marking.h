@@ -45,8 +45,12 @@ class Marking : public QObject {
     double notchHeight() const { return notchHeight_; }
     void setNotchHeight(double height);
 
-    // The first call hands back the marked still, or nothing on a cancel.
+    // The first call hands back the marked still, or nothing on a cancel or when the marks could not be
+    // drawn into it (then `inkingFailed` says so, so the user learns why the capture vanished).
     std::function<void(std::optional<Marked>)> finish = [](std::optional<Marked>) {};
+    bool inkingFailed() const { return inkingFailed_; }
+    // Burns the marks into the still (`inked`; tests put a failing one here).
+    std::function<QImage(const QImage&, const std::vector<Mark>&, const QRectF&)> ink = inked;
 
     // Makes `rect` the region and grabs its still; a late still of an earlier region is dropped.
     void take(QRectF rect);
@@ -97,6 +101,7 @@ class Marking : public QObject {
     std::optional<int> selected_;
     int marksRevision_ = 0;
     double notchHeight_ = 0;
+    bool inkingFailed_ = false;
 
     std::optional<QRectF> picking_;
     std::optional<QPointF> pickStart_;

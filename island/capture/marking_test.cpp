@@ -34,6 +34,11 @@ struct Overlay {
             finished = std::move(result);
         };
     }
+    // Grabs left waiting end, so no task is left suspended.
+    ~Overlay() {
+        for (auto& [rect, answer] : pending) answer.resolve(QImage());
+        drainEvents();
+    }
     void pick(QRectF rect) {
         marking.dragChanged(rect.topLeft(), rect.bottomRight());
         marking.dragEnded(rect.topLeft(), rect.bottomRight());
@@ -181,6 +186,19 @@ TEST(MarkingMarks, DeleteRemovesTheSelectedMarkAsOneUndoStep) {
     EXPECT_EQ(overlay.marking.marks()[0].points[0], QPointF(100, 100));
     overlay.marking.undo();
     EXPECT_EQ(overlay.marking.marks().size(), 2u);
+}
+
+TEST(MarkingMarks, AHoverNamesNoMarkOnceTheMarksAreReplaced) {
+    Overlay overlay;
+    overlay.pick({0, 0, 600, 600});
+    overlay.drag({100, 100}, {{200, 100}});
+    EXPECT_EQ(overlay.marking.hovered(), 0) << "the stroke just drawn is under the pointer";
+    overlay.marking.undo();
+    EXPECT_FALSE(overlay.marking.hovered());
+    overlay.drag({300, 300}, {{400, 300}});
+    overlay.click({350, 300});
+    overlay.marking.deleteSelected();
+    EXPECT_FALSE(overlay.marking.hovered());
 }
 
 TEST(MarkingMarks, TheUndoHistoryIsCapped) {

@@ -164,6 +164,8 @@ void MarkingView::paintEvent(QPaintEvent* event) {
     for (auto entry : {marking_.selected(), marking_.hovered()}) {
         if (!valid(entry)) continue;
         const Mark& mark = marks[std::size_t(*entry)];
+        // A halo away from what is drawn again costs nothing: a long stroke's outline is dear to build.
+        if (!damage.intersects(haloBounds(*entry).adjusted(-6, -6, 6, 6))) continue;
         const bool selected = marking_.selected() && entry == marking_.selected();
         drawStrokes(painter, {mark}, QColor(255, 255, 255, selected ? 230 : 128), 10);
     }
@@ -171,6 +173,13 @@ void MarkingView::paintEvent(QPaintEvent* event) {
         damage, ink_,
         QRectF(damage.topLeft() * ink_.devicePixelRatio(), damage.size() * ink_.devicePixelRatio()));
     drawChrome(painter);
+}
+
+QRectF MarkingView::haloBounds(int index) {
+    const Mark& mark = marking_.marks()[std::size_t(index)];
+    const HaloKey key{marking_.marksRevision(), index, mark.points.size()};
+    if (!haloBounds_ || haloBounds_->first != key) haloBounds_ = {key, mark.bounds()};
+    return haloBounds_->second;
 }
 
 std::vector<MarkingView::Button> MarkingView::buttons() const {

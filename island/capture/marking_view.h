@@ -56,6 +56,7 @@ class MarkingView : public QWidget {
     void drawChrome(QPainter& painter);
     void updateCursor();
     std::optional<QRectF> shown() const;
+    QRectF haloBounds(int index);
 
     Marking& marking_;
     QImage screen_;
@@ -63,6 +64,14 @@ class MarkingView : public QWidget {
     QImage ink_;
     int inkRevision_ = -1;
     std::vector<std::size_t> inkPoints_;
+    // The bounds of the last mark asked for, while it stays as it was.
+    struct HaloKey {
+        int revision;
+        int index;
+        std::size_t points;
+        bool operator==(const HaloKey&) const = default;
+    };
+    std::optional<std::pair<HaloKey, QRectF>> haloBounds_;
     std::optional<QPointF> pressAt_;
     std::optional<int> pressedButton_;
 };

@@ -53,6 +53,7 @@ QCoro::Task<Capture::Outcome> ScreenCapture::run() {
     marking.finish = [finished](std::optional<Marked> result) mutable {
         finished.resolve(std::move(result));
     };
+    prepared(marking);
 
     auto view = std::make_unique<MarkingView>(marking, picture);
     view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
@@ -78,7 +79,9 @@ QCoro::Task<Capture::Outcome> ScreenCapture::run() {
     view.reset();
     if (active) desktop_.activate(*active);
     panels_.overlayGone();
-    if (!result) co_return Outcome{};
+    if (!result)
+        co_return Outcome{std::nullopt,
+                          marking.inkingFailed() ? std::optional<std::string>(notInked) : std::nullopt};
 
     Written written = co_await saveShot(result->image, folder_, clock_.now());
     if (!written.path) co_return Outcome{std::nullopt, written.failure};

@@ -36,6 +36,8 @@ class ScreenCapture final : public Capture {
 
     // The open overlay, for tests; none between captures.
     MarkingView* overlay() const { return overlay_; }
+    // Made for each capture before its overlay shows, for tests.
+    std::function<void(Marking&)> prepared = [](Marking&) {};
 
     // After hiding the panels, the time they take to leave the screen's picture.
     static constexpr Duration settle{60};
@@ -45,6 +47,7 @@ class ScreenCapture final : public Capture {
     static constexpr int grabAttempts = 100;
 
     static constexpr const char* noDisplay = "No display to capture.";
+    static constexpr const char* notInked = "Could not draw the marks into the screenshot.";
     static constexpr const char* noPicture =
         "This desktop session does not let the island take a picture of the screen.";
 

@@ -203,6 +203,21 @@ TEST_F(ScreenCaptureTest, ASessionWithoutPicturesOrScreensSaysSoPlainly) {
     }
 }
 
+TEST_F(ScreenCaptureTest, MarksThatCannotBeDrawnInEndTheCaptureWithANotice) {
+    capture->prepared = [](Marking& marking) {
+        marking.ink = [](const QImage&, const std::vector<Mark>&, const QRectF&) { return QImage(); };
+    };
+    start();
+    drainEvents();
+    key(capture->overlay(), Qt::Key_Return);
+    drainEvents();
+    key(capture->overlay(), Qt::Key_Return);
+    ASSERT_TRUE(ended());
+    EXPECT_FALSE(outcome->shot);
+    EXPECT_EQ(outcome->failure, std::optional<std::string>(ScreenCapture::notInked));
+    EXPECT_TRUE(written().isEmpty());
+}
+
 TEST_F(ScreenCaptureTest, AFolderThatIsNotPrivateFailsTheCaptureWithItsReason) {
     QDir().mkpath(folder());
     ::chmod(QFile::encodeName(folder()).constData(), 0755);

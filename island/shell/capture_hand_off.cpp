@@ -17,6 +17,32 @@ QPointF flyTarget(const QRectF& panel, Placement placement, bool shown, double n
 CaptureHandOff::CaptureHandOff(Composer& composer, Capture& capture, Shell shell)
     : composer_(composer), capture_(capture), shell_(std::move(shell)) {}
 
+CaptureHandOff::~CaptureHandOff() = default;
+
+void CaptureHandOff::startAnnotation() {
+    if (annotation_ || !shell_.annotate) return;
+    // Not a coroutine lambda: a landing may outlive the overlay that holds this function.
+    annotation_ = shell_.annotate([this](Shot shot) { return land(std::move(shot)); });
+    if (annotation_) shell_.setLevel(overOverlay);
+}
+
+QCoro::Task<> CaptureHandOff::land(Shot shot) {
+    co_await capture_.fly(shot, flyTarget(shell_.panelFrame(), composer_.placement(), composer_.shown(),
+                                          composer_.notchHeight()));
+}
+
+void CaptureHandOff::endAnnotation() {
+    if (!annotation_) return;
+    std::shared_ptr<DrawingOverlay> ending(std::move(annotation_));
+    // A running capture puts the level back itself when it ends.
+    if (!composer_.capturing()) shell_.setLevel(normalLevel);
+    spawn([ending]() -> QCoro::Task<> { co_await ending->end(); });
+}
+
+void CaptureHandOff::shiftAlone(bool alone) {
+    if (annotation_) annotation_->setArmed(alone);
+}
+
 void CaptureHandOff::capture() {
     if (composer_.capturing()) return;
     const Dictation dictation = composer_.dictation();
@@ -43,7 +69,7 @@ void CaptureHandOff::capture() {
     }
     spawn([this, row, recording, wasShown, cutEnded]() -> QCoro::Task<> {
         Capture::Outcome outcome = co_await capture_.run();
-        shell_.setLevel(normalLevel);
+        shell_.setLevel(restingLevel());
         if (recording) {
             shell_.takeKeys();
         } else if (wasShown) {
@@ -59,7 +85,7 @@ void CaptureHandOff::capture() {
         composer_.fillShot(row, outcome.shot ? std::optional(outcome.shot->path) : std::nullopt);
         if (outcome.failure) composer_.setNotice(*outcome.failure);
         composer_.setCapturing(false);
-        shell_.setLevel(normalLevel);
+        shell_.setLevel(restingLevel());
         shell_.capturingChanged(false);
     });
 }

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,16 @@ class Capture {
     virtual QCoro::Task<> fly(const Shot& shot, QPointF target) = 0;
 };
 
+// The drawing on the screen while dictation records: its canvas over the screen, armed while Shift alone is
+// held; each burst of strokes becomes a screenshot row. Ended by `end()`, which takes a burst still
+// waiting; an overlay let go without it still fills or removes every row it reserved.
+class DrawingOverlay {
+  public:
+    virtual ~DrawingOverlay() = default;
+    virtual void setArmed(bool shiftAlone) = 0;
+    virtual QCoro::Task<> end() = 0;
+};
+
 // The point a screenshot flies to: into the shown island card, or to the hidden island's edge of the
 // screen (screen coordinates, y growing downwards).
 QPointF flyTarget(const QRectF& panel, Placement placement, bool shown, double notchHeight);
@@ -54,21 +65,38 @@ class CaptureHandOff {
         // A capture started or ended (the shell gives Escape back to the done pill, and relaunches after an
         // update it put off).
         std::function<void(bool capturing)> capturingChanged;
+        // Makes the drawing overlay for a recording, each shot landing through the given flight; none when
+        // there is no screen to draw on.
+        std::function<std::unique_ptr<DrawingOverlay>(std::function<QCoro::Task<>(Shot)> land)> annotate;
     };
 
     CaptureHandOff(Composer& composer, Capture& capture, Shell shell);
 
+    ~CaptureHandOff();
+
     // Starts a capture unless one runs or dictation is starting or transcribing.
     void capture();
+    // Dictation started or stopped recording: the drawing overlay comes and goes with it.
+    void startAnnotation();
+    void endAnnotation();
+    bool annotating() const { return annotation_ != nullptr; }
+    // Shift alone is held or no longer: the drawing overlay takes the pointer or lets it through.
+    void shiftAlone(bool alone);
 
     static constexpr int normalLevel = 25;
-    // Above the drawing overlay while a recording's capture runs.
+    // Above the capture overlay while a recording's capture runs.
     static constexpr int aboveOverlay = 1000;
+    // Above the drawing overlay while it exists.
+    static constexpr int overOverlay = 1001;
 
   private:
+    int restingLevel() const { return annotation_ ? overOverlay : normalLevel; }
+    QCoro::Task<> land(Shot shot);
+
     Composer& composer_;
     Capture& capture_;
     Shell shell_;
+    std::unique_ptr<DrawingOverlay> annotation_;
 };
 
 }  // namespace island

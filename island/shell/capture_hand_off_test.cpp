@@ -3,6 +3,7 @@
 
 #include "island/composer/composer_fixture.h"
 #include "island/support/deferred.h"
+#include "island/support/spawn.h"
 
 using ::testing::ElementsAre;
 
@@ -24,6 +25,24 @@ class FakeCapture final : public Capture {
     std::vector<std::pair<std::string, QPointF>> flights;
 };
 
+class FakeOverlay final : public DrawingOverlay {
+  public:
+    explicit FakeOverlay(std::vector<std::string>& log) : log_(log) {}
+    ~FakeOverlay() override { log_.push_back("gone"); }
+    void setArmed(bool alone) override { log_.push_back(alone ? "armed" : "disarmed"); }
+    QCoro::Task<> end() override {
+        log_.push_back("end");
+        if (hold) co_await Deferred<>(ended);
+        log_.push_back("ended");
+    }
+    // Whether its end waits for `ended`.
+    bool hold = false;
+    Deferred<> ended;
+
+  private:
+    std::vector<std::string>& log_;
+};
+
 class CaptureHandOffTest : public ComposerTest {
   protected:
     void SetUp() override {
@@ -39,6 +58,14 @@ class CaptureHandOffTest : public ComposerTest {
                 .setLevel = [this](int level) { levels.push_back(level); },
                 .panelFrame = [] { return QRectF(676, 0, 568, 680); },
                 .capturingChanged = [this](bool on) { steps.push_back(on ? "started" : "ended"); },
+                .annotate =
+                    [this](std::function<QCoro::Task<>(Shot)> land) -> std::unique_ptr<DrawingOverlay> {
+                    if (!screen) return nullptr;
+                    this->land = std::move(land);
+                    auto made = std::make_unique<FakeOverlay>(overlayLog);
+                    overlay = made.get();
+                    return made;
+                },
             });
     }
     void TearDown() override {
@@ -53,6 +80,10 @@ class CaptureHandOffTest : public ComposerTest {
     Shot shot(const std::string& path) { return {path, QImage(), QRectF(0, 0, 10, 10)}; }
 
     FakeCapture capture;
+    bool screen = true;
+    FakeOverlay* overlay = nullptr;
+    std::vector<std::string> overlayLog;
+    std::function<QCoro::Task<>(Shot)> land;
     std::unique_ptr<CaptureHandOff> handOff;
     std::vector<std::string> steps;
     std::vector<int> levels;
@@ -145,6 +176,56 @@ TEST_F(CaptureHandOffTest, NoCaptureWhileDictationStartsOrTranscribes) {
     EXPECT_EQ(capture.runs, 0);
     EXPECT_TRUE(composer->rows().empty());
     EXPECT_FALSE(composer->capturing());
+}
+
+TEST_F(CaptureHandOffTest, TheDrawingOverlayLivesFromRecordingToItsEndWithTheIslandAboveIt) {
+    handOff->shiftAlone(true);  // nothing to arm yet
+    handOff->startAnnotation();
+    ASSERT_TRUE(handOff->annotating());
+    EXPECT_THAT(levels, ElementsAre(CaptureHandOff::overOverlay));
+    handOff->startAnnotation();  // one at a time
+    handOff->shiftAlone(true);
+    handOff->shiftAlone(false);
+
+    // A shot of the drawing flies to the island.
+    spawn([this]() -> QCoro::Task<> { co_await land(shot("/tmp/drawn.png")); });
+    settle();
+    ASSERT_EQ(capture.flights.size(), 1u);
+    EXPECT_EQ(capture.flights[0].second, QPointF(960, 0));
+
+    overlay->hold = true;
+    handOff->endAnnotation();
+    EXPECT_FALSE(handOff->annotating());
+    EXPECT_EQ(levels.back(), CaptureHandOff::normalLevel);
+    settle();
+    EXPECT_THAT(overlayLog, ElementsAre("armed", "disarmed", "end"));
+    overlay->ended.resolve();
+    settle();
+    EXPECT_THAT(overlayLog, ElementsAre("armed", "disarmed", "end", "ended", "gone"))
+        << "kept until its end has run";
+}
+
+TEST_F(CaptureHandOffTest, ACaptureDuringTheDrawingKeepsTheIslandAboveTheDrawingAfterIt) {
+    record();
+    server.on("cut_transcription", Answer::ok(QJsonObject{{"kind", "empty"}}));
+    handOff->startAnnotation();
+    handOff->capture();
+    settle();
+    EXPECT_THAT(levels, ElementsAre(CaptureHandOff::overOverlay, CaptureHandOff::aboveOverlay));
+    handOff->endAnnotation();  // recording stops while the capture runs
+    EXPECT_EQ(levels.back(), CaptureHandOff::aboveOverlay) << "the capture puts it back itself";
+    capture.result.resolve({std::nullopt, std::nullopt});
+    settle();
+    EXPECT_EQ(levels.back(), CaptureHandOff::normalLevel);
+}
+
+TEST_F(CaptureHandOffTest, WithoutAScreenToDrawOnThereIsNoOverlayAndTheLevelStays) {
+    screen = false;
+    handOff->startAnnotation();
+    EXPECT_FALSE(handOff->annotating());
+    EXPECT_TRUE(levels.empty());
+    handOff->endAnnotation();
+    EXPECT_TRUE(levels.empty());
 }
 
 TEST(FlyTarget, IntoTheCardOrToTheHiddenIslandsEdge) {

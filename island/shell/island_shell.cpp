@@ -1,5 +1,7 @@
 #include "island/shell/island_shell.h"
 
+#include <X11/keysym.h>
+
 #include <QApplication>
 #include <QCursor>
 #include <QDBusConnection>
@@ -11,6 +13,7 @@
 #include <QThreadPool>
 #include <QWindow>
 #include <algorithm>
+#include <set>
 
 #include "island/connection/background.h"
 #include "island/platform/defaults.h"
@@ -126,12 +129,25 @@ void IslandShell::start() {
             return std::find(codes.begin(), codes.end(), keycode) != codes.end();
         },
         [this] { pressed(); });
+    std::set<std::uint32_t> shifts, others;
+    for (std::uint32_t keysym : {XK_Shift_L, XK_Shift_R}) {
+        for (auto code : keys_->keycodesOf(keysym)) shifts.insert(code);
+    }
+    for (std::uint32_t keysym :
+         {XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R, XK_Super_L, XK_Super_R}) {
+        for (auto code : keys_->keycodesOf(keysym)) others.insert(code);
+    }
+    loneShift_ = std::make_unique<LoneShift>([shifts, others](std::uint32_t keycode) {
+        if (shifts.count(keycode)) return LoneShift::Key::shift;
+        return others.count(keycode) ? LoneShift::Key::other : LoneShift::Key::none;
+    });
     keys_->onRawKey = [this](std::uint32_t keycode, std::uint32_t time, bool down) {
         if (down) {
             tap_->keyPressed(keycode, time);
         } else {
             tap_->keyReleased(keycode, time);
         }
+        if (loneShift_->key(keycode, down) && hooks_.shiftAlone) hooks_.shiftAlone(loneShift_->alone());
     };
     keys_->onRawButton = [this] { tap_->buttonPressed(); };
 

@@ -14,6 +14,7 @@
 #include "island/shell/hand_off.h"
 #include "island/shell/hot_key.h"
 #include "island/shell/island_keys.h"
+#include "island/shell/lone_shift.h"
 #include "island/shell/modifier_tap.h"
 #include "island/shell/notifications.h"
 #include "island/shell/panel.h"
@@ -70,6 +71,8 @@ struct ShellHooks {
     // The island panel can be seen (it is mapped and not covered whole), and it lost the keyboard.
     std::function<void(bool)> onScreen;
     std::function<void()> resignedKey;
+    // Shift alone became held, or no longer is (the drawing on the screen arms with it).
+    std::function<void(bool alone)> shiftAlone;
     // The island panel's root view (the card); an empty panel without it.
     std::function<ui::View()> islandView;
 };
@@ -122,6 +125,8 @@ class IslandShell : public QObject {
     void handle(AppSignal signal);
 
     bool shown() const { return shown_; }
+    // Whether Shift alone is held now.
+    bool shiftAlone() const { return loneShift_ && loneShift_->alone(); }
     Panel* islandPanel() const { return island_.get(); }
     Panel* pillsPanel() const { return pills_.get(); }
     HotKey* captureKey() const { return captureKey_.get(); }
@@ -174,6 +179,7 @@ class IslandShell : public QObject {
     // The marks poll keeps a 30 s beat from start-up that a hidden island skips, so short shows still poll.
     WallTime marksOrigin_{};
     std::unique_ptr<ModifierTap> tap_;
+    std::unique_ptr<LoneShift> loneShift_;
     std::unique_ptr<AppSignals> signals_;
     std::unique_ptr<HotKey> closeKey_;
     std::unique_ptr<HotKey> openKey_;
