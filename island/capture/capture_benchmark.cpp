@@ -2,14 +2,18 @@
 // - a frame of a drag that draws, with 50,000 stroke points already on the screen, beside the same frame on
 //   an overlay without them (the new piece of stroke redraws only around itself);
 // - the capture key to the overlay shown, beside a bare grab of the same screen and one window shown (run on
-//   a display: scripts/desktop; offscreen the grab gives nothing and the pair is skipped).
+//   a display: scripts/desktop; offscreen the grab gives nothing and the pair is skipped);
+// - Return to the file written: the main thread's CPU while a 1920 by 1080 shot is encoded and written on a
+//   worker, beside encoding it on the main thread.
 // Repetitions and interleaving come from the command line (--benchmark_repetitions=N
 // --benchmark_enable_random_interleaving=true). Quote CPU times and their ratios.
 #include <benchmark/benchmark.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "island/capture/marking_view.h"
@@ -156,6 +160,30 @@ void BM_BareGrabAndOneWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareGrabAndOneWindow)->Unit(benchmark::kMillisecond);
+
+// What the main thread spends from Done to the written file: handing the shot over and taking the path back.
+void BM_SaveShotMainThread(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QImage picture = screenPicture();
+    for (auto _ : state) {
+        std::optional<Written> written;
+        auto saving = [&]() -> QCoro::Task<> {
+            written = co_await saveShot(picture, ShotFolder(folder.path() + "/shots"),
+                                        std::chrono::system_clock::now());
+        };
+        auto task = saving();
+        while (!written) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        benchmark::DoNotOptimize(written);
+    }
+}
+BENCHMARK(BM_SaveShotMainThread)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same shot encoded on the main thread, as the event loop would otherwise wait for it.
+void BM_EncodeOnMainThread(benchmark::State& state) {
+    const QImage picture = screenPicture();
+    for (auto _ : state) benchmark::DoNotOptimize(encodeShot(picture));
+}
+BENCHMARK(BM_EncodeOnMainThread)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace island::capture
