@@ -21,6 +21,9 @@ class BoatsPart : public ComposerPart {
     // Why the last extension of the shown alert failed (read with the Store's boat alerts, which a view
     // showing it also observes).
     std::optional<std::string> boatRefused() const;
+    // An extension of the boat with this `server` is on its way. Kept here rather than in the pill, so a
+    // pill that is replaced and comes back while the request runs does not offer Extend again.
+    bool extending(const std::string& server) const { return extending_.contains(server); }
 
     void dismissBoat(const BoatAlert& alert);
     QCoro::Task<> extendBoat(BoatAlert alert, int minutes);
@@ -30,6 +33,7 @@ class BoatsPart : public ComposerPart {
     std::vector<BoatAlert> dismissedBoats_;
     std::optional<BoatRefusal> refusal_;
     std::set<std::string> boatsWarned_;
+    std::set<std::string> extending_;
 };
 
 }  // namespace island

@@ -416,6 +416,8 @@ class Composer : public QObject {
     void endAnswer(const Ask& card, const std::string& label, int visit,
                    const std::optional<std::string>& failure);
     void startDoneClock();
+    // Drops the merge failures of tasks no finished session lists any more.
+    void forgetMergeErrors();
     // Whether this note is still the newest one looked for under the session id.
     bool current(const std::string& id, int generation) const;
     void findFinished(std::string id, std::optional<std::string> note,

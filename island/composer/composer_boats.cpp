@@ -54,14 +54,24 @@ std::optional<std::string> Composer::boatRefused() const {
 }
 
 QCoro::Task<> Composer::extendBoat(BoatAlert alert, int minutes) {
+    // One extension of a boat at a time: the pill shows it on its way wherever it is drawn.
+    if (boatsPart_.extending_.contains(alert.server)) co_return;
+    boatsPart_.extending_.insert(alert.server);
+    notify(boatsPart_);
+    const auto ended = [this, server = alert.server] {
+        boatsPart_.extending_.erase(server);
+        notify(boatsPart_);
+    };
     // Always the local server, whichever server reported the boat.
     JSON::Object args;
     args.emplace("id", JSON(alert.server));
     args.emplace("minutes", JSON(minutes));
     try {
         co_await call<JSON>(server_, "extend_boat", std::move(args), std::chrono::seconds(60));
+        ended();
         setRefusal(std::nullopt);
     } catch (const std::exception& error) {
+        ended();
         setRefusal(BoatRefusal{alert.server, error.what()});
     }
 }

@@ -41,8 +41,24 @@ void Composer::setDone(std::vector<SessionKey> done) {
         if (listed(key)) waiting.emplace(key, tasks);
     }
     assign(donePart_, donePart_.waiting_, std::move(waiting));
+    forgetMergeErrors();
     if (donePart_.done_.empty() && donePart_.doneHovered_) setDoneHovered(false);
     pillChanged();
+}
+
+void Composer::forgetMergeErrors() {
+    // A failure is shown on its task's card; once no finished session lists the task it has nowhere to show.
+    const auto listed = [this](const std::string& id) {
+        for (const auto& [key, tasks] : donePart_.waiting_) {
+            for (const auto& task : tasks) {
+                if (task.id == id) return true;
+            }
+        }
+        return false;
+    };
+    auto errors = donePart_.mergeErrors_;
+    std::erase_if(errors, [&](const auto& error) { return !listed(error.first); });
+    assign(donePart_, donePart_.mergeErrors_, std::move(errors));
 }
 
 void Composer::setDoneHovered(bool hovered) {
@@ -56,8 +72,9 @@ void Composer::startDoneClock() {
     const int clock = ++donePart_.doneClock_;
     later([this, clock]() -> QCoro::Task<> {
         co_await pause(doneTime);
+        // A running merge holds the pill up: its answer is shown on the pill.
         if (donePart_.doneClock_ != clock || donePart_.doneHovered_ || islandPart_.shown_ ||
-            !attention().empty())
+            !attention().empty() || !donePart_.merging_.empty())
             co_return;
         setDone({});
     });
@@ -153,28 +170,52 @@ SessionKey Composer::taskKey(const SessionKey& listed, const std::string& taskId
 QCoro::Task<std::optional<std::string>> Composer::mergeWaiting(SessionKey listed, WaitingTask task,
                                                                std::string method) {
     if (!task.pr) co_return std::nullopt;
+    // One merge of a task at a time: a second press while the first runs starts nothing.
+    if (donePart_.merging_.contains(task.id)) co_return std::nullopt;
+    auto merging = donePart_.merging_;
+    merging.insert(task.id);
+    assign(donePart_, donePart_.merging_, std::move(merging));
+    auto errors = donePart_.mergeErrors_;
+    errors.erase(task.id);
+    assign(donePart_, donePart_.mergeErrors_, std::move(errors));
+
     const SessionKey key = taskKey(listed, task.id);
     const auto item = store_.items().find(key);
     const std::string cwd =
         item != store_.items().end() ? item->second.projectPath : withoutMachine(task.projectPath);
-    if (store_.lastError()) store_.clearLastError();
     const auto alive = alive_;
-    const bool merged =
+    // The merge's own answer, never the Store's shared last error, which another merge may have written.
+    auto failure =
         co_await store_.mergeTask(key.server, task.id, cwd, task.pr->number, task.pr->headRefName, method);
     if (!*alive) co_return std::nullopt;
-    if (!merged) co_return store_.lastError().value_or("Couldn't merge.");
-    auto waiting = donePart_.waiting_;
-    if (const auto tasks = waiting.find(listed); tasks != waiting.end()) {
-        std::erase_if(tasks->second, [&](const WaitingTask& t) { return t.id == task.id; });
-        const bool none = tasks->second.empty();
-        assign(donePart_, donePart_.waiting_, std::move(waiting));
-        if (none) {
-            auto done = donePart_.done_;
-            std::erase(done, listed);
-            setDone(std::move(done));
+    merging = donePart_.merging_;
+    merging.erase(task.id);
+    assign(donePart_, donePart_.merging_, std::move(merging));
+    if (failure) {
+        if (failure->empty()) failure = "Couldn't merge.";
+        // Only a task still on the pill keeps its failure.
+        errors = donePart_.mergeErrors_;
+        errors[task.id] = *failure;
+        assign(donePart_, donePart_.mergeErrors_, std::move(errors));
+        forgetMergeErrors();
+    } else {
+        auto waiting = donePart_.waiting_;
+        if (const auto tasks = waiting.find(listed); tasks != waiting.end()) {
+            std::erase_if(tasks->second, [&](const WaitingTask& t) { return t.id == task.id; });
+            const bool none = tasks->second.empty();
+            assign(donePart_, donePart_.waiting_, std::move(waiting));
+            if (none) {
+                auto done = donePart_.done_;
+                std::erase(done, listed);
+                setDone(std::move(done));
+            }
         }
     }
-    co_return std::nullopt;
+    // The pill was held up while merges ran; it now goes a full period after the last one answered.
+    if (donePart_.merging_.empty() && !donePart_.done_.empty() && !donePart_.doneHovered_ &&
+        !islandPart_.shown_)
+        startDoneClock();
+    co_return failure;
 }
 
 bool Composer::hasPill() const {

@@ -173,6 +173,75 @@ TEST_F(ComposerDone, MergingAWaitingTaskTakesItOffThePill) {
     EXPECT_EQ(composer->taskKey(key("c"), "elsewhere"), (SessionKey{homeId, "elsewhere"}));
 }
 
+// Two merges in flight answer each with its own failure, a task merges once at a time, and the answer
+// outlives the card that asked: it is the Composer's, not the card's.
+TEST_F(ComposerDone, EachMergeKeepsItsOwnStateAndFailure) {
+    server.on("merge_pr", Answer::hold());
+    composer->finished("a", "note", std::vector<WaitingTask>{task("b"), task("c")});
+    auto first = std::make_shared<std::optional<std::optional<std::string>>>();
+    auto second = std::make_shared<std::optional<std::optional<std::string>>>();
+    spawn([this, first]() -> QCoro::Task<> {
+        *first = co_await composer->mergeWaiting(key("a"), task("b"), "squash");
+    });
+    spawn([this, second]() -> QCoro::Task<> {
+        *second = co_await composer->mergeWaiting(key("a"), task("c"), "rebase");
+    });
+    settle();
+    EXPECT_TRUE(composer->donePart().merging("b"));
+    EXPECT_TRUE(composer->donePart().merging("c"));
+
+    // A second press on a running merge sends nothing.
+    begin(composer->mergeWaiting(key("a"), task("b"), "merge"));
+    const auto calls = server.calls("merge_pr");
+    ASSERT_EQ(calls.size(), 2);
+
+    // Answered in the other order, each failure reaches its own task.
+    const auto of = [&](const char* id) { return calls[0].args["settle"] == id ? calls[0] : calls[1]; };
+    server.reply(of("c"), Answer::err("c has conflicts"));
+    server.reply(of("b"), Answer::err("b is behind"));
+    settle();
+    EXPECT_EQ(*first, std::optional<std::string>("b is behind"));
+    EXPECT_EQ(*second, std::optional<std::string>("c has conflicts"));
+    EXPECT_FALSE(composer->donePart().merging("b"));
+    EXPECT_EQ(composer->donePart().mergeError("b"), "b is behind");
+    EXPECT_EQ(composer->donePart().mergeError("c"), "c has conflicts");
+
+    // Hovering on and off does not clear it; the next merge of the task does, and its success takes the task
+    // away; the other task keeps its failure.
+    composer->setDoneHovered(true);
+    composer->setDoneHovered(false);
+    EXPECT_EQ(composer->donePart().mergeError("b"), "b is behind");
+    server.on("merge_pr", Answer::hold());
+    begin(composer->mergeWaiting(key("a"), task("b"), "squash"));
+    EXPECT_EQ(composer->donePart().mergeError("b"), std::nullopt);
+    server.reply(server.calls("merge_pr").last(), Answer::ok(true));
+    settle();
+    EXPECT_EQ(composer->waiting().at(key("a")).size(), 1u);
+    EXPECT_EQ(composer->donePart().mergeError("c"), "c has conflicts");
+
+    // Once the pill lets the task go, so does its failure.
+    composer->setDone({});
+    EXPECT_EQ(composer->donePart().mergeError("c"), std::nullopt);
+}
+
+TEST_F(ComposerDone, ARunningMergeHoldsThePillUpAndItsAnswerStaysAFullPeriod) {
+    server.on("merge_pr", Answer::hold());
+    composer->finished("a", "note", std::vector<WaitingTask>{task("b")});
+    after(2s);
+    begin(composer->mergeWaiting(key("a"), task("b"), "squash"));
+    after(30s);
+    EXPECT_THAT(composer->done(), ElementsAre(key("a")));  // the clock ran out while the merge ran
+
+    server.reply(server.calls("merge_pr").last(), Answer::err("checks are failing"));
+    settle();
+    EXPECT_EQ(composer->donePart().mergeError("b"), "checks are failing");
+    after(5999ms);
+    EXPECT_THAT(composer->done(), ElementsAre(key("a")));
+    after(1ms);
+    EXPECT_TRUE(composer->done().empty());
+    EXPECT_EQ(composer->donePart().mergeError("b"), std::nullopt);
+}
+
 class ComposerBoats : public ComposerTest {
   protected:
     int pills = 0;
@@ -233,6 +302,30 @@ TEST_F(ComposerBoats, DismissalsLastWhileTheStopTimeIsTheSameInstant) {
     alerts({alert("m1", "2026-12-16T18:05:00Z"), alert("m2", "2026-12-16T18:30:00Z")});
     EXPECT_EQ(shownServer(), "m1");
     EXPECT_TRUE(composer->dismissedBoats().empty());
+}
+
+// The pill that asked may be replaced (an ask comes in) and come back while the request runs: the state
+// is the Composer's, per boat.
+TEST_F(ComposerBoats, AnExtensionOnItsWayIsKeptPerBoatAndNotSentTwice) {
+    alerts({alert("m1", "2026-12-16T18:00:00Z"), alert("m2", "2026-12-16T18:30:00Z")});
+    const BoatAlert first = store->boatAlerts()[0];
+    const BoatAlert second = store->boatAlerts()[1];
+    server.on("extend_boat", Answer::hold());
+    begin(composer->extendBoat(first, 120));
+    EXPECT_TRUE(composer->boatsPart().extending("m1"));
+    EXPECT_FALSE(composer->boatsPart().extending("m2"));
+    begin(composer->extendBoat(first, 60));
+    EXPECT_EQ(server.calls("extend_boat").size(), 1);
+    begin(composer->extendBoat(second, 30));
+    EXPECT_EQ(server.calls("extend_boat").size(), 2);
+
+    server.reply(server.calls("extend_boat")[0], Answer::ok(QJsonObject{}));
+    server.reply(server.calls("extend_boat")[1], Answer::err("no"));
+    settle();
+    EXPECT_FALSE(composer->boatsPart().extending("m1"));
+    EXPECT_FALSE(composer->boatsPart().extending("m2"));
+    begin(composer->extendBoat(first, 60));
+    EXPECT_EQ(server.calls("extend_boat").size(), 3);
 }
 
 TEST_F(ComposerBoats, DismissingTheOnlyBoatLetsTheDonePillUp) {

@@ -6,6 +6,12 @@
 
 namespace island {
 
+std::optional<std::string> DonePart::mergeError(const std::string& taskId) const {
+    const auto error = mergeErrors_.find(taskId);
+    if (error == mergeErrors_.end()) return std::nullopt;
+    return error->second;
+}
+
 void DonePart::setDone(std::vector<SessionKey> done) {
     composer_.setDone(std::move(done));
 }

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ class DonePart : public ComposerPart {
     const SessionMap<std::string>& notes() const { return notes_; }
     const SessionMap<std::vector<WaitingTask>>& waiting() const { return waiting_; }
     bool doneHovered() const { return doneHovered_; }
+    // A merge of the waiting task with this id is running. Kept here rather than in the task's card, so a
+    // card that collapses or comes back while its merge runs neither offers Merge again nor loses the answer.
+    bool merging(const std::string& taskId) const { return merging_.contains(taskId); }
+    // Why the last merge of the task failed, until its next merge starts or the task leaves the pill.
+    std::optional<std::string> mergeError(const std::string& taskId) const;
 
     void setDone(std::vector<SessionKey> done);
     void setDoneHovered(bool hovered);
@@ -36,6 +42,8 @@ class DonePart : public ComposerPart {
     SessionMap<std::string> notes_;
     SessionMap<std::vector<WaitingTask>> waiting_;
     bool doneHovered_ = false;
+    std::set<std::string> merging_;
+    std::map<std::string, std::string> mergeErrors_;
     SessionSet unseenDone_;
     bool heldDone_ = false;
     int doneClock_ = 0;

@@ -147,6 +147,9 @@ TEST_F(HandOffTest, BadWaitingFilesGiveNoRowsButTheNoteStillArrives) {
         {"not a list", R"({"id":"t1"})"},
         {"a task without its title", R"([{"id":"t1","projectPath":"/a","modified":"m","ready":true}])"},
         {"a wrong type", R"([{"id":"t1","title":"x","projectPath":"/a","modified":"m","ready":"yes"}])"},
+        {"a pull request without its number",
+         R"([{"id":"t1","title":"x","projectPath":"/a","modified":"m","ready":true,
+              "pr":{"headRefName":"fix","isDraft":false,"state":"OPEN","checksState":"PASSING"}}])"},
     };
     for (const auto& [name, bytes] : cases) {
         note("S1", "note");

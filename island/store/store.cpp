@@ -159,13 +159,13 @@ QCoro::Task<std::optional<std::string>> Store::answer(SessionKey key, std::strin
     co_return failure;
 }
 
-QCoro::Task<bool> Store::mergeTask(QUuid server, std::string taskId, std::string cwd, std::int64_t number,
-                                   std::string branch, std::string method) {
+QCoro::Task<std::optional<std::string>> Store::mergeTask(QUuid server, std::string taskId, std::string cwd,
+                                                         std::int64_t number, std::string branch,
+                                                         std::string method) {
     auto failure = co_await marksPart_.merge(server, std::move(taskId), std::move(cwd), number,
                                              std::move(branch), std::move(method));
-    if (!failure) co_return true;
-    fail(std::move(failure));
-    co_return false;
+    if (failure) fail(failure);
+    co_return failure;
 }
 
 void Store::created(const QUuid& server, const SessionItem& item) {

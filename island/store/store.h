@@ -32,9 +32,9 @@
 #include "island/store/keyed.h"
 #include "island/store/link.h"
 #include "island/store/marks_part.h"
-#include "island/store/session_marks.h"
 #include "island/store/relay.h"
 #include "island/store/servers_part.h"
+#include "island/store/session_marks.h"
 #include "island/store/transcript.h"
 #include "island/store/transcripts_part.h"
 #include "island/support/clock.h"
@@ -198,8 +198,11 @@ class Store : public QObject {
                                                     std::string optionId);
     QCoro::Task<std::optional<std::string>> answer(SessionKey key, std::string requestId,
                                                    std::map<std::string, std::string> answers);
-    QCoro::Task<bool> mergeTask(QUuid server, std::string taskId, std::string cwd, std::int64_t number,
-                                std::string branch, std::string method);
+    // Merges a waiting task's pull request: none once merged, else why not (also left in `lastError`), so
+    // merges running side by side each hear their own failure.
+    QCoro::Task<std::optional<std::string>> mergeTask(QUuid server, std::string taskId, std::string cwd,
+                                                      std::int64_t number, std::string branch,
+                                                      std::string method);
     void clearLastError();
 
     // ---- Marks ----

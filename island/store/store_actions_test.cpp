@@ -248,12 +248,15 @@ TEST_F(StoreAsks, AnAnswerThatCannotBeSentKeepsTheAskAndSaysWhy) {
     EXPECT_EQ(server.calls("respond_permission").size(), before);
 }
 
+// A merge that went through answers no failure.
+const std::optional<std::string> merged;
+
 TEST_F(StoreMerging, ServerThatSettlesGetsNoFurtherCommand) {
     server.on("list_session_index_items", Answer::ok(QJsonArray{with(item("t"), "branch", "feature")}));
     startConnected();
     server.on("merge_pr", Answer::ok(true));
     const auto before = server.calls().size();
-    EXPECT_EQ(finish(store->mergeTask(homeId, "t", "/work/app", 42, "feature", "squash")), true);
+    EXPECT_EQ(*finish(store->mergeTask(homeId, "t", "/work/app", 42, "feature", "squash")), merged);
     auto calls = server.calls().mid(before);
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0].cmd, "merge_pr");
@@ -273,7 +276,7 @@ TEST_F(StoreMerging, IslandSettlesItsOwnBranchAndRemovesACleanWorktree) {
               Answer::ok(QJsonObject{{"exists", true}, {"changedFiles", 0}, {"unpushedCommits", 0}}));
     server.on("remove_session_worktree", Answer::ok(QJsonValue::Null));
     const auto before = server.calls().size();
-    EXPECT_EQ(finish(store->mergeTask(homeId, "t", "/work/app", 1, "feature", "merge")), true);
+    EXPECT_EQ(*finish(store->mergeTask(homeId, "t", "/work/app", 1, "feature", "merge")), merged);
     QStringList names;
     for (const auto& call : server.calls().mid(before)) names << call.cmd;
     EXPECT_THAT(names, ElementsAre("merge_pr", "pr_marks", "work_status", "set_session_flags",
@@ -304,7 +307,8 @@ TEST_F(StoreMerging, AReplyThatDoesNotSayMergedIsAFailureAndSettlesNothing) {
         SCOPED_TRACE(QJsonDocument(QJsonArray{reply}).toJson().toStdString());
         server.on("merge_pr", Answer::ok(reply));
         store->clearLastError();
-        EXPECT_EQ(finish(store->mergeTask(homeId, "t", "/work/app", 1, "feature", "merge")), false);
+        EXPECT_EQ(finish(store->mergeTask(homeId, "t", "/work/app", 1, "feature", "merge")),
+                  "The server did not merge the pull request.");
         EXPECT_EQ(store->lastError(), "The server did not merge the pull request.");
     }
     EXPECT_TRUE(server.calls("work_status").isEmpty());
@@ -315,9 +319,9 @@ TEST_F(StoreMerging, AReplyThatDoesNotSayMergedIsAFailureAndSettlesNothing) {
 TEST_F(StoreMerging, AFailedMergeReportsAndAMissingLinkIsNotConnected) {
     startConnected();
     server.on("merge_pr", Answer::err("not mergeable"));
-    EXPECT_EQ(finish(store->mergeTask(homeId, "t", "/w", 1, "b", "merge")), false);
+    EXPECT_EQ(finish(store->mergeTask(homeId, "t", "/w", 1, "b", "merge")), "not mergeable");
     EXPECT_EQ(store->lastError(), "not mergeable");
-    EXPECT_EQ(finish(store->mergeTask(QUuid::createUuid(), "t", "/w", 1, "b", "merge")), false);
+    EXPECT_EQ(finish(store->mergeTask(QUuid::createUuid(), "t", "/w", 1, "b", "merge")), "Not connected");
     EXPECT_EQ(store->lastError(), "Not connected");
 }
 
