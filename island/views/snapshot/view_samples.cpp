@@ -15,6 +15,7 @@
 #include "island/views/menus/new_session_bar.h"
 #include "island/views/rows/notch_rows.h"
 #include "island/views/snapshot/ask_samples.h"
+#include "island/views/snapshot/pill_samples.h"
 
 namespace island::views::snapshot {
 namespace {
@@ -390,6 +391,18 @@ const Sample kSamples[] = {
      "waiting tasks open",
      {568, 460},
      askQuestions},
+    {"pill-shapes",
+     "the drop under the notch and the bead of a bottom pill as they emerge",
+     {540, 260},
+     pillShapes},
+    {"pills-attention-boat",
+     "attention pills quiet, glowing and with a bot at the bottom; boat pills counting down, urgent, refused",
+     {568, 400},
+     attentionAndBoatPills},
+    {"pills-done",
+     "the done pill with one session and with several; expanded with sessions, and with waiting cards",
+     {568, 640},
+     donePills},
 };
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "island/views/pills/boat_pill.h"
+
+#include "island/protocol/dates.h"
+#include "island/views/pills/pill_shell.h"
+#include "island/views/style.h"
+
+namespace island::views {
+namespace {
+
+constexpr auto urgentWithin = std::chrono::seconds(120);
+constexpr double refusalWidth = 300;
+
+ui::View step(const char* symbol, bool enabled, double size, std::function<void()> action) {
+    return ui::Button(std::move(action), ui::Image::systemName(symbol)
+                                             .font(ui::Font::system(size - 2, ui::Font::Weight::semibold))
+                                             .foregroundStyle(ui::Color::white(1, 0.7)))
+        .disabled(!enabled);
+}
+
+}  // namespace
+
+QString extendLabel(int minutes) {
+    QStringList parts;
+    if (minutes >= 60) parts << QString("%1h").arg(minutes / 60);
+    if (minutes % 60 > 0) parts << QString("%1m").arg(minutes % 60);
+    return parts.join(' ');
+}
+
+bool countdownUrgent(const BoatAlert& alert, WallTime now) {
+    if (!alert.stopsAt) return false;
+    const auto stop = parseDate(*alert.stopsAt);
+    if (!stop) return false;
+    return *stop - now <= urgentWithin;
+}
+
+ui::View BoatExtendChoices(BoatExtendChoicesModel model) {
+    return ui::Component([model = std::move(model)](ui::Context& context) {
+        const ui::State<int> minutes = context.state(extendFirst);
+        const double size = model.size;
+        const bool extending = model.extending;
+        std::vector<ui::View> row;
+        row.push_back(step("minus", !extending && *minutes > extendLeast, size,
+                           [minutes] { minutes.set(*minutes - extendStep); }));
+        row.push_back(ui::Text(extendLabel(*minutes))
+                          .font(ui::Font::system(size, ui::Font::Weight::semibold).monospacedDigit())
+                          .foregroundStyle(ui::Color::white())
+                          .frame({.minWidth = 4 * size}));
+        row.push_back(step("plus", !extending && *minutes < extendMost, size,
+                           [minutes] { minutes.set(*minutes + extendStep); }));
+        row.push_back(ui::Spacer(16));
+        if (model.dismiss) {
+            row.push_back(
+                ui::Button(model.dismiss, ui::Text("Dismiss")
+                                              .font(ui::Font::system(size, ui::Font::Weight::medium))
+                                              .foregroundStyle(ui::Color::white(1, 0.5)))
+                    .help("Hide this warning. It comes back if the stop time changes."));
+        }
+        row.push_back(ui::Button([extend = model.extend, minutes] { extend(*minutes); },
+                                 ui::Text(extending ? "Extending…" : "Extend")
+                                     .font(ui::Font::system(size, ui::Font::Weight::semibold))
+                                     .foregroundStyle(ui::Color::white(1, extending ? 0.55 : 1)))
+                          .disabled(extending));
+        return ui::HStack({.spacing = 8}, std::move(row));
+    });
+}
+
+ui::View BoatPill(BoatPillModel model) {
+    return ui::Component([model = std::move(model)](ui::Context& context) {
+        // Ticks a second apart from when the pill came.
+        const WallTime since = *context.state(context.now());
+        const BoatAlert alert = model.alert;
+        std::vector<ui::View> lines;
+        lines.push_back(ui::Text(QString::fromStdString(alert.name) + " stops in")
+                            .font(ui::Font::system(12))
+                            .foregroundStyle(ui::Color::white(1, 0.55))
+                            .lineLimit(1)
+                            .frame({.maxWidth = ui::infinity}));
+        // Only the digits run again each second.
+        lines.push_back(
+            ui::TimelineView(ui::TimelineSchedule::periodic(since, std::chrono::seconds(1)),
+                             [alert](const ui::TimelineContext& timeline) {
+                                 return ui::Text(QString::fromStdString(alert.countdown(timeline.date)))
+                                     .font(ui::Font::system(20, ui::Font::Weight::semibold).monospacedDigit())
+                                     .foregroundStyle(countdownUrgent(alert, timeline.date)
+                                                          ? ui::Color::red()
+                                                          : ui::Color::white());
+                             })
+                .frame({.maxWidth = ui::infinity}));
+        lines.push_back(
+            BoatExtendChoices(
+                {.size = 12, .extending = model.extending, .extend = model.extend, .dismiss = model.dismiss})
+                .padding(ui::Edges::top, 2));
+        if (model.refused) {
+            lines.push_back(ui::Text(QString::fromStdString(*model.refused))
+                                .font(ui::Font::system(12))
+                                .foregroundStyle(ui::Color::white(1, 0.6))
+                                .fixedSize(false, true)
+                                .frame({.maxWidth = refusalWidth, .alignment = ui::Alignment::leading}));
+        }
+        return PillShell(
+            {.notch = model.notch,
+             .notchHeight = model.notchHeight,
+             .glow = model.glowing ? std::optional(style::waitingColor()) : std::nullopt,
+             .bot = std::nullopt},
+            ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4}, std::move(lines)));
+    });
+}
+
+}  // namespace island::views

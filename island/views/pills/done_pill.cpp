@@ -1,0 +1,164 @@
+#include "island/views/pills/done_pill.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "island/orbs/orb_views.h"
+#include "island/ui/scroll.h"
+#include "island/views/pills/pill_shell.h"
+#include "island/views/style.h"
+
+namespace island::views {
+namespace {
+
+constexpr double rowHeight = 26;
+constexpr double rowSpacing = 4;
+constexpr int rowsShown = 5;
+constexpr double cardsHeight = 420;
+constexpr double widthWithTasks = 440;
+constexpr double widthWithout = 360;
+
+bool anyNote(const std::vector<DoneItem>& items) {
+    return std::any_of(items.begin(), items.end(),
+                       [](const DoneItem& item) { return item.note.has_value(); });
+}
+bool anyTasks(const std::vector<DoneItem>& items) {
+    return std::any_of(items.begin(), items.end(), [](const DoneItem& item) { return !item.rows.empty(); });
+}
+
+ui::View sessionRow(const DoneItem& item, bool first, const DonePillModel& pill) {
+    const bool tasks = !item.rows.empty();
+    std::vector<ui::View> row;
+    if (item.bot) row.push_back(orbs::BotFace(*item.bot, 16));
+    const double cap = !tasks && item.note ? 120 : 240;
+    row.push_back(ui::Button([open = pill.open, key = item.key] { open(key); }, DoneTitle(item.title, cap)));
+    if (!tasks && item.note) {
+        row.push_back(ui::Text(*item.note)
+                          .font(ui::Font::system(12))
+                          .foregroundStyle(style::waitingColor())
+                          .lineLimit(1));
+    }
+    row.push_back(ui::Spacer(0));
+    row.push_back(OpenInAppButton(false, [openInApp = pill.openInApp, key = item.key] { openInApp(key); }));
+    ui::View view = ui::HStack({.spacing = tasks ? 6.0 : 8.0}, std::move(row)).frame({.height = rowHeight});
+    if (tasks && !first) view = view.padding(ui::Edges::top, 6);
+    return view;
+}
+
+ui::View list(const DonePillModel& pill, bool tasks, const ui::State<double>& measured) {
+    std::vector<ui::View> content;
+    const bool several = pill.items.size() >= 2;
+    for (size_t i = 0; i < pill.items.size(); ++i) {
+        const DoneItem& item = pill.items[i];
+        const QString session = item.key.server.toString() + "/" + QString::fromStdString(item.key.id);
+        if (several) content.push_back(sessionRow(item, i == 0, pill).id(ui::Identity(session)));
+        for (const DoneTask& row : item.rows) {
+            content.push_back(
+                WaitingCard({.task = row.task,
+                             .need = row.need,
+                             .merging = row.merging,
+                             .failed = row.failed,
+                             .confirming = pill.confirming == row.task.id,
+                             .open = [openTask = pill.openTask, key = item.key,
+                                      task = row.task] { openTask(key, task); },
+                             .merge = [merge = pill.merge, key = item.key, task = row.task](
+                                          const std::string& method) { merge(key, task, method); }})
+                    .id(ui::Identity(session + "/" + QString::fromStdString(row.task.id))));
+        }
+    }
+    const double height = tasks ? std::min(*measured, cardsHeight) : doneListHeight(int(pill.items.size()));
+    return ui::ScrollView({.showsIndicators = false},
+                          ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = rowSpacing},
+                                     std::move(content))
+                              .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
+                              .onSizeChange([measured](QSizeF size) { measured.set(size.height()); }))
+        .frame({.height = height})
+        .transition(ui::Transition::opacity());
+}
+
+}  // namespace
+
+QString doneHeadline(const std::vector<DoneItem>& items, bool waiting) {
+    if (items.size() == 1) {
+        const auto n = items.front().rows.size();
+        if (n >= 1) return QString("%1 %2 waiting on you").arg(n).arg(n == 1 ? "task" : "tasks");
+        return items.front().note.value_or(QStringLiteral("Done"));
+    }
+    const bool someWithout =
+        std::any_of(items.begin(), items.end(), [](const DoneItem& item) { return item.rows.empty(); });
+    if (someWithout) return QString::number(items.size()) + (waiting ? " updates" : " tasks done");
+    size_t total = 0;
+    for (const auto& item : items) total += item.rows.size();
+    return QString::number(total) + " tasks waiting on you";
+}
+
+double doneListHeight(int sessions) {
+    const int shown = std::clamp(sessions, 0, rowsShown);
+    if (shown == 0) return 0;
+    return rowHeight * shown + rowSpacing * (shown - 1);
+}
+
+ui::View DonePill(DonePillModel model) {
+    return ui::Component([model = std::move(model)](ui::Context& context) {
+        const ui::State<bool> expanded = context.state(model.expanded);
+        const auto collapse = *context.state(std::make_shared<Timer>());
+        const ui::State<double> listHeight = context.state(0.0);
+        Clock& clock = context.clock();
+
+        const bool notes = anyNote(model.items);
+        const bool tasks = anyTasks(model.items);
+        const ui::Color dot = notes ? style::waitingColor() : style::unreadColor();
+        const bool one = model.items.size() == 1;
+
+        std::vector<ui::View> header;
+        header.push_back(ui::Circle().fill(dot).frame(6, 6));
+        header.push_back(ui::Text(doneHeadline(model.items, notes))
+                             .font(ui::Font::system(13, ui::Font::Weight::semibold))
+                             .foregroundStyle(ui::Color::white())
+                             .lineLimit(1));
+        if (one) {
+            const DoneItem& item = model.items.front();
+            if (!item.bot) header.push_back(DoneTitle(item.title, item.note ? 160 : 240));
+            header.push_back(
+                OpenInAppButton(true, [openInApp = model.openInApp, key = item.key] { openInApp(key); }));
+        }
+        ui::View top = ui::HStack({.spacing = 8}, std::move(header));
+        if (*expanded && tasks) top = top.frame({.maxWidth = ui::infinity});
+        std::optional<SessionKey> first;
+        if (!model.items.empty()) first = model.items.front().key;
+        top = top.contentShape(ui::Rectangle()).onTapGesture([open = model.open, first] {
+            if (first) open(*first);
+        });
+
+        std::vector<ui::View> stack{std::move(top)};
+        stack.push_back(ui::If(*expanded, [&] { return list(model, tasks, listHeight); }));
+        ui::View content = ui::VStack(
+            {.alignment = ui::HorizontalAlignment::leading, .spacing = tasks ? 8.0 : 6.0}, std::move(stack));
+        if (*expanded) {
+            content = content.frame(
+                {.width = tasks ? widthWithTasks : widthWithout, .alignment = ui::Alignment::leading});
+        }
+
+        const bool expands = model.items.size() >= 2 || tasks;
+        return PillShell({.notch = model.notch,
+                          .notchHeight = model.notchHeight,
+                          .glow = model.glowing ? std::optional(dot) : std::nullopt,
+                          .bot = one ? model.items.front().bot : std::nullopt},
+                         std::move(content))
+            .onHover([hover = model.hover, expanded, collapse, expands, &clock](bool inside) {
+                if (hover) hover(inside);
+                collapse->cancel();
+                if (!expands) return;
+                if (inside) {
+                    ui::withAnimation(ui::Animation::spring(0.3, 0.88), [&] { expanded.set(true); });
+                    return;
+                }
+                *collapse = clock.after(doneCollapse, [expanded] {
+                    ui::withAnimation(ui::Animation::spring(0.25, 1.0), [&] { expanded.set(false); });
+                });
+            })
+            .onDisappear([collapse] { collapse->cancel(); });
+    });
+}
+
+}  // namespace island::views

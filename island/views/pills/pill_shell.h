@@ -1,0 +1,53 @@
+#pragma once
+
+// The one container of every pill: it pads the pill's content, draws the black body behind it (grown out of
+// the notch, or a rounded pill at the bottom), a rim and a soft glow in the attention colour while the pill
+// wants attention, and lets a bot's face drop out of the body on a drop or a bead. The shell takes no clicks
+// of its own: the pill inside it does.
+
+#include <QRectF>
+#include <optional>
+#include <vector>
+
+#include "island/protocol/bot_types.h"
+#include "island/ui/color.h"
+#include "island/ui/view.h"
+
+namespace island::views {
+
+struct PillShellModel {
+    bool notch = true;  // hangs from the top of the screen; else it sits at the bottom
+    double notchHeight = 0;
+    std::optional<ui::Color> glow{};  // the attention colour; none for a quiet pill
+    std::optional<Bot> bot{};
+};
+
+inline constexpr double pillPaddingX = 16;
+inline constexpr double pillPaddingY = 10;
+inline constexpr double pillMinWidthAtNotch = 200;
+inline constexpr double pillBotLead = 44;  // room for the bead in front of a bottom pill with a bot
+
+ui::View PillShell(PillShellModel model, ui::View content);
+
+// How long a bot's face waits inside the body before it drops out, unless motion is reduced.
+inline constexpr Duration emergeDelay{120};
+
+// What a pill draws, in the panel's coordinates, as rounded rectangles: the pills panel takes clicks (and,
+// without a compositor, draws) only there.
+struct PillArea {
+    struct Part {
+        QRectF rect;
+        double radius = 0;
+        bool operator==(const Part&) const = default;
+    };
+    using Value = std::vector<Part>;
+    static Value defaultValue() { return {}; }
+    static void reduce(Value& value, Value next) { value.insert(value.end(), next.begin(), next.end()); }
+};
+
+// The area of a pill whose bounds are `pill`: at the notch its body and the ears that flare into the top
+// edge, and a bot's drop once out; at the bottom its body and a bot's bead once out. Never past what is
+// drawn.
+PillArea::Value pillArea(const QRectF& pill, bool notch, bool bot, bool emerged);
+
+}  // namespace island::views

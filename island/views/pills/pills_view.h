@@ -1,0 +1,25 @@
+#pragma once
+
+// The whole content of the pills panel. While the island is hidden it shows at most one pill: the attention
+// pill while asks wait, else the boat pill of the first boat not dismissed, else the done pill. It turns the
+// pills' actions into the Composer's operations.
+
+#include "island/ui/view.h"
+
+namespace island {
+class Composer;
+class Store;
+}  // namespace island
+
+namespace island::views {
+
+enum class PillKind { none, attention, boat, done };
+
+// Which pill shows: none while the island is shown; else attention, then a boat, then done.
+PillKind whichPill(bool shown, bool attention, bool boat, bool done);
+
+// The pills panel's root: reads the Composer and the Store and reports the drawn pill's outline as the
+// preference `PillArea`.
+ui::View PillsView(Composer& composer, const Store& store);
+
+}  // namespace island::views
