@@ -34,6 +34,8 @@
 #include "island/support/spawn.h"
 #include "island/views/card/island_view.h"
 #include "island/views/key_signs.h"
+#include "island/views/pills/pill_shell.h"
+#include "island/views/pills/pills_view.h"
 
 namespace {
 
@@ -193,7 +195,8 @@ int main(int argc, char** argv) {
         hooks.hasPill = [&c] { return c.hasPill(); };
         hooks.donePillUp = [&c] { return c.donePillUp(); };
         hooks.openLastDone = [&c] {
-            if (!c.done().empty()) c.openDoneInApp(c.done().back());
+            // The newest finished session stands first.
+            if (!c.done().empty()) c.openDoneInApp(c.done().front());
         };
         hooks.dismissDone = [&c] { c.setDone({}); };
         hooks.settled = [&c, &store] {
@@ -220,6 +223,17 @@ int main(int argc, char** argv) {
                             .frame(0, 0)
                             .preference<island::DrawnArea>(drawn);
                     });
+        };
+        hooks.pillsView = [&c, &store] {
+            // The pill reports its outline; the panel takes clicks (and, without a compositor, draws) there.
+            return island::views::PillsView(c, *store).overlayPreferenceValue<island::views::PillArea>(
+                [](const island::views::PillArea::Value& parts, const island::ui::GeometryProxy&) {
+                    island::DrawnArea::Value drawn;
+                    for (const auto& part : parts) drawn.push_back({part.rect, part.radius});
+                    return island::ui::View(island::ui::Color::clear())
+                        .frame(0, 0)
+                        .preference<island::DrawnArea>(drawn);
+                });
         };
         shell.setHooks(hooks);
         quitting.dictating = dictating;

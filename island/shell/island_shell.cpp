@@ -72,7 +72,7 @@ void IslandShell::start() {
     marksOrigin_ = clock_.now();
     auto empty = [] { return ui::View(); };
     island_ = std::make_unique<Panel>(Panel::Focus::takes, hooks_.islandView ? hooks_.islandView : empty);
-    pills_ = std::make_unique<Panel>(Panel::Focus::never, empty);
+    pills_ = std::make_unique<Panel>(Panel::Focus::never, hooks_.pillsView ? hooks_.pillsView : empty);
     island_->widget()->installEventFilter(this);
     // The island's shortcuts see every key before its focused text field; scrolls and the window's own
     // events are read on its window, before any view.

@@ -75,6 +75,8 @@ struct ShellHooks {
     std::function<void(bool alone)> shiftAlone;
     // The island panel's root view (the card); an empty panel without it.
     std::function<ui::View()> islandView;
+    // The pills panel's root view; an empty panel without it.
+    std::function<ui::View()> pillsView;
 };
 
 // The island on a Linux desktop: the island and pills panels, where they sit, how they come and go, the
