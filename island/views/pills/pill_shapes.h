@@ -44,6 +44,17 @@ struct FluidPill : ui::ShapeMethods<FluidPill> {
     FluidPill withAnimatableData(const ui::AnimationVector& data) const { return FluidPill(data[0]); }
 };
 
+// The rim of DropNotch: its outline open along the screen's edge, and along the bottom edge where the neck
+// leaves it (what hangs below the rectangle has no rim).
+struct DropNotchRim : ui::ShapeMethods<DropNotchRim> {
+    double emerge = 0;
+
+    explicit DropNotchRim(double emerge) : emerge(emerge) {}
+    QPainterPath path(const QRectF& rect) const;
+    ui::AnimationVector animatableData() const { return {emerge}; }
+    DropNotchRim withAnimatableData(const ui::AnimationVector& data) const { return DropNotchRim(data[0]); }
+};
+
 // Where a pill with a hanging drop takes clicks: its rectangle and the strip under its centre that a drop
 // fully out covers.
 struct DropHit : ui::ShapeMethods<DropHit> {

@@ -16,22 +16,6 @@ constexpr double glowRadius = 12;
 constexpr double bottomRadius = 20;
 constexpr double faceAtNotch = 28;
 
-// The drop's rim without its line along the screen's edge: the stroke of the outline inside its own
-// rectangle less the top point (the drop's own rim below the rectangle is cut away with it).
-struct DropNotchRim : ui::ShapeMethods<DropNotchRim> {
-    double emerge = 0;
-    explicit DropNotchRim(double emerge) : emerge(emerge) {}
-    QPainterPath path(const QRectF& rect) const {
-        QPainterPathStroker stroker;
-        stroker.setWidth(1);
-        QPainterPath inside;
-        inside.addRect(rect.adjusted(-1, 1, 1, 0));
-        return stroker.createStroke(DropNotch(emerge).path(rect)).intersected(inside);
-    }
-    ui::AnimationVector animatableData() const { return {emerge}; }
-    DropNotchRim withAnimatableData(const ui::AnimationVector& data) const { return DropNotchRim(data[0]); }
-};
-
 ui::View body(const PillShellModel& model, double e) {
     const ui::Color black = ui::Color::black();
     const std::optional<ui::Color> rim =
@@ -40,7 +24,7 @@ ui::View body(const PillShellModel& model, double e) {
     if (model.notch) {
         if (model.bot) {
             layers.push_back(DropNotch(e).fill(black));
-            if (rim) layers.push_back(DropNotchRim(e).fill(*rim));
+            if (rim) layers.push_back(DropNotchRim(e).stroke(*rim, 1));
         } else {
             layers.push_back(NotchShape(DropNotch::radius, true).fill(black));
             if (rim) layers.push_back(NotchShape(DropNotch::radius, false).stroke(*rim, 1));

@@ -33,19 +33,19 @@ QImage canvas() {
     return image;
 }
 
-ui::View attention(bool notch, int bot) {
+ui::View attention(bool notch, int bot, bool glowing) {
     Bot face;
     face.id = "bot-" + std::to_string(bot);
     face.name = "Helper";
-    return AttentionPill({.notch = notch, .count = 1, .bot = face, .glowing = true, .action = [] {}})
+    return AttentionPill({.notch = notch, .count = 1, .bot = face, .glowing = glowing, .action = [] {}})
         .frame({.maxWidth = ui::infinity,
                 .maxHeight = ui::infinity,
                 .alignment = notch ? ui::Alignment::top : ui::Alignment::bottom});
 }
 
 // Brings a new bot's face out: the face snaps in, waits its 0.12 s, then the spring starts.
-void restart(ui::Tree& tree, ManualClock& clock, bool notch, int& bot) {
-    tree.update(attention(notch, ++bot), panelSize);
+void restart(ui::Tree& tree, ManualClock& clock, bool notch, bool glowing, int& bot) {
+    tree.update(attention(notch, ++bot, glowing), panelSize);
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
         tree.refresh();
@@ -59,18 +59,19 @@ void restart(ui::Tree& tree, ManualClock& clock, bool notch, int& bot) {
 
 void BM_EmergeSpringFrame(benchmark::State& state) {
     const bool notch = state.range(0) == 1;
+    const bool glowing = state.range(1) == 1;
     ManualClock clock;
     ui::Tree tree;
     tree.setClock(clock);
     tree.setOnStateChange([] {});
     int bot = 0;
     QImage image = canvas();
-    restart(tree, clock, notch, bot);
+    restart(tree, clock, notch, glowing, bot);
     long frames = 0;
     for (auto _ : state) {
         if (!tree.isAnimating()) {
             state.PauseTiming();
-            restart(tree, clock, notch, bot);
+            restart(tree, clock, notch, glowing, bot);
             state.ResumeTiming();
         }
         clock.advance(16ms);
@@ -80,7 +81,10 @@ void BM_EmergeSpringFrame(benchmark::State& state) {
     }
     state.counters["faces"] = bot;
 }
-BENCHMARK(BM_EmergeSpringFrame)->ArgName("notch")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmergeSpringFrame)
+    ->ArgNames({"notch", "glowing"})
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same outline at the same stages, its path made and filled and stroked straight into the image.
 void BM_EmergeDirect(benchmark::State& state) {
