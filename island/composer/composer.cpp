@@ -117,6 +117,10 @@ void Composer::setTarget(std::optional<Target> target) {
 }
 
 void Composer::setViewing(std::optional<Viewing> viewing) {
+    // Whoever opens the viewer, it shows one of its images: an empty list is nothing to show, and an index
+    // out of range is brought to the nearest end.
+    if (viewing && viewing->images.empty()) viewing.reset();
+    if (viewing) viewing->index = std::clamp(viewing->index, 0, int(viewing->images.size()) - 1);
     assign(islandPart_, islandPart_.viewing_, std::move(viewing));
 }
 

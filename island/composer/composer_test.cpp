@@ -167,6 +167,24 @@ TEST_F(ComposerState, ViewerStepsWrapBothWays) {
     EXPECT_EQ(composer->viewing()->index, 0);
 }
 
+TEST_F(ComposerState, TheViewerOpensOnlyOnAnImageItHolds) {
+    start();
+    const std::vector<ImageRef> three(3);
+    struct Case {
+        int asked, shown;
+    };
+    for (const auto& c : std::vector<Case>{{-1, 0}, {3, 2}, {99, 2}, {1, 1}, {INT32_MIN, 0}}) {
+        composer->setViewing(Viewing{three, c.asked});
+        ASSERT_TRUE(composer->viewing()) << c.asked;
+        EXPECT_EQ(composer->viewing()->index, c.shown) << c.asked;
+    }
+    composer->setViewing(Viewing{{}, 0});
+    EXPECT_FALSE(composer->viewing()) << "an empty list is closed";
+    composer->setViewing(Viewing{three, 1});
+    composer->setViewing(Viewing{{}, 5});
+    EXPECT_FALSE(composer->viewing()) << "and closes an open viewer";
+}
+
 TEST_F(ComposerState, ShowingAndHidingKeepsAudioAwakeOnlyWhileShown) {
     start();
     composer->setShown(true);

@@ -28,6 +28,7 @@ class ConnectionLink final : public Link {
     QCoro::Task<std::string> upload(std::string path, std::string name) override {
         return connection_.upload(QString::fromStdString(path), std::move(name));
     }
+    Connection* connection() override { return &connection_; }
 
   private:
     Connection connection_;

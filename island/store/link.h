@@ -50,6 +50,8 @@ class Link {
     virtual QCoro::Task<QByteArray> callRaw(std::string cmd, JSON::Object args, Duration timeout) = 0;
     // Sends a local file to the server under `name`; answers the path the server keeps it under.
     virtual QCoro::Task<std::string> upload(std::string path, std::string name) = 0;
+    // The Connection behind the link, whose server loads images; none for links that are not one.
+    virtual Connection* connection() { return nullptr; }
 };
 
 // What a link is made from.

@@ -16,6 +16,10 @@
 #include "island/views/rows/notch_rows.h"
 #include "island/views/snapshot/ask_samples.h"
 #include "island/views/snapshot/pill_samples.h"
+#include "island/views/transcript/island_transcript.h"
+#include "island/views/transcript/message_text.h"
+#include "island/views/transcript/transcript_lines.h"
+#include "island/views/viewer/image_viewer.h"
 
 namespace island::views::snapshot {
 namespace {
@@ -343,6 +347,93 @@ ui::View agentLogos() {
         .background(ui::Color::black());
 }
 
+// The transcript as the card holds it: 488 points of text on black.
+ui::View transcriptArea(ui::View content) {
+    return content.frame({.width = 488, .alignment = ui::Alignment::topLeading})
+        .padding(16)
+        .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading})
+        .background(ui::Color::black());
+}
+
+ui::View messageText() {
+    return transcriptArea(transcript::MessageText(
+        "## Why the login loops\n"
+        "The redirect checks **the session cookie** before the `state` parameter, so an *expired* cookie "
+        "sends the user back to [the start](https://example.com/login) again.\n\n"
+        "### What changed\n"
+        "1. The callback reads `state` first.\n"
+        "2. An expired cookie is dropped.\n"
+        "    - the next request starts a fresh session\n"
+        "    - ~~the old retry counter~~ is gone\n\n"
+        "> Redirects that loop more than twice are now logged.\n\n"
+        "```swift\n"
+        "if let state = request.query[\"state\"], state == session.expectedState { return .proceed } // a long line that scrolls sideways\n"
+        "```\n\n"
+        "| File | Change | Why it changed | Tests that cover it | Reviewer | Risk | Follow-up | Released in | Ticket |\n"
+        "|---|---|---|---|---|---|---|---|---|\n"
+        "| auth/callback.ts | reads state first | the cookie may be stale when the user comes back | "
+        "callback.test.ts, login.e2e.ts | the auth team | low | none planned | the March release | AUTH-1432 |\n"
+        "| auth/session.ts | drops expired cookies | | session.test.ts |\n\n"
+        "![the login page](https://example.com/login.png)\n\n"
+        "---\n"
+        "Run `npm test` to check."));
+}
+
+ui::View transcriptLines() {
+    ImageRef shot;
+    shot.path = "/tmp/shot.png";
+    const transcript::SettledTurnModel settled{
+        .prompt =
+            "Why does the login page loop after the session expires? It keeps sending me back to the "
+            "start and I lose what I typed in the form.",
+        .promptImages = {},
+        .summary = "4 tool calls · 2 messages",
+        .images = {shot, shot},
+        .finalText = "The callback checked the cookie before `state`. I changed the order and added a test.",
+        .failure = std::nullopt};
+    const transcript::SettledTurnModel failed{.prompt = "Deploy it",
+                                              .promptImages = {shot},
+                                              .summary = "1 tool call",
+                                              .images = {},
+                                              .finalText = std::nullopt,
+                                              .failure = "The deploy key was refused by the server."};
+    const transcript::LiveTurnModel live{
+        .prompt = "Now run the whole test suite",
+        .promptImages = {},
+        .latestText = "Running the tests with the new callback order.",
+        .callId = "k1",
+        .call = transcript::CallLineModel{
+            .verb = "Running", .summary = "npm test -- --runInBand auth/", .pending = true, .failed = false}};
+    std::vector<ui::View> calls{
+        transcript::CallLine(
+            {.verb = "Read", .summary = "auth/callback.ts", .pending = false, .failed = false}),
+        transcript::CallLine({.verb = "Bash",
+                              .summary = "rm -rf build && make deploy-production",
+                              .pending = false,
+                              .failed = true}),
+        transcript::CallLine(
+            {.verb = "MCP", .summary = "Github · Create Pull Request", .pending = false, .failed = false}),
+    };
+    return transcriptArea(ui::VStack(
+        {.alignment = ui::HorizontalAlignment::leading, .spacing = 14},
+        {ui::Button(
+             [] {},
+             ui::Text("Show earlier").font(ui::Font::system(12)).foregroundStyle(ui::Color::white(1, 0.4)))
+             .frame({.maxWidth = ui::infinity}),
+         transcript::SettledTurn(settled), transcript::SettledTurn(failed),
+         ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 6}, std::move(calls)),
+         transcript::LiveTurn(live),
+         transcript::PromptBubble("Also update the changelog", {}).opacity(0.55)}));
+}
+
+ui::View imageViewer() {
+    std::vector<ImageRef> images(3);
+    for (int i = 0; i < 3; ++i) images[i].path = "/tmp/shot-" + std::to_string(i) + ".png";
+    return ui::VStack(
+               {ImageViewer(Viewing{images, 1}, [](std::optional<Viewing>) {}).frame(520, 300), ui::Spacer()})
+        .padding(24);
+}
+
 const Sample kSamples[] = {
     {"notch-shape",
      "the notch outline at three radii, open outlines stroked; shimmering titles",
@@ -403,6 +494,19 @@ const Sample kSamples[] = {
      "the done pill with one session and with several; expanded with sessions, and with waiting cards",
      {568, 640},
      donePills},
+    {"transcript-message",
+     "a message: headings, inline styles, a list, a quote, code and a wide table that scroll sideways, an "
+     "image block, a rule",
+     {520, 640},
+     messageText},
+    {"transcript-lines",
+     "settled turns with thumbnails and a failure, tool-call lines, the live turn shimmering, a queued message",
+     {520, 560},
+     transcriptLines},
+    {"image-viewer",
+     "the viewer on the second of three images, neighbours dimmed, the strip below",
+     {568, 348},
+     imageViewer},
 };
 
 }  // namespace

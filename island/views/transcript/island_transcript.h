@@ -1,0 +1,41 @@
+#pragma once
+
+// The island card's transcript of the targeted session: the newest turns, folded from the Store's events
+// as they arrive, earlier turns revealed and paged in on demand, the running turn drawn live, and the
+// session opened in the desktop app from a turn's summary.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "island/protocol/agent_event.h"
+#include "island/protocol/keys.h"
+#include "island/protocol/session_types.h"
+#include "island/transcript/turns.h"
+#include "island/ui/view.h"
+
+namespace island::views::transcript {
+
+// What a settled turn shows, owned.
+struct SettledTurnModel {
+    std::optional<std::string> prompt;
+    std::vector<ImageRef> promptImages;
+    std::optional<std::string> summary;  // the summary line; none when the work holds only the prompt
+    std::vector<ImageRef> images;        // the tool calls' images
+    std::optional<std::string> finalText;
+    std::optional<std::string> failure;
+    bool operator==(const SettledTurnModel&) const = default;
+};
+SettledTurnModel settledTurnModel(const island::transcript::Turn& turn);
+
+ui::View SettledTurn(SettledTurnModel model);
+
+// The text of a queued message's bubble: its text, else how many files it carries.
+QString queuedLabel(const Queued& queued);
+
+// Reads the Store in `IslandStore`: the session's item, transcript, queue and errors, observing only the
+// parts that hold them. Sets `ImageServer` to the session's server for everything inside.
+ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp);
+
+}  // namespace island::views::transcript

@@ -1,0 +1,170 @@
+#include "island/views/transcript/island_transcript.h"
+
+#include <gtest/gtest.h>
+
+#include "island/store/store_fixture.h"
+#include "island/ui/inspect.h"
+#include "island/ui/pointer.h"
+#include "island/ui/tree.h"
+#include "island/views/image_views.h"
+
+namespace island::views::transcript {
+namespace {
+
+using namespace testing_store;
+
+QJsonObject user(const QString& text) {
+    return {{"type", "user_message"}, {"text", text}};
+}
+QJsonObject done() {
+    return {{"type", "turn_completed"}};
+}
+
+// `count` finished turns "prompt 1" ..., ids from `first`, with one answer each when `answers` (a turn
+// without one is a prompt bubble alone, so that a few of them fit without scrolling).
+QJsonArray turns(int first, int count, bool answers = true) {
+    QJsonArray events;
+    for (int i = first; i < first + count; ++i) {
+        const QString n = QString::number(i);
+        events.append(event("u" + n, "s", user("prompt " + n)));
+        if (answers) events.append(event("a" + n, "s", said("answer " + n)));
+        events.append(event("d" + n, "s", done()));
+    }
+    return events;
+}
+
+class IslandTranscriptTest : public StoreTest {
+  protected:
+    ui::Tree tree;
+    std::unique_ptr<ui::PointerInput> pointer;
+    int opened = 0;
+
+    void TearDown() override {
+        pointer.reset();
+        tree.update(ui::EmptyView(), {520, 400});
+        StoreTest::TearDown();
+    }
+
+    void show() {
+        tree.setClock(clock);
+        tree.setOnStateChange([] {});
+        pointer = std::make_unique<ui::PointerInput>(tree, clock);
+        ui::Environment environment;
+        environment.set<IslandStore>(store.get());
+        tree.update(IslandTranscript(key("s"), [this] { ++opened; }), {520, 400}, environment);
+        settleView();
+    }
+    void settleView() {
+        for (int i = 0; i < 6; ++i) {
+            island::settle();
+            tree.refresh();
+        }
+    }
+    ui::Inspection inspect() { return ui::Inspection(tree); }
+    bool shows(const QString& text) { return inspect().findText(text).has_value(); }
+    void click(const QString& text) {
+        auto found = inspect().findText(text);
+        ASSERT_TRUE(found) << text.toStdString();
+        const QPointF at = found->frame().center();
+        pointer->move(at);
+        pointer->press(at);
+        pointer->release(at);
+        settleView();
+    }
+};
+
+TEST_F(IslandTranscriptTest, NothingHeldShowsNothing) {
+    server.on("get_session_by_id", Answer::ok(page(QJsonArray{})));
+    startConnected();
+    show();
+    EXPECT_TRUE(inspect().findAll(ui::NodeKind::text).empty());
+}
+
+TEST_F(IslandTranscriptTest, ShowsTheNewestThreeAndRevealsTheRestWithoutAsking) {
+    server.on("get_session_by_id", Answer::ok(page(turns(1, 5, false))));
+    startConnected();
+    show();
+    for (int i : {3, 4, 5}) EXPECT_TRUE(shows(QString("prompt %1").arg(i))) << i;
+    EXPECT_FALSE(shows("prompt 2"));
+    const auto before = server.calls().size();
+    click("Show earlier");
+    EXPECT_TRUE(shows("prompt 1"));
+    EXPECT_TRUE(shows("prompt 2"));
+    EXPECT_FALSE(shows("Show earlier")) << "nothing earlier is left";
+    EXPECT_EQ(server.calls().size(), before) << "no server call";
+}
+
+TEST_F(IslandTranscriptTest, PagesOlderTurnsAndAFailedPageOffersRetryWithoutGrowing) {
+    server.on("get_session_by_id", Answer::ok(page(turns(4, 3, false), 40)));
+    startConnected();
+    show();
+    EXPECT_TRUE(shows("Show earlier")) << "the server holds older events";
+
+    server.on("get_session_page", Answer::err("Server went away."));
+    click("Show earlier");
+    ASSERT_EQ(server.calls("get_session_page").size(), 1u);
+    EXPECT_TRUE(shows("Server went away.")) << "the failure line";
+    EXPECT_TRUE(shows("Retry"));
+    EXPECT_FALSE(shows("Show earlier"));
+
+    server.on("get_session_page", Answer::ok(page(turns(1, 3, false))));
+    click("Retry");
+    ASSERT_EQ(server.calls("get_session_page").size(), 2u);
+    EXPECT_FALSE(shows("Server went away."));
+    EXPECT_TRUE(shows("prompt 1")) << "three more turns: the count grew once, on success";
+    EXPECT_FALSE(shows("Retry"));
+}
+
+TEST_F(IslandTranscriptTest, AnErrorShowsOnlyWhileNoTurnIsVisible) {
+    server.on("get_session_by_id", Answer::err("Session not found."));
+    startConnected();
+    show();
+    EXPECT_TRUE(shows("Session not found."));
+    server.on("get_session_by_id", Answer::ok(page(turns(1, 1))));
+    click("Retry");
+    EXPECT_TRUE(shows("answer 1"));
+    EXPECT_FALSE(shows("Session not found."));
+}
+
+TEST_F(IslandTranscriptTest, ALiveTurnFollowsItsEventsAndASummaryOpensTheApp) {
+    server.on("list_session_index_items", Answer::ok(QJsonArray{item("s", "in_progress")}));
+    QJsonArray events = turns(1, 1);
+    events.append(event("u2", "s", user("prompt 2")));
+    server.on("get_session_by_id", Answer::ok(page(events)));
+    startConnected();
+    show();
+    EXPECT_TRUE(shows("Working")) << "the live turn without a call";
+    deliver("agent_event", event("t1", "s",
+                                 {{"type", "tool_call_started"},
+                                  {"callId", "k1"},
+                                  {"name", "Read"},
+                                  {"toolType", "read"},
+                                  {"input", QJsonObject{{"file_path", "/src/app/main.cpp"}}}}));
+    settleView();
+    EXPECT_TRUE(shows("Reading"));
+    EXPECT_FALSE(shows("Working"));
+    deliver("agent_event", event("x2", "s", said("halfway there")));
+    settleView();
+    EXPECT_TRUE(shows("halfway there"));
+
+    click("1 message");
+    EXPECT_EQ(opened, 1) << "the settled turn's summary line";
+}
+
+TEST_F(IslandTranscriptTest, QueuedMessagesShowDimmedUnderTheTurns) {
+    server.on("get_session_by_id", Answer::ok(page(QJsonArray{})));
+    startConnected();
+    show();
+    deliver("queue_changed",
+            QJsonObject{
+                {"sessionId", "s"},
+                {"queued", QJsonArray{QJsonObject{
+                               {"id", "q1"}, {"text", ""}, {"attachmentPaths", QJsonArray{"/a", "/b"}}}}}});
+    settleView();
+    auto bubble = inspect().findText("2 attachments");
+    ASSERT_TRUE(bubble);
+    EXPECT_NEAR(bubble->opacity(), 0.55, 0.01);
+}
+
+}  // namespace
+}  // namespace island::views::transcript

@@ -1,0 +1,257 @@
+#include "island/views/transcript/message_text.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "island/transcript/markdown.h"
+#include "island/transcript/markdown_inline.h"
+#include "island/ui/scroll.h"
+#include "island/ui/text_field.h"
+#include "island/views/image_views.h"
+
+namespace island::views::transcript {
+
+namespace model = island::transcript;
+
+namespace {
+
+QString qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The message's own font and colour, which every block inherits unless it sets its own.
+const ui::Color messageColor = ui::Color::white(1, 0.85);
+ui::Font messageFont() {
+    return ui::Font::system(13);
+}
+
+// Content that scrolls sideways where it is wider than the message and otherwise stands still at the
+// leading edge (a scroll view would centre what is narrower than itself).
+ui::View sideways(ui::View content) {
+    return ui::ViewThatFits(
+        ui::Axis::horizontal,
+        {content.frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading}),
+         ui::ScrollView({.horizontal = true, .vertical = false, .showsIndicators = false}, content)});
+}
+
+// ---- Tables ----
+
+const ui::Color lineColor = ui::Color::primary().opacity(0.15);
+
+// `TableLayout` over the view layer's subviews: the cells row by row, then the hairlines.
+class TableGrid final : public ui::Layout {
+  public:
+    explicit TableGrid(model::TableLayout layout) : layout_(std::move(layout)) {}
+
+    QSizeF sizeThatFits(const ui::Proposal& proposal, const ui::LayoutSubviews& subviews) const override {
+        const model::TableSize size =
+            layout_.sizeThatFits(width(proposal), subviews.size(), cellSize(subviews));
+        return {size.width, size.height};
+    }
+
+    void placeSubviews(const QRectF& bounds, const ui::Proposal& proposal,
+                       const ui::LayoutSubviews& subviews) const override {
+        const std::vector<model::TableFrame> frames =
+            layout_.place({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, width(proposal),
+                          subviews.size(), cellSize(subviews));
+        for (std::size_t i = 0; i < frames.size() && i < subviews.size(); ++i) {
+            const model::TableFrame& f = frames[i];
+            subviews[i]->place({f.x, f.y}, ui::Proposal(f.width, f.height));
+        }
+    }
+
+  private:
+    // A horizontal scroll view offers its content no width: then the table fills `layout_.width`.
+    static std::optional<double> width(const ui::Proposal& proposal) {
+        if (!proposal.width || std::isinf(*proposal.width)) return std::nullopt;
+        return proposal.width;
+    }
+    model::TableLayout::CellSize cellSize(const ui::LayoutSubviews& subviews) const {
+        const std::size_t columns = layout_.columns;
+        return [&subviews, columns](std::size_t row, std::size_t column, std::optional<double> width) {
+            const QSizeF size =
+                subviews[row * columns + column]->sizeThatFits(ui::Proposal(width, std::nullopt));
+            return model::TableSize{size.width(), size.height()};
+        };
+    }
+
+    model::TableLayout layout_;
+};
+
+ui::View tableCell(const std::string& text, bool header) {
+    ui::View cell = InlineText(text);
+    if (header) cell = cell.font(messageFont().weight(ui::Font::Weight::semibold));
+    return cell.padding(ui::Edges::horizontal, 10)
+        .padding(ui::Edges::vertical, 6)
+        .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading})
+        .background(header ? ui::View(ui::Color::primary().opacity(0.06)) : ui::View(ui::Color::clear()));
+}
+
+// ---- Blocks ----
+
+ui::View prose(const std::string& text) {
+    return InlineText(text);
+}
+
+ui::View heading(const model::MarkdownBlock::Heading& heading) {
+    return InlineText(heading.text)
+        .font(ui::Font::system(heading.level <= 2 ? 15 : 13, ui::Font::Weight::semibold))
+        .foregroundStyle(ui::Color::white())
+        .padding(ui::Edges::top, 2);
+}
+
+ui::View quote(const std::string& text) {
+    return InlineText(text)
+        .foregroundStyle(ui::Color::white(1, 0.55))
+        .padding(ui::Edges::leading, 10)
+        .overlay(
+            ui::Rectangle().fill(ui::Color::white(1, 0.2)).frame({.width = 2, .maxHeight = ui::infinity}),
+            ui::Alignment::leading);
+}
+
+ui::View code(const std::string& code) {
+    return sideways(ui::Text(qstring(code))
+                        .font(ui::Font::system(11, ui::Font::Weight::regular, ui::Font::Design::monospaced))
+                        .padding(8))
+        .background(ui::RoundedRectangle(8, ui::Corners::continuous).fill(ui::Color::white(1, 0.06)));
+}
+
+ui::View list(const model::MarkdownBlock::List& list) {
+    std::vector<ui::View> rows;
+    rows.reserve(list.items.size());
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        const model::ListItem& item = list.items[i];
+        rows.push_back(ui::HStack({.alignment = ui::VerticalAlignment::firstTextBaseline, .spacing = 6},
+                                  {ui::Text(qstring(item.marker))
+                                       .font(messageFont().monospacedDigit())
+                                       .foregroundStyle(ui::Color::white(1, 0.4)),
+                                   InlineText(item.text)})
+                           .padding(ui::Edges::leading, 14.0 * item.indent)
+                           .id(int(i)));
+    }
+    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4}, std::move(rows));
+}
+
+ui::View image(const std::string& url) {
+    ImageRef ref;
+    ref.url = url;
+    return ui::Component([ref](ui::Context& context) {
+        const ViewImage::Value open = context.environment<ViewImage>();
+        return ui::Button(
+            [open, ref] {
+                if (open) open({ref}, 0);
+            },
+            RemoteImage(ref, false)
+                .clipShape(ui::RoundedRectangle(8, ui::Corners::continuous))
+                .frame({.maxWidth = 200, .maxHeight = 120, .alignment = ui::Alignment::leading})
+                // An image that did not load still opens the viewer.
+                .contentShape(ui::Rectangle()));
+    });
+}
+
+ui::View rule() {
+    return ui::Rectangle()
+        .fill(ui::Color::white(1, 0.15))
+        .frame({.height = 1, .maxWidth = ui::infinity})
+        .padding(ui::Edges::vertical, 2);
+}
+
+ui::View block(const model::MarkdownBlock& block) {
+    return std::visit(
+        [](const auto& kind) -> ui::View {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Prose>) {
+                return prose(kind.text);
+            } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Heading>) {
+                return heading(kind);
+            } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Quote>) {
+                return quote(kind.text);
+            } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Code>) {
+                return code(kind.code);
+            } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::List>) {
+                return list(kind);
+            } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Table>) {
+                return MarkdownTable(kind.rows);
+            } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Image>) {
+                return image(kind.url);
+            } else {
+                return rule();
+            }
+        },
+        block.kind);
+}
+
+}  // namespace
+
+ui::AttributedText inlineText(std::string_view text) {
+    ui::AttributedText out;
+    const model::InlineRuns runs = model::inlineMarkdown(text);
+    out.runs.reserve(runs.size());
+    for (const model::InlineRun& run : runs) {
+        ui::TextRun styled;
+        styled.text = qstring(run.text);
+        if (run.strong) styled.weight = ui::Font::Weight::bold;
+        styled.italic = run.emphasis;
+        styled.monospaced = run.code;
+        styled.strikethrough = run.strikethrough;
+        if (!run.link.empty()) styled.link = qstring(run.link);
+        out.runs.push_back(std::move(styled));
+    }
+    return out;
+}
+
+ui::View InlineText(std::string_view text) {
+    ui::AttributedText styled = inlineText(text);
+    bool linked = false;
+    for (const ui::TextRun& run : styled.runs) linked = linked || !run.link.isEmpty();
+    if (linked) return ui::LinkedText(std::move(styled));
+    return ui::Text(std::move(styled));
+}
+
+ui::View MessageText(std::string_view text) {
+    return ui::Component(std::string(text), [](ui::Context&, const std::string& text) {
+        const std::vector<model::MarkdownBlock> blocks = model::markdownBlocks(text);
+        std::vector<ui::View> views;
+        views.reserve(blocks.size());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            // A block whose content is as it was keeps its subtree: only what changed is laid out again.
+            views.push_back(ui::Component(blocks[i], [](ui::Context&, const model::MarkdownBlock& b) {
+                                return block(b);
+                            }).id(int(i)));
+        }
+        return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(views))
+            .font(messageFont())
+            .foregroundStyle(messageColor)
+            .fixedSize(false, true);
+    });
+}
+
+ui::View MarkdownTable(model::TableRows rows) {
+    return ui::Component(std::move(rows), [](ui::Context& context, const model::TableRows& rows) {
+        const ui::State<std::optional<double>> available = context.state(std::optional<double>());
+        const model::TableLayout layout = model::TableLayout::of(rows, *available);
+        std::vector<ui::View> subviews;
+        subviews.reserve(layout.rows * layout.columns + layout.rows + layout.columns);
+        for (std::size_t r = 0; r < layout.rows; ++r) {
+            for (std::size_t c = 0; c < layout.columns; ++c) {
+                subviews.push_back(
+                    tableCell(model::tableCell(rows, r, c), r == 0).id(int(r * layout.columns + c)));
+            }
+        }
+        const std::size_t hairlines =
+            (layout.columns > 0 ? layout.columns - 1 : 0) + (layout.rows > 0 ? layout.rows - 1 : 0);
+        for (std::size_t i = 0; i < hairlines; ++i) subviews.push_back(ui::View(lineColor).id(-1 - int(i)));
+
+        const ui::RoundedRectangle border(10, ui::Corners::continuous);
+        ui::View grid = ui::CustomLayout(std::make_shared<TableGrid>(layout), std::move(subviews))
+                            .clipShape(border)
+                            .overlay(border.strokeBorder(lineColor, 1));
+        return sideways(std::move(grid)).onSizeChange([available](QSizeF size) {
+            if (*available != size.width()) available.set(size.width());
+        });
+    });
+}
+
+}  // namespace island::views::transcript

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "island/transcript/tool_summary.h"
+#include "island/ui/inspect.h"
+#include "island/ui/pointer.h"
+#include "island/ui/tree.h"
+#include "island/views/image_views.h"
+#include "island/views/transcript/island_transcript.h"
+#include "island/views/transcript/message_text.h"
+#include "island/views/transcript/transcript_lines.h"
+
+namespace island::views::transcript {
+namespace {
+
+namespace model = island::transcript;
+
+model::ToolCall call(std::string_view name, model::ToolState state,
+                     std::optional<std::string_view> output = {},
+                     std::optional<std::string_view> title = {}) {
+    model::ToolCall made;
+    made.id = "c1";
+    made.name = name;
+    made.state = state;
+    made.output = output;
+    made.title = title;
+    return made;
+}
+
+TEST(CallLine, VerbSummaryAndFailureFollowTheCallsStateAndOutput) {
+    using S = model::ToolState;
+    struct Case {
+        const char* what;
+        model::ToolCall call;
+        const char* verb;
+        bool pending, failed;
+        std::optional<QString> summary;
+    };
+    const char* threeLines = "\n\nfirst real line\nsecond\nthird";
+    const Case cases[] = {
+        {"running Read", call("Read", S::pending), "Reading", true, false, std::nullopt},
+        {"finished Read", call("Read", S::done), "Read", false, false, std::nullopt},
+        {"not found, any case",
+         call("Bash", S::failed, "sh: COMMAND NOT FOUND: foo"),
+         "Bash",
+         false,
+         false,
+         {}},
+        {"a Blocked: line",
+         call("Bash", S::failed, "ran\nBlocked: outside the sandbox"),
+         "Bash",
+         false,
+         false,
+         {}},
+        {"Blocked: inside a line", call("Bash", S::failed, "was Blocked: no"), "Bash", false, true, {}},
+        {"no output", call("Bash", S::failed), "Bash", false, true, {}},
+        {"a real failure", call("Bash", S::failed, "exit status 2"), "Bash", false, true, {}},
+        {"unknown tool", call("Frobnicate", S::done), "Frobnicate", false, false, {}},
+        {"three-line title", call("Frobnicate", S::done, {}, threeLines), "Frobnicate", false, false,
+         QString("first real line")},
+        {"mcp, title ignored", call("mcp__github__create_pull_request", S::pending, {}, "ignored"), "MCP",
+         true, false, QString::fromStdString(*model::mcpSummary("mcp__github__create_pull_request"))},
+    };
+    for (const Case& c : cases) {
+        const CallLineModel line = callLineModel(c.call);
+        EXPECT_EQ(line.verb, c.verb) << c.what;
+        EXPECT_EQ(line.pending, c.pending) << c.what;
+        EXPECT_EQ(line.failed, c.failed) << c.what;
+        EXPECT_EQ(line.summary, c.summary) << c.what;
+    }
+}
+
+TEST(CallLine, AFailedVerbIsRedAndALongSummaryIsCutInTheMiddle) {
+    const std::string longTitle(400, 'x');
+    ui::Inspection shown(
+        CallLine(call("Bash", model::ToolState::failed, "exit status 2", longTitle + "tail")), {300, 40});
+    ASSERT_TRUE(shown.findText("Bash"));
+    EXPECT_EQ(shown.findText("Bash")->color(), ui::Color::red().resolve(ui::ColorScheme::dark));
+    std::optional<ui::Inspected> summary;
+    for (const auto& node : shown.findAll(ui::NodeKind::text))
+        if (node.fullText().startsWith("xxx")) summary = node;
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->isTruncated());
+    EXPECT_TRUE(summary->text().endsWith("tail")) << "cut in the middle keeps the end";
+}
+
+TEST(LiveTurn, ShowsThePromptTheLatestTextAndTheLastCallOrWorking) {
+    model::Turn turn;
+    turn.id = "t";
+    turn.prompt = model::Prompt{"fix the login", std::nullopt, {}};
+    std::vector<ImageRef> none;
+    turn.work.push_back({model::TextItem{"x1", "looking"}});
+    turn.work.push_back({call("Read", model::ToolState::done)});
+    turn.work.push_back({model::TextItem{"x2", "found it"}});
+    LiveTurnModel live = liveTurnModel(turn);
+    EXPECT_EQ(live.prompt, "fix the login");
+    EXPECT_EQ(live.latestText, "found it");
+    ASSERT_TRUE(live.call);
+    EXPECT_EQ(live.call->verb, "Read");
+
+    // A group without calls is passed over for the call before it; with no call at all, "Working".
+    turn.work.push_back({model::GroupItem{"group-x", "Edit", {}, 0, std::nullopt}});
+    EXPECT_EQ(liveTurnModel(turn).callId, "c1");
+    model::Turn bare;
+    bare.work.push_back({model::GroupItem{"group-y", "Edit", {}, 0, std::nullopt}});
+    EXPECT_FALSE(liveTurnModel(bare).call);
+    ui::Inspection shown(LiveTurn(bare), {400, 200});
+    EXPECT_TRUE(shown.findText("Working"));
+}
+
+TEST(SettledTurn, SummaryImagesAndFinalTextComeFromTheWorkWithoutItsPrompts) {
+    model::Turn turn;
+    turn.prompt = model::Prompt{"go", std::nullopt, {}};
+    turn.work.push_back({model::PromptItem{"q", "also this", std::nullopt, {}}});
+    EXPECT_FALSE(settledTurnModel(turn).summary) << "only a prompt: no summary line";
+
+    ImageRef shot;
+    shot.path = "/tmp/shot.png";
+    model::ToolCall read = call("Read", model::ToolState::done);
+    read.images = {shot};
+    turn.work.push_back({read});
+    turn.work.push_back({model::TextItem{"x", "the answer"}});
+    const SettledTurnModel settled = settledTurnModel(turn);
+    EXPECT_EQ(settled.summary, "1 tool call · 1 message");
+    EXPECT_EQ(settled.images, std::vector<ImageRef>{shot});
+    EXPECT_EQ(settled.finalText, "the answer") << "the last message stands in for a missing final text";
+    turn.finalText = "final";
+    EXPECT_EQ(settledTurnModel(turn).finalText, "final");
+}
+
+TEST(QueuedLabel, TextElseTheNumberOfAttachments) {
+    EXPECT_EQ(queuedLabel(Queued{"q", "hello", {"/a"}}), "hello");
+    EXPECT_EQ(queuedLabel(Queued{"q", "", {"/a"}}), "1 attachment");
+    EXPECT_EQ(queuedLabel(Queued{"q", "", {"/a", "/b"}}), "2 attachments");
+    EXPECT_EQ(queuedLabel(Queued{"q", "", {}}), "");
+}
+
+TEST(PromptBubble, AtMostTwoLinesOnTheTrailingSide) {
+    ui::Inspection shown(PromptBubble("one\ntwo\nthree\nfour\nfive", {}).frame(400, 100), {400, 100});
+    auto text = shown.findText("one\ntwo\nthree\nfour\nfive");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isTruncated());
+    EXPECT_LT(text->frame().height(), 40);
+    EXPECT_NEAR(text->frame().right(), 390, 0.5) << "on the trailing side, inside its padding";
+}
+
+// ---- Message text ----
+
+std::optional<ui::Inspected> textStarting(const ui::Inspection& inspection, const QString& start) {
+    for (const auto& node : inspection.findAll(ui::NodeKind::text))
+        if (node.fullText().startsWith(start)) return node;
+    return std::nullopt;
+}
+
+TEST(MessageText, EachBlockKindInItsOwnStyle) {
+    EXPECT_TRUE(ui::Inspection(MessageText(""), {400, 400}).findAll(ui::NodeKind::text).empty());
+
+    const char* message =
+        "## Two\n\n### Three\n\nplain *words*\n\n```js\nconst a = 1;\n```\n\n- one\n    - deep\n\n> said\n";
+    ui::Inspection shown(MessageText(message), {400, 600});
+    auto two = shown.findText("Two"), three = shown.findText("Three");
+    ASSERT_TRUE(two && three);
+    EXPECT_EQ(two->font().size(), 15);
+    EXPECT_EQ(three->font().size(), 13);
+    EXPECT_EQ(two->font().weight(), ui::Font::Weight::semibold);
+    EXPECT_EQ(two->color(), QColor(Qt::white));
+    EXPECT_FALSE(textStarting(shown, "js")) << "the fence's language is not shown";
+    auto code = shown.findText("const a = 1;");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->font().design(), ui::Font::Design::monospaced);
+    EXPECT_EQ(code->font().size(), 11);
+    auto one = shown.findText("one"), deep = shown.findText("deep");
+    ASSERT_TRUE(one && deep);
+    EXPECT_NEAR(deep->frame().left() - one->frame().left(), 28, 0.5) << "indent 2 is 28 points";
+    auto quote = shown.findText("said");
+    ASSERT_TRUE(quote);
+    EXPECT_NEAR(quote->color().alphaF(), 0.55, 0.01);
+    auto prose = textStarting(shown, "plain");
+    ASSERT_TRUE(prose);
+    EXPECT_NEAR(prose->color().alphaF(), 0.85, 0.01);
+}
+
+TEST(MessageText, AnImageOpensTheViewerOnItAloneAndItsAltIsNotDrawn) {
+    std::vector<ImageRef> opened;
+    int at = -1;
+    ui::Tree tree;
+    ManualClock clock;
+    tree.setClock(clock);
+    ui::Environment environment;
+    environment.set<ViewImage>([&](const std::vector<ImageRef>& images, int index) {
+        opened = images;
+        at = index;
+    });
+    tree.update(MessageText("see\n\n![the alt](https://example.com/a.png)\n\nafter"), {400, 400},
+                environment);
+    ui::Inspection shown(tree);
+    EXPECT_FALSE(shown.findText("the alt"));
+    auto before = shown.findText("see"), after = shown.findText("after");
+    ASSERT_TRUE(before && after);
+    ui::PointerInput pointer(tree, clock);
+    const QPointF image(before->frame().left() + 20, (before->frame().bottom() + after->frame().top()) / 2);
+    pointer.press(image);
+    pointer.release(image);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].url, "https://example.com/a.png");
+    EXPECT_EQ(at, 0);
+}
+
+TEST(MessageText, AGrowingMessageKeepsItsEarlierBlocks) {
+    ui::Tree tree;
+    tree.update(MessageText("first paragraph\n\nsecond"), {400, 400});
+    const ui::Element* first = &ui::Inspection(tree).findText("first paragraph")->element();
+    tree.update(MessageText("first paragraph\n\nsecond, growing"), {400, 400});
+    ui::Inspection grown(tree);
+    ASSERT_TRUE(grown.findText("second, growing"));
+    EXPECT_EQ(&grown.findText("first paragraph")->element(), first) << "the unchanged block was kept";
+}
+
+// ---- Tables ----
+
+TEST(MarkdownTable, NarrowColumnsKeepTheirWidthAndWideOnesScroll) {
+    {
+        ui::Tree narrow;
+        narrow.update(MarkdownTable({{"a", "b"}, {"1", "2"}}), {400, 200});
+        narrow.refresh();
+        ui::Inspection shown(narrow);
+        auto a = shown.findText("a"), b = shown.findText("b");
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->font().weight(), ui::Font::Weight::semibold) << "the header row";
+        EXPECT_EQ(shown.findText("1")->font().weight(), ui::Font::Weight::regular);
+        EXPECT_LT(b->frame().right(), 100) << "natural widths, narrower than the view";
+    }
+    {
+        const std::string long1(300, 'l'), long2(300, 'm'), long3(300, 'n');
+        ui::Tree wide;
+        wide.update(MarkdownTable({{"x", "y", "z"}, {long1, long2, long3}}), {180, 600});
+        wide.refresh();
+        ui::Inspection shown(wide);
+        auto x = shown.findText("x"), y = shown.findText("y"), z = shown.findText("z");
+        ASSERT_TRUE(x && y && z);
+        EXPECT_NEAR(y->frame().left() - x->frame().left(), 72, 0.5) << "each squeezed to 72 points";
+        EXPECT_NEAR(z->frame().left() - y->frame().left(), 72, 0.5);
+    }
+}
+
+TEST(MarkdownTable, ShortRowsGetEmptyCellsAndOneRowHasNoHorizontalHairline) {
+    // Cells fill every column; hairlines: columns - 1 vertical, rows - 1 horizontal.
+    ui::Inspection twoRows(MarkdownTable({{"a", "b", "c"}, {"1"}}), {400, 200});
+    EXPECT_EQ(twoRows.findAll(ui::NodeKind::text).size(), 6u);
+    ui::Inspection oneRow(MarkdownTable({{"a", "b"}}), {400, 200});
+    EXPECT_EQ(oneRow.findAll(ui::NodeKind::text).size(), 2u);
+    auto fills = [](const ui::Inspection& i) {
+        int lines = 0;
+        for (const auto& node : i.nodes()) {
+            if (node.kind() == ui::NodeKind::color && node.color().alphaF() > 0.1 &&
+                node.color().alphaF() < 0.2 &&
+                (node.frame().width() <= 1.01 || node.frame().height() <= 1.01))
+                ++lines;
+        }
+        return lines;
+    };
+    EXPECT_EQ(fills(twoRows), 3);
+    EXPECT_EQ(fills(oneRow), 1);
+}
+
+}  // namespace
+}  // namespace island::views::transcript
