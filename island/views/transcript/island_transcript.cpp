@@ -8,6 +8,7 @@
 #include "island/support/spawn.h"
 #include "island/ui/progress_view.h"
 #include "island/ui/scroll.h"
+#include "island/views/composer_environment.h"
 #include "island/views/image_views.h"
 #include "island/views/transcript/message_text.h"
 #include "island/views/transcript/transcript_lines.h"
@@ -324,6 +325,23 @@ ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
             .environment<ImageServer>(server)
             .environment<OpenInApp>(openInApp);
     });
+}
+
+ui::View CardTranscript(SessionKey key, std::function<void()> openInApp) {
+    const ui::Identity identity(key.server.toString() + QString::fromStdString(key.id));
+    return ui::Component([key = std::move(key), openInApp = std::move(openInApp)](ui::Context& context) {
+               ui::View panel = IslandTranscript(key, openInApp);
+               if (IslandPart* island = context.environment<IslandState>()) {
+                   panel =
+                       panel.environment<ViewImage>([island](const std::vector<ImageRef>& images, int index) {
+                           island->setViewing(Viewing{images, index});
+                       });
+               }
+               return panel;
+           })
+        .id(identity)
+        .transition(ui::Transition::asymmetric(
+            ui::Transition::opacity(), ui::Transition::opacity().animation(ui::Animation::easeOut(0.08))));
 }
 
 }  // namespace island::views::transcript

@@ -1,5 +1,6 @@
 #include "island/views/viewer/image_viewer.h"
 
+#include "island/store/store.h"
 #include "island/ui/thumbnail_row.h"
 #include "island/views/composer_environment.h"
 #include "island/views/image_views.h"
@@ -73,8 +74,19 @@ ui::View ImageViewer() {
         context.observe(part, &ComposerPart::changed);
         const std::optional<Viewing>& viewing = part->viewing();
         if (!viewing || viewing->images.empty()) return ui::EmptyView();
-        return ImageViewer(*viewing,
-                           [part](std::optional<Viewing> now) { part->setViewing(std::move(now)); });
+        ui::View viewer =
+            ImageViewer(*viewing, [part](std::optional<Viewing> now) { part->setViewing(std::move(now)); });
+        // The images are the target session's, served by its server; a new task's come from this machine.
+        QUuid server = part->server();
+        if (TargetsPart* targets = context.environment<Targets>()) {
+            context.observe(targets, &ComposerPart::changed);
+            if (targets->target() && targets->target()->session) server = targets->target()->session->server;
+        }
+        if (Store* store = context.environment<IslandStore>()) {
+            if (auto link = store->connection(server))
+                viewer = viewer.environment<ImageServer>(link->connection());
+        }
+        return viewer;
     });
 }
 
