@@ -33,6 +33,7 @@
 #include "island/store/store.h"
 #include "island/support/spawn.h"
 #include "island/views/card/island_view.h"
+#include "island/views/image_views.h"
 #include "island/views/key_signs.h"
 #include "island/views/pills/pill_shell.h"
 #include "island/views/pills/pills_view.h"
@@ -214,7 +215,9 @@ int main(int argc, char** argv) {
                 }
             }
             // The card reports its outline; the panel takes clicks (and, without a compositor, draws) there.
+            // Views inside (the transcript, the viewer) read the Store through the environment.
             return island::views::IslandView(c, *store, std::move(options))
+                .environment<island::views::IslandStore>(store.get())
                 .overlayPreferenceValue<island::views::CardArea>(
                     [](const island::views::CardArea::Value& parts, const island::ui::GeometryProxy&) {
                         island::DrawnArea::Value drawn;

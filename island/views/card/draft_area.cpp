@@ -9,6 +9,7 @@
 #include "island/views/key_signs.h"
 #include "island/views/menus/new_session_bar.h"
 #include "island/views/rows/notch_rows.h"
+#include "island/views/transcript/island_transcript.h"
 
 namespace island::views::card {
 namespace {
@@ -281,7 +282,11 @@ ui::View draft(const CardState& card) {
                             .openInApp = [c, key] { spawn([c, key] { return c->showInApp(key); }); },
                             .hint = std::move(hint)}),
                   recording));
-        // The transcript takes its place under the header once it is built.
+        if (composer.transcript()) {
+            items.push_back(fades(
+                transcript::CardTranscript(key, [c, key] { spawn([c, key] { return c->showInApp(key); }); }),
+                recording));
+        }
     }
     if (target && target->isNew()) items.push_back(fades(NewSessionBar(composer), recording));
 

@@ -12,6 +12,7 @@
 #include "island/views/menus/card_menu.h"
 #include "island/views/menus/new_session_bar.h"
 #include "island/views/style.h"
+#include "island/views/viewer/image_viewer.h"
 
 namespace island::views {
 namespace card {
@@ -45,17 +46,17 @@ ui::View cardFace(const CardState& card) {
     const bool atNotch = composer.placement() == Placement::notch;
     const bool spill = card.recording() && card.expanded();
     const auto hovered = card.cardHovered;
-    ui::View face = CardFace({.content = cardContent(card),
-                              .atNotch = atNotch,
-                              .notchHeight = atNotch ? composer.notchHeight() : 0,
-                              .recordingExpanded = spill,
-                              .denied = composer.sent() && composer.sentLabel() == "Denied",
-                              .dropping = *card.dropping,
-                              .viewer = std::nullopt,
-                              .hovered = [hovered](bool inside) { hovered.set(inside); }})
-                        .anchorPreference<CardArea>([atNotch](const ui::Anchor& anchor) {
-                            return cardArea(anchor.rootFrame, atNotch);
-                        });
+    ui::View face =
+        CardFace({.content = cardContent(card),
+                  .atNotch = atNotch,
+                  .notchHeight = atNotch ? composer.notchHeight() : 0,
+                  .recordingExpanded = spill,
+                  .denied = composer.sent() && composer.sentLabel() == "Denied",
+                  .dropping = *card.dropping,
+                  .viewer = composer.viewing() ? std::optional<ui::View>(ImageViewer()) : std::nullopt,
+                  .hovered = [hovered](bool inside) { hovered.set(inside); }})
+            .anchorPreference<CardArea>(
+                [atNotch](const ui::Anchor& anchor) { return cardArea(anchor.rootFrame, atNotch); });
     return composerCard(face, {.composer = card.composer,
                                .store = card.store,
                                .dropping = card.dropping,

@@ -7,7 +7,10 @@
 #include "island/composer/composer_fixture.h"
 #include "island/ui/inspect.h"
 #include "island/ui/keyboard.h"
+#include "island/ui/pointer.h"
 #include "island/ui/tree.h"
+#include "island/views/composer_environment.h"
+#include "island/views/image_views.h"
 
 namespace island::views {
 namespace {
@@ -24,8 +27,11 @@ class IslandViewTest : public ComposerTest {
         keyboard = std::make_unique<ui::Keyboard>(tree, clock);
         composer->setShown(true);
         composer->setOnScreen(true);
+        // As the island's panel hosts it: the Store in the environment.
+        ui::Environment environment;
+        environment.set<IslandStore>(store.get());
         tree.update(IslandView(*composer, *store, {.tapKey = "option", .captureHint = "Ctrl+Shift+2"}),
-                    {568, 680});
+                    {568, 680}, environment);
         settleView();
     }
     void settleView() {
@@ -77,6 +83,47 @@ TEST_F(IslandViewTest, ASessionTargetShowsItsTitleRowOrTaskWhenTheIndexLacksIt) 
     composer->pick(Target::of({homeId, "gone"}));
     settleView();
     EXPECT_TRUE(inspect().findText("Task"));
+}
+
+TEST_F(IslandViewTest, ATargetedSessionShowsItsTranscriptWhoseThumbnailOpensTheViewer) {
+    start({session("s1", std::chrono::minutes(1))});
+    const QJsonObject prompt{{"type", "user_message"},
+                             {"text", "look at this"},
+                             {"images", QJsonArray{QJsonObject{{"path", "/tmp/one.png"}}}}};
+    server.on("get_session_by_id",
+              Answer::ok(testing_store::page(QJsonArray{testing_store::event("u1", "s1", prompt)})));
+    composer->pick(Target::of({homeId, "s1"}));
+    show();
+    ASSERT_TRUE(inspect().findText("look at this"));
+
+    // The prompt's thumbnail: a 44-point square beside the bubble.
+    std::optional<QRectF> thumbnail;
+    {
+        const ui::Inspection shown = inspect();
+        for (const auto& node : shown.nodes()) {
+            if (node.kind() == ui::NodeKind::frame && std::abs(node.frame().width() - 44) < 0.5 &&
+                std::abs(node.frame().height() - 44) < 0.5)
+                thumbnail = node.frame();
+        }
+    }
+    ASSERT_TRUE(thumbnail);
+    ui::PointerInput pointer(tree, clock);
+    pointer.move(thumbnail->center());
+    pointer.press(thumbnail->center());
+    pointer.release(thumbnail->center());
+    settleView();
+    ASSERT_TRUE(composer->viewing());
+    EXPECT_EQ(composer->viewing()->images.size(), 1u);
+    EXPECT_EQ(composer->viewing()->images[0].path, "/tmp/one.png");
+
+    composer->escape();
+    settleView();
+    EXPECT_FALSE(composer->viewing());
+    composer->setTranscript(false);
+    settleView();
+    clock.advance(std::chrono::seconds(1));  // it leaves with a quick fade
+    settleView();
+    EXPECT_FALSE(inspect().findText("look at this")) << "the transcript switch hides it";
 }
 
 TEST_F(IslandViewTest, RowsShowAsTextRowsFileRowsAndATileStrip) {
