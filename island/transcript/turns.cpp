@@ -48,7 +48,7 @@ Item runItem(std::vector<ToolCall> calls) {
         group.target = first.title ? std::optional<std::string>(*first.title)
                                    : toolSummary(first.name, first.toolType, *first.input);
     }
-    group.calls = std::move(calls);
+    group.calls.assign(std::make_move_iterator(calls.begin()), std::make_move_iterator(calls.end()));
     return Item{std::move(group)};
 }
 
@@ -161,9 +161,10 @@ void TurnsBuilder::foldAll(std::span<const AgentEvent> events) {
 
 void TurnsBuilder::reset(bool busy) {
     turns_.clear();
+    slots_.clear();
     open_ = false;
     runOpen_ = false;
-    runKeys_.clear();
+    groupTargets_.clear();
     waiting_.clear();
     calls_.clear();
     busy_ = busy;
@@ -189,8 +190,7 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
             stripSender(message->text, message->fromTitle, message->fromId, message->fromBot.has_value());
         if (message->queued && open_) {
             closeRun();
-            turns_.back().work.push_back(
-                Item{PromptItem{event.id, text, viewOf(message->fromTitle), message->images}});
+            pushItem(Item{PromptItem{event.id, text, viewOf(message->fromTitle), message->images}});
             return true;
         }
         // The user started over: calls still without a result belong to the turns before and no longer run.
@@ -205,14 +205,12 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
             waiting_.clear();
         }
         close();
-        turns_.push_back(Turn{event.id, Prompt{text, viewOf(message->fromTitle), message->images}});
-        turns_.back().work.reserve(typicalWork);
-        open_ = true;
+        openTurn(Turn{event.id, Prompt{text, viewOf(message->fromTitle), message->images}});
     } else if (const auto* said = payload.as<Payload::AssistantText>()) {
         if (text::trimWhiteSpace(said->text).empty()) return true;
         openHead(event);
         closeRun();
-        turns_.back().work.push_back(Item{TextItem{event.id, said->text}});
+        pushItem(Item{TextItem{event.id, said->text}});
     } else if (const auto* started = payload.as<Payload::ToolStarted>()) {
         addCall(event, *started);
     } else if (const auto* completed = payload.as<Payload::ToolCompleted>()) {
@@ -228,23 +226,60 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
     } else if (const auto* error = payload.as<Payload::Error>()) {
         openHead(event);
         closeRun();
-        turns_.back().work.push_back(Item{FailureItem{event.id, error->message}});
+        pushItem(Item{FailureItem{event.id, error->message}});
     }
     return true;
 }
 
-Turn& TurnsBuilder::openHead(const AgentEvent& event) {
-    if (!open_) {
-        turns_.push_back(Turn{"head-" + event.id});
-        turns_.back().work.reserve(typicalWork);
-        open_ = true;
-    }
+Turn& TurnsBuilder::openTurn(Turn turn) {
+    turns_.push_back(std::move(turn));
+    turns_.back().work.reserve(typicalWork);
+    slots_.emplace_back();
+    open_ = true;
     return turns_.back();
+}
+
+Turn& TurnsBuilder::openHead(const AgentEvent& event) {
+    if (!open_) openTurn(Turn{"head-" + event.id});
+    return turns_.back();
+}
+
+std::uint32_t TurnsBuilder::pushItem(Item item) {
+    std::vector<Item>& work = turns_.back().work;
+    TurnSlots& spots = slots_.back();
+    const auto slot = std::uint32_t(spots.place.size());
+    work.push_back(std::move(item));
+    spots.place.push_back(std::uint32_t(work.size() - 1));
+    spots.slotAt.push_back(slot);
+    spots.front.push_back(0);
+    return slot;
+}
+
+void TurnsBuilder::popItem() {
+    turns_.back().work.pop_back();
+    slots_.back().slotAt.pop_back();
+}
+
+std::vector<std::uint32_t> TurnsBuilder::insertItems(std::uint32_t turn, std::uint32_t place,
+                                                     std::vector<Item> items) {
+    std::vector<Item>& work = turns_[turn].work;
+    TurnSlots& spots = slots_[turn];
+    std::vector<std::uint32_t> made;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        made.push_back(std::uint32_t(spots.place.size()));
+        spots.place.push_back(0);
+        spots.front.push_back(0);
+    }
+    work.insert(work.begin() + place, std::make_move_iterator(items.begin()),
+                std::make_move_iterator(items.end()));
+    spots.slotAt.insert(spots.slotAt.begin() + place, made.begin(), made.end());
+    // The items from `place` on stand one or more places further; their spots say where.
+    for (std::uint32_t at = place; at < spots.slotAt.size(); ++at) spots.place[spots.slotAt[at]] = at;
+    return made;
 }
 
 void TurnsBuilder::closeRun() {
     runOpen_ = false;
-    if (!runKeys_.empty()) runKeys_.clear();
 }
 
 void TurnsBuilder::close() {
@@ -257,13 +292,12 @@ void TurnsBuilder::close() {
     };
     if (turn.failure) {
         const TextItem* last = lastText();
-        if (last && text::trimWhiteSpace(last->text) == text::trimWhiteSpace(*turn.failure))
-            turn.work.pop_back();
+        if (last && text::trimWhiteSpace(last->text) == text::trimWhiteSpace(*turn.failure)) popItem();
     }
     if (!turn.completed) return;
     if (const TextItem* last = lastText()) {
         turn.finalText = last->text;
-        turn.work.pop_back();
+        popItem();
         turn.finalLifted = true;
         return;
     }
@@ -312,22 +346,24 @@ void TurnsBuilder::addCall(const AgentEvent& event, const Payload::ToolStarted& 
     auto turnIndex = std::uint32_t(turns_.size() - 1);
     if (!run) {
         // A run of one call needs no key: most calls stay alone, and the key is made when a second joins.
-        turn.work.push_back(Item{std::move(call)});
+        std::uint32_t slot = pushItem(Item{std::move(call)});
         runOpen_ = !alone;
-        CallRef ref{turnIndex, std::uint32_t(turn.work.size() - 1), 0};
-        entry.starts.push_back(ref);
+        entry.starts.push_back(CallRef{turnIndex, slot, slots_.back().front[slot]});
         return;
     }
     // The call joins the run: a lone call becomes a group of two, or the group grows.
+    const std::uint32_t slot = slots_.back().slotAt.back();
+    TargetCounts& targets = groupTargets_[groupKey(turnIndex, slot)];
     if (ToolCall* single = std::get_if<ToolCall>(&run->kind)) {
-        runKeys_.insert(targetKey(*single));
+        targets.clear();
+        ++targets[targetKey(*single)];
         GroupItem group{"group-" + single->id, single->name, {}, 0, std::nullopt};
         group.calls.push_back(std::move(*single));
         run->kind = std::move(group);
     }
     auto& group = std::get<GroupItem>(run->kind);
-    runKeys_.insert(targetKey(call));
-    group.targets = int(runKeys_.size());
+    ++targets[targetKey(call)];
+    group.targets = int(targets.size());
     if (group.targets != 1) {
         group.target.reset();
     } else if (!group.target) {
@@ -337,7 +373,7 @@ void TurnsBuilder::addCall(const AgentEvent& event, const Payload::ToolStarted& 
     }
     group.calls.push_back(std::move(call));
     entry.starts.push_back(
-        CallRef{turnIndex, std::uint32_t(turn.work.size() - 1), std::uint32_t(group.calls.size() - 1)});
+        CallRef{turnIndex, slot, std::uint32_t(slots_.back().front[slot] + group.calls.size() - 1)});
 }
 
 bool TurnsBuilder::addResult(const Payload::ToolCompleted& completed) {
@@ -356,110 +392,139 @@ bool TurnsBuilder::addResult(const Payload::ToolCompleted& completed) {
     // which only a full fold places right.
     if (hadResult && hadImages && result.images.empty()) return false;
     // Calls are found by where they stand, not by their event's id, which another event may share.
-    std::vector<CallRef> alone;
-    for (const CallRef& ref : entry.starts) {
-        ToolCall& call = callAt(ref);
+    std::vector<std::size_t> alone;
+    for (std::size_t k = 0; k < entry.starts.size(); ++k) {
+        ToolCall& call = callAt(entry.starts[k]);
         bool wasAlone = standsAlone(call);
         call.output = result.text;
         call.state = result.isError ? ToolState::failed : ToolState::done;
         call.images = result.images;
         call.cut = result.cut || inputCut(*call.input);
-        if (!wasAlone && standsAlone(call)) alone.push_back(ref);
+        if (!wasAlone && standsAlone(call)) alone.push_back(k);
     }
-    // A split moves only what stands after it, so the last goes first and the others' places still hold.
-    std::sort(alone.begin(), alone.end(), [](const CallRef& a, const CallRef& b) {
-        return std::tie(a.turn, a.item, a.call) > std::tie(b.turn, b.item, b.call);
-    });
-    for (const CallRef& ref : alone) splitAround(ref);
+    // A split points the references of the calls it moves at their new places, these among them, so each
+    // is read again just before its own split.
+    const std::string_view callId = completed.callId;
+    for (std::size_t k : alone) splitAround(calls_.find(callId)->starts[k]);
     return true;
 }
 
-// Takes the call at `ref` out of its run: the calls before it and after it become runs of their own.
-void TurnsBuilder::splitAround(const CallRef& at) {
+// Takes the call at `at` out of its run: the calls before it and after it become runs of their own. The
+// larger of the two stays where it is, as the same item, and only the smaller one and the call move, so that
+// many calls taken one by one out of a long group cost what they move, not the group's length.
+void TurnsBuilder::splitAround(const CallRef& where) {
+    // A copy: `where` may be one of the references this split points elsewhere.
+    const CallRef at = where;
     Turn& turn = turns_[at.turn];
-    bool lastRun = open_ && at.turn + 1 == turns_.size() && runOpen_ && at.item + 1 == turn.work.size();
-    Item& item = turn.work[at.item];
-    auto* group = std::get_if<GroupItem>(&item.kind);
+    TurnSlots& spots = slots_[at.turn];
+    const std::uint32_t place = spots.place[at.slot];
+    const bool lastRun = open_ && at.turn + 1 == turns_.size() && runOpen_ && place + 1 == turn.work.size();
+    auto* group = std::get_if<GroupItem>(&turn.work[place].kind);
     if (!group) {
         if (lastRun) closeRun();
         return;
     }
-    // Pieces of a group whose calls all act on one thing, or each on its own thing, are the same, and need
-    // not ask their calls again: many calls split one by one out of a long group must not each re-read it.
-    bool oneTarget = group->targets == 1;
-    bool allApart = group->targets == int(group->calls.size());
-    std::optional<std::string> target = std::move(group->target);
-    auto piece = [&](std::vector<ToolCall> calls) {
-        if (calls.size() == 1 || !(oneTarget || allApart)) return runItem(std::move(calls));
-        GroupItem made{"group-" + calls.front().id,
-                       calls.front().name,
-                       {},
-                       oneTarget ? 1 : int(calls.size()),
-                       oneTarget ? target : std::nullopt};
-        made.calls = std::move(calls);
-        return Item{std::move(made)};
+    const std::uint64_t key = groupKey(at.turn, at.slot);
+    TargetCounts& targets = groupTargets_[key];
+    auto leaves = [&](const ToolCall& call) {
+        auto found = targets.find(targetKey(call));
+        if (found != targets.end() && --found->second == 0) targets.erase(found);
     };
 
-    std::vector<ToolCall> calls = std::move(group->calls);
-    std::vector<ToolCall> after(std::make_move_iterator(calls.begin() + at.call + 1),
-                                std::make_move_iterator(calls.end()));
-    ToolCall alone = std::move(calls[at.call]);
-    calls.resize(at.call);
-    if (lastRun && allApart && !after.empty()) {
-        // The open run's keys were the group's; those of the calls that leave it go.
-        for (const ToolCall& call : calls) runKeys_.erase(targetKey(call));
-        runKeys_.erase(targetKey(alone));
+    const std::size_t index = at.serial - spots.front[at.slot];
+    const std::size_t count = group->calls.size();
+    const bool before = index <= count - 1 - index;  // the calls before it are the smaller side
+    const std::uint32_t first = spots.front[at.slot];
+    std::vector<ToolCall> side;
+    std::vector<std::uint32_t> sideSerials;  // where the side's calls stood
+    std::uint32_t aloneSerial = at.serial;
+    ToolCall alone;
+    if (before) {
+        for (std::size_t i = 0; i < index; ++i) {
+            side.push_back(std::move(group->calls.front()));
+            group->calls.pop_front();
+            sideSerials.push_back(first + std::uint32_t(i));
+        }
+        alone = std::move(group->calls.front());
+        group->calls.pop_front();
+        spots.front[at.slot] = first + std::uint32_t(index) + 1;
+    } else {
+        for (std::size_t i = count - 1; i > index; --i) {
+            side.push_back(std::move(group->calls.back()));
+            group->calls.pop_back();
+            sideSerials.push_back(first + std::uint32_t(i));
+        }
+        std::reverse(side.begin(), side.end());
+        std::reverse(sideSerials.begin(), sideSerials.end());
+        alone = std::move(group->calls.back());
+        group->calls.pop_back();
     }
+    for (const ToolCall& call : side) leaves(call);
+    leaves(alone);
 
-    std::vector<Item> pieces;
-    if (!calls.empty()) pieces.push_back(piece(std::move(calls)));
-    pieces.push_back(Item{std::move(alone)});
-    bool hasAfter = !after.empty();
-    bool afterIsGroup = after.size() > 1;
-    if (hasAfter) pieces.push_back(piece(std::move(after)));
-
-    turn.work[at.item] = std::move(pieces.front());
-    turn.work.insert(turn.work.begin() + at.item + 1, std::make_move_iterator(pieces.begin() + 1),
-                     std::make_move_iterator(pieces.end()));
-    // The calls of the new items and of every item after them moved.
-    reindexTurn(at.turn, at.item);
-
-    if (lastRun) {
-        if (!hasAfter) {
-            closeRun();
-        } else if (!afterIsGroup) {
-            // A lone call's key is made when the next call joins it.
-            runKeys_.clear();
-        } else if (!allApart) {
-            runKeys_.clear();
-            for (const ToolCall& call : turn.work.back().as<GroupItem>()->calls)
-                runKeys_.insert(targetKey(call));
+    // What stays: a group with its counts, or a lone call that keeps its serial at the slot's front.
+    if (group->calls.size() == 1) {
+        ToolCall last = std::move(group->calls.front());
+        turn.work[place].kind = std::move(last);
+        groupTargets_.erase(key);
+    } else {
+        group->targets = int(targets.size());
+        const ToolCall& head = group->calls.front();
+        if (before) group->id = "group-" + head.id;
+        group->target.reset();
+        if (group->targets == 1) {
+            group->target = head.title ? std::optional<std::string>(*head.title)
+                                       : toolSummary(head.name, head.toolType, *head.input);
         }
     }
+
+    // What moves: the smaller side, as a run of its own, and the call, in their order around what stays.
+    const std::string_view aloneId = *alone.callId;
+    std::vector<std::string_view> sideIds;
+    for (const ToolCall& call : side) sideIds.push_back(*call.callId);
+    const bool hasSide = !side.empty();
+    const bool sideIsGroup = side.size() > 1;
+    std::vector<Item> items;
+    if (before) {
+        if (hasSide) items.push_back(runItem(std::move(side)));
+        items.push_back(Item{std::move(alone)});
+    } else {
+        items.push_back(Item{std::move(alone)});
+        if (hasSide) items.push_back(runItem(std::move(side)));
+    }
+    const std::vector<std::uint32_t> made =
+        insertItems(at.turn, before ? place : place + 1, std::move(items));
+    const std::uint32_t aloneSlot = before ? made.back() : made.front();
+    const std::uint32_t sideSlot = before ? made.front() : made.back();
+    if (sideIsGroup) {
+        TargetCounts& counts = groupTargets_[groupKey(at.turn, sideSlot)];
+        for (const ToolCall& call :
+             std::get<GroupItem>(turns_[at.turn].work[slots_[at.turn].place[sideSlot]].kind).calls)
+            ++counts[targetKey(call)];
+    }
+    for (std::size_t i = 0; i < sideIds.size(); ++i)
+        moved(sideIds[i], CallRef{at.turn, at.slot, sideSerials[i]},
+              CallRef{at.turn, sideSlot, std::uint32_t(i)});
+    moved(aloneId, CallRef{at.turn, at.slot, aloneSerial}, CallRef{at.turn, aloneSlot, 0});
+
+    // The open run goes on with what now ends the work, unless that is the call standing alone.
+    if (lastRun && !before && !hasSide) closeRun();
 }
 
-// Points the references of the calls of one turn's items from `from` on at where the calls now stand.
-void TurnsBuilder::reindexTurn(std::uint32_t turn, std::uint32_t from) {
-    auto eachCall = [&](auto&& visit) {
-        const std::vector<Item>& work = turns_[turn].work;
-        for (std::uint32_t i = from; i < work.size(); ++i) {
-            if (const auto* call = work[i].as<ToolCall>()) visit(*call, i, 0u);
-            if (const auto* group = work[i].as<GroupItem>())
-                for (std::uint32_t k = 0; k < group->calls.size(); ++k) visit(group->calls[k], i, k);
+void TurnsBuilder::moved(std::string_view callId, const CallRef& from, const CallRef& to) {
+    for (CallRef& ref : calls_.find(callId)->starts) {
+        if (ref == from) {
+            ref = to;
+            return;
         }
-    };
-    eachCall([&](const ToolCall& call, std::uint32_t, std::uint32_t) {
-        std::erase_if(calls_.find(*call.callId)->starts,
-                      [&](const CallRef& ref) { return ref.turn == turn && ref.item >= from; });
-    });
-    eachCall([&](const ToolCall& call, std::uint32_t item, std::uint32_t index) {
-        calls_.find(*call.callId)->starts.push_back(CallRef{turn, item, index});
-    });
+    }
 }
 
 ToolCall& TurnsBuilder::callAt(const CallRef& ref) {
-    Item& item = turns_[ref.turn].work[ref.item];
-    if (auto* group = std::get_if<GroupItem>(&item.kind)) return group->calls[ref.call];
+    const TurnSlots& spots = slots_[ref.turn];
+    Item& item = turns_[ref.turn].work[spots.place[ref.slot]];
+    if (auto* group = std::get_if<GroupItem>(&item.kind))
+        return group->calls[ref.serial - spots.front[ref.slot]];
     return std::get<ToolCall>(item.kind);
 }
 

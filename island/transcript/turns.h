@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,11 +50,12 @@ struct TextItem {
 };
 
 // Two or more consecutive calls of one tool. `targets` counts the distinct things they act on; `target` is
-// that thing when there is just one.
+// that thing when there is just one. The calls are a deque so that a live result can take calls off
+// either end without moving the others.
 struct GroupItem {
     std::string id{};  // "group-" and the first call's id
     std::string_view name{};
-    std::vector<ToolCall> calls{};
+    std::deque<ToolCall> calls{};
     int targets = 0;
     std::optional<std::string> target{};
     bool operator==(const GroupItem&) const = default;
@@ -131,12 +133,24 @@ class TurnsBuilder {
   private:
     friend std::vector<Turn> buildTurns(std::span<const AgentEvent> events, bool busy);
 
-    // Where one call stands: its turn, its item, and its place in a group (0 for a lone call).
+    // Where one call stands: its turn, its item's slot and its serial number in the item. Slots and serials
+    // stay with an item and a call while items are put in front of them or calls leave a group's ends, so a
+    // split touches only what it moves.
     struct CallRef {
         std::uint32_t turn = 0;
-        std::uint32_t item = 0;
-        std::uint32_t call = 0;
+        std::uint32_t slot = 0;
+        std::uint32_t serial = 0;
+        bool operator==(const CallRef&) const = default;
     };
+    // The slots of one turn's items: a slot's place in the work, each place's slot, and the serial of the
+    // first call of each slot's item (a call's index in its group is its serial less that).
+    struct TurnSlots {
+        std::vector<std::uint32_t> place;
+        std::vector<std::uint32_t> slotAt;
+        std::vector<std::uint32_t> front;
+    };
+    // How many calls of a group act on each thing (`targetKey`).
+    using TargetCounts = std::unordered_map<std::string, int>;
     // Everything known about one call id.
     struct CallEntry {
         std::vector<CallRef> starts;
@@ -173,19 +187,31 @@ class TurnsBuilder {
     bool fold(const AgentEvent& event);
     void setBusy(bool busy);
 
+    Turn& openTurn(Turn turn);
     Turn& openHead(const AgentEvent& event);
+    // Adds an item at the end of the last turn; answers its slot.
+    std::uint32_t pushItem(Item item);
+    void popItem();
+    // Puts items into a turn's work at `place`; answers their slots.
+    std::vector<std::uint32_t> insertItems(std::uint32_t turn, std::uint32_t place, std::vector<Item> items);
     void close();
     void closeRun();
     void addCall(const AgentEvent& event, const Payload::ToolStarted& started);
     bool addResult(const Payload::ToolCompleted& completed);
-    void splitAround(const CallRef& ref);
+    void splitAround(const CallRef& where);
+    // Points the reference of the call that stood at `from` at `to`.
+    void moved(std::string_view callId, const CallRef& from, const CallRef& to);
     ToolCall& callAt(const CallRef& ref);
-    void reindexTurn(std::uint32_t turn, std::uint32_t from);
+    static std::uint64_t groupKey(std::uint32_t turn, std::uint32_t slot) {
+        return (std::uint64_t(turn) << 32) | slot;
+    }
 
     std::vector<Turn> turns_;
-    bool open_ = false;     // the last turn is still being built
+    std::vector<TurnSlots> slots_;  // one per turn
+    bool open_ = false;             // the last turn is still being built
     bool runOpen_ = false;  // the last item of the open turn is a run that more calls of its tool may join
-    std::unordered_set<std::string> runKeys_;
+    // The target counts of each group, by turn and slot.
+    std::unordered_map<std::uint64_t, TargetCounts> groupTargets_;
     // Call ids are views into the events, like the turns' texts.
     std::vector<std::string_view> waiting_;  // call ids started without a result since the last user turn
     CallTable calls_;

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -388,8 +390,8 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
             if (keys.size() == 1)
                 target = run[0].title ? std::string(*run[0].title)
                                       : toolSummary(run[0].name, run[0].toolType, *run[0].input);
-            current->work.push_back(
-                Item{GroupItem{"group-" + run[0].id, run[0].name, run, int(keys.size()), target}});
+            current->work.push_back(Item{GroupItem{
+                "group-" + run[0].id, run[0].name, {run.begin(), run.end()}, int(keys.size()), target}});
         }
         run.clear();
     };
@@ -532,6 +534,50 @@ TEST(TurnsBuilder, FollowsGrowingEventsLikeAFullFold) {
             ASSERT_EQ(turns, referenceTurns(shown, busy)) << "round " << round << " after " << shown.size();
         }
         ASSERT_EQ(buildTurns(events, busy), referenceTurns(events, busy));
+    }
+}
+
+// Long runs of one tool whose calls all start before their results, which then come in any order, some
+// with images (taking their call out of the run), some failing, some repeated, some for calls started twice,
+// with a message or another tool now and then: each live event must leave what a full fold builds.
+TEST(TurnsBuilder, LongRunsSplitByLateImagesLikeAFullFold) {
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const char* files[] = {"/a", "/b", "/c", "/d"};
+    for (int round = 0; round < 200; ++round) {
+        const int calls = 2 + pick(40);
+        // Few distinct targets, all distinct, or one: each way of counting a group's targets.
+        const int spread = std::array{1, 4, calls}[pick(3)];
+        std::vector<AgentEvent> events{user("u", "go")};
+        for (int i = 0; i < calls; ++i) {
+            std::string file = spread == calls ? "/f" + std::to_string(i) : files[i % spread];
+            std::string callId = "k" + std::to_string(pick(10) ? i : pick(i + 1));
+            events.push_back(
+                started("s" + std::to_string(i), callId, pick(12) ? "Read" : "Edit", path(file.c_str())));
+        }
+        std::vector<int> order(std::size_t(calls), 0);
+        std::iota(order.begin(), order.end(), 0);
+        const int how = pick(3);
+        if (how == 1) std::reverse(order.begin(), order.end());
+        if (how == 2) std::shuffle(order.begin(), order.end(), random);
+        for (int i : order) {
+            const std::string n = std::to_string(i);
+            events.push_back(result("r" + n, "k" + n, "out", pick(6) == 0,
+                                    pick(4) ? std::vector{shot} : std::vector<ImageRef>{}));
+            if (pick(10) == 0) events.push_back(result("again" + n, "k" + n, "again", false, {shot}));
+            if (pick(15) == 0) events.push_back(said("t" + n, "meanwhile"));
+            if (pick(15) == 0) events.push_back(started("x" + n, "kx" + n, "Bash", JSON::Object{}));
+        }
+        events.push_back(finished("d"));
+
+        std::vector<AgentEvent> shown;
+        shown.reserve(events.size());  // one buffer: every event is folded in alone
+        TurnsBuilder builder;
+        for (const AgentEvent& event : events) {
+            shown.push_back(event);
+            ASSERT_EQ(builder.update(shown, true), referenceTurns(shown, true))
+                << "round " << round << " after " << shown.size();
+        }
     }
 }
 
