@@ -9,48 +9,18 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
-#include <cstdio>
 
-#include "island/testing/pump.h"
-#include "island/testing/stand_in.h"
+#include "island/testing/desktop_island.h"
 
 namespace island {
 namespace {
-
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Waits for what other programs do: the event loop hears nothing of it, so it looks every 10 ms.
-bool waitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds cap = std::chrono::seconds(10)) {
-    QTimer tick;
-    tick.start(10);
-    return pumpUntil(condition, cap);
-}
-
-QRect geometryOf(const QString& window) {
-    auto info = run("xwininfo", {"-id", window});
-    auto number = [&](const char* label) {
-        return QRegularExpression(QString(label) + ":\\s+(-?\\d+)").match(info).captured(1).toInt();
-    };
-    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-            number("Height")};
-}
 
 mode_t modeOf(const QString& path) {
     struct stat info {};
@@ -108,67 +78,41 @@ QJsonObject scene() {
 
 class CaptureOnTheDesktop : public ::testing::Test {
   protected:
-    void SetUp() override {
-        standIn = std::make_unique<StandIn>(scene(), QDir(home.path()), QDir(home.path()),
-                                            [this](const QJsonObject& line) { log.push_back(line); });
-        ASSERT_TRUE(standIn->announce(QDir(home.path())).isEmpty());
-    }
+    void SetUp() override { ASSERT_EQ(island.serve(scene(), QDir(island.home())), ""); }
     void TearDown() override {
-        if (island.state() != QProcess::NotRunning) {
-            island.kill();
-            island.waitForFinished(5000);
-        }
+        if (HasFailure()) island.printCalls();
     }
     void launch() {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VORN_HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", xdg.path() + "/config");
-        environment.insert("XDG_CACHE_HOME", xdg.path() + "/cache");
-        environment.insert("TMPDIR", temporary.path());
-        environment.remove("QT_QPA_PLATFORM");
-        island.setProcessEnvironment(environment);
-        island.setProcessChannelMode(QProcess::ForwardedChannels);
-        island.start(VORN_ISLAND_PROGRAM, {});
-        ASSERT_TRUE(island.waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return !calls("list_session_index_items").empty(); }));
-        ASSERT_TRUE(
-            waitFor([&] { return QFile::exists(xdg.path() + "/cache/com.tessik.vorn.island/events-pid"); }));
+        island.setVariable("TMPDIR", temporary.path());
+        ASSERT_EQ(island.launch(), "");
     }
-    std::vector<QJsonObject> calls(const QString& command) const {
-        std::vector<QJsonObject> found;
-        for (const auto& line : log) {
-            if (line["cmd"].toString() == command) found.push_back(line);
-        }
-        return found;
-    }
-    QString shots() const { return xdg.path() + "/cache/vorn-island/screenshots"; }
+    QList<QJsonObject> calls(const QString& command) const { return island.logged(command); }
+    QString shots() const { return island.cacheHome() + "/vorn-island/screenshots"; }
     QStringList shotFiles() const { return QDir(shots()).entryList(QDir::Files); }
     static QString overlay() {
-        return run("xdotool", {"search", "--onlyvisible", "--name", "^Screen capture$"})
+        return runTool("xdotool", {"search", "--onlyvisible", "--name", "^Screen capture$"})
             .section('\n', 0, 0)
             .trimmed();
     }
-    static void key(const QString& keys) { run("xdotool", {"key", "--clearmodifiers", keys}); }
-    static QString focus() { return run("xdotool", {"getwindowfocus", "-f"}).trimmed(); }
+    static void key(const QString& keys) { runTool("xdotool", {"key", "--clearmodifiers", keys}); }
+    static QString focus() { return runTool("xdotool", {"getwindowfocus", "-f"}).trimmed(); }
     // A drag with the first button, through a point on the way.
     static void drag(QPoint from, QPoint to) {
-        run("xdotool",
-            {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
-             QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2), "mousemove",
-             QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+        runTool("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown",
+                            "1", "mousemove", QString::number((from.x() + to.x()) / 2),
+                            QString::number((from.y() + to.y()) / 2), "mousemove", QString::number(to.x()),
+                            QString::number(to.y()), "mouseup", "1"});
     }
     // The capture key, then the overlay over the whole screen.
     void openOverlay() {
         key("ctrl+shift+2");
-        ASSERT_TRUE(waitFor([] { return !overlay().isEmpty(); })) << "the capture key maps the overlay";
-        EXPECT_EQ(geometryOf(overlay()), QRect(0, 0, 1920, 1080));
-        EXPECT_TRUE(run("xwininfo", {"-id", overlay()}).contains("Override Redirect State: yes"));
+        ASSERT_TRUE(pollUntil([] { return !overlay().isEmpty(); })) << "the capture key maps the overlay";
+        EXPECT_EQ(windowGeometry(overlay()), QRect(0, 0, 1920, 1080));
+        EXPECT_TRUE(runTool("xwininfo", {"-id", overlay()}).contains("Override Redirect State: yes"));
     }
 
-    QTemporaryDir home, xdg, temporary;
-    std::unique_ptr<StandIn> standIn;
-    std::vector<QJsonObject> log;
-    QProcess island;
+    QTemporaryDir temporary;
+    DesktopIsland island;
 };
 
 TEST_F(CaptureOnTheDesktop, ADragAndReturnWriteOnePrivatePngThatTheNextSendCarries) {
@@ -185,11 +129,11 @@ TEST_F(CaptureOnTheDesktop, ADragAndReturnWriteOnePrivatePngThatTheNextSendCarri
     drag({200, 150}, {420, 310});
     // Return takes the region's still once it is there; a Return before it is swallowed, so it is pressed
     // until the file comes.
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(pollUntil([&] {
         if (shotFiles().isEmpty()) key("Return");
         return !shotFiles().isEmpty();
     }));
-    ASSERT_TRUE(waitFor([] { return overlay().isEmpty(); }));
+    ASSERT_TRUE(pollUntil([] { return overlay().isEmpty(); }));
     ASSERT_EQ(shotFiles().size(), 1);
     const QString path = shots() + "/" + shotFiles().front();
     EXPECT_TRUE(path.endsWith(".png"));
@@ -201,8 +145,8 @@ TEST_F(CaptureOnTheDesktop, ADragAndReturnWriteOnePrivatePngThatTheNextSendCarri
 
     // The island opens with the row; Return sends it.
     key("ctrl");
-    ASSERT_TRUE(waitFor([&] { return !calls("island_opened").empty(); }));
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(pollUntil([&] { return !calls("island_opened").empty(); }));
+    ASSERT_TRUE(pollUntil([&] {
         if (calls("send_msg").empty()) key("Return");
         return !calls("send_msg").empty();
     }));
@@ -215,42 +159,42 @@ TEST_F(CaptureOnTheDesktop, EscapeWritesNothingAndGivesTheKeyboardBack) {
     other.setGeometry(100, 100, 300, 200);
     other.show();
     const QString id = QString::number(other.winId());
-    ASSERT_TRUE(waitFor([&] {
-        run("xdotool", {"windowactivate", id});
+    ASSERT_TRUE(pollUntil([&] {
+        runTool("xdotool", {"windowactivate", id});
         return focus() == id;
     }));
     launch();
     openOverlay();
-    ASSERT_TRUE(waitFor([&] { return focus() == overlay(); })) << "the overlay has the keyboard";
+    ASSERT_TRUE(pollUntil([&] { return focus() == overlay(); })) << "the overlay has the keyboard";
     key("Escape");
-    ASSERT_TRUE(waitFor([] { return overlay().isEmpty(); }));
-    EXPECT_TRUE(waitFor([&] { return focus() == id; })) << focus().toStdString();
+    ASSERT_TRUE(pollUntil([] { return overlay().isEmpty(); }));
+    EXPECT_TRUE(pollUntil([&] { return focus() == id; })) << focus().toStdString();
     EXPECT_TRUE(shotFiles().isEmpty());
 }
 
 TEST_F(CaptureOnTheDesktop, WhileDictatingShiftAndADragGiveAScreenshotRow) {
     launch();
     key("ctrl");
-    ASSERT_TRUE(waitFor([&] { return !calls("island_opened").empty(); }));
+    ASSERT_TRUE(pollUntil([&] { return !calls("island_opened").empty(); }));
     key("ctrl");
     // Recording: its level is polled.
-    ASSERT_TRUE(waitFor([&] { return !calls("transcription_level").empty(); }));
+    ASSERT_TRUE(pollUntil([&] { return !calls("transcription_level").empty(); }));
     // Shift held, a stroke, Shift let go; away from the island's panel, which stays above the canvas and
     // takes its own clicks. Under Xvfb the server now and then lets go of a Shift held through XTest as the
     // canvas grabs the pointer, and the press then finds the canvas disarmed: the gesture is made again then.
     auto gesture = [&] {
-        run("xdotool", {"mousemove", "300", "800"});
+        runTool("xdotool", {"mousemove", "300", "800"});
         setKey(XK_Shift_L, true);
         // Armed: the canvas is up and holds the pointer.
-        bool armed = waitFor([] {
-            return !run("xdotool", {"search", "--onlyvisible", "--name", "^Drawing on the screen$"})
+        bool armed = pollUntil([] {
+            return !runTool("xdotool", {"search", "--onlyvisible", "--name", "^Drawing on the screen$"})
                         .trimmed()
                         .isEmpty();
         });
-        run("xdotool",
-            {"mousedown", "1", "mousemove", "350", "840", "mousemove", "400", "900", "mouseup", "1"});
+        runTool("xdotool",
+                {"mousedown", "1", "mousemove", "350", "840", "mousemove", "400", "900", "mouseup", "1"});
         setKey(XK_Shift_L, false);
-        return armed && waitFor([&] { return !shotFiles().isEmpty(); }, std::chrono::seconds(4));
+        return armed && pollUntil([&] { return !shotFiles().isEmpty(); }, std::chrono::seconds(4));
     };
     bool taken = false;
     for (int attempt = 0; attempt < 3 && !taken; ++attempt) taken = gesture();
@@ -259,8 +203,8 @@ TEST_F(CaptureOnTheDesktop, WhileDictatingShiftAndADragGiveAScreenshotRow) {
     const QString path = shots() + "/" + shotFiles().front();
     // The stroke's box grown by 4 and then 160 points.
     EXPECT_EQ(QImage(path).size(), QSize(100 + 8 + 320, 100 + 8 + 320));
-    ASSERT_TRUE(waitFor([&] { return !calls("cut_transcription").empty(); }));
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(pollUntil([&] { return !calls("cut_transcription").empty(); }));
+    ASSERT_TRUE(pollUntil([&] {
         if (calls("send_msg").empty()) key("Return");
         return !calls("send_msg").empty();
     }));
@@ -271,15 +215,5 @@ TEST_F(CaptureOnTheDesktop, WhileDictatingShiftAndADragGiveAScreenshotRow) {
 }  // namespace island
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        // On CI a missing desktop is a broken test step, never a reason to skip.
-        bool ci = qgetenv("CI") == "true";
-        std::fprintf(stderr, "capture desktop tests: no DISPLAY (scripts/test starts a private desktop)%s\n",
-                     ci ? "" : "; skipped");
-        return ci ? 1 : 0;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return island::desktopTestMain(argc, argv, "capture desktop tests");
 }

@@ -6,10 +6,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -20,7 +20,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "island/platform/defaults.h"
@@ -29,6 +28,7 @@
 #include "island/shell/key_codes.h"
 #include "island/shell/panel_shape.h"
 #include "island/shell/x11_keys.h"
+#include "island/testing/desktop_island.h"
 #include "island/testing/fake_server.h"
 #include "island/testing/pump.h"
 
@@ -40,41 +40,24 @@ inline void PrintTo(const QRect& rect, std::ostream* out) {
 namespace island {
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QString windowId(Panel& panel) {
     return "0x" + QString::number(panel.widget()->winId(), 16);
 }
 
 QString properties(Panel& panel) {
-    return run("xprop", {"-id", windowId(panel), "WM_HINTS"});
-}
-
-// Where the window is on the screen, and its size, as the X server has it.
-QRect geometryOf(const QString& window) {
-    auto info = run("xwininfo", {"-id", window});
-    auto number = [&](const char* label) {
-        return QRegularExpression(QString(label) + ":\\s+(-?\\d+)").match(info).captured(1).toInt();
-    };
-    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-            number("Height")};
+    return runTool("xprop", {"-id", windowId(panel), "WM_HINTS"});
 }
 
 QPoint placeOf(Panel& panel) {
-    return geometryOf(windowId(panel)).topLeft();
+    return windowGeometry(windowId(panel)).topLeft();
 }
 
 bool viewable(Panel& panel) {
-    return run("xwininfo", {"-id", windowId(panel)}).contains("Map State: IsViewable");
+    return runTool("xwininfo", {"-id", windowId(panel)}).contains("Map State: IsViewable");
 }
 
 QString activeWindow() {
-    auto line = run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    auto line = runTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
     auto match = QRegularExpression("# (0x[0-9a-f]+)").match(line);
     return match.hasMatch() ? QString::number(match.captured(1).toULongLong(nullptr, 16)) : QString();
 }
@@ -82,11 +65,11 @@ QString activeWindow() {
 // A window no window manager handles: a child of the root, with no frame or title strip of a manager's
 // around it, in no list of managed windows (which task bars and pagers show).
 bool unmanaged(const QString& window) {
-    bool override = run("xwininfo", {"-id", window}).contains("Override Redirect State: yes");
+    bool override = runTool("xwininfo", {"-id", window}).contains("Override Redirect State: yes");
     bool onRoot = QRegularExpression("Parent window id: \\S+ \\(the root window\\)")
-                      .match(run("xwininfo", {"-id", window, "-children"}))
+                      .match(runTool("xwininfo", {"-id", window, "-children"}))
                       .hasMatch();
-    auto clients = run("xprop", {"-root", "_NET_CLIENT_LIST"});
+    auto clients = runTool("xprop", {"-root", "_NET_CLIENT_LIST"});
     bool listed = clients.contains(
         QRegularExpression("0x" + QString::number(window.toULongLong(nullptr, 0), 16) + "\\b"));
     return override && onRoot && !listed;
@@ -94,7 +77,7 @@ bool unmanaged(const QString& window) {
 
 // The window that has the keyboard, in decimal.
 QString focusWindow() {
-    return run("xdotool", {"getwindowfocus", "-f"}).trimmed();
+    return runTool("xdotool", {"getwindowfocus", "-f"}).trimmed();
 }
 
 // Waits for what another connection receives: the event loop hears nothing of it, so it looks every 10 ms.
@@ -198,13 +181,13 @@ class OtherWindow {
     QString id() const { return QString::number(window_); }
     // Moves the window through the window manager (which may have placed it where it liked).
     void move(QPoint to) const {
-        run("xdotool", {"windowmove", "--sync", id(), QString::number(to.x()), QString::number(to.y())});
+        runTool("xdotool", {"windowmove", "--sync", id(), QString::number(to.x()), QString::number(to.y())});
     }
     // Makes it the window the user works in, as a click on it would.
     bool activate() const {
         return pumpUntil(
             [&] {
-                run("xdotool", {"windowactivate", id()});
+                runTool("xdotool", {"windowactivate", id()});
                 return activeWindow() == id() && focusWindow() == id();
             },
             std::chrono::seconds(5));
@@ -284,7 +267,7 @@ TEST_F(PanelsOnAnyWindowManager, TheIslandSitsUnframedWhereItIsPutAndTakesTheKey
     QString window = QString::number(island.widget()->winId());
     // The private desktop's screen is 1920 by 1080: the client area itself is at the top centre.
     ASSERT_TRUE(pumpUntil([&] { return viewable(island); }, std::chrono::seconds(5)));
-    EXPECT_EQ(geometryOf(window), QRect(676, 0, 568, 680));
+    EXPECT_EQ(windowGeometry(window), QRect(676, 0, 568, 680));
     EXPECT_TRUE(unmanaged(window));
     EXPECT_TRUE(pumpUntil([&] { return focusWindow() == window; }, std::chrono::seconds(5)))
         << focusWindow().toStdString();
@@ -307,7 +290,7 @@ TEST_F(PanelsOnAnyWindowManager, TheIslandSitsUnframedWhereItIsPutAndTakesTheKey
     shell->show();
     EXPECT_TRUE(
         pumpUntil([&] { return viewable(island) && focusWindow() == window; }, std::chrono::seconds(5)));
-    EXPECT_EQ(geometryOf(window), QRect(676, 0, 568, 680));
+    EXPECT_EQ(windowGeometry(window), QRect(676, 0, 568, 680));
 }
 
 TEST_F(PanelsOnAnyWindowManager, ThePillsPanelNeverTakesTheKeyboard) {
@@ -319,7 +302,7 @@ TEST_F(PanelsOnAnyWindowManager, ThePillsPanelNeverTakesTheKeyboard) {
     pills.showFront();
     QString window = QString::number(pills.widget()->winId());
     ASSERT_TRUE(pumpUntil([&] { return viewable(pills); }, std::chrono::seconds(5)));
-    EXPECT_EQ(geometryOf(window), QRect(676, 0, 568, 680));
+    EXPECT_EQ(windowGeometry(window), QRect(676, 0, 568, 680));
     EXPECT_TRUE(unmanaged(window));
     EXPECT_TRUE(properties(pills).contains("Client accepts input or input focus: False"));
     // A click on it acts without taking the keyboard from the window the user types in.
@@ -390,16 +373,16 @@ class Monitors {
         set("RIGHT", right, "none");
     }
     ~Monitors() {
-        for (const auto& name : names_) run("xrandr", {"--delmonitor", name});
+        for (const auto& name : names_) runTool("xrandr", {"--delmonitor", name});
         pumpUntil([] { return QGuiApplication::screens().size() == 1; }, std::chrono::seconds(5));
     }
     void set(const QString& name, QRect area, const QString& output = "none") {
         auto geometry =
             QString("%1/254x%2/286+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
-        run("xrandr", {"--setmonitor", name, geometry, output});
+        runTool("xrandr", {"--setmonitor", name, geometry, output});
         if (!names_.contains(name)) names_.push_back(name);
     }
-    void remove(const QString& name) { run("xrandr", {"--delmonitor", name}); }
+    void remove(const QString& name) { runTool("xrandr", {"--delmonitor", name}); }
     static bool screensAre(std::initializer_list<QRect> areas) {
         QList<QRect> want(areas), have;
         for (auto* screen : QGuiApplication::screens()) have.push_back(screen->geometry());
@@ -424,7 +407,7 @@ TEST_F(ShellDesktopTest, TheIslandOpensOnTheMonitorOfTheWindowTheUserWorksIn) {
     left.move({100, 100});
     right.move({1300, 100});
     // The pointer stays on the left: the active window decides before it.
-    run("xdotool", {"mousemove", "10", "500"});
+    runTool("xdotool", {"mousemove", "10", "500"});
     Panel& island = *shell->islandPanel();
 
     ASSERT_TRUE(right.activate());
@@ -451,7 +434,7 @@ TEST_F(ShellDesktopTest, MonitorsAddedMovedOrRemovedWhileShownMoveTheIsland) {
     ASSERT_TRUE(
         pumpUntil([] { return activeWindow().isEmpty() || activeWindow() == "0"; }, std::chrono::seconds(5)))
         << "left from an earlier test: " << activeWindow().toStdString();
-    run("xdotool", {"mousemove", "1450", "500"});
+    runTool("xdotool", {"mousemove", "1450", "500"});
     shell->show();
     Panel& island = *shell->islandPanel();
     ASSERT_TRUE(
@@ -489,7 +472,7 @@ TEST_F(ShellDesktopTest, WithoutAnActiveWindowTheIslandOpensUnderThePointer) {
         << "left from an earlier test: " << activeWindow().toStdString();
     Panel& island = *shell->islandPanel();
     for (int x : {1500, 300}) {
-        run("xdotool", {"mousemove", QString::number(x), "500"});
+        runTool("xdotool", {"mousemove", QString::number(x), "500"});
         shell->show();
         EXPECT_TRUE(pumpUntil([&] { return placeOf(island) == QPoint(x / 960 * 960 + 480 - 284, 0); },
                               std::chrono::seconds(5)))
@@ -605,7 +588,7 @@ TEST_F(ShellDesktopTest, TheIslandTellsWhenItIsSeenAndWhenItLosesTheKeyboard) {
     EXPECT_EQ(resigned, 0);
 
     OtherWindow other;
-    run("xdotool", {"windowactivate", other.id()});
+    runTool("xdotool", {"windowactivate", other.id()});
     EXPECT_TRUE(pumpUntil([&] { return resigned > 0; }, std::chrono::seconds(5)));
 
     shell->hide();
@@ -623,14 +606,14 @@ TEST_F(ShellDesktopTest, TheShownIslandStaysOnScreenOnEveryDesktopAndATapThereDi
     Panel& island = *shell->islandPanel();
     ASSERT_TRUE(pumpUntil([&] { return viewable(island); }, std::chrono::seconds(5)));
     // The window manager hides the windows of the desktop the user leaves; the island is none of them.
-    run("xdotool", {"set_desktop", "1"});
-    ASSERT_TRUE(
-        pumpUntil([] { return run("xdotool", {"get_desktop"}).trimmed() == "1"; }, std::chrono::seconds(5)));
+    runTool("xdotool", {"set_desktop", "1"});
+    ASSERT_TRUE(pumpUntil([] { return runTool("xdotool", {"get_desktop"}).trimmed() == "1"; },
+                          std::chrono::seconds(5)));
     settle();
     EXPECT_TRUE(viewable(island));
     shell->pressed();
     EXPECT_EQ(toggles, 1) << "the island is on this desktop too: a tap dictates";
-    run("xdotool", {"set_desktop", "0"});
+    runTool("xdotool", {"set_desktop", "0"});
 }
 
 TEST_F(ShellDesktopTest, TheAppsShowSignalShowsTheIsland) {
@@ -718,14 +701,11 @@ class PanelShapeDesktopTest : public ::testing::Test {
         // The window manager places a new window where it likes; this one must lie under the whole panel.
         ASSERT_TRUE(pumpUntil(
             [&] {
-                run("xdotool", {"windowactivate", below.id()});
-                run("xdotool", {"windowmove", below.id(), "300", "50"});
-                auto info = run("xwininfo", {"-id", below.id()});
-                int x =
-                    QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info).captured(1).toInt();
-                int y =
-                    QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info).captured(1).toInt();
-                return activeWindow() == below.id() && x <= panelFrame.left() && y <= panelFrame.top();
+                runTool("xdotool", {"windowactivate", below.id()});
+                runTool("xdotool", {"windowmove", below.id(), "300", "50"});
+                const QPoint place = windowGeometry(below.id()).topLeft();
+                return activeWindow() == below.id() && place.x() <= panelFrame.left() &&
+                       place.y() <= panelFrame.top();
             },
             std::chrono::seconds(5)));
         Panel panel(Panel::Focus::never, [] {
@@ -831,10 +811,6 @@ class IslandOnTheDesktop : public ::testing::Test {
             pumpUntil([&] { return QFile::exists(cache() + "/events-pid"); }, std::chrono::seconds(5)));
     }
     QString cache() const { return xdg.path() + "/cache/com.tessik.vorn.island"; }
-    static QStringList visibleWindows() {
-        return run("xdotool", {"search", "--onlyvisible", "--classname", "vorn-island"})
-            .split('\n', Qt::SkipEmptyParts);
-    }
     static void signal(const char* name) {
         ASSERT_TRUE(QDBusConnection::sessionBus().send(
             QDBusMessage::createSignal(AppSignals::path, AppSignals::interface, name)));
@@ -851,10 +827,10 @@ TEST_F(IslandOnTheDesktop, ShowsOnTheAppsSignalTakesHandOffsAndQuitsOnTerm) {
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     EXPECT_EQ(pid.readAll().toLongLong(), island.processId());
 
-    EXPECT_TRUE(visibleWindows().isEmpty()) << "nothing shows at start";
+    EXPECT_TRUE(visibleIslandWindows().isEmpty()) << "nothing shows at start";
     signal("show");
-    ASSERT_TRUE(pumpUntil([&] { return visibleWindows().size() == 1; }, std::chrono::seconds(5)));
-    QString window = visibleWindows().front();
+    ASSERT_TRUE(pumpUntil([&] { return visibleIslandWindows().size() == 1; }, std::chrono::seconds(5)));
+    QString window = visibleIslandWindows().front();
     EXPECT_TRUE(unmanaged(window));
 
     write(cache() + "/done/S1", "finished");
@@ -872,13 +848,13 @@ TEST_F(IslandOnTheDesktop, ShowsOnTheAppsSignalTakesHandOffsAndQuitsOnTerm) {
 TEST_F(IslandOnTheDesktop, AtScaleTwoThePanelIsTwiceAsLargeAtTheTopCentre) {
     launch({"QT_SCALE_FACTOR=2"});
     signal("show");
-    ASSERT_TRUE(pumpUntil([&] { return visibleWindows().size() == 1; }, std::chrono::seconds(5)));
-    QString window = visibleWindows().front();
+    ASSERT_TRUE(pumpUntil([&] { return visibleIslandWindows().size() == 1; }, std::chrono::seconds(5)));
+    QString window = visibleIslandWindows().front();
     // The private desktop's screen is 1920 by 1080 pixels, 960 by 540 at scale 2.
-    EXPECT_TRUE(
-        pumpUntil([&] { return geometryOf(window) == QRect(392, 0, 1136, 1360); }, std::chrono::seconds(5)))
-        << geometryOf(window).x() << "," << geometryOf(window).y() << " " << geometryOf(window).width() << "x"
-        << geometryOf(window).height();
+    EXPECT_TRUE(pumpUntil([&] { return windowGeometry(window) == QRect(392, 0, 1136, 1360); },
+                          std::chrono::seconds(5)))
+        << windowGeometry(window).x() << "," << windowGeometry(window).y() << " "
+        << windowGeometry(window).width() << "x" << windowGeometry(window).height();
     EXPECT_TRUE(unmanaged(window));
 }
 
@@ -886,15 +862,5 @@ TEST_F(IslandOnTheDesktop, AtScaleTwoThePanelIsTwiceAsLargeAtTheTopCentre) {
 }  // namespace island
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        // On CI a missing desktop is a broken test step, never a reason to skip.
-        bool ci = qgetenv("CI") == "true";
-        std::fprintf(stderr, "shell desktop tests: no DISPLAY (scripts/test starts a private desktop)%s\n",
-                     ci ? "" : "; skipped");
-        return ci ? 1 : 0;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return island::desktopTestMain(argc, argv, "shell desktop tests");
 }

@@ -3,13 +3,13 @@
 // offered, so the platform's selection is proven as other applications meet it.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
-#include <cstdio>
 
+#include "island/testing/desktop_island.h"
 #include "island/testing/pump.h"
 #include "island/ui/host.h"
 #include "island/ui/node.h"
@@ -78,16 +78,5 @@ TEST(PrimarySelection, AnotherApplicationReadsWhatTheFieldSelected) {
 }  // namespace island::ui
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        // On CI a missing desktop is a broken test step, never a reason to skip.
-        bool ci = qgetenv("CI") == "true";
-        std::fprintf(
-            stderr, "primary selection desktop tests: no DISPLAY (scripts/test starts a private desktop)%s\n",
-            ci ? "" : "; skipped");
-        return ci ? 1 : 0;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return island::desktopTestMain(argc, argv, "primary selection desktop tests");
 }
