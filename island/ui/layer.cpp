@@ -147,11 +147,25 @@ LayerImage::~LayerImage() {
     if (buffer_) keptBuffers().give({std::move(buffer_), capacity_});
 }
 
-void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<void(Renderer&)>& content,
+void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
+               const std::function<void(Renderer&)>& content,
                const std::function<void(QImage&, const QRect&)>& composite, double reach) {
     QPainter& painter = renderer.painter;
     QRectF area = bounds;
-    if (renderer.dirty) area &= renderer.dirty->adjusted(-reach, -reach, reach, reach);
+    // The damage is in root coordinates, the bounds in the element's own: a scroll view's offset (or any
+    // transform above) lies between them.
+    const QTransform rootFromLayout = Tree::transformOf(element);
+    std::optional<QRectF> dirty;
+    if (renderer.dirty) {
+        bool invertible = false;
+        const QTransform layoutFromRoot = rootFromLayout.inverted(&invertible);
+        if (invertible) {
+            area &= layoutFromRoot.mapRect(renderer.dirty->adjusted(-reach, -reach, reach, reach));
+            dirty = rootFromLayout.mapRect(area);
+        } else {
+            dirty = renderer.dirty;
+        }
+    }
     QRectF mapped = painter.transform().mapRect(area);
     QPaintDevice* device = painter.device();
     QRect deviceRect = mapped.toAlignedRect();
@@ -166,8 +180,7 @@ void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<voi
         inner.setRenderHints(painter.renderHints());
         inner.setTransform(painter.transform() * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
         // Inside the layer everything it covers is drawn: the composite reads beyond the damage.
-        Renderer nested{inner, renderer.tree, 1, renderer.dirty ? std::optional<QRectF>(area) : std::nullopt,
-                        renderer.lag};
+        Renderer nested{inner, renderer.tree, 1, dirty, renderer.lag};
         content(nested);
     }
     composite(layer, deviceRect);

@@ -9,16 +9,18 @@
 
 namespace island::ui {
 
-// The rectangle (root coordinates) that an element's drawing may cover, its descendants' offsets, scales,
-// rotations and shadows included.
+// The rectangle (in the layout coordinates the element is drawn in) that an element's drawing may cover,
+// its descendants' offsets, scales, rotations and shadows included.
 QRectF visualBounds(const Element& element);
 
-// Draws `content` into an offscreen layer over `bounds` (root coordinates) at the painter's device
-// resolution and hands the layer to `composite`, which draws it. `deviceRect` is where the layer sits in
-// device pixels. Nothing happens when the bounds fall outside the device. While only a damaged area is
-// redrawn, the layer covers only that area and `reach` around it (how far the composite reads from, such as
-// a blur's radius), so a small change costs a small layer.
-void withLayer(Renderer& renderer, const QRectF& bounds, const std::function<void(Renderer&)>& content,
+// Draws `content` into an offscreen layer over `bounds` (the layout coordinates `element` is drawn in, as
+// the painter's transform takes them) at the painter's device resolution and hands the layer to
+// `composite`, which draws it. `deviceRect` is where the layer sits in device pixels. Nothing happens when
+// the bounds fall outside the device. While only a damaged area is redrawn, the layer covers only that area
+// and `reach` around it (how far the composite reads from, such as a blur's radius), so a small change costs
+// a small layer. The damage is in root coordinates: inside a scroll view or an offset the two differ.
+void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
+               const std::function<void(Renderer&)>& content,
                const std::function<void(QImage& layer, const QRect& deviceRect)>& composite,
                double reach = 0);
 

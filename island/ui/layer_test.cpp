@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "island/ui/inspect.h"
+#include "island/ui/scroll.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -116,6 +117,77 @@ TEST(Layer, ARowInTheRoundedCornerStaysClipped) {
     const QPointF along = QPointF(row.center().x(), row.top() + 1) * scale;
     EXPECT_LT(qRed(card.shown.pixel(corner.toPoint())), 60);
     EXPECT_GT(qRed(card.shown.pixel(along.toPoint())), 200);
+}
+
+// Bright pixels of `image` (scale pixels a point) inside `rect` (points).
+int brightPixels(const QImage& image, const QRectF& rect) {
+    int bright = 0;
+    const QRect pixels = QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect() & image.rect();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (qGray(image.pixel(x, y)) > 120) ++bright;
+    return bright;
+}
+
+// A layered view (a rounded clip, a mask, a group, a shadow) far down a scroll view's content: the damage
+// is in root coordinates and the layer's bounds in the view's own, which the scroll offset tells apart.
+TEST(Layer, ALayeredViewScrolledIntoViewDrawsItsContent) {
+    struct Case {
+        const char* what;
+        std::function<View(View)> layered;
+    };
+    const Case cases[] = {
+        {"rounded clip", [](View v) { return v.clipShape(RoundedRectangle(10, Corners::continuous)); }},
+        {"mask", [](View v) { return v.mask(RoundedRectangle(10)); }},
+        {"group", [](View v) { return v.compositingGroup(); }},
+        {"shadow", [](View v) { return v.shadow(Color(0, 0, 0, 0.5), 4, 0, 2); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<View> rows;
+        for (int i = 0; i < 20; ++i) rows.push_back(View(Color::clear()).frame({.height = 30}).id(i));
+        rows.push_back(c.layered(Text("layered").foregroundStyle(Color::white()).padding(6)).id(100));
+        Tree tree;
+        tree.update(ScrollView({.showsIndicators = false, .anchor = ScrollAnchor::bottom},
+                               VStack({.alignment = HorizontalAlignment::leading, .spacing = 0}, rows))
+                        .background(Color::black()),
+                    {200, 120});
+        auto text = Inspection(tree).findText("layered");
+        ASSERT_TRUE(text) << c.what;
+        ASSERT_GT(text->frame().top(), 0) << c.what << ": scrolled to the bottom, in view";
+        const QImage whole = tree.render(scale);
+        EXPECT_GT(brightPixels(whole, text->frame()), 20) << c.what;
+
+        // A redraw of the damage alone, after the content above it changed, draws it the same.
+        QImage shown = whole.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        tree.redraw(text->frame());
+        tree.refresh();
+        tree.paintDamage(shown, scale);
+        EXPECT_EQ(shown, tree.render(scale).convertToFormat(QImage::Format_ARGB32_Premultiplied)) << c.what;
+    }
+}
+
+// The same under an offset: the view drawn somewhere its layout did not put it.
+TEST(Layer, AClippedViewMovedByAnOffsetRedrawsWhereItIsDrawn) {
+    Tree tree;
+    std::function<void()> toggle;
+    View row = Component([&toggle](Context& context) {
+        State<bool> on = context.state(false);
+        toggle = [on] { on.set(!*on); };
+        return Text(*on ? "second" : "first").foregroundStyle(Color::white()).padding(6);
+    });
+    tree.update(VStack({row.clipShape(RoundedRectangle(10)).offset(0, 150), Spacer()})
+                    .frame(200, 200)
+                    .background(Color::black()),
+                {200, 200});
+    QImage shown = tree.render(scale).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    toggle();
+    tree.refresh();
+    EXPECT_FALSE(tree.paintDamage(shown, scale).isEmpty());
+    auto text = Inspection(tree).findText("second");
+    ASSERT_TRUE(text);
+    EXPECT_GT(text->frame().top(), 140);
+    EXPECT_GT(brightPixels(shown, text->frame()), 20);
+    EXPECT_EQ(shown, tree.render(scale).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST(Layer, LendsTheSameBufferAgain) {

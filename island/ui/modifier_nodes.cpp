@@ -240,7 +240,7 @@ void SecondaryNode::draw(Element& self, Renderer& renderer) const {
     }
     QRectF bounds = visualBounds(base);
     withLayer(
-        renderer, bounds, [&](Renderer& inner) { base.node->draw(base, inner); },
+        renderer, base, bounds, [&](Renderer& inner) { base.node->draw(base, inner); },
         [&](QImage& layer, const QRect& deviceRect) {
             LayerImage lent(layer.size(), QImage::Format_ARGB32_Premultiplied);
             QImage& maskLayer = lent.image();
@@ -310,7 +310,7 @@ void ClipNode::draw(Element& self, Renderer& renderer) const {
     QPainterPath path = shape.path(self.frame);
     // A clip shape larger than the view (a negative inset) lets the content spill out as far as it reaches.
     withLayer(
-        renderer, path.boundingRect(), [&](Renderer& inner) { drawChildren(self, inner); },
+        renderer, self, path.boundingRect(), [&](Renderer& inner) { drawChildren(self, inner); },
         [&](QImage& layer, const QRect& deviceRect) {
             // A redraw away from the rounded corners (a hovered row) needs no mask.
             if (!coversWhole(path, painter.transform(), deviceRect))
@@ -395,7 +395,7 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
         // it was. Then the damage alone is drawn, over the kept shadow.
         bool reused = false;
         withLayer(
-            renderer, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
+            renderer, self, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
             [&](QImage& layer, const QRect& deviceRect) {
                 QRect inCache = deviceRect.translated(-cache.deviceRect.topLeft());
                 if (!cache.alpha.rect().contains(inCache) || !sameAlpha(cache.alpha, inCache, layer)) return;
@@ -413,7 +413,7 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
     }
     const double sigma = shadow.radius / 2 * std::sqrt(std::abs(transform.determinant()));
     withLayer(
-        renderer, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
+        renderer, self, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
         [&](QImage& layer, const QRect& deviceRect) {
             QImage alpha(layer.size(), QImage::Format_Alpha8);
             copyAlpha(layer, alpha, {});
@@ -467,7 +467,7 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
 void CompositingGroupNode::draw(Element& self, Renderer& renderer) const {
     QPainter& painter = renderer.painter;
     withLayer(
-        renderer, visualBounds(self), [&](Renderer& inner) { drawChildren(self, inner); },
+        renderer, self, visualBounds(self), [&](Renderer& inner) { drawChildren(self, inner); },
         [&](QImage& layer, const QRect& deviceRect) {
             QTransform saved = painter.transform();
             painter.resetTransform();

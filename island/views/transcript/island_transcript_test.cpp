@@ -45,13 +45,13 @@ class IslandTranscriptTest : public StoreTest {
         StoreTest::TearDown();
     }
 
-    void show() {
+    void show(QSizeF size = {520, 400}) {
         tree.setClock(clock);
         tree.setOnStateChange([] {});
         pointer = std::make_unique<ui::PointerInput>(tree, clock);
         ui::Environment environment;
         environment.set<IslandStore>(store.get());
-        tree.update(IslandTranscript(key("s"), [this] { ++opened; }), {520, 400}, environment);
+        tree.update(IslandTranscript(key("s"), [this] { ++opened; }), size, environment);
         settleView();
     }
     void settleView() {
@@ -149,6 +149,33 @@ TEST_F(IslandTranscriptTest, ALiveTurnFollowsItsEventsAndASummaryOpensTheApp) {
 
     click("1 message");
     EXPECT_EQ(opened, 1) << "the settled turn's summary line";
+}
+
+// A settled answer holding a table, at the bottom of a transcript too tall for the plain column: the
+// scrolling form draws the cells' text, not only the table's border.
+TEST_F(IslandTranscriptTest, ATableInTheScrollingFormDrawsItsCells) {
+    QJsonArray events = turns(1, 2);
+    events.append(event("u3", "s", user("prompt 3")));
+    events.append(event(
+        "a3", "s", said("Here is the summary.\n\n| File | Change |\n|--|--|\n| upload.cpp | retries |\n")));
+    events.append(event("d3", "s", done()));
+    server.on("get_session_by_id", Answer::ok(page(events)));
+    startConnected();
+    show({488, 240});
+    ui::Inspection shown = inspect();
+    ASSERT_FALSE(shown.findAll(ui::NodeKind::scrollView).empty()) << "taller than the plain column";
+    const QImage image = tree.render(2);
+    for (const char* text : {"File", "upload.cpp", "retries"}) {
+        auto cell = shown.findText(text);
+        ASSERT_TRUE(cell) << text;
+        ASSERT_LT(cell->frame().bottom(), 240) << text << ": scrolled into view at the bottom";
+        int bright = 0;
+        const QRect pixels = QRectF(cell->frame().topLeft() * 2, cell->frame().size() * 2).toAlignedRect();
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) > 120) ++bright;
+        EXPECT_GT(bright, 20) << text << " is drawn";
+    }
 }
 
 TEST_F(IslandTranscriptTest, QueuedMessagesShowDimmedUnderTheTurns) {
