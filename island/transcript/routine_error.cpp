@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -62,13 +65,8 @@ bool mayAnchor(unsigned char first, unsigned char second) {
            (first == '\n' && second == 'B');
 }
 
-}  // namespace
-
-bool isRoutineError(std::optional<std::string_view> output) {
-    if (!output) return false;
-    std::string_view text = *output;
-    if (text.starts_with(blocked)) return true;
-    std::size_t at = 0;
+// The portable scan from `at`: sixteen pairs at a time where SSE2 is there, then pair by pair.
+bool scanFrom(std::string_view text, std::size_t at) {
     // Every pair of neighbouring bytes is looked at: `at` runs to the last byte but one.
 #if defined(__SSE2__)
     // Sixteen pairs at a time. Setting the case bit folds upper-case letters onto lower-case ones, and a few
@@ -96,6 +94,110 @@ bool isRoutineError(std::optional<std::string_view> output) {
             matchesAt(text, at))
             return true;
     return false;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WIDE __attribute__((target("avx2"), always_inline)) inline
+
+// Anchor bits: 1 "kt", 2 "uc", 4 "d:", 8 a line feed and "B". Each table holds the bits of the bytes whose
+// low (or high) half is the index, repeated for both lanes of the register.
+struct WideTables {
+    __m256i firstLow, firstHigh, secondLow, secondHigh, nibble;
+};
+
+WIDE WideTables wideTables() {
+    return {_mm256_setr_epi8(0, 0, 0, 0, 4, 2, 0, 0, 0, 0, 8, 1, 0, 0, 0, 0,  //
+                             0, 0, 0, 0, 4, 2, 0, 0, 0, 0, 8, 1, 0, 0, 0, 0),
+            _mm256_setr_epi8(8, 0, 0, 0, 5, 2, 5, 2, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                             8, 0, 0, 0, 5, 2, 5, 2, 0, 0, 0, 0, 0, 0, 0, 0),
+            _mm256_setr_epi8(0, 0, 8, 2, 1, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0,  //
+                             0, 0, 8, 2, 1, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0),
+            _mm256_setr_epi8(0, 0, 0, 4, 10, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                             0, 0, 0, 4, 10, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0),
+            _mm256_set1_epi8(0x0f)};
+}
+
+// The anchor bits of each byte of `bytes`, by its low and its high half.
+WIDE __m256i sortBytes(__m256i bytes, __m256i low, __m256i high, __m256i nibble) {
+    const __m256i byLow = _mm256_shuffle_epi8(low, bytes);
+    const __m256i byHigh = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    return _mm256_and_si256(byLow, byHigh);
+}
+
+// Where an anchor may start among the 32 pairs from `at`.
+WIDE __m256i anchorsAt(const char* at, const WideTables& t) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    return _mm256_and_si256(sortBytes(first, t.firstLow, t.firstHigh, t.nibble),
+                            sortBytes(second, t.secondLow, t.secondHigh, t.nibble));
+}
+
+// Where anchors may start in the 64 pairs from `at`, one bit a pair.
+WIDE std::uint64_t anchorMask(__m256i early, __m256i late) {
+    const __m256i zero = _mm256_setzero_si256();
+    const auto none = std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(early, zero)))) |
+                      std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(late, zero)))) << 32;
+    return ~none;
+}
+
+struct Anchors {
+    std::size_t at;  // the first of the 64 pairs `mask` tells of; the text's end less 64 when none is left
+    std::uint64_t mask;  // a bit for each pair that may start an anchor
+};
+
+// Sixty-four pairs at a time, each byte sorted into the anchors it may start or end by two table look-ups
+// (its low and its high half): an anchor's bit stays set only where the first byte may start it and the
+// next may end it. Both cases of a letter are in the tables, so nothing is folded and nothing that is not
+// an anchor gets a closer look; a byte of 0x80 or above is in no table. Anchors are rare, so this runs
+// through most of a text without a branch taken, and returns to have them looked at closely: nothing it
+// calls spills the tables out of their registers.
+__attribute__((target("avx2"))) Anchors nextAnchors(std::string_view text, std::size_t at) {
+    const WideTables tables = wideTables();
+    for (; at + 65 <= text.size(); at += 64) {
+        const __m256i early = anchorsAt(text.data() + at, tables);
+        const __m256i late = anchorsAt(text.data() + at + 32, tables);
+        const __m256i any = _mm256_or_si256(early, late);
+        if (!_mm256_testz_si256(any, any)) return {at, anchorMask(early, late)};
+    }
+    return {at, 0};
+}
+
+bool scanWide(std::string_view text) {
+    std::size_t at = 0;
+    while (true) {
+        const Anchors found = nextAnchors(text, at);
+        for (std::uint64_t mask = found.mask; mask; mask &= mask - 1)
+            if (matchesAt(text, found.at + std::size_t(__builtin_ctzll(mask)))) return true;
+        if (!found.mask) return scanFrom(text, found.at);
+        at = found.at + 64;
+    }
+}
+
+#undef WIDE
+
+bool wideScanRuns() {
+    static const bool runs = __builtin_cpu_supports("avx2");
+    return runs;
+}
+#else
+bool scanWide(std::string_view text) {
+    return scanFrom(text, 0);
+}
+bool wideScanRuns() {
+    return false;
+}
+#endif
+
+}  // namespace
+
+bool isRoutineError(std::optional<std::string_view> output) {
+    if (!output) return false;
+    return isRoutineError(*output, wideScanRuns());
+}
+
+bool isRoutineError(std::string_view text, bool wide) {
+    if (text.starts_with(blocked)) return true;
+    return wide && wideScanRuns() ? scanWide(text) : scanFrom(text, 0);
 }
 
 }  // namespace island::transcript

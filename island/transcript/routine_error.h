@@ -11,4 +11,8 @@ namespace island::transcript {
 // engine.
 bool isRoutineError(std::optional<std::string_view> output);
 
+// The same with the wide scan of this processor (where it has one) or the portable one, so that tests check
+// both give the same answers.
+bool isRoutineError(std::string_view output, bool wide);
+
 }  // namespace island::transcript

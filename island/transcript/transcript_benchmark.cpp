@@ -5,7 +5,8 @@
 //   one more event folded into turns already built (the live case);
 // - 1,000 and 8,000 calls of one tool whose image results all come after them, folded in live one event at
 //   a time and in one full build: the live fold of 8,000 must cost about eight times that of 1,000;
-// - the routine-error rule over 4 MiB of tool output, beside a `memchr` pass over the same bytes;
+// - the routine-error rule over 4 MiB of tool output, beside a `memchr` pass over the same bytes and the
+//   portable scan that runs where the processor has no AVX2;
 // - the Markdown reader over 1 MiB of agent text, blocks alone and blocks with their inline runs;
 // - single 1 MiB and 4 MiB lines that make naive readers quadratic: the 4 MiB line must take about four
 //   times as long as the 1 MiB one.
@@ -153,6 +154,12 @@ void routineErrorScan(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * output.size()));
 }
 
+void routineErrorPortable(benchmark::State& state) {
+    std::string output = toolOutput(4u << 20);
+    for (auto _ : state) benchmark::DoNotOptimize(isRoutineError(output, false));
+    state.SetBytesProcessed(std::int64_t(state.iterations() * output.size()));
+}
+
 // The floor for any scan of those bytes: one pass that looks for a byte they lack.
 void routineErrorMemchr(benchmark::State& state) {
     std::string output = toolOutput(4u << 20);
@@ -283,6 +290,7 @@ BENCHMARK(imageResultsFullBuild)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 BENCHMARK(routineErrorScan)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(routineErrorPortable)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(routineErrorMemchr)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(textCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(markdownBlocksOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
