@@ -7,7 +7,8 @@
 //   a time and in one full build: the live fold of 8,000 must cost about eight times that of 1,000;
 // - the routine-error rule over 4 MiB of tool output, beside a `memchr` pass over the same bytes and the
 //   portable scan that runs where the processor has no AVX2;
-// - the Markdown reader over 1 MiB of agent text, blocks alone and blocks with their inline runs;
+// - the Markdown reader over 1 MiB of agent text, blocks alone and blocks with their inline runs, beside
+//   md4c (Debian's libmd4c-dev) reading the same text with GitHub's extensions (tables, strikethrough);
 // - single 1 MiB and 4 MiB lines that make naive readers quadratic: the 4 MiB line must take about four
 //   times as long as the 1 MiB one.
 //
@@ -15,6 +16,7 @@
 //   build-release/island/transcript/island_transcript_benchmark --benchmark_enable_random_interleaving=true
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true   (one command line)
 #include <benchmark/benchmark.h>
+#include <md4c.h>
 
 #include <cstdio>
 #include <cstring>
@@ -258,6 +260,29 @@ void markdownWithInline(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
 
+// md4c reading the same text, every block and span reported to callbacks that keep nothing: the reference C
+// reader's parse, without any output of its own.
+void markdownMd4c(benchmark::State& state) {
+    const std::string& text = mebibyteOfText();
+    MD_PARSER parser{};
+    parser.flags = MD_DIALECT_GITHUB;
+    parser.enter_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
+    parser.leave_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
+    parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE size, void* seen) {
+        *static_cast<std::size_t*>(seen) += size;
+        return 0;
+    };
+    std::size_t seen = 0;
+    for (auto _ : state) {
+        if (md_parse(text.data(), MD_SIZE(text.size()), &parser, &seen) != 0)
+            state.SkipWithError("md4c failed");
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+
 // One line of one character repeated, or of a short piece repeated.
 void pathologicalLine(benchmark::State& state, const char* piece) {
     std::string line;
@@ -295,6 +320,7 @@ BENCHMARK(routineErrorMemchr)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUT
 BENCHMARK(textCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(markdownBlocksOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(markdownWithInline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(markdownMd4c)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(lineOfStars)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(lineOfBrackets)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(lineOfOpenLinks)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
