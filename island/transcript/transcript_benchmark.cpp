@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <md4c.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -96,8 +97,9 @@ void turnsAppendOne(benchmark::State& state) {
 
 // Many calls of one tool that all start before their results, each result bringing an image, so that every
 // result takes its call out of the group the calls formed. `state.range(0)` calls; one iteration folds them
-// all, events given one at a time (live) or all at once (a full build).
-std::vector<AgentEvent> imageCalls(std::size_t calls) {
+// all, events given one at a time (live) or all at once (a full build). The results come in the calls'
+// order, in reverse, or shuffled (`state.range(1)`: 0, 1, 2).
+std::vector<AgentEvent> imageCalls(std::size_t calls, int order = 0) {
     std::vector<AgentEvent> events;
     for (std::size_t i = 0; i < calls; ++i) {
         AgentEvent e;
@@ -107,7 +109,11 @@ std::vector<AgentEvent> imageCalls(std::size_t calls) {
                                               std::nullopt};
         events.push_back(std::move(e));
     }
-    for (std::size_t i = 0; i < calls; ++i) {
+    std::vector<std::size_t> results(calls);
+    for (std::size_t i = 0; i < calls; ++i) results[i] = i;
+    if (order == 1) std::reverse(results.begin(), results.end());
+    if (order == 2) std::shuffle(results.begin(), results.end(), std::mt19937(5));
+    for (std::size_t i : results) {
         AgentEvent e;
         e.id = "r" + std::to_string(i);
         e.payload.kind = Payload::ToolCompleted{
@@ -119,7 +125,7 @@ std::vector<AgentEvent> imageCalls(std::size_t calls) {
 }
 
 void imageResultsLive(benchmark::State& state) {
-    auto events = imageCalls(std::size_t(state.range(0)));
+    auto events = imageCalls(std::size_t(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         TurnsBuilder builder;
         for (std::size_t shown = 1; shown <= events.size(); ++shown)
@@ -128,7 +134,7 @@ void imageResultsLive(benchmark::State& state) {
 }
 
 void imageResultsFullBuild(benchmark::State& state) {
-    auto events = imageCalls(std::size_t(state.range(0)));
+    auto events = imageCalls(std::size_t(state.range(0)), int(state.range(1)));
     for (auto _ : state) benchmark::DoNotOptimize(buildTurns(events, true).data());
 }
 
@@ -308,10 +314,14 @@ void lineOfStarWords(benchmark::State& state) {
 BENCHMARK(pageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(turnsFullBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(turnsAppendOne)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(imageResultsLive)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(imageResultsLive)
+    ->ArgNames({"calls", "order"})
+    ->ArgsProduct({{1000, 8000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK(imageResultsFullBuild)
-    ->Arg(1000)
-    ->Arg(8000)
+    ->ArgNames({"calls", "order"})
+    ->ArgsProduct({{1000, 8000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 BENCHMARK(routineErrorScan)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
