@@ -220,6 +220,31 @@ TEST_F(TranscriptOnTheDesktop, AThumbnailOpensTheViewerWhichStepsWrapsAndCloses)
     EXPECT_GT(pixelsOf(panel(), pictures[0].colour).count, 30 * 30) << "the transcript's thumbnails again";
 }
 
+// The wheel up to the transcript's top asks the server for the page before the newest turns, once: the
+// older turns it brings are revealed where the reader is, so staying up there asks for nothing more (the
+// page tells of nothing older).
+TEST_F(TranscriptOnTheDesktop, ReachingTheTopAsksForTheOlderPageOnce) {
+    open();
+    ASSERT_GT(scrolledTo(0).count, 30 * 30);
+    EXPECT_TRUE(island.logged("get_session_page").isEmpty()) << "nothing older is asked before the top";
+    const QRect at = frame();
+    for (int notch = 0; notch < 8 && island.logged("get_session_page").isEmpty(); ++notch) {
+        runTool("xdotool", {"mousemove", QString::number(at.x() + at.width() / 2),
+                            QString::number(at.y() + 150), "click", "4"});
+        linger(std::chrono::milliseconds(150));
+    }
+    ASSERT_TRUE(pollUntil([&] { return !island.logged("get_session_page").isEmpty(); }));
+    const QJsonObject args = island.logged("get_session_page").front().value("args").toObject();
+    EXPECT_EQ(args.value("sessionId").toString(), "s-fix-login");
+    EXPECT_EQ(args.value("before").toInt(), 40) << "the cursor of the first page";
+    for (int notch = 0; notch < 4; ++notch) {
+        runTool("xdotool", {"click", "4"});
+        linger(std::chrono::milliseconds(150));
+    }
+    linger(std::chrono::milliseconds(300));
+    EXPECT_EQ(island.logged("get_session_page").size(), 1);
+}
+
 }  // namespace
 }  // namespace island
 
