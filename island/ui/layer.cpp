@@ -56,67 +56,6 @@ void boundsOf(const Element& element, const QTransform& transform, QRectF& out) 
     for (const Element* child : element.children) boundsOf(*child, inner, out);
 }
 
-// Box sizes for three passes approximating a gaussian of `sigma`.
-std::array<int, 3> boxes(double sigma) {
-    double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
-    int lower = int(std::floor(ideal));
-    if (lower % 2 == 0) --lower;
-    int upper = lower + 2;
-    double m =
-        std::round((12 * sigma * sigma - 3 * lower * lower - 4 * 3 * lower - 3 * 3) / (-4 * lower - 4));
-    std::array<int, 3> sizes{};
-    for (int i = 0; i < 3; ++i) sizes[i] = i < m ? lower : upper;
-    return sizes;
-}
-
-// One box pass along rows: each pixel becomes the mean of the `2 radius + 1` pixels around it (zero
-// outside the image).
-void boxRows(const QImage& source, QImage& target, int radius) {
-    int width = source.width();
-    // The mean by a multiplication: a division per pixel would cost more than the rest of the pass.
-    const uint32_t scale = (1u << 24) / uint32_t(2 * radius + 1);
-    for (int y = 0; y < source.height(); ++y) {
-        const uchar* in = source.constScanLine(y);
-        uchar* out = target.scanLine(y);
-        int sum = 0;
-        for (int i = 0; i <= std::min(radius, width - 1); ++i) sum += in[i];
-        for (int x = 0; x < width; ++x) {
-            out[x] = uchar((uint32_t(sum) * scale + (1u << 23)) >> 24);
-            int enter = x + radius + 1;
-            int leave = x - radius;
-            if (enter < width) sum += in[enter];
-            if (leave >= 0) sum -= in[leave];
-        }
-    }
-}
-
-// The same along columns, a whole row of running sums at a time so memory is read in order.
-void boxColumns(const QImage& source, QImage& target, int radius, std::vector<int>& sums) {
-    int width = source.width();
-    int height = source.height();
-    const uint32_t scale = (1u << 24) / uint32_t(2 * radius + 1);
-    sums.assign(size_t(width), 0);
-    for (int i = 0; i <= std::min(radius, height - 1); ++i) {
-        const uchar* row = source.constScanLine(i);
-        for (int x = 0; x < width; ++x) sums[size_t(x)] += row[x];
-    }
-    for (int y = 0; y < height; ++y) {
-        uchar* out = target.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            out[x] = uchar((uint32_t(sums[size_t(x)]) * scale + (1u << 23)) >> 24);
-        int enter = y + radius + 1;
-        int leave = y - radius;
-        if (enter < height) {
-            const uchar* row = source.constScanLine(enter);
-            for (int x = 0; x < width; ++x) sums[size_t(x)] += row[x];
-        }
-        if (leave >= 0) {
-            const uchar* row = source.constScanLine(leave);
-            for (int x = 0; x < width; ++x) sums[size_t(x)] -= row[x];
-        }
-    }
-}
-
 }  // namespace
 
 QRectF visualBounds(const Element& element) {
@@ -184,26 +123,6 @@ void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
         content(nested);
     }
     composite(layer, deviceRect);
-}
-
-int blurReach(double sigma) {
-    if (sigma < 0.2) return 0;
-    int reach = 0;
-    for (int size : boxes(sigma)) reach += std::max(0, (size - 1) / 2);
-    return reach;
-}
-
-void blurAlpha(QImage& image, double sigma) {
-    if (sigma < 0.2 || image.isNull()) return;
-    LayerImage lent(image.size(), QImage::Format_Alpha8);
-    QImage& scratch = lent.image();
-    std::vector<int> sums;
-    for (int size : boxes(sigma)) {
-        int radius = (size - 1) / 2;
-        if (radius <= 0) continue;
-        boxRows(image, scratch, radius);
-        boxColumns(scratch, image, radius, sums);
-    }
 }
 
 }  // namespace island::ui

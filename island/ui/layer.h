@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "island/ui/blur.h"
 #include "island/ui/node.h"
 
 namespace island::ui {
@@ -42,11 +43,5 @@ class LayerImage {
     size_t capacity_ = 0;
     QImage image_;
 };
-
-// Blurs the alpha of `image` (Format_Alpha8) with a gaussian of `sigma` pixels, in place (three box passes).
-void blurAlpha(QImage& image, double sigma);
-// How many pixels away blurAlpha reads from: a pixel of a part of an image blurred alone is exact when the
-// part holds everything within this distance of it.
-int blurReach(double sigma);
 
 }  // namespace island::ui
