@@ -28,6 +28,7 @@
 #include "island/shell/island_shell.h"
 #include "island/shell/key_codes.h"
 #include "island/shell/panel_shape.h"
+#include "island/shell/pinch.h"
 #include "island/shell/quit_guard.h"
 #include "island/shell/x11_display.h"
 #include "island/store/store.h"
@@ -208,6 +209,7 @@ int main(int argc, char** argv) {
             island::views::IslandViewOptions options{
                 .tapKey = defaults.string(island::keys::key).value_or(QString()),
                 .captureHint = std::nullopt,
+                .pinches = island::pinchAvailable(),
                 .quit = [&quitting] { quitting.requestQuit(); }};
             if (auto spec = island::captureKeyFrom(defaults.string(island::keys::captureKey))) {
                 if (auto keysym = island::keysymForKeyCode(spec->key)) {

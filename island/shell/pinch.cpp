@@ -15,4 +15,11 @@ std::optional<bool> PinchTracker::step(double delta, bool islandShown, bool tran
     return wanted;
 }
 
+bool pinchAvailable(const QList<const QInputDevice*>& devices) {
+    for (const QInputDevice* device : devices) {
+        if (device && device->type() == QInputDevice::DeviceType::TouchPad) return true;
+    }
+    return false;
+}
+
 }  // namespace island

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QInputDevice>
+#include <QList>
 #include <optional>
 
 namespace island {
@@ -20,5 +22,9 @@ class PinchTracker {
     double pinched_ = 0;
     bool onCard_ = false;
 };
+
+// Whether a user can pinch at all: Qt hands the island a pinch as a zoom gesture only from a touchpad (on
+// X11 through XInput 2.4's gesture events), so the island hints at the gesture only where one is attached.
+bool pinchAvailable(const QList<const QInputDevice*>& devices = QInputDevice::devices());
 
 }  // namespace island

@@ -40,5 +40,26 @@ TEST(PinchTest, AGestureFromElsewhereOrAHiddenIslandDoesNothing) {
     EXPECT_EQ(pinch.step(0.5, true, false), true) << "each gesture starts from zero";
 }
 
+// Only a touchpad gives the island a pinch; a mouse, a keyboard or a touchscreen does not.
+TEST(PinchTest, APinchIsThereOnlyWithATouchpad) {
+    QInputDevice mouse("mouse", 2, QInputDevice::DeviceType::Mouse);
+    QInputDevice keyboard("keyboard", 3, QInputDevice::DeviceType::Keyboard);
+    QInputDevice screen("screen", 4, QInputDevice::DeviceType::TouchScreen);
+    QInputDevice touchpad("touchpad", 5, QInputDevice::DeviceType::TouchPad);
+    const struct {
+        QList<const QInputDevice*> devices;
+        bool pinch;
+    } cases[] = {
+        {{}, false},
+        {{&mouse, &keyboard}, false},
+        {{&mouse, &screen}, false},
+        {{&mouse, &keyboard, &touchpad}, true},
+        {{nullptr, &touchpad}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pinchAvailable(c.devices), c.pinch) << c.devices.size();
+    // The offscreen platform of the tests has no touchpad.
+    EXPECT_FALSE(pinchAvailable());
+}
+
 }  // namespace
 }  // namespace island

@@ -190,6 +190,83 @@ TEST(Layer, AClippedViewMovedByAnOffsetRedrawsWhereItIsDrawn) {
     EXPECT_EQ(shown, tree.render(scale).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
+// A card drawn only as damage from its first picture on, as a host draws it, with a badge of its own shadow
+// (the orb in the island's input row) above a row whose change lies within the badge's blur.
+struct DamageOnlyCard {
+    enum Toggle { row, badgeColour, badgeGone };
+    Tree tree;
+    std::vector<std::function<void()>> toggles = std::vector<std::function<void()>>(3);
+    QImage shown;
+
+    View toggled(Toggle i, std::function<View(bool)> make) {
+        return Component([this, i, make](Context& context) {
+            State<bool> on = context.state(false);
+            toggles[size_t(i)] = [on] { on.set(!*on); };
+            return make(*on);
+        });
+    }
+    explicit DamageOnlyCard(bool paintFirst) {
+        View badge = toggled(badgeColour, [this](bool red) {
+            return toggled(badgeGone, [red](bool gone) {
+                return Circle()
+                    .fill(gone  ? Color::clear()
+                          : red ? Color::red()
+                                : Color::white())
+                    .frame(24, 24)
+                    .shadow(Color::black().opacity(0.5), 8, 0, 2);
+            });
+        });
+        View line = toggled(row, [](bool on) {
+            return HStack({Text(on ? "on" : "off"), Spacer()})
+                .padding(6)
+                .background(View(on ? Color::white().opacity(0.8) : Color::gray()));
+        });
+        View card = VStack({.spacing = 2}, {badge, line})
+                        .padding(10)
+                        .background(View(Color::black()))
+                        .clipShape(RoundedRectangle(16, Corners::continuous))
+                        .shadow(Color(0, 0, 0, 0.6), 10, 0, 4);
+        tree.update(card.padding(30), {220, 160});
+        shown = QImage(QSize(440, 320), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        if (paintFirst) tree.paintDamage(shown, scale);
+    }
+};
+
+TEST(Layer, ShadowsOfATreeDrawnOnlyAsDamageAreKeptAndMatchAFullDrawing) {
+    struct Step {
+        const char* what;
+        DamageOnlyCard::Toggle toggle;
+        bool withinTheRow;  // only the row is drawn again, not the blur's reach around it
+    };
+    const Step steps[] = {
+        {"the row under the badge's blur: both shadows as they were", DamageOnlyCard::row, true},
+        {"the row back", DamageOnlyCard::row, true},
+        {"the badge turns red: its shadow blurs again", DamageOnlyCard::badgeColour, false},
+        {"the row again", DamageOnlyCard::row, true},
+        {"the badge goes: its shadow goes with it", DamageOnlyCard::badgeGone, false},
+        {"the row back", DamageOnlyCard::row, true},
+        {"the badge back", DamageOnlyCard::badgeGone, false},
+    };
+    DamageOnlyCard card(true);
+    DamageOnlyCard reference(false);
+    const QRectF rowFrame = Inspection(card.tree).findText("off")->frame();
+    const qsizetype rowPixels = qsizetype(160 * scale) * qsizetype((rowFrame.height() + 12) * scale);
+    for (const Step& step : steps) {
+        card.toggles[size_t(step.toggle)]();
+        reference.toggles[size_t(step.toggle)]();
+        card.tree.refresh();
+        reference.tree.refresh();
+        const QRegion painted = card.tree.paintDamage(card.shown, scale);
+        EXPECT_FALSE(painted.isEmpty()) << step.what;
+        if (step.withinTheRow)
+            EXPECT_LT(area(painted), rowPixels * 3 / 2) << step.what;
+        else
+            EXPECT_GT(area(painted), rowPixels * 3 / 2) << step.what;
+        EXPECT_TRUE(card.shown == reference.tree.render(scale)) << step.what;
+    }
+}
+
 TEST(Layer, LendsTheSameBufferAgain) {
     const uchar* first = nullptr;
     {

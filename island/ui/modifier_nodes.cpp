@@ -407,8 +407,18 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
             });
         if (reused) return;
     }
-    if (renderer.dirty && tree.drawingChangesAlone()) {
+    // A change drawn alone over a shadow whose content did not change (it only lies under the damage) leaves
+    // the blur as it was: the part under the damage blurs exactly below, with no reach around it.
+    if (renderer.dirty && tree.drawingChangesAlone() && (kept || !tree.unchangedInside(self))) {
         tree.needShadowReach();
+        return;
+    }
+    if (renderer.dirty && !kept && renderer.atTarget) {
+        // Nothing kept to reuse, in a tree drawn only where it changed (as a host draws): blurring the damage
+        // alone would blur again on every change. The whole shadow is blurred once and kept; the painter's
+        // clip holds the drawing to the damage.
+        Renderer whole{renderer.painter, renderer.tree, renderer.opacity, std::nullopt, renderer.lag, true};
+        draw(self, whole);
         return;
     }
     const double sigma = shadow.radius / 2 * std::sqrt(std::abs(transform.determinant()));

@@ -253,6 +253,7 @@ class Element {
     bool appeared_ = false;   // its identity is new to the tree
     bool pending_ = false;    // waits for its afterPass
     bool kept_ = false;       // taken whole from the last pass
+    bool keptWhole_ = false;  // the last pass that took it took it whole (kept after the pass, unlike kept_)
     bool stale_ = false;      // something inside changed: refresh it (bodies not dirty are not re-run)
     bool rebuild_ = false;    // a body it holds runs again: make it again
     bool refreshed_ = false;  // kept in place with some children made again (`changed_`)
@@ -329,6 +330,8 @@ struct Renderer {
     std::optional<QRectF> dirty{};
     // How far the covers of the elements being drawn lag behind the scrolls around them.
     QPointF lag{};
+    // Drawing straight into the tree's target, not into a layer of some part of it.
+    bool atTarget = false;
 };
 
 uint64_t mixIdentity(uint64_t parent, uint64_t component);

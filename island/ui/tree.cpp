@@ -123,6 +123,7 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
         old->parentIdentity = parent ? parent->identity : 0;
         old->pass_ = pass_;
         old->kept_ = !old->refreshed_;  // one given back and taken again this pass stays as it was
+        old->keptWhole_ = old->kept_;
         list(*old);
         return old;
     }
@@ -135,6 +136,7 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
         elements_.emplace(identity, std::move(element));
     ++made_;
     made->pass_ = pass_;
+    made->keptWhole_ = false;
     list(*made);
     made->node = view.node();
     made->tree = this;
@@ -167,6 +169,7 @@ void Tree::refresh(Element& element, Element* parent) {
     element.parent = parent;
     element.parentIdentity = parent ? parent->identity : 0;
     element.pass_ = pass_;
+    element.keptWhole_ = false;
     element.stale_ = false;
     element.refreshed_ = true;
     list(element);
@@ -698,6 +701,7 @@ void Tree::damageTouched() {
 
 void Tree::animationFrame() {
     if (!root_) return;
+    framedSincePaint_ = true;
     geometryMoved_ = true;
     animator_->applyFrame();
     // The frame works out every drawn rectangle from the scroll offsets as they stand: what scrolled since
@@ -763,7 +767,7 @@ void Tree::draw(QPainter& painter, std::optional<QRectF> dirty) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    Renderer renderer{painter, *this, painter.opacity(), dirty};
+    Renderer renderer{painter, *this, painter.opacity(), dirty, {}, true};
     if (root_->placed) root_->node->draw(*root_, renderer);
 }
 
@@ -775,6 +779,11 @@ QImage Tree::render(double scale) {
     painter.scale(scale, scale);
     draw(painter);
     return image;
+}
+
+bool Tree::unchangedInside(const Element& element) const {
+    return !framedSincePaint_ && (element.keptWhole_ || element.pass_ != pass_) &&
+           element.covered == element.previousCovered_;
 }
 
 QRegion Tree::paintDamage(QImage& image, double scale) {
@@ -807,6 +816,7 @@ QRegion Tree::paintDamage(QImage& image, double scale) {
         changesAlone_ = false;
         if (!reachNeeded_) {
             paintingDamage_ = false;
+            framedSincePaint_ = false;
             return painted;
         }
         shadowReach_ = true;
@@ -814,6 +824,7 @@ QRegion Tree::paintDamage(QImage& image, double scale) {
     paint(damage_);
     shadowReach_ = false;
     paintingDamage_ = false;
+    framedSincePaint_ = false;
     return painted;
 }
 

@@ -51,6 +51,9 @@ class Tree {
     void needShadowReach() { reachNeeded_ = true; }
     // While paintDamage draws the damage again with the blur's reach, after a shadow found a change.
     bool drawingShadowReach() const { return shadowReach_; }
+    // Whether nothing inside `element` was made again, refreshed or moved by the last pass, and no animation
+    // frame ran since the last drawing.
+    bool unchangedInside(const Element& element) const;
 
     Element* root() const { return root_; }
     QSizeF size() const { return size_; }
@@ -175,6 +178,7 @@ class Tree {
     QSizeF size_;
     QRegion damage_;
     QRegion changes_;  // the damage without the reach of the shadows around it
+    bool framedSincePaint_ = false;
     QRegion changed_;  // the damage less what only scrolled
     bool paintingDamage_ = false;
     std::vector<Element*> pending_;  // during a pass: elements whose afterPass is due

@@ -1,21 +1,25 @@
 #pragma once
 
-// What one pass of the island card works with: the Composer and the Store it reads, the shell's options,
-// and the card's own view state (pointer and focus). For the card's own files.
+// The island card's own view state (pointer and focus), made once by IslandView and handed to its pieces.
+// Each piece reads the Composer's parts it shows from the environment and observes only those, and is made
+// as a component of the values it takes from its parent: a keystroke runs the field and the send button
+// again, and nothing else. For the card's own files.
 
 #include <optional>
 
-#include "island/composer/composer.h"
 #include "island/store/store.h"
 #include "island/ui/view.h"
 #include "island/views/card/island_view.h"
+#include "island/views/composer_environment.h"
 
 namespace island::views::card {
 
 struct CardState {
-    Composer& composer;
-    const Store& store;
-    const IslandViewOptions& options;
+    // The whole Composer, only for the pieces that take it whole (the new-task bar, the card's menu and
+    // drops, the task list); the card's own pieces read its parts.
+    Composer* composer = nullptr;
+    const Store* store = nullptr;
+    IslandViewOptions options;
     ui::State<std::optional<Field>> focus;
     ui::State<bool> cardHovered;
     ui::State<bool> captureHovered;
@@ -26,22 +30,56 @@ struct CardState {
     ui::State<int> pulses;
     ui::State<bool> grows;
     ui::Namespace orbSpace;
+};
 
-    // Dictation is starting or recording.
-    bool recording() const {
-        const Dictation d = composer.dictation();
-        return d == Dictation::starting || d == Dictation::recording;
-    }
-    bool expanded() const { return composer.mode() == InputMode::expanded; }
-    // The title of the card's header row.
-    QString title() const;
+// The part of the Composer under `Key` in the environment, observed by the body reading it.
+template <class Key>
+typename Key::Value observed(ui::Context& context) {
+    typename Key::Value part = context.environment<Key>();
+    Q_ASSERT_X(part, "island card", "the Composer's parts are not in the environment (putComposer)");
+    context.observe(part, &ComposerPart::changed);
+    return part;
+}
+
+// Dictation is starting or recording.
+inline bool recording(Dictation dictation) {
+    return dictation == Dictation::starting || dictation == Dictation::recording;
+}
+
+// What the draft shows, as the card's root reads it.
+struct DraftLayout {
+    // The targeted session's header row.
+    bool header = false;
+    // The session whose transcript shows under the header.
+    std::optional<SessionKey> transcript;
+    // The new task's bar.
+    bool newTask = false;
+    bool recording = false;
+    bool expanded = false;
+    // The rows' area: rows are there, or dictation keeps their measured place.
+    bool rowsShown = false;
+    std::optional<double> rowsHeight;
+    std::optional<Field> focus;
+    bool captureHovered = false;
+    bool orbHovered = false;
+    bool pillHovered = false;
+    bool cardHovered = false;
+    bool operator==(const DraftLayout&) const = default;
+};
+
+// The parts the card's root observes, which the draft's one-line messages read.
+struct DraftParts {
+    IslandPart* island = nullptr;
+    VoicePart* voice = nullptr;
 };
 
 // The draft: the targeted task's header, the rows, the input and the one-line messages.
-ui::View draft(const CardState& card);
+ui::View draft(const CardState& card, const DraftLayout& layout, const DraftParts& parts);
 // The screenshot button with its key hint; also one of the recording tools.
-ui::View capture(const CardState& card);
+ui::View capture(const CardState& card, bool hovered, bool recording);
 // The round dictation button of the compact input row and the recording bar.
 ui::View smallOrb(const CardState& card);
+// The recording tools: the drawing hint and, while `showCapture`, the screenshot button.
+ui::View tools(const CardState& card, bool showCapture, bool captureHovered);
 
 }  // namespace island::views::card

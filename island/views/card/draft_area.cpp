@@ -21,23 +21,23 @@ ui::View fades(ui::View view, bool recording) {
     return view.opacity(recording ? 0 : 1).allowsHitTesting(!recording);
 }
 
-std::function<void()> removeRow(Composer& composer, QUuid id) {
-    return [&composer, id] {
-        std::vector<Row> rows = composer.rows();
+std::function<void()> removeRow(DraftPart* draft, QUuid id) {
+    return [draft, id] {
+        std::vector<Row> rows = draft->rows();
         std::erase_if(rows, [&](const Row& row) { return row.id == id; });
-        composer.setRows(std::move(rows));
+        draft->setRows(std::move(rows));
     };
 }
 
 // Makes a row a drag source of its id and a drop target that moves the dragged row onto its place.
-ui::View reorderable(ui::View view, Composer& composer, QUuid id) {
+ui::View reorderable(ui::View view, DraftPart* draft, QUuid id) {
     return view.draggable(rowDragText(id))
-        .dropDestination(ui::DropKind::text, [&composer, id](const ui::DropItems& items, QPointF) {
-            std::vector<Row> rows = composer.rows();
+        .dropDestination(ui::DropKind::text, [draft, id](const ui::DropItems& items, QPointF) {
+            std::vector<Row> rows = draft->rows();
             std::optional<QString> payload;
             if (!items.texts.isEmpty()) payload = items.texts.front();
             if (!moveRow(rows, payload, id)) return false;
-            composer.setRows(std::move(rows));
+            draft->setRows(std::move(rows));
             return true;
         });
 }
@@ -49,9 +49,8 @@ const Row* findRow(const std::vector<Row>& rows, const QUuid& id) {
     return nullptr;
 }
 
-ui::View rowList(const CardState& card) {
-    Composer& composer = card.composer;
-    const std::vector<Row>& rows = composer.rows();
+ui::View rowList(DraftPart* draft) {
+    const std::vector<Row>& rows = draft->rows();
     std::vector<ui::View> views;
     for (const std::vector<QUuid>& group : rowGroups(rows)) {
         const Row* first = findRow(rows, group.front());
@@ -59,9 +58,9 @@ ui::View rowList(const CardState& card) {
         const QString key = rowDragText(first->id);
         if (group.size() == 1 && first->file) {
             views.push_back(reorderable(FileRow(QString::fromStdString(*first->file),
-                                                QString::fromStdString(composer.label(*first)),
-                                                removeRow(composer, first->id)),
-                                        composer, first->id)
+                                                QString::fromStdString(draft->label(*first)),
+                                                removeRow(draft, first->id)),
+                                        draft, first->id)
                                 .transition(ui::Transition::scale(0.8).combined(ui::Transition::opacity()))
                                 .id(key));
         } else if (first->file) {
@@ -70,10 +69,9 @@ ui::View rowList(const CardState& card) {
                 const Row* row = findRow(rows, id);
                 if (!row || !row->file) continue;
                 tiles.push_back(
-                    reorderable(
-                        FileTile(QString::fromStdString(*row->file),
-                                 QString::fromStdString(composer.label(*row)), removeRow(composer, id)),
-                        composer, id)
+                    reorderable(FileTile(QString::fromStdString(*row->file),
+                                         QString::fromStdString(draft->label(*row)), removeRow(draft, id)),
+                                draft, id)
                         .transition(ui::Transition::scale(0.6).combined(ui::Transition::opacity()))
                         .id(rowDragText(id)));
             }
@@ -87,121 +85,220 @@ ui::View rowList(const CardState& card) {
             const QUuid id = first->id;
             const Row known = *first;
             ui::Binding<QString> text(
-                [&composer, id, known] {
-                    const Row* now = findRow(composer.rows(), id);
+                [draft, id, known] {
+                    const Row* now = findRow(draft->rows(), id);
                     return QString::fromStdString((now ? *now : known).text);
                 },
-                [&composer, id](QString next) {
-                    std::vector<Row> rows = composer.rows();
+                [draft, id](QString next) {
+                    std::vector<Row> rows = draft->rows();
                     for (Row& row : rows) {
                         if (row.id != id) continue;
                         row.text = next.toStdString();
-                        composer.setRows(std::move(rows));
+                        draft->setRows(std::move(rows));
                         return;
                     }
                 });
             views.push_back(
-                reorderable(RowView(std::move(text), first->said, removeRow(composer, id)), composer, id)
-                    .id(key));
+                reorderable(RowView(std::move(text), first->said, removeRow(draft, id)), draft, id).id(key));
         }
     }
     return ui::VStack({.spacing = 10}, std::move(views));
 }
 
-ui::View rowsArea(const CardState& card) {
-    const bool recording = card.recording();
-    ui::View fade = ui::LinearGradient{.stops = {{ui::Color::black(), 0}, {ui::Color::black().opacity(0), 1}},
-                                       .startPoint = ui::UnitPoint::top,
-                                       .endPoint = ui::UnitPoint::bottom};
-    ui::View content = ui::ViewThatFits(
-        ui::Axis::vertical, {rowList(card), ui::ScrollView({.horizontal = false,
-                                                            .vertical = true,
-                                                            .showsIndicators = false,
-                                                            .anchor = ui::ScrollAnchor::bottom},
-                                                           rowList(card))
-                                                .overlay(fade.frame({.height = 28}).allowsHitTesting(false),
-                                                         ui::Alignment::top)});
-    const auto rowsHeight = card.rowsHeight;
-    ui::View area = content.frame({.maxHeight = rowsMaxHeight})
-                        .fixedSize(false, true)
-                        .onSizeChange([rowsHeight, recording](QSizeF size) {
-                            if (!recording && *rowsHeight != size.height()) rowsHeight.set(size.height());
-                        });
-    if (recording && *card.rowsHeight) {
-        area = area.frame({.height = **card.rowsHeight, .alignment = ui::Alignment::top});
-    }
-    return fades(std::move(area), recording);
-}
+struct RowsInput {
+    bool recording = false;
+    std::optional<double> rowsHeight;
+    bool operator==(const RowsInput&) const = default;
+};
 
-ui::View field(const CardState& card) {
-    Composer& composer = card.composer;
-    ui::Binding<QString> typing([&composer] { return QString::fromStdString(composer.typing()); },
-                                [&composer](QString text) { composer.setTyping(text.toStdString()); });
-    return ui::TextField(std::move(typing), {.placeholder = inputPlaceholder(card.options.tapKey),
-                                             .placeholderColor = ui::Color::white(1, 0.3),
-                                             .axis = ui::Axis::vertical,
-                                             .minLines = 1,
-                                             .maxLines = 6,
-                                             .focused = ui::focusBinding(card.focus, Field::input),
-                                             .onSubmit = {}});
-}
-
-ui::View sendButton(const CardState& card) {
-    Composer& composer = card.composer;
-    return ui::Button([&composer] { spawn([&composer]() -> QCoro::Task<> { co_await composer.send(); }); },
-                      ui::Image::systemName("arrow.up.circle.fill").font(ui::Font::title2()))
-        .disabled(!composer.canSend() || composer.sending())
-        .help(linuxKeySigns(u"Send (⏎)"));
-}
-
-MicButtonModel orbModel(const CardState& card, double size, bool lens) {
-    Composer& composer = card.composer;
-    return {.size = size,
-            .lens = lens,
-            .level = composer.level(),
-            .dictation = composer.dictation(),
-            .toggle = [&composer] { spawn([&composer] { return composer.toggleDictation(); }); }};
-}
-
-ui::View largeOrb(const CardState& card) {
-    const bool recording = card.recording();
-    const auto orbHovered = card.orbHovered;
-    const auto pillHovered = card.pillHovered;
-    const bool controls = recording && (card.composer.drawHint() || *orbHovered || *pillHovered);
-    ui::View pill = ui::If(controls, [&] {
-        ui::View tools = RecordingTools(card.composer.drawHint(), *orbHovered || *pillHovered, capture(card));
-        return ui::HStack({.spacing = 8},
-                          {RecordingPill(*orbHovered || *pillHovered, card.composer.recordingSince(), tools)})
-            .padding(ui::EdgeInsets{.top = 3, .leading = 8, .bottom = 3, .trailing = 8})
-            .background(ui::Capsule(ui::Corners::continuous).fill(ui::Color::black()))
-            .padding(ui::Edges::top, 8)
-            .contentShape(ui::Rectangle())
-            .onHover([pillHovered](bool inside) { pillHovered.set(inside); })
-            .fixedSize()
-            .offset(0, 62)
-            .transition(ui::Transition::offset(0, -28));
+// The rows, scrolling past 116 points. While dictating they keep the height they had, unseen.
+ui::View rowsArea(const CardState& card, RowsInput input) {
+    return ui::Component(input, [rowsHeight = card.rowsHeight](ui::Context& context, const RowsInput& in) {
+        DraftPart* draft = observed<Draft>(context);
+        ui::View fade =
+            ui::LinearGradient{.stops = {{ui::Color::black(), 0}, {ui::Color::black().opacity(0), 1}},
+                               .startPoint = ui::UnitPoint::top,
+                               .endPoint = ui::UnitPoint::bottom};
+        ui::View content = ui::ViewThatFits(
+            ui::Axis::vertical,
+            {rowList(draft),
+             ui::ScrollView({.horizontal = false,
+                             .vertical = true,
+                             .showsIndicators = false,
+                             .anchor = ui::ScrollAnchor::bottom},
+                            rowList(draft))
+                 .overlay(fade.frame({.height = 28}).allowsHitTesting(false), ui::Alignment::top)});
+        const bool recording = in.recording;
+        ui::View area = content.frame({.maxHeight = rowsMaxHeight})
+                            .fixedSize(false, true)
+                            .onSizeChange([rowsHeight, recording](QSizeF size) {
+                                if (!recording && *rowsHeight != size.height()) rowsHeight.set(size.height());
+                            });
+        if (recording && in.rowsHeight) {
+            area = area.frame({.height = *in.rowsHeight, .alignment = ui::Alignment::top});
+        }
+        return fades(std::move(area), recording);
     });
-    return MicButton(orbModel(card, 80, true))
-        .scaleEffect(recording ? 1 : 0.6)
-        .onHover([orbHovered](bool inside) { orbHovered.set(inside); })
-        .frame(48, 48)
-        .animation(ui::Animation::easeOut(0.15), recording)
-        .background(std::move(pill), ui::Alignment::top)
-        .animation(ui::Animation::spring(0.3, 0.8), *orbHovered || *pillHovered)
-        .frame({.maxWidth = ui::infinity});
+}
+
+// The message field: the one view that reads the typed text, besides the send button.
+ui::View field(const CardState& card, std::optional<Field> focus) {
+    return ui::Component(focus, [card](ui::Context& context, const std::optional<Field>&) {
+        TypingPart* typing = observed<Typing>(context);
+        TargetsPart* targets = context.environment<Targets>();
+        ui::Binding<QString> text([typing] { return QString::fromStdString(typing->typing()); },
+                                  [typing](QString next) { typing->setTyping(next.toStdString()); });
+        return ui::TextField(std::move(text), {.placeholder = inputPlaceholder(card.options.tapKey),
+                                               .placeholderColor = ui::Color::white(1, 0.3),
+                                               .axis = ui::Axis::vertical,
+                                               .minLines = 1,
+                                               .maxLines = 6,
+                                               .focused = ui::focusBinding(card.focus, Field::input),
+                                               .onSubmit = {}})
+            // Typing closes the task list.
+            .onChange<bool>(typing->typing().empty(), [targets](const bool&, const bool& empty) {
+                if (!empty) targets->setListShown(false);
+            });
+    });
+}
+
+ui::View sendButton() {
+    return ui::Component(std::monostate(), [](ui::Context& context, const std::monostate&) {
+        observed<Typing>(context);
+        observed<Voice>(context);
+        DraftPart* draft = observed<Draft>(context);
+        return ui::Button([draft] { spawn([draft]() -> QCoro::Task<> { co_await draft->send(); }); },
+                          ui::Image::systemName("arrow.up.circle.fill").font(ui::Font::title2()))
+            .disabled(!draft->canSend() || draft->sending())
+            .help(linuxKeySigns(u"Send (⏎)"));
+    });
+}
+
+// The orb of a size, reading the dictation and its level (20 polls a second run this view alone).
+ui::View orb(double size, bool lens) {
+    struct Input {
+        double size;
+        bool lens;
+        bool operator==(const Input&) const = default;
+    };
+    return ui::Component(Input{size, lens}, [](ui::Context& context, const Input& in) {
+        VoicePart* voice = observed<Voice>(context);
+        context.observe(voice, &VoicePart::levelChanged);
+        return MicButton({.size = in.size,
+                          .lens = in.lens,
+                          .level = voice->level(),
+                          .dictation = voice->dictation(),
+                          .toggle = [voice] { spawn([voice] { return voice->toggleDictation(); }); }});
+    });
+}
+
+struct LargeOrbInput {
+    bool recording = false;
+    bool orbHovered = false;
+    bool pillHovered = false;
+    bool captureHovered = false;
+    bool operator==(const LargeOrbInput&) const = default;
+};
+
+ui::View largeOrb(const CardState& card, LargeOrbInput input) {
+    return ui::Component(input, [card](ui::Context& context, const LargeOrbInput& in) {
+        VoicePart* voice = observed<Voice>(context);
+        const bool hovered = in.orbHovered || in.pillHovered;
+        const bool controls = in.recording && (voice->drawHint() || hovered);
+        const auto pillHovered = card.pillHovered;
+        const auto orbHovered = card.orbHovered;
+        ui::View pill = ui::If(controls, [&] {
+            return ui::HStack({.spacing = 8}, {RecordingPill(hovered, voice->recordingSince(),
+                                                             tools(card, hovered, in.captureHovered))})
+                .padding(ui::EdgeInsets{.top = 3, .leading = 8, .bottom = 3, .trailing = 8})
+                .background(ui::Capsule(ui::Corners::continuous).fill(ui::Color::black()))
+                .padding(ui::Edges::top, 8)
+                .contentShape(ui::Rectangle())
+                .onHover([pillHovered](bool inside) { pillHovered.set(inside); })
+                .fixedSize()
+                .offset(0, 62)
+                .transition(ui::Transition::offset(0, -28));
+        });
+        return orb(80, true)
+            .scaleEffect(in.recording ? 1 : 0.6)
+            .onHover([orbHovered](bool inside) { orbHovered.set(inside); })
+            .frame(48, 48)
+            .animation(ui::Animation::easeOut(0.15), in.recording)
+            .background(std::move(pill), ui::Alignment::top)
+            .animation(ui::Animation::spring(0.3, 0.8), hovered)
+            .frame({.maxWidth = ui::infinity});
+    });
 }
 
 // The large orb (in the expanded mode) and the input row, one above the other in the draft's stack.
-void addInput(const CardState& card, std::vector<ui::View>& items) {
-    const bool recording = card.recording();
+void addInput(const CardState& card, const DraftLayout& layout, std::vector<ui::View>& items) {
     std::vector<ui::View> row;
-    if (!card.expanded()) row.push_back(smallOrb(card));
-    row.push_back(field(card));
-    row.push_back(capture(card));
-    row.push_back(sendButton(card));
+    if (!layout.expanded) row.push_back(smallOrb(card));
+    row.push_back(field(card, layout.focus));
+    row.push_back(capture(card, layout.captureHovered, layout.recording));
+    row.push_back(sendButton());
     // Named, so the field stays the same element (and keeps the keys) when rows appear above it.
-    if (card.expanded()) items.push_back(largeOrb(card).id("large-orb"));
-    items.push_back(fades(ui::HStack({.spacing = 8}, std::move(row)), recording).id("input"));
+    if (layout.expanded) {
+        items.push_back(largeOrb(card, {.recording = layout.recording,
+                                        .orbHovered = layout.orbHovered,
+                                        .pillHovered = layout.pillHovered,
+                                        .captureHovered = layout.captureHovered})
+                            .id("large-orb"));
+    }
+    items.push_back(fades(ui::HStack({.spacing = 8}, std::move(row)), layout.recording).id("input"));
+}
+
+// The targeted task's header row.
+ui::View header(const CardState& card, bool recording) {
+    return ui::Component(recording, [card](ui::Context& context, const bool& recording) {
+        TargetsPart* targets = observed<Targets>(context);
+        IslandPart* island = observed<IslandState>(context);
+        LinksPart* links = context.environment<AppLinks>();
+        const Store& store = *card.store;
+        context.observe(&store, &Store::changed);
+        // The root shows the header only for a session.
+        const SessionKey key = *targets->target()->session;
+        std::optional<QString> machine;
+        if (auto name = store.machine(key.server)) machine = QString::fromStdString(*name);
+        std::optional<QString> hint;
+        if (island->pinchHint() && card.options.pinches) {
+            hint = island->transcript() ? QStringLiteral("Pinch to hide messages")
+                                        : QStringLiteral("Spread fingers to see messages");
+        }
+        QString title = QStringLiteral("Task");
+        if (const auto found = store.items().find(key); found != store.items().end())
+            title = QString::fromStdString(found->second.title);
+        return fades(
+            TitleRow({.title = std::move(title),
+                      .machine = std::move(machine),
+                      .marks = store.marks(key),
+                      .bot = store.bot(key),
+                      .close = island->keyed() ? QStringLiteral("Esc") : QStringLiteral("⌘Esc"),
+                      .list = [targets] { targets->openSearch(); },
+                      .openInApp = [links, key] { spawn([links, key] { return links->showInApp(key); }); },
+                      .hint = std::move(hint)}),
+            recording);
+    });
+}
+
+// The targeted session's transcript; its open-in-app line shows the session in the desktop app.
+ui::View transcriptOf(const SessionKey& key) {
+    return ui::Component(key, [](ui::Context& context, const SessionKey& key) {
+        LinksPart* links = context.environment<AppLinks>();
+        return transcript::CardTranscript(
+            key, [links, key] { spawn([links, key] { return links->showInApp(key); }); });
+    });
+}
+
+// The new task's bar: its picks, and the store's servers and projects they are made from.
+ui::View newTaskBar(const CardState& card) {
+    return ui::Component(std::monostate(), [card](ui::Context& context, const std::monostate&) {
+        observed<Picks>(context);
+        observed<Targets>(context);
+        observed<IslandState>(context);
+        context.observe(card.store, &Store::changed);
+        return NewSessionBar(*card.composer);
+    });
 }
 
 ui::View retryButton(std::function<void()> action, bool disabled = false) {
@@ -217,96 +314,86 @@ ui::View caption(const QString& text) {
 }  // namespace
 
 ui::View smallOrb(const CardState& card) {
-    return MicButton(orbModel(card, 24, false)).matchedGeometryEffect("orb", card.orbSpace);
+    return orb(24, false).matchedGeometryEffect("orb", card.orbSpace);
 }
 
-ui::View capture(const CardState& card) {
-    Composer& composer = card.composer;
-    const auto cardHovered = card.cardHovered;
-    const auto captureHovered = card.captureHovered;
-    const auto orbHovered = card.orbHovered;
-    const auto pillHovered = card.pillHovered;
-    const bool hinted = *captureHovered && !card.recording() && card.options.captureHint;
-    return ui::HStack({.spacing = 6},
-                      {
-                          ui::If(hinted,
-                                 [&] {
-                                     return ui::Text(*card.options.captureHint)
-                                         .font(ui::Font::system(12))
-                                         .foregroundStyle(ui::Color::white(1, 0.5))
-                                         .fixedSize()
-                                         .transition(ui::Transition::opacity());
-                                 }),
-                          ui::Button(
-                              [&composer, cardHovered, captureHovered, orbHovered, pillHovered] {
-                                  cardHovered.set(false);
-                                  captureHovered.set(false);
-                                  orbHovered.set(false);
-                                  pillHovered.set(false);
-                                  if (composer.capture) composer.capture();
-                              },
-                              ui::Image::systemName("camera.viewfinder")
-                                  .font(ui::Font::title3())
-                                  .foregroundStyle(ui::Color::white(1, *captureHovered ? 0.8 : 0.6)))
-                              .onHover([captureHovered](bool inside) {
-                                  ui::withAnimation(ui::Animation::easeOut(0.15),
-                                                    [&] { captureHovered.set(inside); });
-                              }),
-                      });
+ui::View capture(const CardState& card, bool hovered, bool recording) {
+    struct Input {
+        bool hovered;
+        bool recording;
+        bool operator==(const Input&) const = default;
+    };
+    return ui::Component(Input{hovered, recording}, [card](ui::Context& context, const Input& in) {
+        IslandPart* island = context.environment<IslandState>();
+        const auto cardHovered = card.cardHovered;
+        const auto captureHovered = card.captureHovered;
+        const auto orbHovered = card.orbHovered;
+        const auto pillHovered = card.pillHovered;
+        const bool hinted = in.hovered && !in.recording && card.options.captureHint;
+        return ui::HStack({.spacing = 6},
+                          {
+                              ui::If(hinted,
+                                     [&] {
+                                         return ui::Text(*card.options.captureHint)
+                                             .font(ui::Font::system(12))
+                                             .foregroundStyle(ui::Color::white(1, 0.5))
+                                             .fixedSize()
+                                             .transition(ui::Transition::opacity());
+                                     }),
+                              ui::Button(
+                                  [island, cardHovered, captureHovered, orbHovered, pillHovered] {
+                                      cardHovered.set(false);
+                                      captureHovered.set(false);
+                                      orbHovered.set(false);
+                                      pillHovered.set(false);
+                                      island->capture();
+                                  },
+                                  ui::Image::systemName("camera.viewfinder")
+                                      .font(ui::Font::title3())
+                                      .foregroundStyle(ui::Color::white(1, in.hovered ? 0.8 : 0.6)))
+                                  .onHover([captureHovered](bool inside) {
+                                      ui::withAnimation(ui::Animation::easeOut(0.15),
+                                                        [&] { captureHovered.set(inside); });
+                                  }),
+                          });
+    });
 }
 
-ui::View draft(const CardState& card) {
-    Composer& composer = card.composer;
-    const Store& store = card.store;
-    const bool recording = card.recording();
+ui::View tools(const CardState& card, bool showCapture, bool captureHovered) {
+    struct Input {
+        bool showCapture;
+        bool captureHovered;
+        bool operator==(const Input&) const = default;
+    };
+    return ui::Component(Input{showCapture, captureHovered}, [card](ui::Context& context, const Input& in) {
+        VoicePart* voice = observed<Voice>(context);
+        return RecordingTools(voice->drawHint(), in.showCapture, capture(card, in.captureHovered, true));
+    });
+}
+
+ui::View draft(const CardState& card, const DraftLayout& layout, const DraftParts& parts) {
     std::vector<ui::View> items;
+    if (layout.header) items.push_back(header(card, layout.recording));
+    if (layout.transcript) items.push_back(fades(transcriptOf(*layout.transcript), layout.recording));
+    if (layout.newTask) items.push_back(fades(newTaskBar(card), layout.recording));
+    if (layout.rowsShown) items.push_back(rowsArea(card, {layout.recording, layout.rowsHeight}).id("rows"));
+    addInput(card, layout, items);
 
-    const std::optional<Target>& target = composer.target();
-    if (!composer.listShown() && target && target->session) {
-        const SessionKey key = *target->session;
-        std::optional<QString> machine;
-        if (auto name = store.machine(key.server)) machine = QString::fromStdString(*name);
-        std::optional<QString> hint;
-        if (composer.pinchHint()) {
-            hint = composer.transcript() ? QStringLiteral("Pinch to hide messages")
-                                         : QStringLiteral("Spread fingers to see messages");
-        }
-        Composer* c = &composer;
-        items.push_back(
-            fades(TitleRow({.title = card.title(),
-                            .machine = std::move(machine),
-                            .marks = store.marks(key),
-                            .bot = store.bot(key),
-                            .close = composer.keyed() ? QStringLiteral("Esc") : QStringLiteral("⌘Esc"),
-                            .list = [c] { c->openSearch(); },
-                            .openInApp = [c, key] { spawn([c, key] { return c->showInApp(key); }); },
-                            .hint = std::move(hint)}),
-                  recording));
-        if (composer.transcript()) {
-            items.push_back(fades(
-                transcript::CardTranscript(key, [c, key] { spawn([c, key] { return c->showInApp(key); }); }),
-                recording));
-        }
-    }
-    if (target && target->isNew()) items.push_back(fades(NewSessionBar(composer), recording));
-
-    const bool rowsShown = recording ? card.rowsHeight->has_value() : !composer.rows().empty();
-    if (rowsShown) items.push_back(rowsArea(card).id("rows"));
-    addInput(card, items);
-
-    if (const auto& notice = composer.notice()) {
+    if (const auto& notice = parts.island->notice()) {
         std::vector<ui::View> line{caption(QString::fromStdString(*notice))};
-        if (composer.retryPath()) {
-            line.push_back(retryButton([c = &composer] { spawn([c] { return c->retryDictation(); }); }));
+        if (parts.voice->retryPath()) {
+            line.push_back(
+                retryButton([voice = parts.voice] { spawn([voice] { return voice->retryDictation(); }); }));
         }
-        items.push_back(fades(ui::HStack({.spacing = 8}, std::move(line)), recording));
+        items.push_back(fades(ui::HStack({.spacing = 8}, std::move(line)), layout.recording));
     }
-    if (composer.lostCut()) {
+    if (parts.voice->lostCut()) {
         items.push_back(fades(
-            ui::HStack({.spacing = 8}, {caption("Speech before a screenshot didn't transcribe."),
-                                        retryButton([c = &composer] { spawn([c] { return c->retryCut(); }); },
-                                                    composer.retryingCut())}),
-            recording));
+            ui::HStack({.spacing = 8},
+                       {caption("Speech before a screenshot didn't transcribe."),
+                        retryButton([voice = parts.voice] { spawn([voice] { return voice->retryCut(); }); },
+                                    parts.voice->retryingCut())}),
+            layout.recording));
     }
     return ui::Group(std::move(items));
 }

@@ -7,7 +7,6 @@
 #include "island/views/card/card_state.h"
 #include "island/views/card/notch_shape.h"
 #include "island/views/card/recording_bar.h"
-#include "island/views/composer_environment.h"
 #include "island/views/list/session_list.h"
 #include "island/views/menus/card_menu.h"
 #include "island/views/menus/new_session_bar.h"
@@ -16,52 +15,27 @@
 
 namespace island::views {
 namespace card {
-
-QString CardState::title() const {
-    const std::optional<Target>& target = composer.target();
-    if (!target || !target->session) return QStringLiteral("New task");
-    const auto found = store.items().find(*target->session);
-    if (found == store.items().end()) return QStringLiteral("Task");
-    return QString::fromStdString(found->second.title);
-}
-
 namespace {
 
-ui::View cardContent(const CardState& card) {
-    const Composer& composer = card.composer;
-    if (card.recording() && !card.expanded()) {
-        ui::View tools = RecordingTools(composer.drawHint(), *card.cardHovered, capture(card));
-        return ui::HStack({.spacing = 8}, {RecordingBar(smallOrb(card), composer.recordingSince(), tools)})
+// The compact card while dictating: the recording bar, whose orb flies from the input row.
+ui::View recordingBar(const CardState& card, bool cardHovered) {
+    return ui::Component(cardHovered, [card](ui::Context& context, const bool& hovered) {
+        VoicePart* voice = observed<Voice>(context);
+        return ui::HStack({.spacing = 8}, {RecordingBar(smallOrb(card), voice->recordingSince(),
+                                                        tools(card, hovered, false))})
             .padding(ui::Edges::horizontal, 4);
-    }
-    if (composer.sent()) {
-        return SentLabel(QString::fromStdString(composer.sentLabel()), composer.sentLabel() == "Denied");
-    }
-    if (const auto ask = composer.ask(); ask && !card.recording()) return AskCard(*ask, card.store);
-    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, {draft(card)});
+    });
 }
 
-ui::View cardFace(const CardState& card) {
-    const Composer& composer = card.composer;
-    const bool atNotch = composer.placement() == Placement::notch;
-    const bool spill = card.recording() && card.expanded();
-    const auto hovered = card.cardHovered;
-    ui::View face =
-        CardFace({.content = cardContent(card),
-                  .atNotch = atNotch,
-                  .notchHeight = atNotch ? composer.notchHeight() : 0,
-                  .recordingExpanded = spill,
-                  .denied = composer.sent() && composer.sentLabel() == "Denied",
-                  .dropping = *card.dropping,
-                  .viewer = composer.viewing() ? std::optional<ui::View>(ImageViewer()) : std::nullopt,
-                  .hovered = [hovered](bool inside) { hovered.set(inside); }})
-            .anchorPreference<CardArea>(
-                [atNotch](const ui::Anchor& anchor) { return cardArea(anchor.rootFrame, atNotch); });
-    return composerCard(face, {.composer = card.composer,
-                               .store = card.store,
-                               .dropping = card.dropping,
-                               .pulse = {.grows = card.grows, .pulses = card.pulses},
-                               .quit = card.options.quit});
+ui::View cardContent(const CardState& card, const DraftLayout& layout, const DraftParts& parts,
+                     DraftPart* draftPart, AsksPart* asks) {
+    if (layout.recording && !layout.expanded) return recordingBar(card, layout.cardHovered);
+    if (draftPart->sent()) {
+        return SentLabel(QString::fromStdString(draftPart->sentLabel()), draftPart->sentLabel() == "Denied");
+    }
+    if (const auto ask = asks->ask(); ask && !layout.recording) return AskCard(*ask, *card.store);
+    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8},
+                      {draft(card, layout, parts)});
 }
 
 }  // namespace
@@ -86,12 +60,19 @@ CardArea::Value cardArea(const QRectF& card, bool atNotch) {
 }
 
 ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions options) {
-    return ui::Component([&composer, &store, options = std::move(options)](ui::Context& context) {
-        context.observe(&composer, &Composer::changed);
+    ui::View card = ui::Component([&composer, &store, options = std::move(options)](ui::Context& context) {
+        IslandPart* island = card::observed<IslandState>(context);
+        VoicePart* voice = card::observed<Voice>(context);
+        DraftPart* draftPart = card::observed<Draft>(context);
+        TargetsPart* targets = card::observed<Targets>(context);
+        AsksPart* asks = card::observed<Asks>(context);
+        // The drop menus over the card, and the card's drops and picks loading, read the picks and the
+        // servers' states.
+        card::observed<Picks>(context);
         context.observe(&store, &Store::changed);
-        card::CardState card{
-            .composer = composer,
-            .store = store,
+        const card::CardState card{
+            .composer = &composer,
+            .store = &store,
             .options = options,
             .focus = context.state(std::optional<Field>()),
             .cardHovered = context.state(false),
@@ -104,17 +85,54 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
             .grows = context.state(true),
             .orbSpace = *context.state(ui::Namespace::make()),
         };
-        const bool atNotch = composer.placement() == Placement::notch;
-        const bool recording = card.recording();
-        const bool fits = (recording && !card.expanded()) || composer.sent();
-        const bool shown = composer.shown();
+        const bool atNotch = island->placement() == Placement::notch;
+        const bool recording = card::recording(voice->dictation());
+        const bool expanded = island->mode() == InputMode::expanded;
+        const bool sent = draftPart->sent();
+        const bool fits = (recording && !expanded) || sent;
+        const bool shown = island->shown();
+        const bool denied = sent && draftPart->sentLabel() == "Denied";
+        const std::optional<Target>& target = targets->target();
+        const card::DraftLayout layout{
+            .header = !targets->listShown() && target && target->session,
+            .transcript = !targets->listShown() && target && target->session && island->transcript()
+                              ? target->session
+                              : std::nullopt,
+            .newTask = target && target->isNew(),
+            .recording = recording,
+            .expanded = expanded,
+            .rowsShown = recording ? card.rowsHeight->has_value() : !draftPart->rows().empty(),
+            .rowsHeight = *card.rowsHeight,
+            .focus = *card.focus,
+            .captureHovered = *card.captureHovered,
+            .orbHovered = *card.orbHovered,
+            .pillHovered = *card.pillHovered,
+            .cardHovered = *card.cardHovered,
+        };
         const ui::Animation change = ui::Animation::spring(0.25, 0.85);
+        const auto hovered = card.cardHovered;
+        ui::View face =
+            CardFace({.content = card::cardContent(card, layout, {island, voice}, draftPart, asks),
+                      .atNotch = atNotch,
+                      .notchHeight = atNotch ? island->notchHeight() : 0,
+                      .recordingExpanded = recording && expanded,
+                      .denied = denied,
+                      .dropping = *card.dropping,
+                      .viewer = island->viewing() ? std::optional<ui::View>(ImageViewer()) : std::nullopt,
+                      .hovered = [hovered](bool inside) { hovered.set(inside); }})
+                .anchorPreference<CardArea>(
+                    [atNotch](const ui::Anchor& anchor) { return cardArea(anchor.rootFrame, atNotch); });
+        face = composerCard(face, {.composer = composer,
+                                   .store = store,
+                                   .dropping = card.dropping,
+                                   .pulse = {.grows = card.grows, .pulses = card.pulses},
+                                   .quit = card.options.quit});
 
         ui::View farSide;
-        if (composer.listShown() && !composer.ask()) farSide = SessionList(composer, store, card.focus);
-        ui::View stacked = ui::VStack({.spacing = 0}, {card::cardFace(card), CardPeeks()});
-        ui::View root = atNotch ? ui::VStack({.spacing = 8}, {stacked, farSide})
-                                : ui::VStack({.spacing = 8}, {farSide, stacked});
+        if (targets->listShown() && !asks->ask()) farSide = SessionList(composer, store, card.focus);
+        ui::View stacked = ui::VStack({.spacing = 0}, {std::move(face), CardPeeks()});
+        ui::View root = atNotch ? ui::VStack({.spacing = 8}, {std::move(stacked), farSide})
+                                : ui::VStack({.spacing = 8}, {farSide, std::move(stacked)});
         if (!fits) root = root.frame({.width = cardWidth});
         root = root.fixedSize(fits, true)
                    .scaleEffect(shown ? 1 : 0.5, atNotch ? ui::UnitPoint::top : ui::UnitPoint::bottom)
@@ -126,14 +144,12 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
                            .alignment = atNotch ? ui::Alignment::top : ui::Alignment::bottom})
                    .padding(ui::Edges::bottom, atNotch ? 0 : 24)
                    .animation(change, fits)
-                   .animation(change, composer.transcript())
-                   .animation(change, composer.drawHint())
+                   .animation(change, island->transcript())
+                   .animation(change, voice->drawHint())
                    .animation(ui::Animation::spring(0.3, 0.8), *card.cardHovered);
         root = withDropMenus(root, composer, !atNotch)
-                   .transformEnvironment(
-                       [c = &composer](ui::Environment& environment) { putComposer(environment, *c); })
                    .colorScheme(ui::ColorScheme::dark)
-                   .environment<ui::MotionPaused>(!composer.onScreen());
+                   .environment<ui::MotionPaused>(!island->onScreen());
 
         // Keep keyboard focus and the Composer's state in step; none of these runs for the first value.
         const auto focus = card.focus;
@@ -141,51 +157,45 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
         const auto orbHovered = card.orbHovered;
         const auto pillHovered = card.pillHovered;
         const auto rowsHeight = card.rowsHeight;
-        Composer* c = &composer;
         return root
             // The panel makes its view as it first shows, after that opening was counted (and before the
             // Composer hears it is shown): the opening's focus is taken here.
-            .onAppear([c, focus] {
-                if (c->opens() > 0 && !c->listShown()) focus.set(Field::input);
+            .onAppear([island, targets, focus] {
+                if (island->opens() > 0 && !targets->listShown()) focus.set(Field::input);
             })
-            .onChange<Placement>(composer.placement(),
-                                 [c](const Placement&, const Placement&) {
-                                     if (c->reposition) c->reposition();
-                                 })
-            .onChange<int>(composer.opens(), [focus](const int&, const int&) { focus.set(Field::input); })
+            .onChange<Placement>(island->placement(),
+                                 [island](const Placement&, const Placement&) { island->reposition(); })
+            .onChange<int>(island->opens(), [focus](const int&, const int&) { focus.set(Field::input); })
             .onChange<std::optional<Field>>(
-                *focus,
-                [c](const std::optional<Field>&, const std::optional<Field>& now) { c->setField(now); })
+                *focus, [island](const std::optional<Field>&,
+                                 const std::optional<Field>& now) { island->setField(now); })
             .onChange<bool>(recording,
                             [focus, orbHovered, pillHovered](const bool&, const bool& now) {
                                 focus.set(now ? std::nullopt : std::optional<Field>(Field::input));
                                 orbHovered.set(false);
                                 pillHovered.set(false);
                             })
-            .onChange<bool>(composer.rows().empty(),
-                            [c, rowsHeight](const bool&, const bool& empty) {
-                                const Dictation d = c->dictation();
-                                if (empty && d != Dictation::starting && d != Dictation::recording) {
+            .onChange<bool>(draftPart->rows().empty(),
+                            [voice, rowsHeight](const bool&, const bool& empty) {
+                                if (empty && !card::recording(voice->dictation()))
                                     rowsHeight.set(std::nullopt);
-                                }
                             })
             .onChange<bool>(shown,
                             [cardHovered](const bool&, const bool& now) {
                                 if (!now) cardHovered.set(false);
                             })
-            .onChange<int>(composer.searches(),
-                           [c, focus](const int&, const int&) {
-                               c->setListShown(true);
+            .onChange<int>(targets->searches(),
+                           [targets, focus](const int&, const int&) {
+                               targets->setListShown(true);
                                focus.set(Field::search);
                            })
-            .onChange<bool>(composer.listShown(),
-                            [focus](const bool&, const bool& now) {
-                                if (!now) focus.set(Field::input);
-                            })
-            .onChange<bool>(composer.typing().empty(), [c](const bool&, const bool& empty) {
-                if (!empty) c->setListShown(false);
+            .onChange<bool>(targets->listShown(), [focus](const bool&, const bool& now) {
+                if (!now) focus.set(Field::input);
             });
     });
+    // The Composer's parts for every view of the card (and for the card itself).
+    return card.transformEnvironment(
+        [c = &composer](ui::Environment& environment) { putComposer(environment, *c); });
 }
 
 }  // namespace island::views

@@ -16,14 +16,19 @@ struct IslandViewOptions {
     QString tapKey;
     // The capture key as the user presses it ("Ctrl+Shift+2"); none while capturing has no key.
     std::optional<QString> captureHint;
+    // The desktop turns a pinch on the touchpad into the island's gesture: only then does the header hint at
+    // it.
+    bool pinches = false;
     // Quits the island through the shell, which cancels a running dictation first.
     std::function<void()> quit = [] {};
 };
 
 // The root view of the island panel: the card that hangs from the top of the screen (or sits above its
 // bottom), grown out of the notch while the Composer says the island is shown. Everything it shows comes
-// from the Composer and the Store; everything the user does goes to the Composer. It reports the card's
-// outline, its shadow left out, as the area that takes clicks (`CardArea`).
+// from the Composer's parts in the environment (`putComposer`, `withComposer`) and the Store; everything the
+// user does goes to those parts. The pieces that take the Composer whole (the new-task bar, the card's menu
+// and drops, the task list) are given `composer`. It reports the card's outline, its shadow left out, as the
+// area that takes clicks (`CardArea`).
 ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions options);
 
 // The outline the card draws, in the panel's coordinates, as rounded rectangles: the card's body and, at the

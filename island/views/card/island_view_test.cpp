@@ -226,6 +226,31 @@ TEST_F(IslandViewTest, AnAskTakesTheCardsSlotWithPeeksForTheOtherWaitingTasks) {
     EXPECT_TRUE(peekWidths().empty());
 }
 
+// A keystroke notifies the typing part alone: the card's header, rows and orb keep their bodies and only the
+// field and the send button (which reads whether there is anything to send) run again.
+TEST_F(IslandViewTest, AKeystrokeRunsOnlyTheFieldAndTheSendButton) {
+    start({session("s1", std::chrono::minutes(1))});
+    composer->pick(Target::of({homeId, "s1"}));
+    composer->opened();
+    show();
+    Row file = Row::typed("");
+    file.file = "/nonexistent/one.txt";
+    composer->setRows({Row::typed("first words"), file});
+    settleView();
+    ASSERT_TRUE(inspect().findText("Ctrl+N New"));
+    const long atStart = tree.bodyRuns();
+    ASSERT_GT(atStart, 20) << "the card's bodies";
+
+    for (auto [key, text] : {std::pair{Qt::Key_H, "h"}, std::pair{Qt::Key_Backspace, ""}}) {
+        const long before = tree.bodyRuns();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        keyboard->keyPress(press);
+        settleView();
+        EXPECT_LE(tree.bodyRuns() - before, 3) << "the field's component, its text field and the send button";
+    }
+    EXPECT_EQ(composer->typing(), "");
+}
+
 TEST(CardArea, TheBodyAndAtTheNotchEarsThatNeverReachPastTheirCurve) {
     const QRectF card(24, 0, 520, 100);
     EXPECT_EQ(cardArea(card, false), (CardArea::Value{{card, 20}}));

@@ -1,0 +1,177 @@
+// The island card's costs on the main thread, at scale 2 into the panel's 568 × 680 image:
+// - a keystroke into the field (a letter, then a backspace) with the whole card shown: a task whose
+//   10,000-event transcript is loaded, its title row with a busy shimmer and running checks, three picture
+//   rows; beside the same keystroke into a card with nothing else (a new task, no rows);
+// - one frame of the show animation (the whole card with its shadow, scaled and faded in), beside the frame of
+//   the bare card.
+// Each keystroke or frame is the pass it starts and the drawing of what changed, as the host runs them.
+// Repetitions and interleaving come from the command line:
+//   island_views_card_benchmark --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include "island/composer/composer_fixture.h"
+#include "island/ui/keyboard.h"
+#include "island/ui/tree.h"
+#include "island/views/card/island_view.h"
+
+namespace island::views {
+namespace {
+
+constexpr QSizeF panelSize(568, 680);
+constexpr double scale = 2;
+constexpr int transcriptEvents = 10000;
+constexpr auto frame = std::chrono::milliseconds(16);
+
+// A Composer on a Store against a scripted server, on virtual time, with the card in a tree of its own.
+class Card : public ComposerTest {
+  public:
+    explicit Card(bool whole) {
+        SetUp();
+        if (whole) {
+            const QJsonObject item = testing_store::with(
+                testing_store::with(session("busy", std::chrono::minutes(1)), "status", "in_progress"),
+                "branch", "fix/login-loop");
+            server.on("pr_marks", Answer::ok(QJsonArray{QJsonObject{{"number", 42},
+                                                                    {"headRefName", "fix/login-loop"},
+                                                                    {"isDraft", false},
+                                                                    {"state", "OPEN"},
+                                                                    {"checksState", "RUNNING"}}}));
+            QJsonArray events;
+            for (int i = 0; i < transcriptEvents; ++i) {
+                events.append(testing_store::event(
+                    QString("e%1").arg(i), "busy",
+                    testing_store::said(QString("Step %1: read the handler, changed the redirect and ran the "
+                                                "tests again; they pass.")
+                                            .arg(i))));
+            }
+            start({item});
+            // A transcript is read with the turns it wants; a send reads the entry alone.
+            const QJsonObject page = testing_store::page(events);
+            server.on("get_session_by_id", [page, item](const ScriptedServer::Call& call) {
+                return call.args.contains("turns") ? Answer::ok(page) : Answer::ok(item);
+            });
+            spawn([this]() -> QCoro::Task<> { co_await store->load(key("busy")); });
+            composer->pick(Target::of(key("busy")));
+            std::vector<Row> rows;
+            for (int i = 0; i < 3; ++i) {
+                QImage picture(1600, 1000, QImage::Format_RGB32);
+                picture.fill(QColor::fromHsv(i * 100, 180, 200));
+                const QString path = pictures.filePath(QString("shot-%1.png").arg(i));
+                picture.save(path);
+                Row row = Row::typed("");
+                row.file = path.toStdString();
+                rows.push_back(row);
+            }
+            composer->setRows(std::move(rows));
+        } else {
+            start();
+            composer->pick(Target::newSession());
+        }
+        settle();
+        tree.setClock(clock);
+        tree.setOnStateChange([] {});
+        keyboard = std::make_unique<ui::Keyboard>(tree, clock);
+        composer->opened();
+        composer->setOnScreen(true);
+        composer->setShown(true);
+        tree.update(IslandView(*composer, *store, {.tapKey = "alt", .captureHint = "Ctrl+Shift+2"}),
+                    panelSize);
+        // The thumbnails are read on workers; the card waits for nothing, so it draws what came.
+        for (int i = 0; i < 20; ++i) {
+            settle();
+            clock.advance(frame);
+            tree.refresh();
+            tree.paintDamage(image, scale);
+        }
+        if (whole && (!store->transcripts().contains(key("busy")) ||
+                      store->transcripts().at(key("busy")).events.size() != transcriptEvents)) {
+            std::fprintf(stderr, "card benchmark: the transcript did not load\n");
+            std::abort();
+        }
+    }
+    ~Card() override { TearDown(); }
+    void TestBody() override {}
+    using ComposerTest::clock;
+    using ComposerTest::composer;
+
+    void press(Qt::Key key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        keyboard->keyPress(press);
+        // What the key posted, as the host's event loop runs it (settle() would also wait for the thread
+        // pool, whose threads Qt then lets go and starts again).
+        QCoreApplication::sendPostedEvents();
+        tree.refresh();
+        tree.paintDamage(image, scale);
+    }
+
+    QTemporaryDir pictures;
+    ui::Tree tree;
+    std::unique_ptr<ui::Keyboard> keyboard;
+    QImage image{QSize(int(panelSize.width() * scale), int(panelSize.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied};
+};
+
+void keystrokes(benchmark::State& state, bool whole) {
+    Card card(whole);
+    if (card.composer->field() != std::optional<Field>(Field::input)) {
+        state.SkipWithError("the field does not have the keys");
+        return;
+    }
+    for (auto _ : state) {
+        card.press(Qt::Key_A, "a");
+        card.press(Qt::Key_Backspace, "");
+    }
+    if (!card.composer->typing().empty()) state.SkipWithError("the keys did not reach the field");
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void BM_KeystrokeWholeCard(benchmark::State& state) {
+    keystrokes(state, true);
+}
+void BM_KeystrokeBareCard(benchmark::State& state) {
+    keystrokes(state, false);
+}
+
+// Each iteration hides the card (outside the timing) and plays the first 0.4 s of its show animation, 24
+// frames of 16 ms, in which the card grows and fades in; the counter is the CPU time of one frame.
+void showFrames(benchmark::State& state, bool whole) {
+    constexpr int frames = 24;
+    Card card(whole);
+    for (auto _ : state) {
+        state.PauseTiming();
+        card.composer->setShown(false);
+        for (int i = 0; i < 30; ++i) {
+            card.clock.advance(frame);
+            card.tree.refresh();
+            card.tree.paintDamage(card.image, scale);
+        }
+        card.composer->setShown(true);
+        state.ResumeTiming();
+        for (int i = 0; i < frames; ++i) {
+            card.clock.advance(frame);
+            card.tree.refresh();
+            benchmark::DoNotOptimize(card.tree.paintDamage(card.image, scale));
+        }
+    }
+    state.counters["per_frame"] = benchmark::Counter(
+        double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ShowFrameWholeCard(benchmark::State& state) {
+    showFrames(state, true);
+}
+void BM_ShowFrameBareCard(benchmark::State& state) {
+    showFrames(state, false);
+}
+
+BENCHMARK(BM_KeystrokeWholeCard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeBareCard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowFrameWholeCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowFrameBareCard)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace island::views
