@@ -1,5 +1,5 @@
 // The island card's costs on the main thread, at scale 2 into the panel's 568 × 680 image:
-// - a keystroke into the field (a letter, then a backspace) with the whole card shown: a task whose
+// - a keystroke into the field holding "hey" (a letter, then a backspace) with the whole card shown: a task whose
 //   10,000-event transcript is loaded, its title row with a busy shimmer and running checks, three picture
 //   rows; beside the same keystroke into a card with nothing else (a new task, no rows);
 // - one frame of the show animation (the whole card with its shadow, scaled and faded in), beside the frame of
@@ -121,11 +121,14 @@ void keystrokes(benchmark::State& state, bool whole) {
         state.SkipWithError("the field does not have the keys");
         return;
     }
+    // Typed into a field that holds text already, as most keys are: the first key of a message also runs the
+    // card again (whether anything is typed decides whether an ask may show).
+    for (const char* key : {"h", "e", "y"}) card.press(Qt::Key(QChar(key[0]).toUpper().unicode()), key);
     for (auto _ : state) {
         card.press(Qt::Key_A, "a");
         card.press(Qt::Key_Backspace, "");
     }
-    if (!card.composer->typing().empty()) state.SkipWithError("the keys did not reach the field");
+    if (card.composer->typing() != "hey") state.SkipWithError("the keys did not reach the field");
     state.SetItemsProcessed(state.iterations() * 2);
 }
 

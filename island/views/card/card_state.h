@@ -30,6 +30,9 @@ struct CardState {
     ui::State<int> pulses;
     ui::State<bool> grows;
     ui::Namespace orbSpace;
+    // Runs the card's root again: whether anything is typed decides whether an ask may show, so the field
+    // calls it when the text turns empty or stops being empty (and not on every key).
+    std::function<void()> typedChanged;
 };
 
 // The part of the Composer under `Key` in the environment, observed by the body reading it.

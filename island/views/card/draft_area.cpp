@@ -156,9 +156,11 @@ ui::View field(const CardState& card, std::optional<Field> focus) {
                                                .focused = ui::focusBinding(card.focus, Field::input),
                                                .onSubmit = {}})
             // Typing closes the task list.
-            .onChange<bool>(typing->typing().empty(), [targets](const bool&, const bool& empty) {
-                if (!empty) targets->setListShown(false);
-            });
+            .onChange<bool>(typing->typing().empty(),
+                            [targets, typed = card.typedChanged](const bool&, const bool& empty) {
+                                if (!empty) targets->setListShown(false);
+                                if (typed) typed();
+                            });
     });
 }
 

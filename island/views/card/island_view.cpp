@@ -84,7 +84,11 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
             .pulses = context.state(0),
             .grows = context.state(true),
             .orbSpace = *context.state(ui::Namespace::make()),
+            .typedChanged = context.invalidator(),
         };
+        // Read, not observed: whether an ask shows depends on whether anything is typed, and the field runs
+        // this body again when that turns (`typedChanged`).
+        [[maybe_unused]] const bool typed = !context.environment<Typing>()->typing().empty();
         const bool atNotch = island->placement() == Placement::notch;
         const bool recording = card::recording(voice->dictation());
         const bool expanded = island->mode() == InputMode::expanded;

@@ -241,14 +241,19 @@ TEST_F(IslandViewTest, AKeystrokeRunsOnlyTheFieldAndTheSendButton) {
     const long atStart = tree.bodyRuns();
     ASSERT_GT(atStart, 20) << "the card's bodies";
 
-    for (auto [key, text] : {std::pair{Qt::Key_H, "h"}, std::pair{Qt::Key_Backspace, ""}}) {
+    // The first key turns the field from empty to typed, which decides whether an ask may show: the card runs
+    // again then. The keys after it do not.
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
+    keyboard->keyPress(first);
+    settleView();
+    for (auto [key, text] : {std::pair{Qt::Key_I, "i"}, std::pair{Qt::Key_Backspace, ""}}) {
         const long before = tree.bodyRuns();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         keyboard->keyPress(press);
         settleView();
         EXPECT_LE(tree.bodyRuns() - before, 3) << "the field's component, its text field and the send button";
     }
-    EXPECT_EQ(composer->typing(), "");
+    EXPECT_EQ(composer->typing(), "h");
 }
 
 TEST(CardArea, TheBodyAndAtTheNotchEarsThatNeverReachPastTheirCurve) {
