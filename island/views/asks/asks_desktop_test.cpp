@@ -152,11 +152,20 @@ class AsksOnTheDesktop : public ::testing::Test {
         ASSERT_TRUE(QDBusConnection::sessionBus().send(
             QDBusMessage::createSignal("/com/tessik/vorn/island", "com.tessik.vorn.island", "show")));
         ASSERT_TRUE(polling([&] {
-            const QStringList shown =
-                run("xdotool", {"search", "--onlyvisible", "--classname", "vorn-island"})
-                    .split('\n', Qt::SkipEmptyParts);
-            return !shown.isEmpty() && shown.contains(run("xdotool", {"getwindowfocus", "-f"}).trimmed());
+            const QString focused = run("xdotool", {"getwindowfocus", "-f"}).trimmed();
+            if (!visibleIslandWindows().contains(focused)) return false;
+            islandWindow = focused;
+            return true;
         }));
+    }
+
+    // Waits until the island's panel is unmapped, which it is once it has hidden and settled.
+    bool hidden() {
+        return polling([&] { return !visibleIslandWindows().contains(islandWindow); });
+    }
+    static QStringList visibleIslandWindows() {
+        return run("xdotool", {"search", "--onlyvisible", "--classname", "vorn-island"})
+            .split('\n', Qt::SkipEmptyParts);
     }
 
     // Waits until the card shows `count` answer rows and stands still: the same rows on two screenshots.
@@ -195,9 +204,13 @@ class AsksOnTheDesktop : public ::testing::Test {
     QList<QJsonObject> calls;
     std::optional<StandIn> standIn;
     QProcess island;
+    // The island panel's window, as it took the keyboard when shown.
+    QString islandWindow;
 };
 
 // `2` twice and a click on option 2, all within a few milliseconds, while the answer is held: one answer.
+// Nothing is waited for by time: the island answers over one link in order, so a second answer to the first
+// card would be logged before the answer to the next card, which the test waits for.
 TEST_F(AsksOnTheDesktop, TwoKeysAndAClickOnOneCardAnswerItOnce) {
     serve(QJsonObject{{"hold", true}});
     launch();
@@ -209,20 +222,19 @@ TEST_F(AsksOnTheDesktop, TwoKeysAndAClickOnOneCardAnswerItOnce) {
     run("xdotool", {"key", "2", "key", "2", "mousemove", QString::number(cardLeft + 200),
                     QString::number(optionTwo), "click", "1"});
     ASSERT_TRUE(pumpUntil([&] { return !logged("respond_permission").isEmpty(); }, std::chrono::seconds(10)));
-    linger();
     const auto answered = logged("respond_permission");
-    ASSERT_EQ(answered.size(), 1);
     const QJsonObject args = answered.front().value("args").toObject();
     EXPECT_EQ(args.value("optionId").toString(), "opt-always");
     EXPECT_EQ(args.value("requestId").toString(), "req-1");
     EXPECT_EQ(args.value("sessionId").toString(), "s-fix-login");
 
-    // The server takes it: the card goes; nothing more is sent.
+    // The server takes it: the card goes and the island hides. A digit pressed meanwhile (on the card leaving,
+    // on the confirmation, or on the hiding panel that still has the keyboard) answers nothing and types
+    // nothing: a typed draft would hold the next ask back.
     ASSERT_EQ(standIn->control({{"reply", answered.front().value("n").toInt()}, {"ok", QJsonValue()}}),
               QString());
     run("xdotool", {"key", "2"});
-    linger();
-    EXPECT_EQ(logged("respond_permission").size(), 1);
+    ASSERT_TRUE(hidden()) << "the island hides after its last card";
 
     // A click alone answers the option under the pointer, on the next ask.
     push(askEvent("ev-2", threeOptions("req-2")));
@@ -232,9 +244,16 @@ TEST_F(AsksOnTheDesktop, TwoKeysAndAClickOnOneCardAnswerItOnce) {
     if (qEnvironmentVariableIsSet("VORN_ASKS_SHOT")) screen().save(qEnvironmentVariable("VORN_ASKS_SHOT"));
     run("xdotool", {"mousemove", QString::number(cardLeft + 200),
                     QString::number((next[2].first + next[2].second) / 2), "click", "1"});
-    ASSERT_TRUE(
-        pumpUntil([&] { return logged("respond_permission").size() == 2; }, std::chrono::seconds(10)));
-    const QJsonObject clicked = logged("respond_permission").back().value("args").toObject();
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            for (const auto& line : logged("respond_permission"))
+                if (line.value("args").toObject().value("requestId").toString() == "req-2") return true;
+            return false;
+        },
+        std::chrono::seconds(10)));
+    const auto all = logged("respond_permission");
+    ASSERT_EQ(all.size(), 2) << "one answer to each card";
+    const QJsonObject clicked = all.back().value("args").toObject();
     EXPECT_EQ(clicked.value("optionId").toString(), "opt-no");
     EXPECT_EQ(clicked.value("requestId").toString(), "req-2");
 }

@@ -184,9 +184,13 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
                                 if (empty && !card::recording(voice->dictation()))
                                     rowsHeight.set(std::nullopt);
                             })
+            // The panel keeps the keyboard a moment after the island hides; a key then must not type into
+            // the unseen field, where it would hold the next ask back. The next opening gives the keys back.
             .onChange<bool>(shown,
-                            [cardHovered](const bool&, const bool& now) {
-                                if (!now) cardHovered.set(false);
+                            [cardHovered, focus](const bool&, const bool& now) {
+                                if (now) return;
+                                cardHovered.set(false);
+                                focus.set(std::nullopt);
                             })
             .onChange<int>(targets->searches(),
                            [targets, focus](const int&, const int&) {

@@ -226,6 +226,45 @@ TEST_F(IslandViewTest, AnAskTakesTheCardsSlotWithPeeksForTheOtherWaitingTasks) {
     EXPECT_TRUE(peekWidths().empty());
 }
 
+// The panel keeps the keyboard a moment after the island hides. A key then reaches no field: typed into the
+// unseen card, it would hold the next ask back (a typed draft keeps asks out) without the user knowing.
+TEST_F(IslandViewTest, AKeyWhileTheIslandHidesTypesNothingAndTheNextAskShows) {
+    start({session("s1", std::chrono::minutes(1))});
+    composer->opened();
+    show();
+    ASSERT_EQ(composer->field(), std::optional<Field>(Field::input));
+
+    composer->setShown(false);
+    settleView();
+    EXPECT_EQ(composer->field(), std::nullopt);
+    QKeyEvent stray(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
+    keyboard->keyPress(stray);
+    settleView();
+    EXPECT_EQ(composer->typing(), "");
+
+    deliver("agent_event",
+            testing_store::event(
+                "e1", "s1",
+                {{"type", "permission_requested"},
+                 {"requestId", "r1"},
+                 {"toolName", "Bash"},
+                 {"options",
+                  QJsonArray{QJsonObject{{"id", "a"}, {"label", "Allow this"}, {"behavior", "once"}}}}}));
+    composer->setShown(true);
+    composer->opened();
+    settleView();
+    EXPECT_TRUE(inspect().findText("Allow this"));
+
+    // Shown again, the field has the keys back.
+    composer->dismissAsks(std::nullopt);
+    settleView();
+    ASSERT_EQ(composer->field(), std::optional<Field>(Field::input));
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
+    keyboard->keyPress(typed);
+    settleView();
+    EXPECT_EQ(composer->typing(), "h");
+}
+
 // A keystroke notifies the typing part alone: the card's header, rows and orb keep their bodies and only the
 // field and the send button (which reads whether there is anything to send) run again.
 TEST_F(IslandViewTest, AKeystrokeRunsOnlyTheFieldAndTheSendButton) {
