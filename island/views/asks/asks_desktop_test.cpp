@@ -4,34 +4,17 @@
 // the calls the stand-in logged and the screen's pixels.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <cstdio>
-#include <optional>
 
-#include "island/testing/pump.h"
-#include "island/testing/stand_in.h"
+#include "island/testing/desktop_island.h"
 
 namespace island {
 namespace {
-
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QImage screen() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
@@ -91,87 +74,41 @@ QJsonObject threeOptions(const QString& requestId) {
 class AsksOnTheDesktop : public ::testing::Test {
   protected:
     void TearDown() override {
-        if (island.state() != QProcess::NotRunning) {
-            island.terminate();
-            if (!island.waitForFinished(5000)) island.kill();
-            island.waitForFinished(5000);
-        }
-        if (HasFailure()) {
-            for (const QJsonObject& line : calls)
-                std::fprintf(stderr, "logged: %s\n",
-                             QJsonDocument(line).toJson(QJsonDocument::Compact).data());
-        }
+        if (HasFailure()) island.printCalls();
     }
 
     // Serves the sample scene, with these answers to the answering commands.
     void serve(const QJsonValue& respond, const QJsonValue& answer = QJsonObject{{"ok", QJsonValue()}}) {
-        QFile file(VORN_SAMPLE_SCENE);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << VORN_SAMPLE_SCENE;
-        QJsonObject scene = QJsonDocument::fromJson(file.readAll()).object();
-        ASSERT_FALSE(scene.isEmpty());
+        QJsonObject scene = readScene(VORN_SAMPLE_SCENE);
+        ASSERT_FALSE(scene.isEmpty()) << VORN_SAMPLE_SCENE;
         QJsonObject answers = scene.value("answers").toObject();
         answers.insert("respond_permission", respond);
         answers.insert("answer_questions", answer);
         scene.insert("answers", answers);
         // Other calls of a busy island (session pages, models) are answered with an error, as by default.
-        standIn.emplace(scene, QFileInfo(file).absoluteDir(), QDir(home.filePath("uploads")),
-                        [this](const QJsonObject& line) { calls.push_back(line); });
-        ASSERT_EQ(standIn->announce(QDir(home.path())), QString());
+        ASSERT_EQ(island.serve(scene, QFileInfo(VORN_SAMPLE_SCENE).absoluteDir()), "");
     }
 
-    void launch() {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VORN_HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", xdg.path() + "/config");
-        environment.insert("XDG_CACHE_HOME", xdg.path() + "/cache");
-        environment.remove("QT_QPA_PLATFORM");
-        island.setProcessEnvironment(environment);
-        island.setProcessChannelMode(QProcess::ForwardedChannels);
-        island.start(VORN_ISLAND_PROGRAM, {});
-        ASSERT_TRUE(island.waitForStarted());
-        ASSERT_TRUE(
-            pumpUntil([&] { return !standIn->server().handshakes().isEmpty(); }, std::chrono::seconds(10)));
-        ASSERT_TRUE(
-            pumpUntil([&] { return QFile::exists(xdg.path() + "/cache/com.tessik.vorn.island/events-pid"); },
-                      std::chrono::seconds(5)));
-        // The index is read once the marks are asked for with its sessions' folders.
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                for (const auto& line : logged("pr_marks"))
-                    if (line.value("args").toObject().contains("cwd")) return true;
-                return false;
-            },
-            std::chrono::seconds(10)));
-    }
+    void launch() { ASSERT_EQ(island.launch(), ""); }
 
     void push(const QJsonObject& event) {
-        ASSERT_EQ(standIn->control({{"push", "agent_event"}, {"payload", event}}), QString());
+        ASSERT_EQ(island.standIn().control({{"push", "agent_event"}, {"payload", event}}), QString());
     }
 
     void show() {
-        ASSERT_TRUE(QDBusConnection::sessionBus().send(
-            QDBusMessage::createSignal("/com/tessik/vorn/island", "com.tessik.vorn.island", "show")));
-        ASSERT_TRUE(polling([&] {
-            const QString focused = run("xdotool", {"getwindowfocus", "-f"}).trimmed();
-            if (!visibleIslandWindows().contains(focused)) return false;
-            islandWindow = focused;
-            return true;
-        }));
+        ASSERT_EQ(island.show(), "");
+        islandWindow = runTool("xdotool", {"getwindowfocus", "-f"}).trimmed();
     }
 
     // Waits until the island's panel is unmapped, which it is once it has hidden and settled.
     bool hidden() {
-        return polling([&] { return !visibleIslandWindows().contains(islandWindow); });
-    }
-    static QStringList visibleIslandWindows() {
-        return run("xdotool", {"search", "--onlyvisible", "--classname", "vorn-island"})
-            .split('\n', Qt::SkipEmptyParts);
+        return pollUntil([&] { return !visibleIslandWindows().contains(islandWindow); });
     }
 
     // Waits until the card shows `count` answer rows and stands still: the same rows on two screenshots.
     std::vector<std::pair<int, int>> settledRows(std::size_t count) {
         std::vector<std::pair<int, int>> last, now;
-        polling([&] {
+        pollUntil([&] {
             now = answerRows(screen());
             const bool still = now.size() == count && now == last;
             last = now;
@@ -180,30 +117,11 @@ class AsksOnTheDesktop : public ::testing::Test {
         return now;
     }
 
-    QList<QJsonObject> logged(const QString& cmd) const {
-        QList<QJsonObject> found;
-        for (const QJsonObject& line : calls)
-            if (line.value("cmd").toString() == cmd) found.push_back(line);
-        return found;
-    }
-
-    // Waits on what other clients see, which the event loop hears nothing of: it looks every 20 ms.
-    static bool polling(const std::function<bool()>& condition) {
-        QTimer tick;
-        tick.start(20);
-        return pumpUntil(condition, std::chrono::seconds(10));
-    }
+    QList<QJsonObject> logged(const QString& cmd) const { return island.logged(cmd); }
     // Lets whatever would follow arrive: the stand-in logs a call as it reads it.
-    void linger() {
-        QTimer tick;
-        tick.start(20);
-        pumpUntil([] { return false; }, std::chrono::milliseconds(800));
-    }
+    static void linger() { island::linger(std::chrono::milliseconds(800)); }
 
-    QTemporaryDir home, xdg;
-    QList<QJsonObject> calls;
-    std::optional<StandIn> standIn;
-    QProcess island;
+    DesktopIsland island;
     // The island panel's window, as it took the keyboard when shown.
     QString islandWindow;
 };
@@ -219,9 +137,9 @@ TEST_F(AsksOnTheDesktop, TwoKeysAndAClickOnOneCardAnswerItOnce) {
     const auto rows = settledRows(3);
     ASSERT_EQ(rows.size(), 3u) << "the card's three options";
     const int optionTwo = (rows[1].first + rows[1].second) / 2;
-    run("xdotool", {"key", "2", "key", "2", "mousemove", QString::number(cardLeft + 200),
-                    QString::number(optionTwo), "click", "1"});
-    ASSERT_TRUE(pumpUntil([&] { return !logged("respond_permission").isEmpty(); }, std::chrono::seconds(10)));
+    runTool("xdotool", {"key", "2", "key", "2", "mousemove", QString::number(cardLeft + 200),
+                        QString::number(optionTwo), "click", "1"});
+    ASSERT_TRUE(pollUntil([&] { return !logged("respond_permission").isEmpty(); }));
     const auto answered = logged("respond_permission");
     const QJsonObject args = answered.front().value("args").toObject();
     EXPECT_EQ(args.value("optionId").toString(), "opt-always");
@@ -231,9 +149,10 @@ TEST_F(AsksOnTheDesktop, TwoKeysAndAClickOnOneCardAnswerItOnce) {
     // The server takes it: the card goes and the island hides. A digit pressed meanwhile (on the card leaving,
     // on the confirmation, or on the hiding panel that still has the keyboard) answers nothing and types
     // nothing: a typed draft would hold the next ask back.
-    ASSERT_EQ(standIn->control({{"reply", answered.front().value("n").toInt()}, {"ok", QJsonValue()}}),
-              QString());
-    run("xdotool", {"key", "2"});
+    ASSERT_EQ(
+        island.standIn().control({{"reply", answered.front().value("n").toInt()}, {"ok", QJsonValue()}}),
+        QString());
+    runTool("xdotool", {"key", "2"});
     ASSERT_TRUE(hidden()) << "the island hides after its last card";
 
     // A click alone answers the option under the pointer, on the next ask.
@@ -242,15 +161,13 @@ TEST_F(AsksOnTheDesktop, TwoKeysAndAClickOnOneCardAnswerItOnce) {
     const auto next = settledRows(3);
     ASSERT_EQ(next.size(), 3u);
     if (qEnvironmentVariableIsSet("VORN_ASKS_SHOT")) screen().save(qEnvironmentVariable("VORN_ASKS_SHOT"));
-    run("xdotool", {"mousemove", QString::number(cardLeft + 200),
-                    QString::number((next[2].first + next[2].second) / 2), "click", "1"});
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            for (const auto& line : logged("respond_permission"))
-                if (line.value("args").toObject().value("requestId").toString() == "req-2") return true;
-            return false;
-        },
-        std::chrono::seconds(10)));
+    runTool("xdotool", {"mousemove", QString::number(cardLeft + 200),
+                        QString::number((next[2].first + next[2].second) / 2), "click", "1"});
+    ASSERT_TRUE(pollUntil([&] {
+        for (const auto& line : logged("respond_permission"))
+            if (line.value("args").toObject().value("requestId").toString() == "req-2") return true;
+        return false;
+    }));
     const auto all = logged("respond_permission");
     ASSERT_EQ(all.size(), 2) << "one answer to each card";
     const QJsonObject clicked = all.back().value("args").toObject();
@@ -267,16 +184,15 @@ TEST_F(AsksOnTheDesktop, ARefusedAnswerBringsTheCardBackWithItsReason) {
     ASSERT_EQ(rows.size(), 3u);
     const int belowOptions = rows.back().second + 1;
     EXPECT_FALSE(showsRedBelow(screen(), belowOptions));
-    run("xdotool", {"key", "1"});
-    ASSERT_TRUE(pumpUntil([&] { return !logged("respond_permission").isEmpty(); }, std::chrono::seconds(10)));
+    runTool("xdotool", {"key", "1"});
+    ASSERT_TRUE(pollUntil([&] { return !logged("respond_permission").isEmpty(); }));
     // Back, with the reason in red under its options, and answerable again.
-    ASSERT_TRUE(polling([&] {
+    ASSERT_TRUE(pollUntil([&] {
         const QImage shot = screen();
         return answerRows(shot).size() == 3 && showsRedBelow(shot, belowOptions);
     })) << "the card is back and says why";
-    run("xdotool", {"key", "1"});
-    ASSERT_TRUE(
-        pumpUntil([&] { return logged("respond_permission").size() == 2; }, std::chrono::seconds(10)));
+    runTool("xdotool", {"key", "1"});
+    ASSERT_TRUE(pollUntil([&] { return logged("respond_permission").size() == 2; }));
     EXPECT_EQ(logged("respond_permission").back().value("args").toObject().value("optionId").toString(),
               "opt-once");
 }
@@ -288,28 +204,18 @@ TEST_F(AsksOnTheDesktop, AnAskWithoutQuestionsKeepsTheIslandAliveAndReturnSendsA
         askEvent("ev-q", {{"type", "questions_asked"}, {"requestId", "req-q"}, {"questions", QJsonArray{}}}));
     show();
     linger();
-    ASSERT_EQ(island.state(), QProcess::Running);
-    run("xdotool", {"key", "Return"});
-    ASSERT_TRUE(pumpUntil([&] { return !logged("answer_questions").isEmpty(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(island.process().state(), QProcess::Running);
+    runTool("xdotool", {"key", "Return"});
+    ASSERT_TRUE(pollUntil([&] { return !logged("answer_questions").isEmpty(); }));
     const QJsonObject args = logged("answer_questions").front().value("args").toObject();
     EXPECT_EQ(args.value("requestId").toString(), "req-q");
     EXPECT_EQ(args.value("answers").toObject(), QJsonObject{});
-    EXPECT_EQ(island.state(), QProcess::Running);
+    EXPECT_EQ(island.process().state(), QProcess::Running);
 }
 
 }  // namespace
 }  // namespace island
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        // On CI a missing desktop is a broken test step, never a reason to skip.
-        const bool ci = qgetenv("CI") == "true";
-        std::fprintf(stderr, "ask card desktop tests: no DISPLAY (scripts/test starts a private desktop)%s\n",
-                     ci ? "" : "; skipped");
-        return ci ? 1 : 0;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return island::desktopTestMain(argc, argv, "ask card desktop tests");
 }
