@@ -374,6 +374,9 @@ void Animator::takeLeaving(std::unordered_map<uint64_t, std::unique_ptr<Element>
         // Take the subtree; children that are not among the removed elements are no longer there to draw.
         std::vector<Element*> stack{element.get()};
         leaving->root = element.get();
+        // Its parent may be among the removed elements, freed after this pass: from now on it is drawn under
+        // the anchor, and what walks up from it (a layer finding its place) goes through the anchor.
+        element->parent = anchorElement;
         while (!stack.empty()) {
             Element* e = stack.back();
             stack.pop_back();
@@ -416,6 +419,7 @@ bool Animator::endPass() {
         }
         if (std::find(anchor->leaving.begin(), anchor->leaving.end(), (*it)->root) == anchor->leaving.end())
             anchor->leaving.push_back((*it)->root);
+        (*it)->root->parent = anchor;
         ++it;
     }
     return followed;

@@ -218,6 +218,34 @@ TEST(Animator, InsertionFadesInAndARemovedViewKeepsDrawingUntilItsTransitionEnds
     EXPECT_EQ(f.tree.render(1).pixelColor(middle.toPoint()).alpha(), 0);
 }
 
+// A leaving view whose container goes with it at once (a row of a list that empties) is drawn under the
+// ancestor that stays; a layered view in it (a clip) finds its place through that ancestor, never through the
+// container that is gone.
+TEST(Animator, ALeavingViewWhoseContainerWentIsDrawnUnderTheAncestorThatStays) {
+    Fixture<bool> f(true, [](const bool& shown) {
+        return VStack({If(shown, VStack({View(Color::white())
+                                             .frame(40, 40)
+                                             .clipShape(RoundedRectangle(8))
+                                             .id("row")
+                                             .transition(Transition::opacity())})
+                                     .padding(4)),
+                       View(Color::clear()).frame(40, 40)})
+            .background(Color::black());
+    });
+    QImage shown = f.tree.render(2).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    withAnimation(Animation::linear(1), [&] { f.set(false); });
+    f.tree.refresh();
+    for (int step = 0; step < 3; ++step) {
+        f.frames(10);
+        ASSERT_TRUE(f.find("row")) << "still leaving";
+        f.tree.refresh();
+        f.tree.paintDamage(shown, 2);
+        EXPECT_EQ(shown, f.tree.render(2).convertToFormat(QImage::Format_ARGB32_Premultiplied)) << step;
+    }
+    f.frames(80);
+    EXPECT_FALSE(f.find("row"));
+}
+
 TEST(Animator, TransitionsPickTheirSideAndTheirOwnCurve) {
     struct Case {
         const char* name;
