@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "island/ui/animation_nodes.h"
 #include "island/ui/layer.h"
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
+#include "island/ui/shadow_cache.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -322,53 +322,6 @@ void ClipNode::draw(Element& self, Renderer& renderer) const {
         });
 }
 
-namespace {
-// The shadow as last drawn, kept by identity: a redraw of part of it whose content has the same alpha there
-// as before reuses the blurred shadow instead of blurring again. A redraw that blurs again writes back what
-// it drew exactly, so the shadow stays kept while the content's outline changes in place.
-struct ShadowCache {
-    QTransform transform;
-    QRect deviceRect;
-    QImage alpha;   // the content's alpha over deviceRect
-    QImage tinted;  // the blurred, tinted shadow over deviceRect, not yet shifted
-    QColor color;
-};
-
-// Whether the alpha of `layer` is the same as that of `cached` over `area` (where the layer lies in it).
-bool sameAlpha(const QImage& cached, const QRect& area, const QImage& layer) {
-    const int width = layer.width();
-    const int height = layer.height();
-    for (int y = 0; y < height; ++y) {
-        const uchar* was = cached.constScanLine(area.y() + y) + area.x();
-        const auto* now = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        // Differences are or-ed along the row rather than tested pixel by pixel, so the loop vectorizes.
-        uint differs = 0;
-        for (int x = 0; x < width; ++x) differs |= uint(was[x]) ^ (now[x] >> 24);
-        if (differs) return false;
-    }
-    return true;
-}
-
-// Writes the alpha of `layer` (ARGB32 premultiplied) into `alpha` (Alpha8, at least as large) at `at`.
-void copyAlpha(const QImage& layer, QImage& alpha, QPoint at) {
-    const int width = layer.width();
-    const int height = layer.height();
-    for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        uchar* out = alpha.scanLine(at.y() + y) + at.x();
-        for (int x = 0; x < width; ++x) out[x] = uchar(in[x] >> 24);
-    }
-}
-
-void copyPixels(const QImage& from, const QRect& source, QImage& to, QPoint at) {
-    const int bytes = source.width() * from.depth() / 8;
-    for (int y = 0; y < source.height(); ++y) {
-        std::memcpy(to.scanLine(at.y() + y) + at.x() * to.depth() / 8,
-                    from.constScanLine(source.y() + y) + source.x() * from.depth() / 8, size_t(bytes));
-    }
-}
-}  // namespace
-
 void ShadowNode::draw(Element& self, Renderer& renderer) const {
     QPainter& painter = renderer.painter;
     QColor color = shadow.color.resolve(schemeOf(self));
@@ -377,101 +330,95 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
         return;
     }
     Tree& tree = renderer.tree;
-    double margin = drawingMargin();
-    QRectF bounds = visualBounds(self).adjusted(-margin, -margin, margin, margin);
+    const double margin = drawingMargin();
+    const QRectF bounds = visualBounds(self).adjusted(-margin, -margin, margin, margin);
+    // The shadow as last drawn, kept by identity.
     ShadowCache& cache = tree.state().record<ShadowCache>(self.identity);
-    QTransform transform = painter.transform();
-    QPointF shift = transform.map(QPointF(shadow.x, shadow.y)) - transform.map(QPointF(0, 0));
+    const QTransform transform = painter.transform();
+    const QPointF offset = transform.map(QPointF(shadow.x, shadow.y)) - transform.map(QPointF(0, 0));
+    const ShadowCache::Look look{color, shadow.radius / 2 * std::sqrt(std::abs(transform.determinant()))};
+    const QRect full = transform.mapRect(bounds).toAlignedRect();
+    QRect whole = full;
+    if (QPaintDevice* device = painter.device()) whole &= QRect(0, 0, device->width(), device->height());
+    const std::optional<QPoint> aligned = cache.alignedWith(transform, look);
+    auto drawShadow = [&](const QImage& tinted, QPoint at) {
+        painter.resetTransform();
+        painter.drawImage(QPointF(at) + offset, tinted);
+    };
     auto drawLayer = [&](QImage& layer, const QRect& deviceRect) {
         painter.resetTransform();
         painter.drawImage(deviceRect.topLeft(), layer);
         painter.setTransform(transform);
     };
-    const bool kept = !cache.tinted.isNull() && cache.transform == transform && cache.color == color;
+    auto drawKept = [&](QImage& layer, const QRect& deviceRect) {
+        // The painter's clip keeps the kept shadow to the damage.
+        drawShadow(cache.tinted(), cache.rect().topLeft());
+        drawLayer(layer, deviceRect);
+    };
+    auto drawChildrenInto = [&](Renderer& inner) { drawChildren(self, inner); };
+    if (!renderer.dirty) {
+        withLayer(renderer, self, bounds, drawChildrenInto, [&](QImage& layer, const QRect& deviceRect) {
+            cache.make(layer, deviceRect, full, transform, look);
+            drawKept(layer, deviceRect);
+        });
+        return;
+    }
+    const bool inPlace = aligned == QPoint() && cache.rect() == whole;
     // While the damage is drawn with the blur's reach, the kept shadow may be behind a change elsewhere in
-    // the damage: every part blurs again.
-    if (renderer.dirty && kept && !tree.drawingShadowReach()) {
+    // the damage: every part is compared below.
+    if (inPlace && !tree.drawingShadowReach()) {
         // Outside the damage nothing changed; inside it, content with the alpha it had leaves the shadow as
         // it was. Then the damage alone is drawn, over the kept shadow.
         bool reused = false;
-        withLayer(
-            renderer, self, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
-            [&](QImage& layer, const QRect& deviceRect) {
-                QRect inCache = deviceRect.translated(-cache.deviceRect.topLeft());
-                if (!cache.alpha.rect().contains(inCache) || !sameAlpha(cache.alpha, inCache, layer)) return;
-                reused = true;
-                painter.resetTransform();
-                // The painter's clip keeps the kept shadow to the damage.
-                painter.drawImage(QPointF(cache.deviceRect.topLeft()) + shift, cache.tinted);
-                drawLayer(layer, deviceRect);
-            });
+        withLayer(renderer, self, bounds, drawChildrenInto, [&](QImage& layer, const QRect& deviceRect) {
+            if (!cache.sameAlpha(layer, deviceRect.topLeft())) return;
+            reused = true;
+            drawKept(layer, deviceRect);
+        });
         if (reused) return;
     }
     // A change drawn alone over a shadow whose content did not change (it only lies under the damage) leaves
     // the blur as it was: the part under the damage blurs exactly below, with no reach around it.
-    if (renderer.dirty && tree.drawingChangesAlone() && (kept || !tree.unchangedInside(self))) {
+    if (tree.drawingChangesAlone() && (inPlace || !tree.unchangedInside(self))) {
         tree.needShadowReach();
         return;
     }
-    if (renderer.dirty && !kept && renderer.atTarget) {
+    if (!aligned && renderer.atTarget) {
         // Nothing kept to reuse, in a tree drawn only where it changed (as a host draws): blurring the damage
         // alone would blur again on every change. The whole shadow is blurred once and kept; the painter's
         // clip holds the drawing to the damage.
-        Renderer whole{renderer.painter, renderer.tree, renderer.opacity, std::nullopt, renderer.lag, true};
-        draw(self, whole);
+        Renderer wholly{renderer.painter, renderer.tree, renderer.opacity, std::nullopt, renderer.lag, true};
+        draw(self, wholly);
         return;
     }
-    const double sigma = shadow.radius / 2 * std::sqrt(std::abs(transform.determinant()));
+    // The layer reaches past the damage as far as the blur reads, and a pixel more: its edge pixels miss what
+    // views outside it draw into them.
+    const int reach = blurReach(look.sigma) + 2;
+    const double perPoint = std::sqrt(std::abs(transform.determinant()));
+    const double around = std::max(
+        margin, perPoint > 0 ? reach / perPoint + std::max(std::abs(shadow.x), std::abs(shadow.y)) : 0);
     withLayer(
-        renderer, self, bounds, [&](Renderer& inner) { drawChildren(self, inner); },
+        renderer, self, bounds, drawChildrenInto,
         [&](QImage& layer, const QRect& deviceRect) {
-            QImage alpha(layer.size(), QImage::Format_Alpha8);
-            copyAlpha(layer, alpha, {});
-            LayerImage lentBlur(layer.size(), QImage::Format_Alpha8);
-            QImage& blurred = lentBlur.image();
-            copyPixels(alpha, alpha.rect(), blurred, {});
-            blurAlpha(blurred, sigma);
-            QImage tinted(layer.size(), QImage::Format_ARGB32_Premultiplied);
-            tinted.fill(color);
-            {
-                QPainter tint(&tinted);
-                tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                tint.drawImage(0, 0, blurred);
+            if (aligned) {
+                // Exact but on its edge pixels, unless they lie on the whole shadow's edge.
+                const QRect exact = deviceRect.adjusted(deviceRect.left() == whole.left() ? 0 : 1,
+                                                        deviceRect.top() == whole.top() ? 0 : 1,
+                                                        deviceRect.right() == whole.right() ? 0 : -1,
+                                                        deviceRect.bottom() == whole.bottom() ? 0 : -1);
+                if (cache.update(layer, deviceRect, exact, whole, full, transform)) {
+                    drawKept(layer, deviceRect);
+                    return;
+                }
             }
-            painter.resetTransform();
-            painter.drawImage(QPointF(deviceRect.topLeft()) + shift, tinted);
-            painter.setTransform(transform);
+            // Drawn inside another layer with nothing kept: this part alone blurs.
+            cache.clear();
+            LayerImage lent(layer.size(), QImage::Format_ARGB32_Premultiplied);
+            blurShadow(layer, look, lent.image());
+            drawShadow(lent.image(), deviceRect.topLeft());
             drawLayer(layer, deviceRect);
-            if (!renderer.dirty) {
-                cache = {transform, deviceRect, std::move(alpha), std::move(tinted), color};
-                return;
-            }
-            // A part drawn again: its alpha is the content's but on its edge pixels, which views just outside
-            // the part (not drawn) may reach into; its shadow is exact wherever the blur reads no further
-            // than that, or reads to the same edge as the whole drawing does.
-            QPaintDevice* device = painter.device();
-            QRect whole = transform.mapRect(bounds).toAlignedRect();
-            if (device) whole &= QRect(0, 0, device->width(), device->height());
-            if (!kept || whole != cache.deviceRect || !whole.contains(deviceRect)) {
-                cache = {};  // its shape changed in part: the next whole drawing keeps a new one
-                return;
-            }
-            auto inner = [&](int by) {
-                return deviceRect.adjusted(deviceRect.left() == whole.left() ? 0 : by,
-                                           deviceRect.top() == whole.top() ? 0 : by,
-                                           deviceRect.right() == whole.right() ? 0 : -by,
-                                           deviceRect.bottom() == whole.bottom() ? 0 : -by);
-            };
-            const QPoint origin = cache.deviceRect.topLeft();
-            const QPoint at = deviceRect.topLeft();
-            QRect exactAlpha = inner(1);
-            QRect exactShadow = inner(1 + blurReach(sigma));
-            if (!exactAlpha.isEmpty())
-                copyPixels(alpha, exactAlpha.translated(-at), cache.alpha, exactAlpha.topLeft() - origin);
-            if (!exactShadow.isEmpty())
-                copyPixels(tinted, exactShadow.translated(-at), cache.tinted, exactShadow.topLeft() - origin);
         },
-        margin);
+        around);
 }
 
 void CompositingGroupNode::draw(Element& self, Renderer& renderer) const {
