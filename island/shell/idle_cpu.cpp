@@ -1,7 +1,9 @@
 // How much CPU the island takes while it waits: hidden, and shown with nothing happening. Runs the real
 // vorn-island against a scripted server (inside scripts/desktop) and reads its CPU time from /proc over a
-// window of SECONDS (default 60), beside `sleep SECONDS` started at the same moment as the baseline.
-//   scripts/desktop build/island/shell/island_idle_cpu [SECONDS]
+// window of SECONDS (default 60), beside `sleep SECONDS` started at the same moment as the baseline. With
+// --busy the index holds one task at work whose branch has an open pull request with its checks running, so
+// the shown card's title shimmers and its checks spinner turns.
+//   scripts/desktop build/island/shell/island_idle_cpu [--busy] [SECONDS]
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -53,13 +56,35 @@ void measure(const char* what, qint64 island, int seconds) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const QStringList arguments = app.arguments().mid(1);
+    const bool busy = arguments.contains("--busy");
+    int seconds = 60;
+    for (const QString& argument : arguments)
+        if (argument != "--busy") seconds = argument.toInt();
     island::FakeServer server;
     server.requireToken("secret");
-    server.on("list_session_index_items", island::FakeServer::Answer::ok(QJsonArray{}));
+    QJsonArray index, marks;
+    if (busy) {
+        index.append(QJsonObject{{"sessionId", "s-busy"},
+                                 {"harness", "claude_code"},
+                                 {"cwd", "/src/app"},
+                                 {"projectPath", "/src/app"},
+                                 {"title", "Make the build faster"},
+                                 {"model", "opus"},
+                                 {"permissionMode", "default"},
+                                 {"status", "in_progress"},
+                                 {"modified", "2026-12-17T09:00:00Z"},
+                                 {"branch", "feature"}});
+        marks.append(QJsonObject{{"number", 12},
+                                 {"headRefName", "feature"},
+                                 {"isDraft", false},
+                                 {"state", "OPEN"},
+                                 {"checksState", "RUNNING"}});
+    }
+    server.on("list_session_index_items", island::FakeServer::Answer::ok(index));
     server.on("list_projects", island::FakeServer::Answer::ok(QJsonArray{}));
     server.on("list_bots", island::FakeServer::Answer::ok(QJsonArray{}));
-    server.on("pr_marks", island::FakeServer::Answer::ok(QJsonArray{}));
+    server.on("pr_marks", island::FakeServer::Answer::ok(marks));
     server.on("bot_previews", island::FakeServer::Answer::ok(QJsonObject{}));
     QTemporaryDir home, xdg;
     QFile port(home.path() + "/serve-port"), token(home.path() + "/serve-token");
@@ -88,7 +113,7 @@ int main(int argc, char** argv) {
     QDBusConnection::sessionBus().send(
         QDBusMessage::createSignal(island::AppSignals::path, island::AppSignals::interface, "show"));
     island::pumpUntil([] { return false; }, std::chrono::seconds(2));
-    measure("shown, idle", island.processId(), seconds);
+    measure(busy ? "shown, busy" : "shown, idle", island.processId(), seconds);
     island.terminate();
     island.waitForFinished(5000);
     return 0;
