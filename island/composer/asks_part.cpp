@@ -20,9 +20,6 @@ std::optional<Ask> AsksPart::ask() const {
 std::vector<AgentEvent> AsksPart::waitingAsks(const SessionKey& key) const {
     return composer_.waitingAsks(key);
 }
-bool AsksPart::busy() const {
-    return composer_.busy();
-}
 void AsksPart::setAskTab(std::optional<SessionKey> tab) {
     composer_.setAskTab(std::move(tab));
 }

@@ -17,8 +17,10 @@ namespace island {
 // The ask cards: their order, the one the user chose, the list of waiting tasks, answers on their way and
 // refused, the card leaving after the last answer, the digit keys and the glow after an announcement.
 //
-// `ask()` and `attention()` are read from the Store's asks and from whether the user is busy in the island;
-// a view showing them also observes the Store's activity part and the parts `busy()` reads.
+// `ask()` and `attention()` are read from the Store's asks (a view showing them also observes the Store's
+// activity part) and from this part; whether the user is busy in the island is held here, settled whenever
+// the typed text, the rows, dictation, the task list or a menu change, so a keystroke notifies this part
+// only when it turns the island busy or idle.
 class AsksPart : public ComposerPart {
   public:
     using ComposerPart::ComposerPart;
@@ -40,7 +42,9 @@ class AsksPart : public ComposerPart {
     std::vector<SessionKey> attention() const;
     std::optional<Ask> ask() const;
     std::vector<AgentEvent> waitingAsks(const SessionKey& key) const;
-    bool busy() const;
+    // The user is working in the island (typing, rows, dictation, the task list or a menu open), so an ask
+    // does not push itself in front.
+    bool busy() const { return busy_; }
 
     void setAskTab(std::optional<SessionKey> tab);
     void setAsksListed(bool listed);
@@ -74,6 +78,7 @@ class AsksPart : public ComposerPart {
     bool cardsFirst_ = false;
     bool heldAsk_ = false;
     int glowClock_ = 0;
+    bool busy_ = false;
 };
 
 }  // namespace island

@@ -67,6 +67,11 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
         connect(part, &ComposerPart::changed, this, &Composer::changed);
     }
     connect(&voicePart_, &VoicePart::levelChanged, this, &Composer::changed);
+    // Whether the user is busy follows every part it is read from, whoever wrote them.
+    for (ComposerPart* part : std::initializer_list<ComposerPart*>{&typingPart_, &draftPart_, &voicePart_,
+                                                                   &targetsPart_, &picksPart_}) {
+        connect(part, &ComposerPart::changed, this, &Composer::settleBusy);
+    }
     if (!copy_) copy_ = [](const QString&) {};
     // Settings, in the order the desktop app documents them; comparisons of texts are exact.
     islandPart_.mode_ =

@@ -352,11 +352,12 @@ class Composer : public QObject {
     // ---- Dictation ----
     QCoro::Task<> toggleDictation();
     QCoro::Task<> startDictation();
-    // Stops the recording and places the words; false when nothing usable came back.
-    QCoro::Task<bool> transcribe(std::string cmd, JSON::Object args);
+    // Stops the recording and places the words, or with `audio` transcribes that kept audio again; false
+    // when nothing usable came back.
+    QCoro::Task<bool> transcribe(std::optional<std::string> audio = std::nullopt);
     QCoro::Task<> retryDictation();
     // Takes the words so far while the recording goes on, placing them before the row `before`.
-    QCoro::Task<> cut(std::string cmd, JSON::Object args, QUuid before);
+    QCoro::Task<> cut(QUuid before);
     QCoro::Task<> retryCut();
     // Stops dictation without transcribing. `wait` bounds how long the caller waits for the desktop app's
     // answer (quitting waits at most `quitWait`); the state is idle at once either way.
@@ -401,9 +402,11 @@ class Composer : public QObject {
     std::string qualified(const std::string& path, const QUuid& server) const;
     QCoro::Task<> pollLevel(int generation);
     bool place(const Outcome& outcome);
-    void notifyApp(std::string cmd);
+    void notifyOpened();
     QCoro::Task<> settlePicks();
     void scheduleAsks();
+    // Holds in the asks part whether the user is busy in the island.
+    void settleBusy();
     void asksChanged();
     // Answers the card the user gave the answer on; nothing is sent once that card is no longer waiting.
     QCoro::Task<> respondTo(Ask card, std::string optionId);
@@ -426,10 +429,13 @@ class Composer : public QObject {
     void setRefusal(std::optional<BoatRefusal> refusal);
     bool isDismissed(const BoatAlert& alert) const;
 
-    // One call to the server `server`, its reply read as T off the main thread. Throws "Not connected"
-    // without a link; ends the calling operation quietly once the Composer is gone.
-    template <typename T>
-    QCoro::Task<T> call(QUuid server, std::string cmd, JSON::Object args, Duration timeout);
+    // One request (composer_requests.h) to the server `server` through the Store, its reply read as the
+    // request's reply type off the main thread. Throws "Not connected" without a link; ends the calling
+    // operation quietly once the Composer is gone.
+    template <typename R>
+    QCoro::Task<typename R::Reply> call(QUuid server, R request);
+    // A cut's words, or with `audio` a lost cut's words transcribed again, placed before the row `before`.
+    QCoro::Task<> placeCut(std::optional<std::string> audio, QUuid before);
     // Sleeps on the clock; ends the calling operation quietly once the Composer is gone, at once rather than
     // when the sleep would have ended, so no operation outlives the Composer waiting on a clock.
     QCoro::Task<> pause(Duration delay);

@@ -98,8 +98,13 @@ std::optional<Ask> Composer::ask() const {
 }
 
 bool Composer::busy() const {
-    return voicePart_.dictation_ != Dictation::idle || !draftPart_.rows_.empty() ||
-           !typingPart_.typing_.empty() || targetsPart_.listShown_ || picksPart_.openMenu_;
+    return asksPart_.busy_;
+}
+
+void Composer::settleBusy() {
+    const bool busy = voicePart_.dictation_ != Dictation::idle || !draftPart_.rows_.empty() ||
+                      !typingPart_.typing_.empty() || targetsPart_.listShown_ || picksPart_.openMenu_;
+    assign(asksPart_, asksPart_.busy_, busy);
 }
 
 std::optional<std::string> Composer::answerError(const std::string& requestId) const {

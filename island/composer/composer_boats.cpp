@@ -63,11 +63,11 @@ QCoro::Task<> Composer::extendBoat(BoatAlert alert, int minutes) {
         notify(boatsPart_);
     };
     // Always the local server, whichever server reported the boat.
-    JSON::Object args;
-    args.emplace("id", JSON(alert.server));
-    args.emplace("minutes", JSON(minutes));
+    request::ExtendBoat extend;
+    extend.server = alert.server;
+    extend.minutes = minutes;
     try {
-        co_await call<JSON>(server_, "extend_boat", std::move(args), std::chrono::seconds(60));
+        co_await call(server_, std::move(extend));
         ended();
         setRefusal(std::nullopt);
     } catch (const std::exception& error) {

@@ -1,44 +1,20 @@
 #pragma once
 
-// How the Composer's operations reach servers and time. Included by the Composer's own sources only.
-
-#include <exception>
+// How the Composer's operations reach servers (typed requests through the Store) and time. Included by the
+// Composer's own sources only.
 
 #include "island/composer/composer.h"
-#include "island/connection/decode_reply.h"
-#include "island/protocol/vorn_error.h"
+#include "island/composer/composer_requests.h"
 #include "island/support/spawn.h"
 
 namespace island {
 
-// Thrown into an operation whose Composer is gone. It is deliberately not a std::exception, so the
-// operations' own error handling never catches it and nothing touches the dead Composer.
-struct ComposerGone {};
+// Thrown into an operation whose Composer is gone: the links' one guard, which the Store's operations share.
+using ComposerGone = OwnerGone;
 
-template <typename T>
-QCoro::Task<T> Composer::call(QUuid server, std::string cmd, JSON::Object args, Duration timeout) {
-    auto link = store_.connection(server);
-    if (!link) throw VornError("Not connected");
-    const auto alive = alive_;
-    std::exception_ptr failure;
-    QByteArray bytes;
-    try {
-        bytes = co_await link->callRaw(std::move(cmd), std::move(args), timeout);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!*alive) throw ComposerGone{};
-    if (failure) std::rethrow_exception(failure);
-    try {
-        T reply = co_await decodeReply<T>(std::move(bytes));
-        if (!*alive) throw ComposerGone{};
-        co_return reply;
-    } catch (const ComposerGone&) {
-        throw;
-    } catch (...) {
-        if (!*alive) throw ComposerGone{};
-        throw;
-    }
+template <typename R>
+QCoro::Task<typename R::Reply> Composer::call(QUuid server, R request) {
+    co_return co_await store_.call(server, std::move(request), alive_);
 }
 
 inline QCoro::Task<> Composer::pause(Duration delay) {

@@ -16,23 +16,15 @@ namespace island {
 
 namespace {
 
-constexpr Duration transcriptionTimeout = std::chrono::seconds(180);
 constexpr auto needsModel = "Pick a dictation model in Vorn → Settings → Transcription.";
 constexpr auto needsMicrophone =
     "Vorn needs the microphone. Allow it in System Settings → Privacy & Security → Microphone.";
-
-// The arguments of a retry: the kept audio. (Built apart: braced lists of JSON trip GCC inside coroutines.)
-JSON::Object audioAt(const std::string& path) {
-    JSON::Object args;
-    args["path"] = path;
-    return args;
-}
 
 }  // namespace
 
 QCoro::Task<> Composer::toggleDictation() {
     if (voicePart_.dictation_ == Dictation::recording) {
-        co_await transcribe("stop_transcription", {});
+        co_await transcribe();
         co_return;
     }
     co_await startDictation();
@@ -44,8 +36,7 @@ QCoro::Task<> Composer::startDictation() {
     setDictation(Dictation::starting);
     std::optional<Refusal> refusal;
     try {
-        refusal = co_await call<std::optional<Refusal>>(server_, "start_transcription", {},
-                                                        std::chrono::seconds(60));
+        refusal = co_await call(server_, request::StartTranscription());
     } catch (const std::exception& error) {
         if (generation != voicePart_.recording_ || voicePart_.dictation_ != Dictation::starting) co_return;
         setDictation(Dictation::idle);
@@ -57,7 +48,7 @@ QCoro::Task<> Composer::startDictation() {
         // newer start is already out and owns the server's recording.
         if (!refusal && voicePart_.dictation_ == Dictation::idle) {
             try {
-                co_await call<JSON>(server_, "cancel_transcription", {}, std::chrono::seconds(60));
+                co_await call(server_, request::CancelTranscription());
             } catch (const std::exception&) {
             }
         }
@@ -81,8 +72,7 @@ QCoro::Task<> Composer::pollLevel(int generation) {
     while (current()) {
         float level = 0;
         try {
-            level =
-                float(co_await call<double>(server_, "transcription_level", {}, std::chrono::seconds(60)));
+            level = float(co_await call(server_, request::TranscriptionLevel()));
         } catch (const std::exception&) {
             level = 0;
         }
@@ -94,13 +84,17 @@ QCoro::Task<> Composer::pollLevel(int generation) {
     if (generation == voicePart_.recording_) voicePart_.putLevel(0.0f);
 }
 
-QCoro::Task<bool> Composer::transcribe(std::string cmd, JSON::Object args) {
+QCoro::Task<bool> Composer::transcribe(std::optional<std::string> audio) {
     const int generation = voicePart_.recording_;
     setDictation(Dictation::transcribing);
     bool placed = false;
     try {
-        const auto outcome =
-            co_await call<Outcome>(server_, std::move(cmd), std::move(args), transcriptionTimeout);
+        Outcome outcome;
+        if (audio) {
+            outcome = co_await call(server_, request::RetryTranscription{*audio});
+        } else {
+            outcome = co_await call(server_, request::StopTranscription());
+        }
         // The words are the user's, so they land even when the dictation was cancelled meanwhile.
         placed = place(outcome);
     } catch (const std::exception& error) {
@@ -140,13 +134,21 @@ bool Composer::place(const Outcome& outcome) {
 
 QCoro::Task<> Composer::retryDictation() {
     if (voicePart_.dictation_ != Dictation::idle || !voicePart_.retryPath_) co_return;
-    co_await transcribe("retry_transcription", audioAt(*voicePart_.retryPath_));
+    co_await transcribe(*voicePart_.retryPath_);
 }
 
-QCoro::Task<> Composer::cut(std::string cmd, JSON::Object args, QUuid before) {
+QCoro::Task<> Composer::cut(QUuid before) {
+    co_await placeCut(std::nullopt, before);
+}
+
+QCoro::Task<> Composer::placeCut(std::optional<std::string> audio, QUuid before) {
     Outcome outcome;
     try {
-        outcome = co_await call<Outcome>(server_, std::move(cmd), std::move(args), transcriptionTimeout);
+        if (audio) {
+            outcome = co_await call(server_, request::RetryTranscription{*audio});
+        } else {
+            outcome = co_await call(server_, request::CutTranscription());
+        }
     } catch (const std::exception& error) {
         setNotice(error.what());
         co_return;
@@ -180,7 +182,7 @@ QCoro::Task<> Composer::retryCut() {
     const LostCut lost = *voicePart_.lostCut_;
     const auto alive = alive_;
     try {
-        co_await cut("retry_transcription", audioAt(lost.path), lost.before);
+        co_await placeCut(lost.path, lost.before);
     } catch (const ComposerGone&) {
         throw;
     }
@@ -191,12 +193,12 @@ QCoro::Task<> Composer::retryCut() {
 QCoro::Task<> Composer::cancelDictation(Duration wait) {
     ++voicePart_.recording_;
     setDictation(Dictation::idle);
-    if (!store_.connection(server_)) co_return;
+    if (!store_.linked(server_)) co_return;
     // The desktop app's answer is not needed; waiting for it is bounded so a quit never hangs on it.
     Deferred<> answered;
     later([this, answered]() mutable -> QCoro::Task<> {
         try {
-            co_await call<JSON>(server_, "cancel_transcription", {}, std::chrono::seconds(60));
+            co_await call(server_, request::CancelTranscription());
         } catch (const std::exception&) {
         }
         answered.resolve();

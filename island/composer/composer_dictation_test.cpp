@@ -130,14 +130,14 @@ TEST_F(ComposerDictation, ACutPlacesWordsBeforeTheScreenshotAndKeepsALostOne) {
     const auto shot = composer->reserveShot();
 
     server.on("cut_transcription", Answer::ok(outcome("text", "spoken")));
-    finish(composer->cut("cut_transcription", {}, shot));
+    finish(composer->cut(shot));
     ASSERT_EQ(composer->rows().size(), 3u);
     EXPECT_EQ(composer->rows()[1].text, "spoken");
     EXPECT_TRUE(composer->rows()[2].pending);
     EXPECT_EQ(composer->dictation(), Dictation::recording);
 
     server.on("cut_transcription", Answer::ok(outcome("failed", QJsonObject{{"audioPath", "/a/cut.wav"}})));
-    finish(composer->cut("cut_transcription", {}, shot));
+    finish(composer->cut(shot));
     ASSERT_TRUE(composer->lostCut());
     EXPECT_EQ(composer->lostCut()->path, "/a/cut.wav");
     EXPECT_FALSE(composer->notice());

@@ -37,11 +37,10 @@ QCoro::Task<> Composer::saveDraft() {
         co_return;
     }
     draftPart_.saving_ = true;
-    // Filled key by key: braced lists of JSON trip GCC inside coroutines.
-    JSON::Object draft;
-    draft["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
-    draft["prompt"] = text;
-    draft["created"] = stamp(clock_.now());
+    request::CreateDraft draft;
+    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
+    draft.prompt = text;
+    draft.created = stamp(clock_.now());
     if (targetsPart_.target_->isNew()) {
         if (!picksPart_.checkout_) {
             setNotice("Pick a project first.");
@@ -54,13 +53,13 @@ QCoro::Task<> Composer::saveDraft() {
             effort = Picks::usableEffort(
                 *current, pick == picksPart_.effortPicks_.end() ? std::nullopt : std::optional(pick->second));
         }
-        draft["projectPath"] = qualified(picksPart_.checkout_->project.path, picksPart_.checkout_->server);
-        draft["harness"] = picksPart_.harness_;
-        draft["model"] = modelId();
-        draft["effort"] = effort ? JSON(*effort) : JSON(nullptr);
-        draft["permissionMode"] = Picks::stanceFor(picksPart_.harness_, picksPart_.stance_);
-        draft["fast"] = false;
-        draft["useWorktree"] = worktree();
+        draft.projectPath = qualified(picksPart_.checkout_->project.path, picksPart_.checkout_->server);
+        draft.harness = picksPart_.harness_;
+        draft.model = modelId();
+        draft.effort = effort;
+        draft.permissionMode = Picks::stanceFor(picksPart_.harness_, picksPart_.stance_);
+        draft.fast = false;
+        draft.useWorktree = worktree();
     } else {
         const auto found = store_.items().find(*targetsPart_.target_->session);
         if (found == store_.items().end()) {
@@ -68,22 +67,20 @@ QCoro::Task<> Composer::saveDraft() {
             co_return;
         }
         const SessionItem& item = found->second;
-        draft["projectPath"] = qualified(item.projectPath, targetsPart_.target_->session->server);
-        draft["harness"] = item.harness;
-        draft["model"] = item.model;
-        draft["effort"] = item.effort ? JSON(*item.effort) : JSON(nullptr);
-        draft["permissionMode"] = item.permissionMode;
-        draft["fast"] = item.fast.value_or(false);
-        draft["useWorktree"] = item.worktreeName.has_value() || item.worktreeRemoved.value_or(false);
+        draft.projectPath = qualified(item.projectPath, targetsPart_.target_->session->server);
+        draft.harness = item.harness;
+        draft.model = item.model;
+        if (item.effort) draft.effort = *item.effort;
+        draft.permissionMode = item.permissionMode;
+        draft.fast = item.fast.value_or(false);
+        draft.useWorktree = item.worktreeName.has_value() || item.worktreeRemoved.value_or(false);
     }
     std::set<QUuid> saved;
     for (const auto& row : draftPart_.rows_) saved.insert(row.id);
     const std::string savedTyping = typingPart_.typing_;
 
     try {
-        JSON::Object args;
-        args["draft"] = JSON(std::move(draft));
-        co_await call<JSON>(server_, "create_draft", std::move(args), std::chrono::seconds(60));
+        co_await call(server_, std::move(draft));
     } catch (const std::exception& error) {
         setNotice(error.what());
         draftPart_.saving_ = false;

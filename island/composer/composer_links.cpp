@@ -13,11 +13,10 @@ QCoro::Task<> Composer::followApp() {
     const auto state = store_.serverState().find(server_);
     if (state == store_.serverState().end() || state->second.kind != Connection::State::Kind::connected)
         co_return;
-    if (!store_.connection(server_)) co_return;
+    if (!store_.linked(server_)) co_return;
     std::optional<std::vector<LinkRecord>> links;
     try {
-        links = co_await call<std::optional<std::vector<LinkRecord>>>(server_, "island_links", {},
-                                                                      std::chrono::seconds(60));
+        links = co_await call(server_, request::IslandLinks());
     } catch (const std::exception&) {
         co_return;  // the servers followed so far stay
     }
@@ -37,12 +36,10 @@ QCoro::Task<> Composer::followApp() {
 
 QCoro::Task<> Composer::showInApp(SessionKey key) {
     // The desktop app shows the session, whichever server it lives on: the call goes to the local server.
-    JSON::Object args;
-    args.emplace("sessionId", JSON(key.id));
     for (int attempt = 1; attempt <= showTries; ++attempt) {
-        if (store_.connection(server_)) {
+        if (store_.linked(server_)) {
             try {
-                co_await call<JSON>(server_, "show_session", args, std::chrono::seconds(60));
+                co_await call(server_, request::ShowSession{key.id});
                 hide();
                 co_return;
             } catch (const ComposerGone&) {

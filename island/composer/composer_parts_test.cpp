@@ -37,12 +37,24 @@ struct Heard {
 
 TEST_F(ComposerParts, AKeystrokeNotifiesOnlyTheTypingPart) {
     start();
+    type("h");  // the first character makes the island busy: the ask card may change
+    Heard heard(*composer);
+    type("he");
+    type("hel");
+    EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"typing", 2}}));
+    type("hel");  // the same text again notifies nobody
+    EXPECT_TRUE(heard.take().empty());
+}
+
+TEST_F(ComposerParts, BusyIsSettledWhenTheIslandTurnsBusyOrIdle) {
+    start();
     Heard heard(*composer);
     type("h");
-    type("he");
-    EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"typing", 2}}));
-    type("he");  // the same text again notifies nobody
-    EXPECT_TRUE(heard.take().empty());
+    EXPECT_TRUE(composer->busy());
+    EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"typing", 1}, {"asks", 1}}));
+    type("");
+    EXPECT_FALSE(composer->busy());
+    EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"typing", 1}, {"asks", 1}}));
 }
 
 TEST_F(ComposerParts, TheDictationLevelNotifiesOnlyItsOwnSignal) {
@@ -68,6 +80,8 @@ TEST_F(ComposerParts, EachWriteNotifiesTheOnePartHoldingIt) {
         const char* what;
         std::function<void(Composer&)> write;
         std::string part;
+        // The write turns the island busy, which the ask card reads from the asks part.
+        bool busies = false;
     };
     const std::vector<Case> cases{
         {"mode", [](Composer& c) { c.setMode(InputMode::compact); }, "island"},
@@ -75,14 +89,14 @@ TEST_F(ComposerParts, EachWriteNotifiesTheOnePartHoldingIt) {
         {"focus", [](Composer& c) { c.setField(Field::search); }, "island"},
         {"notice", [](Composer& c) { c.setNotice("hint"); }, "island"},
         {"key window", [](Composer& c) { c.setKeyed(true); }, "island"},
-        {"rows", [](Composer& c) { c.setRows({Row::typed("a")}); }, "draft"},
+        {"rows", [](Composer& c) { c.setRows({Row::typed("a")}); }, "draft", true},
         {"capturing", [](Composer& c) { c.setCapturing(true); }, "draft"},
         {"draw hint", [](Composer& c) { c.setDrawHint(true); }, "voice"},
-        {"list", [](Composer& c) { c.setListShown(true); }, "targets"},
+        {"list", [](Composer& c) { c.setListShown(true); }, "targets", true},
         {"search", [](Composer& c) { c.setSearch("x"); }, "targets"},
         {"search asked for", [](Composer& c) { c.openSearch(); }, "targets"},
         {"harness", [](Composer& c) { c.setHarness("codex"); }, "picks"},
-        {"menu", [](Composer& c) { c.setOpenMenu(MenuID::stance); }, "picks"},
+        {"menu", [](Composer& c) { c.setOpenMenu(MenuID::stance); }, "picks", true},
         {"ask tab",
          [](Composer& c) {
              c.setAskTab(SessionKey{QUuid(), "s1"});
@@ -101,15 +115,19 @@ TEST_F(ComposerParts, EachWriteNotifiesTheOnePartHoldingIt) {
         makeComposer();
         Heard heard(*composer);
         c.write(*composer);
-        EXPECT_EQ(heard.take(), (std::map<std::string, int>{{c.part, 1}})) << c.what;
+        std::map<std::string, int> expected{{c.part, 1}};
+        if (c.busies) expected["asks"] = 1;
+        EXPECT_EQ(heard.take(), expected) << c.what;
+        EXPECT_EQ(composer->busy(), c.busies) << c.what;
     }
 }
 
 TEST_F(ComposerParts, TheComposerStillAnnouncesEveryPartsChange) {
     start();
+    type("a");
     int changes = 0;
     QObject::connect(composer.get(), &Composer::changed, [&] { ++changes; });
-    type("a");
+    type("ab");
     composer->setMode(InputMode::compact);
     composer->setDoneHovered(true);
     EXPECT_EQ(changes, 3);

@@ -111,8 +111,8 @@ QCoro::Task<> Composer::loadPicks() {
         asked.push_back([](Composer* self, QUuid id) -> QCoro::Task<Offer> {
             const Duration timeout = id == self->server_ ? callTimeout : std::chrono::seconds(5);
             Offer offer{id, {}, {}, {}};
-            auto projects = self->call<std::vector<Project>>(id, "list_projects", {}, timeout);
-            auto agents = self->call<std::vector<AgentAvailability>>(id, "agent_availability", {}, timeout);
+            auto projects = self->call(id, request::PickProjects{timeout});
+            auto agents = self->call(id, request::AgentAvailabilityOf{timeout});
             try {
                 offer.projects = co_await std::move(projects);
             } catch (const ComposerGone&) {
@@ -200,9 +200,7 @@ QCoro::Task<> Composer::loadModels() {
     if (!picksPart_.loadingModels_.insert(pair).second) co_return;
     std::optional<std::string> failure;
     try {
-        JSON::Object args;
-        args.emplace("harness", JSON(harness));
-        auto models = co_await call<std::vector<Model>>(server, "list_models", std::move(args), callTimeout);
+        auto models = co_await call(server, request::ListModels{harness});
         auto all = picksPart_.modelsOn_;
         all[server][harness] = std::move(models);
         assign(picksPart_, picksPart_.modelsOn_, std::move(all));
@@ -298,10 +296,8 @@ void Composer::pickCheckout(const Checkout& checkout) {
     }
     // Sent and forgotten: the server keeps its older time until a later pick reaches it.
     later([this, server = checkout.server, path = checkout.project.path]() -> QCoro::Task<> {
-        JSON::Object args;
-        args.emplace("path", JSON(path));
         try {
-            co_await call<JSON>(server, "set_last_selected_project", std::move(args), callTimeout);
+            co_await call(server, request::SetLastSelectedProject{path});
         } catch (const std::exception&) {
         }
     });

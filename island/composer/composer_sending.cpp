@@ -82,7 +82,7 @@ void Composer::addTyped() {
 
 QCoro::Task<bool> Composer::send() {
     if (voicePart_.dictation_ == Dictation::recording) {
-        if (!co_await transcribe("stop_transcription", {})) co_return false;
+        if (!co_await transcribe()) co_return false;
     }
     const auto pending = [this] {
         return std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
@@ -154,15 +154,11 @@ QCoro::Task<bool> Composer::send() {
 
 QCoro::Task<std::vector<std::string>> Composer::landed(std::vector<std::string> paths, QUuid server) {
     if (server == server_ || paths.empty()) co_return paths;
-    const auto link = store_.connection(server);
-    if (!link) throw VornError("Not connected");
-    const auto alive = alive_;
+    if (!store_.linked(server)) throw VornError("Not connected");
     std::vector<std::string> landed;
     for (const auto& path : paths) {
         // One at a time, in row order; the first failure ends the loop and files already sent stay there.
-        auto kept = co_await link->upload(path, fileName(path));
-        if (!*alive) throw ComposerGone{};
-        landed.push_back(std::move(kept));
+        landed.push_back(co_await store_.upload(server, path, fileName(path), alive_));
     }
     co_return landed;
 }
@@ -189,25 +185,23 @@ QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std:
     }
     message.agent = {picksPart_.harness_, modelId(), effort, false,
                      Picks::stanceFor(picksPart_.harness_, picksPart_.stance_)};
-    const bool useWorktree = worktree();
+    message.useWorktree = worktree();
     try {
         message.attachmentPaths = co_await landed(std::move(paths), server);
     } catch (const std::exception& error) {
         setNotice(error.what());
         co_return std::nullopt;
     }
-    auto args = message.args();
-    args["useWorktree"] = useWorktree;
+    const std::string sessionId = message.sessionId;
     SendOutcome outcome;
     try {
-        outcome = co_await call<SendOutcome>(server, request::SendMessage::cmd, std::move(args),
-                                             std::chrono::seconds(60));
+        outcome = co_await call(server, std::move(message));
     } catch (const std::exception& error) {
         setNotice(error.what());
         co_return std::nullopt;
     }
     if (outcome.snapshot) store_.created(server, *outcome.snapshot);
-    co_return SessionKey{server, message.sessionId};
+    co_return SessionKey{server, sessionId};
 }
 
 void Composer::restore(std::vector<Row> rows, std::string typing, Target target, std::string message) {

@@ -54,25 +54,25 @@ void Composer::opened() {
         }
     }
     if (targetsPart_.target_->isNew()) later([this] { return loadPicks(); });
-    notifyApp("island_opened");
+    notifyOpened();
 }
 
-void Composer::notifyApp(std::string cmd) {
+void Composer::notifyOpened() {
     // The desktop app is only told; its answer and any failure are of no use to the island.
-    if (!store_.connection(server_)) return;
-    later([this, cmd = std::move(cmd)]() -> QCoro::Task<> {
+    if (!store_.linked(server_)) return;
+    later([this]() -> QCoro::Task<> {
         try {
-            co_await call<JSON>(server_, cmd, {}, std::chrono::seconds(60));
+            co_await call(server_, request::IslandOpened());
         } catch (const std::exception&) {
         }
     });
 }
 
 QCoro::Task<> Composer::adoptAppSelection() {
-    if (!store_.connection(server_)) co_return;
+    if (!store_.linked(server_)) co_return;
     JSON selected;
     try {
-        selected = co_await call<JSON>(server_, "selected_session", {}, std::chrono::milliseconds(500));
+        selected = co_await call(server_, request::SelectedSession());
     } catch (const std::exception&) {
         co_return;
     }

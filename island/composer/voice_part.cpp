@@ -15,8 +15,8 @@ QCoro::Task<> VoicePart::retryDictation() {
 QCoro::Task<> VoicePart::retryCut() {
     return composer_.retryCut();
 }
-QCoro::Task<> VoicePart::cut(std::string cmd, JSON::Object args, QUuid before) {
-    return composer_.cut(std::move(cmd), std::move(args), before);
+QCoro::Task<> VoicePart::cut(QUuid before) {
+    return composer_.cut(before);
 }
 void VoicePart::setDrawHint(bool shown) {
     composer_.setDrawHint(shown);

@@ -8,7 +8,6 @@
 #include "island/composer/composer_part.h"
 #include "island/composer/composer_types.h"
 #include "island/orbs/dictation.h"
-#include "island/protocol/json.h"
 #include "island/support/clock.h"
 
 namespace island {
@@ -33,7 +32,8 @@ class VoicePart : public ComposerPart {
     QCoro::Task<> toggleDictation();
     QCoro::Task<> retryDictation();
     QCoro::Task<> retryCut();
-    QCoro::Task<> cut(std::string cmd, JSON::Object args, QUuid before);
+    // Takes the words so far while the recording goes on, placing them before the row `before`.
+    QCoro::Task<> cut(QUuid before);
     void setDrawHint(bool shown);
 
   signals:

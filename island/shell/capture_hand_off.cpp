@@ -58,7 +58,7 @@ void CaptureHandOff::capture() {
         // The words spoken so far land before the screenshot; the recording goes on.
         spawn([this, row, cutEnded]() mutable -> QCoro::Task<> {
             if (composer_.dictation() == Dictation::recording) {
-                co_await composer_.cut("cut_transcription", {}, row);
+                co_await composer_.cut(row);
             }
             cutEnded.resolve();
         });

@@ -7,18 +7,29 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "island/connection/connection.h"
+#include "island/connection/decode_reply.h"
 #include "island/protocol/frames.h"
 #include "island/protocol/json.h"
 #include "island/support/clock.h"
 
 namespace island {
 
+// Whether the owner of an operation (the Store, the Composer) is still there: false once it is being
+// destroyed. One flag per owner, shared with every operation it starts.
+using Alive = std::shared_ptr<const bool>;
+
+// Thrown into an operation that resumes after its owner was destroyed. It is not a std::exception, so the
+// operations' own error handling (which records failures as texts) lets it pass, and the detached task that
+// started the operation ends quietly without touching its owner.
+struct OwnerGone {};
+
 // One server as the Store sees it: a link that comes and goes, pushes events and answers calls. The island
 // runs it over a `Connection`; the store's tests run it over a scripted fake on a manual clock, so they need
-// no socket. Calls are made through the typed requests of requests.h (`Store` reads each reply as the
-// request's own reply type); `callRaw` is the one door they all go through.
+// no socket. Every call is a typed request (requests.h, composer_requests.h: a type naming its command,
+// time-out, arguments and reply type) sent through `Link::call`, the one door to a server.
 class Link {
   public:
     using State = Connection::State;
@@ -46,13 +57,49 @@ class Link {
     virtual void setOnEvent(OnEvent onEvent) = 0;
     virtual void setOnState(OnState onState) = 0;
 
-    // One request; answers the bytes of the whole reply frame, or throws what made the call fail.
-    virtual QCoro::Task<QByteArray> callRaw(std::string cmd, JSON::Object args, Duration timeout) = 0;
     // Sends a local file to the server under `name`; answers the path the server keeps it under.
     virtual QCoro::Task<std::string> upload(std::string path, std::string name) = 0;
     // The Connection behind the link, whose server loads images; none for links that are not one.
     virtual Connection* connection() { return nullptr; }
+
+    // One request over `link`, its reply read as the request's reply type off the main thread. Throws what
+    // the link or the reading throws; throws `OwnerGone` instead once `alive` is false when either finishes.
+    template <typename R>
+    static QCoro::Task<typename R::Reply> call(std::shared_ptr<Link> link, R request, Alive alive);
+
+  protected:
+    // One request as sent; answers the bytes of the whole reply frame, or throws what made the call fail.
+    // Reached only through `call`.
+    virtual QCoro::Task<QByteArray> callRaw(std::string cmd, JSON::Object args, Duration timeout) = 0;
 };
+
+template <typename R>
+QCoro::Task<typename R::Reply> Link::call(std::shared_ptr<Link> link, R request, Alive alive) {
+    using T = typename R::Reply;
+    QByteArray bytes;
+    try {
+        bytes = co_await link->callRaw(R::cmd, request.args(), request.timeout);
+    } catch (...) {
+        if (!*alive) throw OwnerGone{};
+        throw;
+    }
+    if (!*alive) throw OwnerGone{};
+    // A request whose reply is read with what only its caller has (see ListSessionIndexItems) gets the frame.
+    if constexpr (std::is_same_v<T, QByteArray>) {
+        co_return bytes;
+    } else {
+        try {
+            T value = co_await decodeReply<T>(std::move(bytes));
+            if (!*alive) throw OwnerGone{};
+            co_return value;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            if (!*alive) throw OwnerGone{};
+            throw;
+        }
+    }
+}
 
 // What a link is made from.
 struct LinkSpec {

@@ -172,6 +172,8 @@ struct SendMessage {
     std::vector<std::string> attachmentPaths;
     std::string cwd;
     bool isNewSession = false;
+    // A new session works in a worktree of its project.
+    bool useWorktree = false;
     JSON sentAt;  // the time of sending, as the machine writes it
     Agent agent;
     JSON::Object args() const {
@@ -180,7 +182,7 @@ struct SendMessage {
                           {"attachmentPaths", JSON::Array(attachmentPaths.begin(), attachmentPaths.end())},
                           {"cwd", cwd},
                           {"branch", nullptr},
-                          {"useWorktree", false},
+                          {"useWorktree", useWorktree},
                           {"worktreeName", nullptr},
                           {"baseRef", nullptr},
                           {"isNewSession", isNewSession},

@@ -47,6 +47,11 @@ std::shared_ptr<Link> ServersPart::connection(const QUuid& id) const {
     return found == links_.end() ? nullptr : found->second;
 }
 
+Connection* ServersPart::imageServer(const QUuid& id) const {
+    auto link = connection(id);
+    return link ? link->connection() : nullptr;
+}
+
 bool ServersPart::current(const QUuid& server, const std::shared_ptr<Link>& link) const {
     auto found = links_.find(server);
     return found != links_.end() && found->second == link;

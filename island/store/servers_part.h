@@ -55,6 +55,9 @@ class ServersPart : public StorePart {
     const Server* find(const QUuid& id) const;
     bool isHome(const QUuid& id) const { return home_ && *home_ == id; }
     std::shared_ptr<Link> connection(const QUuid& id) const;
+    // The connection whose server loads the images of `id`'s sessions; none without a link or for a link
+    // that is not one.
+    Connection* imageServer(const QUuid& id) const;
     // Whether `link` is still the link of `server`: a reply that comes over a link that was replaced, or of a
     // server that was forgotten, is out of date and changes nothing.
     bool current(const QUuid& server, const std::shared_ptr<Link>& link) const;

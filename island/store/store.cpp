@@ -102,8 +102,19 @@ void Store::clearLastError() {
 std::optional<Bot> Store::bot(const SessionKey& key) const {
     return botsPart_.bot(key);
 }
-std::shared_ptr<island::Link> Store::connection(const QUuid& id) const {
-    return serversPart_.connection(id);
+QCoro::Task<std::string> Store::upload(QUuid server, std::string path, std::string name, Alive alive) const {
+    auto link = serversPart_.connection(server);
+    if (!link) throw VornError("Not connected");
+    std::exception_ptr failure;
+    std::string kept;
+    try {
+        kept = co_await link->upload(std::move(path), std::move(name));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive) throw OwnerGone{};
+    if (failure) std::rethrow_exception(failure);
+    co_return kept;
 }
 std::optional<std::string> Store::machine(const QUuid& id) const {
     return serversPart_.machine(id);
@@ -221,7 +232,7 @@ void Store::follow(const std::vector<Followed>& links) {
     }
     for (const auto& [server, url, token] : links) {
         serversPart_.list(server);
-        if (auto link = connection(server.id)) {
+        if (auto link = serversPart_.connection(server.id)) {
             if (link->url() == url && link->token() == token) continue;
             link->stop();
         }

@@ -25,6 +25,7 @@
 #include "island/protocol/pull_request_types.h"
 #include "island/protocol/server.h"
 #include "island/protocol/session_types.h"
+#include "island/protocol/vorn_error.h"
 #include "island/store/activity_part.h"
 #include "island/store/bots_part.h"
 #include "island/store/follow_ups.h"
@@ -148,7 +149,10 @@ class Store : public QObject {
     // ---- Lookups ----
     // The bot whose folder is the session's project, when there is one: the session is a bot chat.
     std::optional<Bot> bot(const SessionKey& key) const;
-    std::shared_ptr<island::Link> connection(const QUuid& id) const;
+    // Whether the Store holds a link to the server, connected or not.
+    bool linked(const QUuid& id) const { return serversPart_.connection(id) != nullptr; }
+    // The connection whose server loads the images of `id`'s sessions, for the views; none without a link.
+    Connection* imageServer(const QUuid& id) const { return serversPart_.imageServer(id); }
     // The label of the machine a session runs on: nothing for the home server, "Server" for an unknown id.
     std::optional<std::string> machine(const QUuid& id) const;
     std::string name(const QUuid& id) const;
@@ -204,6 +208,15 @@ class Store : public QObject {
                                                       std::int64_t number, std::string branch,
                                                       std::string method);
     void clearLastError();
+
+    // ---- Calls of the Composer ----
+    // One request to the server through its link (see `Link::call`; `alive` is the caller's guard); throws
+    // "Not connected" when the Store holds no link to it. The Store hands out no link: this is the
+    // Composer's one way to a server.
+    template <typename R>
+    QCoro::Task<typename R::Reply> call(QUuid server, R request, Alive alive) const;
+    // Sends a local file to the server under `name`; answers the path the server keeps it under.
+    QCoro::Task<std::string> upload(QUuid server, std::string path, std::string name, Alive alive) const;
 
     // ---- Marks ----
     // Fetches the marks of projects that have an open pull request and were not fetched for 30 s; the
@@ -270,5 +283,12 @@ class Store : public QObject {
     // The last action's failure is the Store's own.
     std::optional<std::string> lastError_;
 };
+
+template <typename R>
+QCoro::Task<typename R::Reply> Store::call(QUuid server, R request, Alive alive) const {
+    auto link = serversPart_.connection(server);
+    if (!link) throw VornError("Not connected");
+    co_return co_await Link::call(std::move(link), std::move(request), std::move(alive));
+}
 
 }  // namespace island

@@ -8,7 +8,6 @@
 #include <string>
 #include <type_traits>
 
-#include "island/connection/decode_reply.h"
 #include "island/protocol/bot_types.h"
 #include "island/protocol/keys.h"
 #include "island/protocol/server.h"
@@ -24,10 +23,8 @@ namespace island {
 
 namespace store_detail {
 
-// Thrown into a suspended operation that resumes after its Store was destroyed. It is not a
-// std::exception, so the operations' own error handling (which records failures as texts) lets it pass,
-// and the detached task that started the operation ends quietly.
-struct StoreGone {};
+// Thrown into a suspended operation that resumes after its Store was destroyed (the links' one guard).
+using StoreGone = OwnerGone;
 
 // The user-facing text of a failure: a VornError's message, a reading error's description.
 inline std::string describe(const std::exception& error) {
@@ -77,33 +74,11 @@ bool bounded(Table& table, const SessionItems& known) {
            }) > 0;
 }
 
+// One server call on behalf of the Store; see `Link::call`.
 template <typename R>
 QCoro::Task<typename R::Reply> call(std::shared_ptr<const bool> alive, std::shared_ptr<Link> link,
                                     R request) {
-    using T = typename R::Reply;
-    QByteArray bytes;
-    try {
-        bytes = co_await link->callRaw(R::cmd, request.args(), R::timeout);
-    } catch (...) {
-        if (!*alive) throw StoreGone{};
-        throw;
-    }
-    if (!*alive) throw StoreGone{};
-    // A request whose reply is read with what only its caller has (see ListSessionIndexItems) gets the frame.
-    if constexpr (std::is_same_v<T, QByteArray>) {
-        co_return bytes;
-    } else {
-        try {
-            T value = co_await decodeReply<T>(std::move(bytes));
-            if (!*alive) throw StoreGone{};
-            co_return value;
-        } catch (const StoreGone&) {
-            throw;
-        } catch (...) {
-            if (!*alive) throw StoreGone{};
-            throw;
-        }
-    }
+    return Link::call(std::move(link), std::move(request), std::move(alive));
 }
 
 template <typename F>
@@ -118,7 +93,7 @@ void later(std::shared_ptr<const bool> alive, F start) {
 
 template <typename R>
 QCoro::Task<typename R::Reply> StorePart::call(std::shared_ptr<Link> link, R request) const {
-    return store_detail::call(alive_, std::move(link), std::move(request));
+    return Link::call(std::move(link), std::move(request), alive_);
 }
 
 template <typename F>

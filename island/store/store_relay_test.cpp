@@ -142,7 +142,7 @@ TEST_F(StoreRelay, SharedMachinesBecomeServersReachedThroughTheirParent) {
     const auto m3 = relayed(parent, "m3");
     EXPECT_EQ(order(), (std::vector<QUuid>{parent, m2, m3, otherId}));
     EXPECT_EQ(server(m2).name, "Tower 2");
-    EXPECT_FALSE(store->connection(m1));
+    EXPECT_FALSE(store->linked(m1));
     ASSERT_TRUE(pumpUntil([&] { return isUp(m3); }));
 
     // A list that only renames starts no links.
@@ -287,7 +287,7 @@ TEST_F(StoreRelay, TheRelayedPathStandsInOnlyWhileTheDirectTwinIsLost) {
     ASSERT_TRUE(isUp(twin));
     ASSERT_TRUE(pumpUntil([&] { return !has(m1); }));
     EXPECT_TRUE(store->covered().empty());
-    EXPECT_FALSE(store->connection(m1));
+    EXPECT_FALSE(store->linked(m1));
 }
 
 TEST_F(StoreRelay, AMachineThatAnnouncesAnUpTwinIsForgottenOnConnect) {

@@ -314,8 +314,7 @@ ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
         }
 
         const ui::State<std::optional<std::string>> keep = panel.keep;
-        Connection* server = nullptr;
-        if (auto link = store->connection(key.server)) server = link->connection();
+        Connection* server = store->imageServer(key.server);
         return ui::VStack({.spacing = 0}, std::move(parts))
             .onChange<int>(
                 *panel.count,

@@ -83,8 +83,8 @@ ui::View ImageViewer() {
             if (targets->target() && targets->target()->session) server = targets->target()->session->server;
         }
         if (Store* store = context.environment<IslandStore>()) {
-            if (auto link = store->connection(server))
-                viewer = viewer.environment<ImageServer>(link->connection());
+            if (Connection* images = store->imageServer(server))
+                viewer = viewer.environment<ImageServer>(images);
         }
         return viewer;
     });
