@@ -91,7 +91,8 @@ QCoro::Task<bool> Composer::transcribe(std::optional<std::string> audio) {
     try {
         Outcome outcome;
         if (audio) {
-            outcome = co_await call(server_, request::RetryTranscription{*audio});
+            request::RetryTranscription retry{*audio};
+            outcome = co_await call(server_, std::move(retry));
         } else {
             outcome = co_await call(server_, request::StopTranscription());
         }
@@ -145,7 +146,8 @@ QCoro::Task<> Composer::placeCut(std::optional<std::string> audio, QUuid before)
     Outcome outcome;
     try {
         if (audio) {
-            outcome = co_await call(server_, request::RetryTranscription{*audio});
+            request::RetryTranscription retry{*audio};
+            outcome = co_await call(server_, std::move(retry));
         } else {
             outcome = co_await call(server_, request::CutTranscription());
         }

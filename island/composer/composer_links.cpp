@@ -39,7 +39,8 @@ QCoro::Task<> Composer::showInApp(SessionKey key) {
     for (int attempt = 1; attempt <= showTries; ++attempt) {
         if (store_.linked(server_)) {
             try {
-                co_await call(server_, request::ShowSession{key.id});
+                request::ShowSession show{key.id};
+                co_await call(server_, std::move(show));
                 hide();
                 co_return;
             } catch (const ComposerGone&) {

@@ -200,7 +200,8 @@ QCoro::Task<> Composer::loadModels() {
     if (!picksPart_.loadingModels_.insert(pair).second) co_return;
     std::optional<std::string> failure;
     try {
-        auto models = co_await call(server, request::ListModels{harness});
+        request::ListModels list{harness};
+        auto models = co_await call(server, std::move(list));
         auto all = picksPart_.modelsOn_;
         all[server][harness] = std::move(models);
         assign(picksPart_, picksPart_.modelsOn_, std::move(all));
@@ -297,7 +298,8 @@ void Composer::pickCheckout(const Checkout& checkout) {
     // Sent and forgotten: the server keeps its older time until a later pick reaches it.
     later([this, server = checkout.server, path = checkout.project.path]() -> QCoro::Task<> {
         try {
-            co_await call(server, request::SetLastSelectedProject{path});
+            request::SetLastSelectedProject told{path};
+            co_await call(server, std::move(told));
         } catch (const std::exception&) {
         }
     });

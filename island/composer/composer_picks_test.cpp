@@ -83,6 +83,26 @@ TEST_F(ComposerPicks, LoadingPicksTheLastUsedProjectAnAvailableHarnessAndLoadsIt
     EXPECT_EQ(server.calls("list_models").size(), 1);
 }
 
+TEST_F(ComposerPicks, ModelsAreAskedForWhateverTheLengthOfTheHarnessName) {
+    // A name past a short string's inline buffer lives on the heap: a request copied bit by bit into the call
+    // frees it twice, one within the buffer frees the caller's memory.
+    server.on("list_projects", Answer::ok(QJsonArray{project("/work/app", "2026-01-02T00:00:00Z")}));
+    start();
+    for (const QString harness : {"codex", "a-harness-whose-name-outgrows-any-inline-buffer"}) {
+        makeComposer();
+        server.on("agent_availability", Answer::ok(QJsonArray{agent(harness, true)}));
+        server.on("list_models", Answer::ok(QJsonArray{model("m-" + harness)}));
+        const auto before = server.calls("list_models").size();
+        ASSERT_TRUE(finish(composer->loadPicks())) << harness.toStdString();
+        ASSERT_EQ(server.calls("list_models").size(), before + 1) << harness.toStdString();
+        EXPECT_EQ(server.calls("list_models").last().args, (QJsonObject{{"harness", harness}}));
+        EXPECT_EQ(composer->harness(), harness.toStdString());
+        const auto& models = composer->modelsOn().at(homeId).at(harness.toStdString());
+        ASSERT_EQ(models.size(), 1u);
+        EXPECT_EQ(models[0].id, ("m-" + harness).toStdString());
+    }
+}
+
 TEST_F(ComposerPicks, TheLastUsedProjectIsTheLatestInstantHoweverItsTimeIsWritten) {
     struct Case {
         const char* what;

@@ -64,6 +64,9 @@ class Link {
 
     // One request over `link`, its reply read as the request's reply type off the main thread. Throws what
     // the link or the reading throws; throws `OwnerGone` instead once `alive` is false when either finishes.
+    // Build the request as a named value before awaiting its call: GCC 12 copies a braced temporary written
+    // inside a `co_await` expression bit by bit into the callee and destroys both, so a string in the request
+    // is freed twice (or, held in place, freed from the caller's frame).
     template <typename R>
     static QCoro::Task<typename R::Reply> call(std::shared_ptr<Link> link, R request, Alive alive);
 

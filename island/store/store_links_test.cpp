@@ -232,7 +232,7 @@ TEST_F(StoreLinks, FollowAddsRenamesReplacesAndForgetsLinkedServers) {
     settle();
     store->follow({});
     EXPECT_EQ(store->servers().size(), 1u);
-    EXPECT_EQ(store->connection(otherId), nullptr);
+    EXPECT_FALSE(store->linked(otherId));
     EXPECT_FALSE(store->items().contains(SessionKey{otherId, "r1"}));
     EXPECT_FALSE(store->serverState().contains(otherId));
     EXPECT_FALSE(store->listed().contains(otherId));
