@@ -158,7 +158,7 @@ void Annotation::strokeBegan() {
     // The words spoken so far land before the screenshot.
     spawn([composer = &parts_.composer, slot = moment.slot, cut = moment.cut]() mutable -> QCoro::Task<> {
         if (composer->dictation() == Dictation::recording)
-            co_await composer->cut("cut_transcription", {}, slot);
+            co_await composer->cut(slot);
         cut.resolve();
     });
     moment_ = std::move(moment);
