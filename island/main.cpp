@@ -219,26 +219,11 @@ int main(int argc, char** argv) {
             // The card reports its outline; the panel takes clicks (and, without a compositor, draws) there.
             // Views inside (the transcript, the viewer) read the Store through the environment.
             return island::views::IslandView(c, *store, std::move(options))
-                .environment<island::views::IslandStore>(store.get())
-                .overlayPreferenceValue<island::views::CardArea>(
-                    [](const island::views::CardArea::Value& parts, const island::ui::GeometryProxy&) {
-                        island::DrawnArea::Value drawn;
-                        for (const auto& part : parts) drawn.push_back({part.rect, part.radius});
-                        return island::ui::View(island::ui::Color::clear())
-                            .frame(0, 0)
-                            .preference<island::DrawnArea>(drawn);
-                    });
+                .environment<island::views::IslandStore>(store.get());
         };
         hooks.pillsView = [&c, &store] {
             // The pill reports its outline; the panel takes clicks (and, without a compositor, draws) there.
-            return island::views::PillsView(c, *store).overlayPreferenceValue<island::views::PillArea>(
-                [](const island::views::PillArea::Value& parts, const island::ui::GeometryProxy&) {
-                    island::DrawnArea::Value drawn;
-                    for (const auto& part : parts) drawn.push_back({part.rect, part.radius});
-                    return island::ui::View(island::ui::Color::clear())
-                        .frame(0, 0)
-                        .preference<island::DrawnArea>(drawn);
-                });
+            return island::views::PillsView(c, *store);
         };
         shell.setHooks(hooks);
         quitting.dictating = dictating;

@@ -63,7 +63,7 @@ class Panel::PressFilter : public QObject {
 Panel::Panel(Focus focus, std::function<ui::View()> content) : focus_(focus) {
     // The view tells what it draws; the window's shape follows.
     auto reported = [this, content = std::move(content)] {
-        return content().onPreferenceChange<DrawnArea>([this](const DrawnArea::Value& parts) {
+        return content().onPreferenceChange<ui::DrawnArea>([this](const ui::DrawnArea::Value& parts) {
             QRegion region = drawnRegion(parts, host_ ? host_->devicePixelRatioF() : 1.0);
             if (region == input_) return;
             input_ = region;

@@ -16,7 +16,7 @@ namespace island {
 // whatever hints it carries, and stacking ones may move it into their work area. So the panel sits exactly
 // where it is put and no task bar or pager lists it; a panel that takes the keyboard takes it itself, and
 // gives it back to the window it took it from when it goes. The panel takes clicks only where its view draws
-// (what the views report as `DrawnArea`): nowhere until a view reports something.
+// (what the views report as `ui::DrawnArea`): nowhere until a view reports something.
 class Panel {
   public:
     enum class Focus { takes, never };

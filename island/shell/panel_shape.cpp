@@ -9,13 +9,7 @@
 
 namespace island {
 
-ui::View drawnArea(ui::View view, double radius) {
-    return view.anchorPreference<DrawnArea>([radius](const ui::Anchor& anchor) {
-        return DrawnArea::Value{{anchor.rootFrame, radius}};
-    });
-}
-
-QRegion drawnRegion(const DrawnArea::Value& parts, double scale) {
+QRegion drawnRegion(const ui::DrawnArea::Value& parts, double scale) {
     QRegion region;
     for (const auto& part : parts) {
         const QRectF rect(part.rect.x() * scale, part.rect.y() * scale, part.rect.width() * scale,

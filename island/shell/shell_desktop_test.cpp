@@ -709,7 +709,7 @@ class PanelShapeDesktopTest : public ::testing::Test {
             },
             std::chrono::seconds(5)));
         Panel panel(Panel::Focus::never, [] {
-            return drawnArea(ui::View(ui::Color::gray()).frame(card.width(), card.height()), 24)
+            return ui::drawnArea(ui::View(ui::Color::gray()).frame(card.width(), card.height()), 24)
                 .position(card.center().x() + 1, card.center().y() + 1);
         });
         int panelClicks = 0;

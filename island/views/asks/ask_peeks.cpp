@@ -22,10 +22,10 @@ ui::View AskPeeks(int count) {
                 .frame(cardWidth - 28 * (i + 1), 7)
                 // Part of what the panel draws without a compositor: the rounded bottom, the
                 // square top.
-                .anchorPreference<CardArea>([](const ui::Anchor& anchor) {
+                .anchorPreference<ui::DrawnArea>([](const ui::Anchor& anchor) {
                     const QRectF& edge = anchor.rootFrame;
                     const QRectF top(edge.left(), edge.top(), edge.width(), edge.height() / 2);
-                    return CardArea::Value{{edge, std::min(peekRadius, edge.height() / 2)}, {top, 0}};
+                    return ui::DrawnArea::Value{{edge, std::min(peekRadius, edge.height() / 2)}, {top, 0}};
                 }));
     }
     return ui::VStack({.spacing = 0}, std::move(edges));

@@ -41,8 +41,8 @@ ui::View cardContent(const CardState& card, const DraftLayout& layout, const Dra
 }  // namespace
 }  // namespace card
 
-CardArea::Value cardArea(const QRectF& card, bool atNotch) {
-    CardArea::Value parts{{card, style::cardRadius}};
+ui::DrawnArea::Value cardArea(const QRectF& card, bool atNotch) {
+    ui::DrawnArea::Value parts{{card, style::cardRadius}};
     if (!atNotch || card.isEmpty()) return parts;
     // At the notch the body's top corners are square: they meet the ears.
     parts.push_back(
@@ -124,7 +124,7 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
                       .dropping = *card.dropping,
                       .viewer = island->viewing() ? std::optional<ui::View>(ImageViewer()) : std::nullopt,
                       .hovered = [hovered](bool inside) { hovered.set(inside); }})
-                .anchorPreference<CardArea>(
+                .anchorPreference<ui::DrawnArea>(
                     [atNotch](const ui::Anchor& anchor) { return cardArea(anchor.rootFrame, atNotch); });
         face = composerCard(face, {.composer = composer,
                                    .store = store,

@@ -6,6 +6,7 @@
 
 #include "island/composer/composer.h"
 #include "island/store/store.h"
+#include "island/ui/drawn_area.h"
 #include "island/ui/view.h"
 
 namespace island::views {
@@ -28,21 +29,11 @@ struct IslandViewOptions {
 // from the Composer's parts in the environment (`putComposer`, `withComposer`) and the Store; everything the
 // user does goes to those parts. The pieces that take the Composer whole (the new-task bar, the card's menu
 // and drops, the task list) are given `composer`. It reports the card's outline, its shadow left out, as the
-// area that takes clicks (`CardArea`).
+// area that takes clicks (`ui::DrawnArea`).
 ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions options);
 
-// The outline the card draws, in the panel's coordinates, as rounded rectangles: the card's body and, at the
-// notch, the ears that flare into the top edge, one thin strip per point of their height.
-struct CardArea {
-    struct Part {
-        QRectF rect;
-        double radius = 0;
-        bool operator==(const Part&) const = default;
-    };
-    using Value = std::vector<Part>;
-    static Value defaultValue() { return {}; }
-    static void reduce(Value& value, Value next) { value.insert(value.end(), next.begin(), next.end()); }
-};
-CardArea::Value cardArea(const QRectF& card, bool atNotch);
+// The outline the card draws, in the panel's coordinates: the card's body and, at the notch, the ears that
+// flare into the top edge, one thin strip per point of their height.
+ui::DrawnArea::Value cardArea(const QRectF& card, bool atNotch);
 
 }  // namespace island::views

@@ -297,11 +297,12 @@ TEST_F(IslandViewTest, AKeystrokeRunsOnlyTheFieldAndTheSendButton) {
 
 TEST(CardArea, TheBodyAndAtTheNotchEarsThatNeverReachPastTheirCurve) {
     const QRectF card(24, 0, 520, 100);
-    EXPECT_EQ(cardArea(card, false), (CardArea::Value{{card, 20}}));
-    CardArea::Value parts = cardArea(card, true);
+    EXPECT_EQ(cardArea(card, false), (ui::DrawnArea::Value{{card, 20}}));
+    ui::DrawnArea::Value parts = cardArea(card, true);
     ASSERT_EQ(parts.size(), 14u);
-    EXPECT_EQ(parts[0], (CardArea::Part{card, 20}));
-    EXPECT_EQ(parts[1], (CardArea::Part{QRectF(24, 0, 520, 20), 0})) << "square top corners under the ears";
+    EXPECT_EQ(parts[0], (ui::DrawnArea::Part{card, 20}));
+    EXPECT_EQ(parts[1], (ui::DrawnArea::Part{QRectF(24, 0, 520, 20), 0}))
+        << "square top corners under the ears";
     parts.erase(parts.begin() + 1);
     // The top strip reaches nearly to the ear's tip, the lowest not past the body.
     EXPECT_NEAR(parts[1].rect.left(), 24 - 12 * std::pow(1 - std::sqrt(1 / 12.0), 2), 1e-9);

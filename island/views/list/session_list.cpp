@@ -58,8 +58,8 @@ ui::View TaskListPanel(ui::View searchRow, ui::View area, bool empty) {
         .background(ui::RoundedRectangle(16, ui::Corners::continuous).fill(ui::Color::black()))
         .shadow(ui::Color(0, 0, 0, 0.35), 12, 0, 4)
         // The panel takes clicks where the list is drawn, as it does on the card.
-        .anchorPreference<CardArea>([](const ui::Anchor& anchor) {
-            return CardArea::Value{{anchor.rootFrame, 16}};
+        .anchorPreference<ui::DrawnArea>([](const ui::Anchor& anchor) {
+            return ui::DrawnArea::Value{{anchor.rootFrame, 16}};
         });
 }
 

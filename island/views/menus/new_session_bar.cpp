@@ -212,8 +212,8 @@ ui::View DropMenus(Composer& composer, const MenuAnchors::Value& anchors, const 
                                dropDown.offset(placed.x, upward ? placed.edge - size.height() : placed.edge)})
         .frame(size.width(), size.height(), corner)
         // While a drop-down is open the whole panel takes clicks: a click anywhere closes it.
-        .anchorPreference<CardArea>([](const ui::Anchor& anchor) {
-            return CardArea::Value{{anchor.rootFrame, 0}};
+        .anchorPreference<ui::DrawnArea>([](const ui::Anchor& anchor) {
+            return ui::DrawnArea::Value{{anchor.rootFrame, 0}};
         });
 }
 

@@ -83,7 +83,7 @@ ui::View PillShell(PillShellModel model, ui::View content) {
         pill = pill.fixedSize()
                    .clipped(false)
                    .background(body(model, e))
-                   .anchorPreference<PillArea>(
+                   .anchorPreference<ui::DrawnArea>(
                        [notch, bot = model.bot.has_value(), out = *emerged](const ui::Anchor& anchor) {
                            return pillArea(anchor.rootFrame, notch, bot, out);
                        });
@@ -106,8 +106,8 @@ ui::View PillShell(PillShellModel model, ui::View content) {
     });
 }
 
-PillArea::Value pillArea(const QRectF& pill, bool notch, bool bot, bool emerged) {
-    PillArea::Value parts;
+ui::DrawnArea::Value pillArea(const QRectF& pill, bool notch, bool bot, bool emerged) {
+    ui::DrawnArea::Value parts;
     if (pill.isEmpty()) return parts;
     if (notch) {
         // The notch outline's bottom corners are quadratic curves, which lie inside circles of their radius.

@@ -11,6 +11,7 @@
 
 #include "island/protocol/bot_types.h"
 #include "island/ui/color.h"
+#include "island/ui/drawn_area.h"
 #include "island/ui/view.h"
 
 namespace island::views {
@@ -32,22 +33,9 @@ ui::View PillShell(PillShellModel model, ui::View content);
 // How long a bot's face waits inside the body before it drops out, unless motion is reduced.
 inline constexpr Duration emergeDelay{120};
 
-// What a pill draws, in the panel's coordinates, as rounded rectangles: the pills panel takes clicks (and,
-// without a compositor, draws) only there.
-struct PillArea {
-    struct Part {
-        QRectF rect;
-        double radius = 0;
-        bool operator==(const Part&) const = default;
-    };
-    using Value = std::vector<Part>;
-    static Value defaultValue() { return {}; }
-    static void reduce(Value& value, Value next) { value.insert(value.end(), next.begin(), next.end()); }
-};
-
 // The area of a pill whose bounds are `pill`: at the notch its body and the ears that flare into the top
 // edge, and a bot's drop once out; at the bottom its body and a bot's bead once out. Never past what is
 // drawn.
-PillArea::Value pillArea(const QRectF& pill, bool notch, bool bot, bool emerged);
+ui::DrawnArea::Value pillArea(const QRectF& pill, bool notch, bool bot, bool emerged);
 
 }  // namespace island::views

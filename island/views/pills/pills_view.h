@@ -19,7 +19,7 @@ enum class PillKind { none, attention, boat, done };
 PillKind whichPill(bool shown, bool attention, bool boat, bool done);
 
 // The pills panel's root: reads the Composer and the Store and reports the drawn pill's outline as the
-// preference `PillArea`.
+// preference `ui::DrawnArea`.
 ui::View PillsView(Composer& composer, const Store& store);
 
 }  // namespace island::views

@@ -36,7 +36,7 @@ class PillsViewTest : public ComposerTest {
   protected:
     ui::Tree tree;
     std::unique_ptr<ui::PointerInput> pointer;
-    PillArea::Value area;
+    ui::DrawnArea::Value area;
 
     void SetUp() override {
         ComposerTest::SetUp();
@@ -45,11 +45,10 @@ class PillsViewTest : public ComposerTest {
     void show() {
         tree.setClock(clock);
         tree.setOnStateChange([] {});
-        tree.update(
-            PillsView(*composer, *store).onPreferenceChange<PillArea>([this](const PillArea::Value& value) {
-                area = value;
-            }),
-            {568, 680});
+        tree.update(PillsView(*composer, *store)
+                        .onPreferenceChange<ui::DrawnArea>(
+                            [this](const ui::DrawnArea::Value& value) { area = value; }),
+                    {568, 680});
         pointer = std::make_unique<ui::PointerInput>(tree, clock);
         settleView();
     }
