@@ -12,6 +12,7 @@
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 #include "island/platform/keychain.h"
 #include "island/platform/reachability.h"
 #include "island/store/fake_link.h"
+#include "island/store/index_part.h"
 #include "island/store/store.h"
 
 namespace island {
@@ -45,12 +47,19 @@ double processSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// Waits until the pool's workers are idle. Not `waitForDone`: it also ends the pool's threads, so each later
+// task would pay for a new thread, which the island (whose workers stay for a while) never does, and only
+// the arm that uses workers would be charged for it. Sleeping between looks costs no CPU.
+void waitForWorkers(QThreadPool& pool) {
+    while (pool.activeThreadCount() > 0) usleep(20);
+}
+
 // Runs what the store started until nothing is left but the clock's timers.
 void runPosted() {
     auto* pool = QThreadPool::globalInstance();
     auto* dispatcher = QCoreApplication::instance()->thread()->eventDispatcher();
     for (int round = 0; round < 100000; ++round) {
-        pool->waitForDone();
+        waitForWorkers(*pool);
         QCoreApplication::sendPostedEvents();
         const bool ran = dispatcher->processEvents(QEventLoop::AllEvents);
         if (!ran && pool->activeThreadCount() == 0) return;
@@ -132,8 +141,13 @@ struct Island {
     }
 };
 
+// The argument is how many seconds the server sends before the measured ones: 0 measures how an island
+// fares from its first event, `settled` a flood that has gone on long enough for the re-reads it starts to
+// run at their slowest pace, which is what a server that keeps flooding costs for as long as it does. Both
+// arms are given the same seconds first.
 template <typename Event>
 void measureSeconds(benchmark::State& state, Island& island, Event&& event) {
+    for (int second = 0; second < state.range(0); ++second) island.second(event);
     for (auto _ : state) {
         const double start = processSeconds();
         island.second(event);
@@ -177,8 +191,24 @@ void BM_FloodingServer(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_SteadyLink)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_FloodingServer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+// Past the doubling waits of 2, 4, 8 and 16 s (the re-reads at about 0, 2, 6, 14, 30 and 62 s).
+constexpr int settled = 64;
+// One wait at its longest, so the measured seconds hold one re-read however they fall.
+constexpr int measured =
+    int(std::chrono::duration_cast<std::chrono::seconds>(IndexPart::rereadGapMost).count());
+
+BENCHMARK(BM_SteadyLink)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(measured)
+    ->Arg(0)
+    ->Arg(settled);
+BENCHMARK(BM_FloodingServer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(measured)
+    ->Arg(0)
+    ->Arg(settled);
 
 }  // namespace
 }  // namespace island

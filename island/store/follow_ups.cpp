@@ -1,5 +1,6 @@
 #include "island/store/follow_ups.h"
 
+#include "island/protocol/hashing.h"
 #include "island/store/store_internal.h"
 #include "island/support/spawn.h"
 
@@ -14,9 +15,11 @@ void FollowUps::start(const QUuid& server, Kind kind, std::string key, bool forc
         entry->second.force = entry->second.force || force;
         return;
     }
-    if (running(server) >= perServer) return;
+    auto& running = running_[server];
+    if (running >= perServer) return;
     const long id = ++nextId_;
     entries_.emplace(at, Entry{id, false, false});
+    ++running;
     spawn([this, alive = alive_, at = std::move(at), id, force, load = std::move(load)]() mutable {
         return run(this, std::move(alive), std::move(at), id, force, std::move(load));
     });
@@ -37,7 +40,7 @@ QCoro::Task<> FollowUps::run(FollowUps* self, std::shared_ptr<const bool> alive,
         auto entry = self->entries_.find(key);
         if (entry == self->entries_.end() || entry->second.id != id) co_return;  // its server was dropped
         if (!entry->second.again) {
-            self->entries_.erase(entry);
+            self->erase(entry);
             co_return;
         }
         entry->second.again = false;
@@ -49,16 +52,20 @@ bool FollowUps::busy(const QUuid& server, Kind kind, const std::string& key) con
     return entries_.contains(Key{server, kind, key});
 }
 
-std::size_t FollowUps::running(const QUuid& server) const {
-    std::size_t count = 0;
-    for (auto at = entries_.lower_bound(Key{server, Kind::bots, {}});
-         at != entries_.end() && std::get<0>(at->first) == server; ++at)
-        ++count;
-    return count;
+std::size_t FollowUps::KeyHash::operator()(const Key& key) const noexcept {
+    return hashOf(std::get<0>(key), int(std::get<1>(key)), std::get<2>(key));
+}
+
+void FollowUps::erase(std::unordered_map<Key, Entry, KeyHash>::iterator entry) {
+    const QUuid server = std::get<0>(entry->first);
+    entries_.erase(entry);
+    if (auto running = running_.find(server); running != running_.end() && --running->second == 0)
+        running_.erase(running);
 }
 
 void FollowUps::dropServer(const QUuid& server) {
     std::erase_if(entries_, [&](const auto& entry) { return std::get<0>(entry.first) == server; });
+    running_.erase(server);
 }
 
 }  // namespace island

@@ -4,10 +4,12 @@
 #include <QUuid>
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+
+#include "island/store/keyed.h"
 
 namespace island {
 
@@ -35,6 +37,9 @@ class FollowUps {
 
   private:
     using Key = std::tuple<QUuid, Kind, std::string>;
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept;
+    };
     struct Entry {
         long id = 0;
         bool again = false;
@@ -44,10 +49,13 @@ class FollowUps {
     // Runs the load, and again while events asked meanwhile; `self` is touched only while `alive` holds.
     static QCoro::Task<> run(FollowUps* self, std::shared_ptr<const bool> alive, Key key, long id, bool force,
                              Load load);
-    std::size_t running(const QUuid& server) const;
+    void erase(std::unordered_map<Key, Entry, KeyHash>::iterator entry);
 
     std::shared_ptr<const bool> alive_;
-    std::map<Key, Entry> entries_;
+    // Looked up once per event of a flood: hashed, and counted per server as entries come and go, so neither
+    // the lookup nor the bound walks what is running.
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    ServerMap<std::size_t> running_;
     long nextId_ = 0;
 };
 

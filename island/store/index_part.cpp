@@ -346,12 +346,12 @@ void IndexPart::heardTitle(const QUuid& server, const TitleEvent& title) {
     });
 }
 
-bool IndexPart::heardItem(const QUuid& server, const SessionItem& item) {
-    const SessionKey key{server, item.sessionId};
+bool IndexPart::heardItem(const SessionKey& key, SessionItem item) {
     if (deleted_.contains(key)) return false;
     dropStalePick(key, item);
     touch(key);
-    edit(items_, StoreField::items, [&](auto& items) { return putItem(items.make(server), key, item); });
+    edit(items_, StoreField::items,
+         [&](auto& items) { return putItem(items.make(key.server), key, std::move(item)); });
     return true;
 }
 

@@ -88,7 +88,7 @@ class IndexPart : public StorePart {
     std::optional<std::string> heardStatus(const QUuid& server, const StatusEvent& event);
     void heardTitle(const QUuid& server, const TitleEvent& title);
     // Answers whether the item was taken (a deleted session is not brought back).
-    bool heardItem(const QUuid& server, const SessionItem& item);
+    bool heardItem(const SessionKey& key, SessionItem item);
     void heardSwitch(const SessionKey& key, const std::string& harness);
     void forget(const SessionKey& key);
 

@@ -263,7 +263,7 @@ class Store : public QObject {
     static const std::vector<EventHandler>& eventHandlers();
     void heard(const SessionKey& key, const AgentEvent& event);
     void heardStatus(const QUuid& server, const StatusEvent& event);
-    void heardItem(const QUuid& server, const SessionItem& item, bool created);
+    void heardItem(const QUuid& server, SessionItem item, bool created);
     // Follow-up loads of a server, combined with those already running (see FollowUps).
     void loadBotsLater(const QUuid& server);
     void loadMarksLater(const QUuid& server, const std::string& path, bool force);

@@ -105,11 +105,11 @@ const std::vector<Store::EventHandler>& Store::eventHandlers() {
          }},
         {"session_created",
          [](Store& store, const QUuid& server, const QByteArray& frame) {
-             if (auto item = payloadOf<SessionItem>(frame)) store.heardItem(server, *item, true);
+             if (auto item = payloadOf<SessionItem>(frame)) store.heardItem(server, std::move(*item), true);
          }},
         {"session_changed",
          [](Store& store, const QUuid& server, const QByteArray& frame) {
-             if (auto item = payloadOf<SessionItem>(frame)) store.heardItem(server, *item, false);
+             if (auto item = payloadOf<SessionItem>(frame)) store.heardItem(server, std::move(*item), false);
          }},
     };
     return handlers;
@@ -135,12 +135,14 @@ void Store::heardStatus(const QUuid& server, const StatusEvent& event) {
     }
 }
 
-void Store::heardItem(const QUuid& server, const SessionItem& item, bool created) {
-    if (!indexPart_.heardItem(server, item)) return;
-    loadMarksLater(server, item.projectPath, false);
+void Store::heardItem(const QUuid& server, SessionItem item, bool created) {
+    SessionKey key{server, item.sessionId};
+    std::string project = item.projectPath;
+    if (!indexPart_.heardItem(key, std::move(item))) return;
+    loadMarksLater(server, project, false);
     if (!created) return;
     // A new session outside every known bot's folder may be the first chat of a bot not loaded yet.
-    if (!botsPart_.bot(SessionKey{server, item.sessionId})) loadBotsLater(server);
+    if (!botsPart_.bot(key)) loadBotsLater(server);
 }
 
 void Store::loadBotsLater(const QUuid& server) {

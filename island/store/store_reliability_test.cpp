@@ -198,6 +198,18 @@ TEST_F(StoreReliability, FollowUpLoadsOfAFloodRunOnceWithOneMoreBehindIt) {
     settle();
     EXPECT_GT(server.calls("pr_marks").size(), before);
     EXPECT_LE(server.calls("pr_marks").size(), before + FollowUps::perServer);
+
+    // Reads that ended make room again: the bound counts what runs, not what ran.
+    server.on("pr_marks", Answer::ok(QJsonArray{}));
+    for (const auto& call : server.calls("pr_marks").mid(qsizetype(before)))
+        server.reply(call, Answer::ok(QJsonArray{}));
+    settle();
+    const auto answered = server.calls("pr_marks").size();
+    for (int i = 0; i < int(FollowUps::perServer); ++i)
+        server.push("session_changed", item(QString("k%1").arg(i), "completed", "2026-01-01T10:00:00Z",
+                                            QString("/work/q%1").arg(i)));
+    settle();
+    EXPECT_EQ(server.calls("pr_marks").size(), answered + FollowUps::perServer);
 }
 
 TEST_F(StoreReliability, DestroyingTheStoreWithOperationsInFlightEndsThemQuietly) {
