@@ -182,7 +182,7 @@ QCoro::Task<std::optional<std::string>> Composer::mergeWaiting(SessionKey listed
     const SessionKey key = taskKey(listed, task.id);
     const auto item = store_.items().find(key);
     const std::string cwd =
-        item != store_.items().end() ? item->second.projectPath : withoutMachine(task.projectPath);
+        item != store_.items().end() ? item->second.projectPath.str() : withoutMachine(task.projectPath);
     const auto alive = alive_;
     // The merge's own answer, never the Store's shared last error, which another merge may have written.
     auto failure =

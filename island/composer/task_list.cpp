@@ -40,7 +40,7 @@ std::vector<Listed> listTasks(const SessionItems& items, WallTime now, std::stri
         if (item.hidden.value_or(false) || item.archived.value_or(false) || item.aside.value_or(false))
             continue;
         // A time that does not read is no reason to hide the session: it sorts as the oldest.
-        const auto modified = readDate(item.modified);
+        const auto modified = item.modified.time();
         if (modified && *modified <= cutOff) continue;
         if (!query.empty()) {
             const auto bot = botName ? botName(key) : std::nullopt;

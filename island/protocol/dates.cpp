@@ -54,6 +54,10 @@ std::optional<WallTime> instant(int year, int month, int day, int hour, int minu
                         std::chrono::day(unsigned(day))};
     if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
     auto utc = sys_days(date) + hours(hour) + minutes(minute) + seconds(second) - offset;
+    // The clock counts nanoseconds in 64 bits: years before 1678 or after 2261 would overflow it.
+    constexpr auto earliest = floor<seconds>(WallTime::min()) + seconds(1);
+    constexpr auto latest = floor<seconds>(WallTime::max()) - seconds(1);
+    if (utc < earliest || utc > latest) return std::nullopt;
     return time_point_cast<WallTime::duration>(utc + fraction);
 }
 

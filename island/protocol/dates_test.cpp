@@ -93,9 +93,12 @@ TEST(DatesTest, ReadDateTakesTheFormsIso8601Allows) {
          }) {
         EXPECT_EQ(readDate(text), expected) << text;
     }
-    for (const char* text : {"", "yesterday", "2026-12-15T", "2026-12-15X10:09:06Z", "2026-02-30T10:09:06Z",
-                             "2026-12-15T24:00:00Z", "2026-12-15T10:09:06.Z", "2026-12-15T10:09:06+1",
-                             "2026-12-15T10:09:06Zjunk", "2026-12-15T10:09:06+01:00:00"}) {
+    for (const char* text :
+         {"", "yesterday", "2026-12-15T", "2026-12-15X10:09:06Z", "2026-02-30T10:09:06Z",
+          "2026-12-15T24:00:00Z", "2026-12-15T10:09:06.Z", "2026-12-15T10:09:06+1",
+          "2026-12-15T10:09:06Zjunk", "2026-12-15T10:09:06+01:00:00",
+          // past what the clock counts, instead of a time that wrapped around
+          "9999-12-31T23:59:59Z", "2262-04-12T00:00:00Z", "1677-09-21T00:00:00Z", "0000-01-01"}) {
         EXPECT_EQ(readDate(text), std::nullopt) << text;
     }
 }

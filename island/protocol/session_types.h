@@ -10,6 +10,8 @@
 #include "island/protocol/hashing.h"
 #include "island/protocol/optional_box.h"
 #include "island/protocol/reader.h"
+#include "island/protocol/shared_text.h"
+#include "island/protocol/stamp.h"
 #include "island/protocol/writer.h"
 
 namespace island {
@@ -34,19 +36,21 @@ struct Need {
 };
 
 // One session (a "task") of one server, as the session index lists it. A server may list tens of thousands,
-// so fields that are seldom set are kept out of line (`OptionalBox`): an absent one costs a pointer.
+// so fields that are seldom set are kept out of line (`OptionalBox`): an absent one costs a pointer; the
+// folders, which many sessions share, are shared texts that an index reply reads once per folder; and the
+// times are instants, not their texts.
 struct SessionItem {
     std::string sessionId;
     std::string harness;
-    std::string cwd;
-    std::string projectPath;
+    SharedText cwd;
+    SharedText projectPath;
     std::string title;
     std::string model;
     OptionalBox<std::string> effort;
     std::string permissionMode;
     std::optional<bool> fast;
-    std::string status;    // "in_progress" while a turn runs, "completed", ...
-    std::string modified;  // ISO 8601
+    std::string status;  // "in_progress" while a turn runs, "completed", ...
+    Stamp modified;
     std::optional<bool> archived;
     std::optional<std::string> branch;
     std::optional<std::string> worktreeName;
@@ -55,7 +59,7 @@ struct SessionItem {
     std::optional<bool> pinned;
     std::optional<bool> aside;
     OptionalBox<std::string> parentSessionId;
-    std::optional<std::string> created;
+    std::optional<Stamp> created;
     OptionalBox<Need> need;
     OptionalBox<std::string> adoptedBy;
     OptionalBox<std::string> routineRun;
@@ -142,7 +146,7 @@ struct ServingEvent {
 struct StatusEvent {
     std::string sessionId;
     std::string status;
-    std::optional<std::string> modified;
+    std::optional<Stamp> modified;
 
     static constexpr auto fields() {
         return std::tuple{field("sessionId", &StatusEvent::sessionId), field("status", &StatusEvent::status),

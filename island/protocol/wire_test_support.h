@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <concepts>
 #include <initializer_list>
 #include <map>
@@ -15,6 +16,8 @@
 #include "island/protocol/json.h"
 #include "island/protocol/optional_box.h"
 #include "island/protocol/reader.h"
+#include "island/protocol/shared_text.h"
+#include "island/protocol/stamp.h"
 #include "island/protocol/uuid.h"
 #include "island/protocol/writer.h"
 
@@ -78,6 +81,10 @@ void alter(T& value) {
         value = T(value + 1);
     } else if constexpr (std::same_as<T, std::string>) {
         value += '~';
+    } else if constexpr (std::same_as<T, SharedText>) {
+        value = SharedText(value.str() + '~');
+    } else if constexpr (std::same_as<T, Stamp>) {
+        value = Stamp(value.time().value_or(WallTime()) + std::chrono::seconds(1));
     } else if constexpr (std::same_as<T, JSON>) {
         value = JSON(JSON::Array{value});
     } else if constexpr (std::same_as<T, QUuid>) {

@@ -25,7 +25,7 @@ std::optional<Bot> BotsPart::bot(const SessionKey& key) const {
 }
 
 std::vector<SessionKey> BotsPart::botChat(const QUuid& server, const Bot& bot) const {
-    std::vector<std::pair<std::string, SessionKey>> chats;
+    std::vector<std::pair<Stamp, SessionKey>> chats;
     for (const auto& [key, item] : index_.items()) {
         if (key.server != server || item.archived.value_or(false) || item.routineRun) continue;
         if (!store_detail::isBotFolder(bot, item)) continue;

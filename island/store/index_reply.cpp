@@ -18,20 +18,11 @@ bool isTrue(const std::optional<bool>& flag) {
     return flag.value_or(false);
 }
 
-// Whether the time `a` names comes before `b`'s, however each is written; texts that do not read as times
-// are compared as texts.
-bool earlier(const std::string& a, const std::string& b) {
-    const auto first = readDate(a);
-    const auto second = readDate(b);
-    if (first && second) return *first < *second;
-    return a < b;
-}
 }  // namespace
 
 void layStatus(const SessionMap<StatusEvent>& statuses, const SessionKey& key, SessionItem& item) {
     auto heard = statuses.find(key);
-    if (heard != statuses.end() && heard->second.modified &&
-        !earlier(*heard->second.modified, item.modified)) {
+    if (heard != statuses.end() && heard->second.modified && !(*heard->second.modified < item.modified)) {
         item.status = heard->second.status;
         item.modified = *heard->second.modified;
     }
@@ -63,8 +54,8 @@ bool readsAs(const Reader& object, const T& held);
 // not match (a wrong type included) is read in full, which fails where a read of it fails.
 template <typename T>
 bool readsAs(const Value& value, const T& held) {
-    if constexpr (std::is_same_v<T, std::string>) {
-        return value.kind() == JSON::Kind::string && value.toStringView() == held;
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, SharedText>) {
+        return value.kind() == JSON::Kind::string && value.toStringView() == std::string_view(held);
     } else if constexpr (std::is_same_v<T, bool>) {
         return value.kind() == JSON::Kind::boolean && value.toBool() == held;
     } else if constexpr (HasFields<T>) {
@@ -103,10 +94,36 @@ bool laidAlready(const SessionMap<StatusEvent>& statuses, const SessionKeyView& 
                  const SessionItem& item) {
     if (statuses.empty()) return true;
     auto heard = statuses.find(key);
-    if (heard == statuses.end() || !heard->second.modified || earlier(*heard->second.modified, item.modified))
+    if (heard == statuses.end() || !heard->second.modified || *heard->second.modified < item.modified)
         return true;
     return item.status == heard->second.status && item.modified == *heard->second.modified;
 }
+
+// The folders of the sessions a reply brings, each text held once: a server's sessions share a few dozen
+// folders, and a folder's text would otherwise be held twice by each of them (its `cwd` and `projectPath`).
+class SharedFolders {
+  public:
+    // Makes the item's folders share the texts of the held item or of an item read before.
+    void share(SessionItem& item, const SessionItem* held) {
+        share(item.cwd, held);
+        share(item.projectPath, held);
+    }
+
+  private:
+    void share(SharedText& text, const SessionItem* held) {
+        if (text.empty()) return;
+        if (held && text == held->projectPath) {
+            text = held->projectPath;
+        } else if (held && text == held->cwd) {
+            text = held->cwd;
+        }
+        auto [at, added] = known_.try_emplace(std::string_view(text.str()), text);
+        if (!added) text = at->second;
+    }
+
+    // Keyed by the text each value holds.
+    std::unordered_map<std::string_view, SharedText> known_;
+};
 
 }  // namespace
 
@@ -117,6 +134,7 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
     std::vector<bool> listed(held.entries.size());
     IndexChanges changes;
     auto& fresh = changes.fresh;
+    SharedFolders folders;
 
     auto readItem = [&](const Value& element) {
         const Reader object(element);
@@ -138,6 +156,7 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
         SessionKey key{held.server, item.sessionId};
         if (!held.deleted.empty() && held.deleted.contains(key)) return;
         if (!held.statuses.empty()) layStatus(held.statuses, key, item);
+        folders.share(item, was ? &was->second : nullptr);
         if (was && item == was->second) {
             fresh.erase(key);
             return;

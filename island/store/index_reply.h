@@ -10,8 +10,8 @@
 
 namespace island {
 
-// Gives the item the last status heard for it, when that is not older than the item's (compared as text:
-// the event wins a tie). Doing it twice changes nothing more.
+// Gives the item the last status heard for it, when that is not older than the item's (compared as
+// instants, an unreadable time before any other: the event wins a tie). Doing it twice changes nothing more.
 void layStatus(const SessionMap<StatusEvent>& statuses, const SessionKey& key, SessionItem& item);
 
 // One server's sessions as the index held them when a reply came, with what the island had heard of them,

@@ -256,6 +256,32 @@ TEST(IndexReply, AServersFirstIndexTakesTheWholeMapWhateverOtherServersHold) {
     EXPECT_EQ(items.size(), 3u);
 }
 
+TEST(IndexReply, TheSessionsAReplyBringsShareTheTextOfEachFolder) {
+    auto in = [](const std::string& id, const std::string& project, const std::string& cwd) {
+        SessionItem item = session(id, id);
+        item.projectPath = project;
+        item.cwd = cwd;
+        return item;
+    };
+    SessionMap<SessionItem> items;
+    items.emplace(key("held"), in("held", "/w/p", "/w/p"));
+    auto changes = compareIndex(
+        reply({in("held", "/w/p", "/w/p/sub"), in("a", "/w/p", "/w/p"), in("b", "/w/q", "/w/p")}),
+        heldSessions(items, home, {}, {}));
+    const SharedText before = items.at(key("held")).projectPath;
+    applyIndexChanges(items, changes, {}, {}, noAdjustment);
+    const auto& held = items.at(key("held"));
+    const auto& a = items.at(key("a"));
+    const auto& b = items.at(key("b"));
+    EXPECT_EQ(held.title, "held");
+    EXPECT_TRUE(held.projectPath.sharesWith(before));  // a changed session keeps the text it held
+    EXPECT_TRUE(a.projectPath.sharesWith(before));
+    EXPECT_TRUE(a.cwd.sharesWith(before));
+    EXPECT_TRUE(b.cwd.sharesWith(before));
+    EXPECT_EQ(held.cwd, "/w/p/sub");
+    EXPECT_EQ(b.projectPath, "/w/q");
+}
+
 TEST(IndexReply, ReplacedValuesAreLeftToBeFreedElsewhere) {
     SessionMap<SessionItem> items;
     items.emplace(key("a"), session("a", "Before"));

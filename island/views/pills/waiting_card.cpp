@@ -63,7 +63,7 @@ std::optional<std::string> waitingNeed(const SessionItems& items, const WaitingT
         if (key.id != task.id) continue;
         if (!item.need) return std::nullopt;
         const auto recorded = parseDate(item.need->at);
-        const auto modified = parseDate(item.modified);
+        const auto modified = item.modified.time();
         if (!recorded || !modified || *recorded < *modified) return std::nullopt;
         return item.need->text;
     }
