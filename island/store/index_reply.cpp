@@ -1,12 +1,15 @@
 #include "island/store/index_reply.h"
 
 #include <QThreadPool>
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "island/protocol/dates.h"
 #include "island/protocol/fields.h"
 #include "island/protocol/vorn_error.h"
 
@@ -69,24 +72,51 @@ bool readsAs(const Value& value, const T& held) {
     }
 }
 
+// Whether one field of `held` reads as the object's value for its key (`found`, null when the key is absent).
+template <HasFields T, std::size_t I>
+bool fieldReadsAs(const Value* found, const T& held) {
+    const auto& member = std::get<I>(T::fields()).of(held);
+    using Member = std::remove_cvref_t<decltype(member)>;
+    if constexpr (detail::WireOptional<Member>::value) {
+        if (!found || found->isNull()) return !member;
+        return bool(member) && readsAs(*found, *member);
+    } else {
+        return found && !found->isNull() && readsAs(*found, member);
+    }
+}
+
 template <HasFields T>
 bool readsAs(const Reader& object, const T& held) {
-    return std::apply(
-        [&](const auto&... fields) {
-            auto fieldReadsAs = [&](const auto& field) {
-                const auto& member = field.of(held);
-                using Member = std::remove_cvref_t<decltype(member)>;
-                const std::optional<Value> found = object.find(field.key);
-                if constexpr (detail::WireOptional<Member>::value) {
-                    if (!found || found->isNull()) return !member;
-                    return bool(member) && readsAs(*found, *member);
-                } else {
-                    return found && !found->isNull() && readsAs(*found, member);
-                }
-            };
-            return (fieldReadsAs(fields) && ...);
-        },
-        T::fields());
+    constexpr std::size_t count = std::tuple_size_v<decltype(T::fields())>;
+    using Check = bool (*)(const Value*, const T&);
+    constexpr auto checks = []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<Check, count>{&fieldReadsAs<T, I>...};
+    }
+    (std::make_index_sequence<count>{});
+    constexpr auto keys =
+        std::apply([](const auto&... fields) { return std::array<std::string_view, count>{fields.key...}; },
+                   T::fields());
+    // One walk over the object's members rather than a search of it per field: the members usually come in
+    // the order of the fields, so each is looked for first where the one before it was found. Only the first
+    // of a repeated key counts, as a read finds it.
+    std::array<bool, count> seen{};
+    std::size_t next = 0;
+    bool alike = true;
+    object.value().forEachMember([&](std::string_view key, const Value& value) {
+        if (!alike) return;
+        std::size_t at = next;
+        if (at >= count || keys[at] != key)
+            at = std::size_t(std::find(keys.begin(), keys.end(), key) - keys.begin());
+        if (at == count || seen[at]) return;  // a key it does not read, or one read already
+        seen[at] = true;
+        next = at + 1;
+        alike = checks[at](&value, held);
+    });
+    if (!alike) return false;
+    for (std::size_t at = 0; at < count; ++at) {
+        if (!seen[at] && !checks[at](nullptr, held)) return false;
+    }
+    return true;
 }
 
 // Whether laying the heard status over the held item leaves it as it is.

@@ -196,6 +196,12 @@ TEST(IndexReply, AReplyIsReadAgainstTheHeldSessionsAsTheReaderReadsIt) {
         {"new, listed twice", ok({a, encode(session("n", "N1")), encode(session("n", "N2"))})},
         {"an id holding U+FFFD", ok({a, b, f, encode(session("x\ufffd"))})},
         {"none", ok({})},
+        {"keys in another order",
+         ok({R"({"modified":"2026-01-01T10:00:00Z","status":"completed","permissionMode":"","model":"",)"
+             R"("title":"A","projectPath":"","cwd":"","harness":"","sessionId":"a"})",
+             b, f})},
+        {"a key repeated: the first counts", ok({with(a, R"("title":"Z")"), b, f})},
+        {"a key repeated, the first differing", ok({R"({"title":"Z",)" + a.substr(1), b, f})},
         {"escaped text alike",
          ok({R"({"sessionId":"a","harness":"","cwd":"","projectPath":"","title":"\u0041",)"
              R"("model":"","permissionMode":"","status":"completed",)"
