@@ -1,6 +1,8 @@
 #include "island/views/card/island_view.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "island/views/asks/ask_views.h"
 #include "island/views/card/card_face.h"
@@ -161,6 +163,8 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
         const auto orbHovered = card.orbHovered;
         const auto pillHovered = card.pillHovered;
         const auto rowsHeight = card.rowsHeight;
+        std::optional<std::string> askId;
+        if (const auto ask = asks->ask()) askId = ask->event.id;
         return root
             // The panel makes its view as it first shows, after that opening was counted (and before the
             // Composer hears it is shown): the opening's focus is taken here.
@@ -197,9 +201,22 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
                                targets->setListShown(true);
                                focus.set(Field::search);
                            })
-            .onChange<bool>(targets->listShown(), [focus](const bool&, const bool& now) {
-                if (!now) focus.set(Field::input);
-            });
+            .onChange<bool>(targets->listShown(),
+                            [focus](const bool&, const bool& now) {
+                                if (!now) focus.set(Field::input);
+                            })
+            // An ask takes the keys from both fields and closes the image viewer over it; once no ask is left
+            // the field has them again, unless the island is hidden (the next opening gives them back).
+            .onChange<std::optional<std::string>>(
+                askId,
+                [focus, island](const std::optional<std::string>&, const std::optional<std::string>& now) {
+                    if (now) {
+                        focus.set(std::nullopt);
+                        island->setViewing(std::nullopt);
+                    } else if (island->shown()) {
+                        focus.set(Field::input);
+                    }
+                });
     });
     // The Composer's parts for every view of the card (and for the card itself).
     return card.transformEnvironment(

@@ -265,6 +265,72 @@ TEST_F(IslandViewTest, AKeyWhileTheIslandHidesTypesNothingAndTheNextAskShows) {
     EXPECT_EQ(composer->typing(), "h");
 }
 
+QJsonObject permissionAsk(const char* requestId) {
+    return {{"type", "permission_requested"},
+            {"requestId", requestId},
+            {"toolName", "Bash"},
+            {"options", QJsonArray{QJsonObject{{"id", "a"}, {"label", "Allow this"}, {"behavior", "once"}}}}};
+}
+
+// An arriving ask closes the image viewer and takes the keys from the field, which has them again once the
+// ask is gone.
+TEST_F(IslandViewTest, AnArrivingAskClosesTheViewerAndTheFieldHasTheKeysOnceItGoes) {
+    start({session("s1", std::chrono::minutes(1))});
+    composer->opened();
+    show();
+    ImageRef picture;
+    picture.path = "/tmp/one.png";
+    composer->setViewing(Viewing{{picture}, 0});
+    settleView();
+    ASSERT_TRUE(composer->viewing());
+    ASSERT_EQ(composer->field(), std::optional<Field>(Field::input));
+
+    deliver("agent_event", testing_store::event("e1", "s1", permissionAsk("r1")));
+    settleView();
+    ASSERT_TRUE(inspect().findText("Allow this"));
+    EXPECT_FALSE(composer->viewing()) << "the ask closed the viewer";
+    EXPECT_EQ(composer->field(), std::nullopt);
+    QKeyEvent stray(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
+    keyboard->keyPress(stray);
+    settleView();
+    EXPECT_EQ(composer->typing(), "") << "no field has the keys under the ask";
+
+    composer->dismissAsks(std::nullopt);
+    settleView();
+    ASSERT_FALSE(inspect().findText("Allow this"));
+    EXPECT_EQ(composer->field(), std::optional<Field>(Field::input));
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
+    keyboard->keyPress(typed);
+    settleView();
+    EXPECT_EQ(composer->typing(), "h");
+}
+
+// An ask that goes while the island is hidden gives the field no keys: a key in the moment the hidden panel
+// still has the keyboard must type nothing. The next opening gives them back.
+TEST_F(IslandViewTest, AnAskGoingWhileTheIslandIsHiddenLeavesTheFieldWithoutTheKeys) {
+    start({session("s1", std::chrono::minutes(1))});
+    composer->opened();
+    show();
+    deliver("agent_event", testing_store::event("e1", "s1", permissionAsk("r1")));
+    settleView();
+    ASSERT_TRUE(inspect().findText("Allow this"));
+    composer->setShown(false);
+    settleView();
+
+    composer->dismissAsks(std::nullopt);
+    settleView();
+    EXPECT_EQ(composer->field(), std::nullopt);
+    QKeyEvent stray(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
+    keyboard->keyPress(stray);
+    settleView();
+    EXPECT_EQ(composer->typing(), "");
+
+    composer->setShown(true);
+    composer->opened();
+    settleView();
+    EXPECT_EQ(composer->field(), std::optional<Field>(Field::input));
+}
+
 // A keystroke notifies the typing part alone: the card's header, rows and orb keep their bodies and only the
 // field and the send button (which reads whether there is anything to send) run again.
 TEST_F(IslandViewTest, AKeystrokeRunsOnlyTheFieldAndTheSendButton) {
