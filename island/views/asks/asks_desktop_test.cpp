@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QPixmap>
 #include <QScreen>
+#include <optional>
 
 #include "island/testing/desktop_island.h"
 
@@ -51,6 +52,19 @@ bool showsRedBelow(const QImage& shot, int top) {
         }
     }
     return false;
+}
+
+// Where the card's primary button (a white capsule) is: the start of the first run of 30 white pixels on a
+// row of the card. Text draws no such run.
+std::optional<QPoint> primaryButton(const QImage& shot) {
+    for (int y = 0; y < 500; ++y) {
+        int run = 0;
+        for (int x = cardLeft; x < cardRight; ++x) {
+            run = shot.pixel(x, y) == qRgb(255, 255, 255) ? run + 1 : 0;
+            if (run == 30) return QPoint(x - 29, y);
+        }
+    }
+    return std::nullopt;
 }
 
 QJsonObject option(const QString& id, const QString& label, const QString& behavior) {
@@ -117,9 +131,19 @@ class AsksOnTheDesktop : public ::testing::Test {
         return now;
     }
 
+    // Waits until the card shows its primary button and stands still: the button in the same place on two
+    // screenshots. The card then takes the keys.
+    bool primaryButtonSettled() {
+        std::optional<QPoint> last, now;
+        return pollUntil([&] {
+            now = primaryButton(screen());
+            const bool still = now && now == last;
+            last = now;
+            return still;
+        });
+    }
+
     QList<QJsonObject> logged(const QString& cmd) const { return island.logged(cmd); }
-    // Lets whatever would follow arrive: the stand-in logs a call as it reads it.
-    static void linger() { island::linger(std::chrono::milliseconds(800)); }
 
     DesktopIsland island;
     // The island panel's window, as it took the keyboard when shown.
@@ -203,7 +227,7 @@ TEST_F(AsksOnTheDesktop, AnAskWithoutQuestionsKeepsTheIslandAliveAndReturnSendsA
     push(
         askEvent("ev-q", {{"type", "questions_asked"}, {"requestId", "req-q"}, {"questions", QJsonArray{}}}));
     show();
-    linger();
+    ASSERT_TRUE(primaryButtonSettled()) << "the card with its Send button alone";
     ASSERT_EQ(island.process().state(), QProcess::Running);
     runTool("xdotool", {"key", "Return"});
     ASSERT_TRUE(pollUntil([&] { return !logged("answer_questions").isEmpty(); }));
