@@ -197,5 +197,50 @@ TEST(ShadowCache, ATreeDrawnAsDamageMatchesAFreshDrawingAtEveryStep) {
     }
 }
 
+// A view inside the shadow moved by an offset its state sets, with no animation: the shadow below the old
+// and the new place follows, also where the shadow is drawn scaled or turned.
+TEST(ShadowCache, AnOffsetInsideMovedByStateMovesTheShadowWithIt) {
+    struct Moved {
+        Tree tree;
+        std::function<void(QPointF)> setBy;
+        QImage shown;
+        explicit Moved(std::function<View(View)> around) {
+            tree.update(
+                around(Component([this](Context& context) {
+                    State<QPointF> by = context.state(QPointF());
+                    setBy = [by](QPointF value) { by.set(value); };
+                    return VStack({.spacing = 0},
+                                  {Capsule().fill(Color::black()).frame(160, 36),
+                                   Capsule().fill(Color::black()).frame(30, 20).offset(by->x(), by->y())})
+                        .shadow(Color(0.9, 0.75, 0.34).opacity(0.45), 12)
+                        .padding(40);
+                })),
+                {300, 220});
+            shown = QImage(QSize(600, 440), QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::transparent);
+            tree.paintDamage(shown, 2);
+        }
+    };
+    const std::pair<const char*, std::function<View(View)>> placements[] = {
+        {"as it is", [](View view) { return view; }},
+        {"scaled", [](View view) { return view.scaleEffect(1.3); }},
+        {"turned", [](View view) { return view.rotationEffect(20); }},
+    };
+    const QPointF steps[] = {{0, 30}, {45, 30}, {-50, 2}, {-50.25, 2.5}, {0, 0}};
+    for (const auto& [placed, around] : placements) {
+        Moved moved(around);
+        for (const QPointF by : steps) {
+            moved.setBy(by);
+            moved.tree.refresh();
+            moved.tree.paintDamage(moved.shown, 2);
+            Moved reference(around);
+            reference.setBy(by);
+            reference.tree.refresh();
+            EXPECT_TRUE(moved.shown == reference.tree.render(2))
+                << placed << ": " << by.x() << ", " << by.y();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace island::ui

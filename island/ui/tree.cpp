@@ -662,7 +662,19 @@ void Tree::settle(Element& element, const QTransform& transform, double spread, 
         else
             element.lastInner_ = std::make_unique<QTransform>(inner);
     }
-    if (element.kind() == NodeKind::shadow) spread += element.node->drawingMargin();
+    // A shadow is cast around all it holds, also where a child is drawn past its frame (moved by an offset).
+    QPointF castAround;
+    if (element.kind() == NodeKind::shadow) {
+        const double margin = element.node->drawingMargin();
+        spread += margin;
+        castAround = margin * QPointF(std::abs(transform.m11()) + std::abs(transform.m21()),
+                                      std::abs(transform.m12()) + std::abs(transform.m22()));
+    }
+    auto cover = [&](const Element& child) {
+        if (child.covered.isNull()) return;
+        element.covered |=
+            child.covered.adjusted(-castAround.x(), -castAround.y(), castAround.x(), castAround.y());
+    };
     element.drawn = transform.mapRect(element.node->reach(element));
     element.covered = element.drawn;
     bool clips = element.node->clipsToFrame();
@@ -671,7 +683,7 @@ void Tree::settle(Element& element, const QTransform& transform, double spread, 
         if (!clips) element.covered |= element.previousCovered_;
         for (Element* child : element.changed_) {
             settle(*child, inner, spread, &inside, false);
-            if (!clips) element.covered |= child->covered;
+            if (!clips) cover(*child);
             // Its neighbours were not looked at: their order holds only if it covers what it covered.
             if (child->covered != child->previousCovered_) element.coversInOrder.reset();
         }
@@ -679,13 +691,13 @@ void Tree::settle(Element& element, const QTransform& transform, double spread, 
     } else {
         for (Element* child : element.children) {
             settle(*child, inner, spread, scope ? &inside : nullptr, innerMoved);
-            if (!clips) element.covered |= child->covered;
+            if (!clips) cover(*child);
         }
         if (element.kind() == NodeKind::stack) element.coversInOrder = coversRunInOrder(element);
     }
     for (Element* leaving : element.leaving) {
         settle(*leaving, inner, spread, nullptr);
-        if (!clips) element.covered |= leaving->covered;
+        if (!clips) cover(*leaving);
     }
 }
 
