@@ -68,7 +68,11 @@ bool Composer::canSend() const {
     if (std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
                     [](const Row& row) { return row.pending; }))
         return false;
-    return !prompt().empty() || !attachments().empty();
+    // A file row always gives the prompt its bracketed label, so only typed text is looked at: the labels
+    // would open every file, and this runs on each keystroke.
+    return std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+                       [](const Row& row) { return row.file || !trimmed(row.text).empty(); }) ||
+           !trimmed(typingPart_.typing_).empty();
 }
 
 void Composer::addTyped() {

@@ -59,6 +59,37 @@ TEST_F(ComposerSending, WhiteSpaceAloneIsNotSent) {
     EXPECT_TRUE(server.calls("send_msg").isEmpty());
 }
 
+// Whether there is something to send: a file row counts even when its file is gone (it is sent as its
+// name), blank text does not, and a row still being made holds the send back.
+TEST_F(ComposerMessage, CanSendWhenATextOrAFileIsThereAndNothingIsPending) {
+    start();
+    const auto shot = file("shot.png");
+    const std::string gone = dir.filePath("gone.png").toStdString();
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        std::string typing;
+        bool canSend;
+    };
+    Row pendingFile = fileRow(shot);
+    pendingFile.pending = true;
+    const std::vector<Case> cases{
+        {"nothing", {}, "", false},
+        {"blank typing", {}, " \n\t", false},
+        {"typing", {}, "hi", true},
+        {"a blank row", {Row::typed(" ")}, "", false},
+        {"a typed row", {Row::typed("fix")}, " ", true},
+        {"a picture", {fileRow(shot)}, "", true},
+        {"a file that is gone", {fileRow(gone)}, "", true},
+        {"a row being made", {Row::typed("fix"), pendingFile}, "hi", false},
+    };
+    for (const Case& c : cases) {
+        composer->setRows(c.rows);
+        composer->setTyping(c.typing);
+        EXPECT_EQ(composer->canSend(), c.canSend) << c.what;
+    }
+}
+
 TEST_F(ComposerMessage, ALocalSessionGetsThePathsAsTheyAre) {
     start(QJsonArray{session("s", 1min)});
     server.on("send_msg", Answer::ok(queuedReply()));

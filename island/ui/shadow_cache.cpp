@@ -31,10 +31,13 @@ void clearPixels(QImage& image, const QRect& area) {
 
 // Writes the alpha of `layer` (ARGB32 premultiplied) over `source` into `alpha` (Alpha8) at `at`.
 void copyAlpha(const QImage& layer, const QRect& source, QImage& alpha, QPoint at) {
-    for (int y = 0; y < source.height(); ++y) {
+    // The size in locals: the stores through `out` could alias `source`, which would keep the loop scalar.
+    const int width = source.width();
+    const int height = source.height();
+    for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(source.y() + y)) + source.x();
         uchar* out = alpha.scanLine(at.y() + y) + at.x();
-        for (int x = 0; x < source.width(); ++x) out[x] = uchar(in[x] >> 24);
+        for (int x = 0; x < width; ++x) out[x] = uchar(in[x] >> 24);
     }
 }
 
@@ -52,10 +55,12 @@ inline QRgb multiply(QRgb x, uint a) {
 
 // Tints `blurred` (Alpha8) over `source` into `tinted` (ARGB32 premultiplied) at `at`.
 void tint(const QImage& blurred, const QRect& source, QRgb premultiplied, QImage& tinted, QPoint at) {
-    for (int y = 0; y < source.height(); ++y) {
+    const int width = source.width();
+    const int height = source.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* in = blurred.constScanLine(source.y() + y) + source.x();
         auto* out = reinterpret_cast<QRgb*>(tinted.scanLine(at.y() + y)) + at.x();
-        for (int x = 0; x < source.width(); ++x) out[x] = multiply(premultiplied, in[x]);
+        for (int x = 0; x < width; ++x) out[x] = multiply(premultiplied, in[x]);
     }
 }
 
@@ -182,11 +187,14 @@ bool ShadowCache::sameAlpha(const QImage& layer, QPoint at) const {
     const QRect area(at, layer.size());
     if (!rect_.contains(area)) return false;
     const QImage& alpha = alpha_.image();
-    for (int y = 0; y < layer.height(); ++y) {
+    // QImage's size is not inlined: read once, the row's loop vectorizes.
+    const int width = layer.width();
+    const int height = layer.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* was = alpha.constScanLine(at.y() - rect_.y() + y) + (at.x() - rect_.x());
         const auto* now = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
         uint differs = 0;
-        for (int x = 0; x < layer.width(); ++x) differs |= uint(was[x]) ^ (now[x] >> 24);
+        for (int x = 0; x < width; ++x) differs |= uint(was[x]) ^ (now[x] >> 24);
         if (differs) return false;
     }
     return true;
