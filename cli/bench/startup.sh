@@ -7,8 +7,10 @@
 #   vorn session ls --project /tmp     one request to the fake desktop app, rows printed
 #   vorn session ls                    the same, with the project found by running git
 # The commands are interleaved: many short hyperfine rounds, each timing all of them, so that a change in the
-# machine's load touches every command alike. Each pair's ratio is taken within a round, and the median
-# over the rounds is reported. Not run by the tests. Build first, preferably a Release build:
+# machine's load touches every command alike. The goals are in CPU time (user + system), which the machine's
+# other work disturbs less than the wall clock: each pair's ratio is taken within a round, of the round's
+# mean CPU time, and the median over the rounds is reported. Not run by the tests. Build first, preferably a
+# Release build:
 #   BUILD_DIR=build-release scripts/build -DCMAKE_BUILD_TYPE=Release && cli/bench/startup.sh build-release
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -58,22 +60,23 @@ folder, rounds = sys.argv[1], int(sys.argv[2])
 names = ["/bin/true", "vorn --version", "vorn --help", "vorn session ls --project /tmp", "vorn session ls",
          "/bin/true (no app)", "vorn session stop a1 (no app)"]
 times = {name: [] for name in names}
-medians = []  # per round, per command
+cpu = []  # per round, per command: mean user + system seconds
 for r in range(rounds):
     results = json.load(open(f"{folder}/round-{r}.json"))["results"]
     results += json.load(open(f"{folder}/round-{r}-no-app.json"))["results"]
     for name, result in zip(names, results):
         times[name] += result["times"]
-    medians.append([statistics.median(result["times"]) for result in results])
+    cpu.append([result["user"] + result["system"] for result in results])
 print(f"{rounds} interleaved rounds of {len(times[names[0]]) // rounds} runs each")
 for i, name in enumerate(names):
     all_times = times[name]
-    print(f"  median {statistics.median(all_times) * 1000:7.3f} ms  (min {min(all_times) * 1000:6.3f})  {name}")
+    cpu_times = [c[i] for c in cpu]
+    print(f"  cpu {statistics.median(cpu_times) * 1000:7.3f} ms  wall median {statistics.median(all_times) * 1000:7.3f} ms  (min {min(all_times) * 1000:6.3f})  {name}")
 def ratio(a, b):
-    per_round = [m[a] / m[b] for m in medians]
+    per_round = [c[a] / c[b] for c in cpu]
     q = statistics.quantiles(per_round, n=4)
     return f"{statistics.median(per_round):5.2f}x  (quartiles {q[0]:.2f}-{q[2]:.2f})"
-print("ratios of per-round medians, median over the rounds:")
+print("CPU time ratios of the rounds, median over the rounds:")
 print(f"  vorn --version / /bin/true:                     {ratio(1, 0)}   goal: within 1.3x")
 print(f"  vorn --help / /bin/true:                        {ratio(2, 0)}   goal: within 1.5x")
 print(f"  session stop, no app / /bin/true:               {ratio(6, 5)}   goal: within 1.5x")

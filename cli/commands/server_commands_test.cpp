@@ -198,6 +198,17 @@ TEST_F(ServerPair, WorksWithoutAUserManagerOrAUnitThatRuns) {
     }
 }
 
+// The encoder is opened at run time, beside whatever C library the program carries: its reason for
+// failing has to reach the message all the same.
+TEST_F(ServerPair, AnAddressNoCodeHoldsFailsWithTheEncodersReason) {
+    write("tunnel-url", "https://" + std::string(3000, 'a') + ".example.net\n");
+    write("serve-token", "tok\n");
+    const VornRun run = pair();
+    EXPECT_EQ(run.err, "vorn: data too long\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exit_code, 1);
+}
+
 TEST(PairText, AnAddressNoCodeHoldsIsTheEncodersMessage) {
     try {
         pair_text("vorn://connect?url=" + std::string(3000, 'a'));

@@ -2,6 +2,8 @@
 // the request line the app received, what vorn printed on each stream, and its exit status.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "cli/commands/vorn_process.h"
 #include "cli/testing/fake_app.h"
@@ -104,6 +106,21 @@ TEST_F(SessionCommands, LsPrintsOneRowPerSessionInTheAppsOrder) {
         "a1  running      Short                                     main                    \n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
+}
+
+// Without HOME the home folder comes from the user database, as the shipped program reads it.
+TEST_F(SessionCommands, AHomeFolderWithoutHomeIsTheUsersEntry) {
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    app.reply(R"({"status":"listed","sessions":[]})");
+    const VornRun run =
+        run_vorn({"session", "ls", "--project", "~/proj"}, {{"VORN_ENDPOINT", app.endpoint()}},
+                 {"HOME", "VORN_SESSION_ID", "VORN_HOME"}, folder.path());
+    EXPECT_EQ(only_request(), R"({"v":6,"cmd":"list_sessions","all":false,"projectPath":")" +
+                                  std::string(user->pw_dir) +
+                                  R"(/proj","parentSessionId":null})"
+                                  "\n");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
 TEST_F(SessionCommands, LsOfNothingSaysSoOnStandardErrorOrPrintsAnEmptyArray) {
