@@ -5,6 +5,7 @@
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
 #include "island/ui/symbols.h"
+#include "island/ui/translucent_paint.h"
 
 namespace island::ui {
 
@@ -154,15 +155,26 @@ void ShapeNode::draw(Element& self, Renderer& renderer) const {
     const Environment& env = *self.environment;
     QBrush fillBrush = brush(style, self.frame, env.colorScheme, env.foreground);
     if (fillBrush.style() == Qt::SolidPattern && fillBrush.color().alpha() == 0) return;
+    const bool solid = fillBrush.style() == Qt::SolidPattern;
     if (mode == Mode::fill) {
         if (shape.isRectangle()) {
-            painter.fillRect(self.frame, fillBrush);
+            if (!solid) {
+                painter.fillRect(self.frame, fillBrush);
+                return;
+            }
+            paintTranslucent(painter, fillBrush.color(), self.frame,
+                             [&](QPainter& to, const QColor& color) { to.fillRect(self.frame, color); });
             return;
         }
         QPainterPath path = outline(self.frame);
         path.setFillRule(fillStyle.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
         painter.setRenderHint(QPainter::Antialiasing, fillStyle.antialiased);
-        painter.fillPath(path, fillBrush);
+        if (solid) {
+            paintTranslucent(painter, fillBrush.color(), path.controlPointRect(),
+                             [&](QPainter& to, const QColor& color) { to.fillPath(path, color); });
+        } else {
+            painter.fillPath(path, fillBrush);
+        }
         painter.setRenderHint(QPainter::Antialiasing, true);
         return;
     }
@@ -175,7 +187,18 @@ void ShapeNode::draw(Element& self, Renderer& renderer) const {
         pen.setDashPattern(pattern);
         pen.setDashOffset(strokeStyle.dashPhase / strokeStyle.width);
     }
-    painter.strokePath(outline(self.frame), pen);
+    const QPainterPath path = outline(self.frame);
+    if (!solid) {
+        painter.strokePath(path, pen);
+        return;
+    }
+    const double around = strokeReach(pen);
+    paintTranslucent(painter, pen.color(), path.controlPointRect().adjusted(-around, -around, around, around),
+                     [&](QPainter& to, const QColor& color) {
+                         QPen colored = pen;
+                         colored.setColor(color);
+                         to.strokePath(path, colored);
+                     });
 }
 
 namespace {
