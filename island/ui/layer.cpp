@@ -70,6 +70,19 @@ QRectF visualBounds(const Element& element) {
     return out;
 }
 
+void blit(QPainter& painter, QPoint at, const QImage& image, const QRect& source) {
+    const QTransform saved = painter.transform();
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (source.isNull())
+        painter.drawImage(at, image);
+    else
+        painter.drawImage(at, image, source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.setTransform(saved);
+}
+
 LayerImage::LayerImage(QSize size, QImage::Format format) {
     if (size.isEmpty()) return;
     // Rows start on four-byte boundaries, as QImage's own do.

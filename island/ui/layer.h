@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -24,6 +25,12 @@ void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
                const std::function<void(Renderer&)>& content,
                const std::function<void(QImage& layer, const QRect& deviceRect)>& composite,
                double reach = 0);
+
+// Lays `image` (or its `source` part) down with its top left at device pixel `at`, under the painter's
+// clip, opacity and composition but not its transform. Pixel for pixel, Qt's plain blend serves: with
+// smooth pixmap transforms on, even an untransformed image takes the span path, which Qt spreads over its
+// thread pool past 96 rows at a cost to the main thread of several times the blend.
+void blit(QPainter& painter, QPoint at, const QImage& image, const QRect& source = {});
 
 // An image whose pixels are lent from buffers kept between frames: a frame needs about the layers the last
 // one did, and a fresh large image costs a page fault for every few pages it touches. The pixels are

@@ -258,11 +258,7 @@ void SecondaryNode::draw(Element& self, Renderer& renderer) const {
                 painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
                 painter.drawImage(0, 0, maskLayer);
             }
-            QPainter& painter = renderer.painter;
-            QTransform saved = painter.transform();
-            painter.resetTransform();
-            painter.drawImage(deviceRect.topLeft(), layer);
-            painter.setTransform(saved);
+            blit(renderer.painter, deviceRect.topLeft(), layer);
         });
 }
 
@@ -315,10 +311,7 @@ void ClipNode::draw(Element& self, Renderer& renderer) const {
             // A redraw away from the rounded corners (a hovered row) needs no mask.
             if (!coversWhole(path, painter.transform(), deviceRect))
                 clipLayer(layer, deviceRect, path, painter.transform(), antialiased);
-            QTransform saved = painter.transform();
-            painter.resetTransform();
-            painter.drawImage(deviceRect.topLeft(), layer);
-            painter.setTransform(saved);
+            blit(painter, deviceRect.topLeft(), layer);
         });
 }
 
@@ -342,13 +335,17 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
     if (QPaintDevice* device = painter.device()) whole &= QRect(0, 0, device->width(), device->height());
     const std::optional<QPoint> aligned = cache.alignedWith(transform, look);
     auto drawShadow = [&](const QImage& tinted, QPoint at) {
+        const QPoint whole = offset.toPoint();
+        if (QPointF(whole) == offset) {
+            blit(painter, at + whole, tinted);
+            return;
+        }
         painter.resetTransform();
         painter.drawImage(QPointF(at) + offset, tinted);
+        painter.setTransform(transform);
     };
     auto drawLayer = [&](QImage& layer, const QRect& deviceRect) {
-        painter.resetTransform();
-        painter.drawImage(deviceRect.topLeft(), layer);
-        painter.setTransform(transform);
+        blit(painter, deviceRect.topLeft(), layer);
     };
     auto drawKept = [&](QImage& layer, const QRect& deviceRect) {
         // The painter's clip keeps the kept shadow to the damage.
@@ -425,12 +422,7 @@ void CompositingGroupNode::draw(Element& self, Renderer& renderer) const {
     QPainter& painter = renderer.painter;
     withLayer(
         renderer, self, visualBounds(self), [&](Renderer& inner) { drawChildren(self, inner); },
-        [&](QImage& layer, const QRect& deviceRect) {
-            QTransform saved = painter.transform();
-            painter.resetTransform();
-            painter.drawImage(deviceRect.topLeft(), layer);
-            painter.setTransform(saved);
-        });
+        [&](QImage& layer, const QRect& deviceRect) { blit(painter, deviceRect.topLeft(), layer); });
 }
 
 EnvironmentRef EnvironmentNode::childEnvironment(Element& self, Tree&) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "island/ui/layer.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -129,7 +130,7 @@ bool ScrollLayer::draw(Renderer& renderer, const Element& scrollView, const QReg
         painter.resetTransform();
         painter.setOpacity(1);
         forEachBand(target, [&](const QRect& band, int shift) {
-            painter.drawImage(band.topLeft() + area.topLeft(), image_, band.translated(0, shift));
+            blit(painter, band.topLeft() + area.topLeft(), image_, band.translated(0, shift));
         });
         painter.restore();
     }

@@ -66,11 +66,10 @@ void paintTranslucent(QPainter& painter, const QColor& color, const QRectF& reac
         opaque.setAlpha(255);
         paint(inner, opaque);
     }
-    painter.save();
-    painter.resetTransform();
+    const double opacity = painter.opacity();
     painter.setOpacity(alpha);
-    painter.drawImage(deviceRect.topLeft(), buffer);
-    painter.restore();
+    blit(painter, deviceRect.topLeft(), buffer);
+    painter.setOpacity(opacity);
 }
 
 }  // namespace island::ui
