@@ -12,14 +12,9 @@
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QThread>
-#include <QThreadPool>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +25,7 @@
 #include "island/store/fake_link.h"
 #include "island/store/index_part.h"
 #include "island/store/store.h"
+#include "island/testing/settle.h"
 
 namespace island {
 namespace {
@@ -45,25 +41,6 @@ double processSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Waits until the pool's workers are idle. Not `waitForDone`: it also ends the pool's threads, so each later
-// task would pay for a new thread, which the island (whose workers stay for a while) never does, and only
-// the arm that uses workers would be charged for it. Sleeping between looks costs no CPU.
-void waitForWorkers(QThreadPool& pool) {
-    while (pool.activeThreadCount() > 0) usleep(20);
-}
-
-// Runs what the store started until nothing is left but the clock's timers.
-void runPosted() {
-    auto* pool = QThreadPool::globalInstance();
-    auto* dispatcher = QCoreApplication::instance()->thread()->eventDispatcher();
-    for (int round = 0; round < 100000; ++round) {
-        waitForWorkers(*pool);
-        QCoreApplication::sendPostedEvents();
-        const bool ran = dispatcher->processEvents(QEventLoop::AllEvents);
-        if (!ran && pool->activeThreadCount() == 0) return;
-    }
 }
 
 std::string sessionItem(const std::string& id, const std::string& project, const std::string& status) {
@@ -115,7 +92,7 @@ struct Island {
                 return std::optional(Link::Address{server.address(), "secret"});
             },
             Store::Services{clock, keychain, defaults, reachability, fakeLinks(clock)});
-        runPosted();
+        settle();
         if (holding) {
             server.on("list_bots", Answer::hold());
             server.on("pr_marks", Answer::hold());
@@ -123,7 +100,7 @@ struct Island {
     }
     ~Island() {
         store.reset();
-        runPosted();
+        settle();
     }
 
     // One second: the events of each tenth of it, then the clock moves on.
@@ -134,9 +111,9 @@ struct Island {
                 auto [name, bytes] = event(sent++);
                 server.pushRaw(name, bytes);
             }
-            runPosted();
+            settle();
             clock.advance(1000ms / stepsPerSecond);
-            runPosted();
+            settle();
         }
     }
 };

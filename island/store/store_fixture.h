@@ -6,12 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QThread>
-#include <QThreadPool>
 #include <memory>
 
 #include "island/platform/defaults.h"
@@ -23,6 +20,7 @@
 #include "island/support/clock.h"
 #include "island/support/spawn.h"
 #include "island/testing/pump.h"
+#include "island/testing/settle.h"
 
 namespace island {
 
@@ -80,19 +78,6 @@ inline QJsonObject page(const QJsonArray& events, std::optional<int> olderBefore
 }
 
 }  // namespace testing_store
-
-// Runs everything the store started until nothing is left to run: posted work, and the replies being read
-// on worker threads. Only the clock's timers wait; they run when a test advances the clock.
-inline void settle() {
-    auto* pool = QThreadPool::globalInstance();
-    auto* dispatcher = QCoreApplication::instance()->thread()->eventDispatcher();
-    for (int round = 0; round < 10000; ++round) {
-        pool->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        const bool ran = dispatcher->processEvents(QEventLoop::AllEvents);
-        if (!ran && pool->activeThreadCount() == 0) return;
-    }
-}
 
 class StoreTest : public ::testing::Test {
   protected:

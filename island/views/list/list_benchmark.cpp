@@ -6,13 +6,10 @@
 // --benchmark_repetitions=10; quote CPU time.
 #include <benchmark/benchmark.h>
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
-#include <QThread>
-#include <QThreadPool>
 #include <memory>
 
 #include "island/composer/composer.h"
@@ -20,6 +17,7 @@
 #include "island/platform/keychain.h"
 #include "island/platform/reachability.h"
 #include "island/store/fake_link.h"
+#include "island/testing/settle.h"
 #include "island/ui/tree.h"
 #include "island/views/list/session_list.h"
 
@@ -30,18 +28,6 @@ using namespace std::chrono_literals;
 
 constexpr QSizeF viewSize(520, 240);
 constexpr double scale = 2;
-
-// Runs what the store started until nothing is left but the clock's timers (for setting the scene up).
-void settle() {
-    auto* pool = QThreadPool::globalInstance();
-    auto* dispatcher = QCoreApplication::instance()->thread()->eventDispatcher();
-    for (int round = 0; round < 10000; ++round) {
-        pool->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        const bool ran = dispatcher->processEvents(QEventLoop::AllEvents);
-        if (!ran && pool->activeThreadCount() == 0) return;
-    }
-}
 
 // A Store on a scripted server listing `count` sessions (the first `busy` of them working), a Composer on
 // it with the task list open on the first, and the list drawn once.

@@ -17,7 +17,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QThread>
-#include <QThreadPool>
 #include <memory>
 
 #include "island/platform/defaults.h"
@@ -26,6 +25,7 @@
 #include "island/store/fake_link.h"
 #include "island/store/store.h"
 #include "island/support/spawn.h"
+#include "island/testing/settle.h"
 #include "island/ui/pointer.h"
 #include "island/ui/scroll.h"
 #include "island/ui/tree.h"
@@ -39,20 +39,7 @@ namespace {
 constexpr double scale = 2;
 constexpr double width = 488;
 
-// Runs what the store started until nothing is left but the clock's timers.
-void settle() {
-    auto* pool = QThreadPool::globalInstance();
-    auto* dispatcher = QCoreApplication::instance()->thread()->eventDispatcher();
-    for (int round = 0; round < 10000; ++round) {
-        pool->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        const bool ran = dispatcher->processEvents(QEventLoop::AllEvents);
-        if (!ran && pool->activeThreadCount() == 0) return;
-    }
-}
-
-// Runs what a live event posted on the main thread. The pool is left alone: waiting for it ends its threads,
-// and starting them again would be timed as the event's.
+// Runs what a live event posted on the main thread; the pool's workers are not waited for.
 void runPosted() {
     auto* dispatcher = QCoreApplication::instance()->thread()->eventDispatcher();
     for (int round = 0; round < 100; ++round) {
