@@ -149,6 +149,16 @@ TEST_F(BotCommands, RenameAndRmConfirmWithTheName) {
                                     "\n");
 }
 
+// The schedule is lowered with the C library's UTF-8 case tables, which the shipped program loads itself.
+TEST_F(BotCommands, RoutineAddLowersTheScheduleBeyondAscii) {
+    app.reply(R"({"status":"routine","routine":{"id":"r1","bot":"Scout","name":"Morning","prompt":"p",)"
+              R"("schedule":"Jeden ÄBEND um 9:00, Ωmega","paused":false,"nextRun":"morgen 9:00"}})");
+    const VornRun run = vorn({"bot", "routine", "add", "Morning", "p", "--every", "day", "--bot", "Scout"},
+                             {{"VORN_SESSION_ID", "s1"}});
+    EXPECT_EQ(run.err, "Made \"Morning\", jeden äbend um 9:00, ωmega. Next run morgen 9:00.\n");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
 TEST_F(BotCommands, RoutineAddSendsTheScheduleAsTypedAndConfirms) {
     app.reply(R"({"status":"routine","routine":)" + routine_json(R"(,"nextRun":"tomorrow 9:00")") + "}");
     const VornRun run =
