@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "island/composer/composer_calls.h"
+#include "island/connection/background.h"
 #include "island/platform/defaults.h"
 #include "island/platform/small_file.h"
 #include "island/protocol/picks.h"
@@ -109,6 +110,7 @@ Composer::~Composer() {
 
 void Composer::setRows(std::vector<Row> rows) {
     assign(draftPart_, draftPart_.rows_, std::move(rows));
+    checkImages();
     setNotice(std::nullopt);
 }
 
@@ -322,13 +324,76 @@ void Composer::step(int step) {
 
 // ---- Small rules ----
 
-bool Composer::isImage(const std::string& path) {
-    const QFileInfo info(QString::fromStdString(path));
+namespace {
+
+bool namedLikeImage(const std::string& path) {
     static const std::set<QString> images{"png", "jpg", "jpeg", "gif", "webp"};
-    if (!images.contains(info.suffix().toLower())) return false;
+    return images.contains(QFileInfo(QString::fromStdString(path)).suffix().toLower());
+}
+
+}  // namespace
+
+bool Composer::isImage(const std::string& path) {
+    if (!namedLikeImage(path)) return false;
+    const QFileInfo info(QString::fromStdString(path));
     // Only a regular file that opens for reading: a FIFO or a device named like a picture is no image.
     if (!isReadableRegularFile(info.filePath())) return false;
     return info.size() < 5'242'881;
+}
+
+bool Composer::knownImage(const std::string& path) const {
+    const auto found = draftPart_.images_.find(path);
+    return found != draftPart_.images_.end() ? found->second : namedLikeImage(path);
+}
+
+void Composer::checkImages() {
+    std::set<std::string> files;
+    for (const auto& row : draftPart_.rows_) {
+        if (row.file) files.insert(*row.file);
+    }
+    std::erase_if(draftPart_.images_, [&](const auto& entry) { return !files.contains(entry.first); });
+    for (const auto& path : files) {
+        if (draftPart_.images_.contains(path) || !draftPart_.checkingImages_.insert(path).second) continue;
+        later([this, path]() -> QCoro::Task<> {
+            const auto alive = alive_;
+            // Named before it is awaited: a temporary holding a string inside a co_await is freed twice by
+            // GCC 12.
+            Deferred<bool> check = onWorkerThread([path] { return isImage(path); });
+            const bool image = co_await check;
+            if (!*alive) co_return;
+            draftPart_.checkingImages_.erase(path);
+            const bool listed = std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+                                            [&](const Row& row) { return row.file == path; });
+            // A check made since (for a send) is the newer answer.
+            if (!listed || draftPart_.images_.contains(path)) co_return;
+            const bool guessed = knownImage(path);
+            draftPart_.images_.emplace(path, image);
+            if (image != guessed) notify(draftPart_);
+        });
+    }
+}
+
+QCoro::Task<> Composer::recheckImages() {
+    std::vector<std::string> files;
+    for (const auto& row : draftPart_.rows_) {
+        if (row.file) files.push_back(*row.file);
+    }
+    if (files.empty()) co_return;
+    const auto alive = alive_;
+    Deferred<std::vector<char>> check = onWorkerThread([files] {
+        std::vector<char> answers;
+        for (const auto& path : files) answers.push_back(isImage(path));
+        return answers;
+    });
+    const std::vector<char> images = co_await check;
+    if (!*alive) throw ComposerGone{};
+    bool changed = false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const bool image = images[i] != 0;
+        if (knownImage(files[i]) != image) changed = true;
+        draftPart_.images_.insert_or_assign(files[i], image);
+    }
+    if (changed) notify(draftPart_);
 }
 
 }  // namespace island

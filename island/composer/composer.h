@@ -30,12 +30,12 @@
 #include "island/protocol/json.h"
 #include "island/protocol/waiting_task.h"
 #include "island/store/keyed.h"
-#include "island/store/store.h"
 #include "island/support/clock.h"
 
 namespace island {
 
 class Defaults;
+class Store;
 
 // The island's controller: everything the views show beyond the Store (the draft and its target, the task
 // list, dictation, the notice and the flash), and every action a view or the shell takes. It lives on the
@@ -364,7 +364,8 @@ class Composer : public QObject {
     QCoro::Task<> cancelDictation(Duration wait = std::chrono::seconds(60));
 
     // ---- Small rules ----
-    // Whether a file counts as an image: png, jpg, jpeg, gif or webp in any case, at most 5 MiB.
+    // Whether a file counts as an image: png, jpg, jpeg, gif or webp in any case, at most 5 MiB. It reads
+    // the file system, so the Composer runs it on a worker thread and labels rows with what it found.
     static bool isImage(const std::string& path);
     // The element after `current`, wrapping; the first when `current` is none or absent.
     template <typename T>
@@ -391,6 +392,14 @@ class Composer : public QObject {
     }
     static void notify(ComposerPart& part) { part.notify(); }
     void setTarget(std::optional<Target> target);
+    // Whether a row's file counts as an image as far as the main thread knows: what the last check of the
+    // file found, or until one has answered, what its name says.
+    bool knownImage(const std::string& path) const;
+    // Checks the rows' files that were never checked, off the event loop; a label that changes with the
+    // answer notifies the draft part.
+    void checkImages();
+    // Checks every row's file again, off the event loop: a message labels its files as they are when sent.
+    QCoro::Task<> recheckImages();
     void setDictation(Dictation dictation);
     void setLostCut(std::optional<LostCut> cut);
     void setSent(bool sent);

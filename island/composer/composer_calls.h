@@ -5,6 +5,7 @@
 
 #include "island/composer/composer.h"
 #include "island/composer/composer_requests.h"
+#include "island/store/store.h"
 #include "island/support/spawn.h"
 
 namespace island {

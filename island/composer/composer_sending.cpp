@@ -39,11 +39,11 @@ std::string fileName(const std::string& path) {
 
 std::string Composer::label(const Row& row) const {
     if (!row.file) return {};
-    if (!isImage(*row.file)) return fileName(*row.file);
+    if (!knownImage(*row.file)) return fileName(*row.file);
     int before = 0;
     for (const auto& other : draftPart_.rows_) {
         if (other.id == row.id) break;
-        if (other.file && isImage(*other.file)) ++before;
+        if (other.file && knownImage(*other.file)) ++before;
     }
     return "Image " + std::to_string(before + 1);
 }
@@ -98,6 +98,10 @@ QCoro::Task<bool> Composer::send() {
         setNotice("The screenshot isn't ready. Send again once it shows.");
         co_return false;
     }
+    if (voicePart_.dictation_ != Dictation::idle) co_return false;
+    if (draftPart_.sending_ || draftPart_.saving_) co_return false;
+    // The files are labelled as they are now, read off the event loop.
+    co_await recheckImages();
     if (voicePart_.dictation_ != Dictation::idle) co_return false;
 
     const std::string message = prompt();

@@ -42,6 +42,7 @@ TEST_F(ComposerMessage, TextPutsRowsInOrderLabelsFilesAndTypingLast) {
     const auto big = file("big.png", 5'242'881);
     composer->setRows({Row::typed("  fix this "), fileRow(one), fileRow(report), fileRow(two), fileRow(big)});
     type(" please\n");
+    settle();
     EXPECT_EQ(composer->prompt(), "fix this [Image 1] [report.pdf] [Image 2] [big.png] please");
     EXPECT_EQ(composer->attachments().size(), 4u);
     EXPECT_TRUE(composer->canSend());
@@ -49,6 +50,47 @@ TEST_F(ComposerMessage, TextPutsRowsInOrderLabelsFilesAndTypingLast) {
     composer->setRows({Row::typed("  ")});
     type(" \n ");
     EXPECT_FALSE(composer->canSend());
+}
+
+// The files are checked on a worker thread: until a check answers, a row is labelled by its file's name, and
+// the answer changes the label and notifies the draft part (a view showing the rows runs again).
+TEST_F(ComposerMessage, ARowsFileIsCheckedOffTheEventLoopAndItsLabelFollowsTheAnswer) {
+    start();
+    const auto big = file("big.png", 5'242'881);
+    const auto small = file("small.png");
+    int changes = 0;
+    QObject::connect(&composer->draftPart(), &ComposerPart::changed, [&changes] { ++changes; });
+    composer->setRows({fileRow(big), fileRow(small)});
+    EXPECT_EQ(composer->prompt(), "[Image 1] [Image 2]") << "named like pictures, not checked yet";
+    changes = 0;
+    settle();
+    EXPECT_EQ(composer->prompt(), "[big.png] [Image 1]");
+    EXPECT_EQ(changes, 1) << "one answer changed a label; the other confirmed the name";
+
+    // A row set again with a file already checked keeps its answer, and nothing is checked again.
+    changes = 0;
+    composer->setRows({fileRow(small), fileRow(big)});
+    EXPECT_EQ(composer->prompt(), "[Image 1] [big.png]");
+    settle();
+    EXPECT_EQ(changes, 1) << "only the rows' own change";
+}
+
+// A send labels the files as they are when it goes, not as an earlier check found them.
+TEST_F(ComposerMessage, ASendLabelsTheFilesAsTheyAreWhenItGoes) {
+    start(QJsonArray{session("s", 1min)});
+    server.on("send_msg", Answer::ok(queuedReply()));
+    composer->opened();
+    const auto shot = file("shot.png");
+    composer->setRows({fileRow(shot)});
+    settle();
+    ASSERT_EQ(composer->prompt(), "[Image 1]");
+    // The picture grew past the limit after its row was checked.
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(shot), 5'242'881));
+    type("look");
+    EXPECT_EQ(finish(composer->send()), true);
+    const auto calls = server.calls("send_msg");
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].args["prompt"], "[shot.png] look");
 }
 
 TEST_F(ComposerSending, WhiteSpaceAloneIsNotSent) {

@@ -2,7 +2,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QUuid>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,10 @@ class DraftPart : public ComposerPart {
     bool sent_ = false;
     std::string sentLabel_ = "Sent";
     bool saving_ = false;
+    // What the checks of the rows' files found (whether each counts as an image), and the files whose
+    // first check is on its way.
+    std::map<std::string, bool> images_;
+    std::set<std::string> checkingImages_;
 };
 
 }  // namespace island
