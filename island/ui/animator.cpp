@@ -1,6 +1,7 @@
 #include "island/ui/animator.h"
 
 #include "island/ui/animation_nodes.h"
+#include "island/ui/nodes.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -375,7 +376,13 @@ void Animator::takeLeaving(std::unordered_map<uint64_t, std::unique_ptr<Element>
         std::vector<Element*> stack{element.get()};
         leaving->root = element.get();
         // Its parent may be among the removed elements, freed after this pass: from now on it is drawn under
-        // the anchor, and what walks up from it (a layer finding its place) goes through the anchor.
+        // the anchor, and what walks up from it (a layer finding its place) goes through the anchor, with
+        // the transforms of the ancestors that went as they stood.
+        QTransform went;
+        for (auto up = removed.find(element->parentIdentity); up != removed.end() && up->second;
+             up = removed.find(up->second->parentIdentity))
+            went = went * contentTransform(*up->second, QTransform());
+        if (!went.isIdentity()) element->hung = std::make_unique<QTransform>(went);
         element->parent = anchorElement;
         while (!stack.empty()) {
             Element* e = stack.back();

@@ -246,6 +246,47 @@ TEST(Animator, ALeavingViewWhoseContainerWentIsDrawnUnderTheAncestorThatStays) {
     EXPECT_FALSE(f.find("row"));
 }
 
+// A leaving view whose container went with it keeps being drawn where the container's offset put it: it
+// fades out in place rather than jumping back to where the offset would have been without it.
+TEST(Animator, ALeavingViewWhoseContainerWentKeepsTheOffsetItWasDrawnAt) {
+    Fixture<bool> f(true, [](const bool& shown) {
+        return VStack({If(shown, VStack({View(Color::white())
+                                             .frame(40, 40)
+                                             .clipShape(RoundedRectangle(8))
+                                             .id("row")
+                                             .transition(Transition::opacity())})
+                                     .offset(100, 0)),
+                       View(Color::clear()).frame(40, 40)})
+            .frame(300, 100, Alignment::topLeading)
+            .background(Color::black());
+    });
+    ASSERT_TRUE(f.find("row"));
+    const QRectF laidOut = f.find("row")->layoutFrame();
+    ASSERT_EQ(f.frameOf("row"), laidOut.translated(100, 0));
+    const QPoint drawn = (laidOut.center() + QPointF(100, 0)).toPoint() * 2;
+    const QPoint without = laidOut.center().toPoint() * 2;
+    QImage shown = f.tree.render(2).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(shown.pixelColor(drawn), QColor(Qt::white));
+    ASSERT_EQ(shown.pixelColor(without), QColor(Qt::black));
+
+    withAnimation(Animation::linear(1), [&] { f.set(false); });
+    f.tree.refresh();
+    f.frames(30);
+    ASSERT_TRUE(f.find("row")) << "still leaving";
+    EXPECT_EQ(f.frameOf("row"), laidOut.translated(100, 0)) << "where it is seen";
+    f.tree.refresh();
+    f.tree.paintDamage(shown, 2);
+    const QImage fading = f.tree.render(2).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown, fading) << "what changed was damaged";
+    EXPECT_NEAR(fading.pixelColor(drawn).redF(), 0.52, 0.02) << "fading where the offset put it";
+    EXPECT_EQ(fading.pixelColor(without), QColor(Qt::black)) << "never where it was laid out";
+    f.frames(80);
+    EXPECT_FALSE(f.find("row"));
+    f.tree.refresh();
+    f.tree.paintDamage(shown, 2);
+    EXPECT_EQ(shown.pixelColor(drawn), QColor(Qt::black)) << "gone, and its place painted again";
+}
+
 TEST(Animator, TransitionsPickTheirSideAndTheirOwnCurve) {
     struct Case {
         const char* name;

@@ -120,7 +120,8 @@ void Inspection::collect() {
                 visit(*child, transform, opacity, tooltip, label, hits, contentShape, hidden);
             // Views still leaving are drawn, but take no pointer.
             for (const Element* leaving : e.leaving)
-                visit(*leaving, transform, opacity, tooltip, label, false, contentShape, hidden);
+                visit(*leaving, leaving->hung ? *leaving->hung * transform : transform, opacity, tooltip,
+                      label, false, contentShape, hidden);
         }
     };
     nodes_.clear();

@@ -183,6 +183,9 @@ class Element {
     uint64_t parentIdentity = 0;
     // Views removed from below it that still draw while their removal transition plays.
     std::vector<Element*> leaving;
+    // Set on such a view whose container went with it: what the ancestors that went (an offset, a scroll)
+    // did to it as they last drew it, so it keeps being drawn where it was seen.
+    std::unique_ptr<QTransform> hung;
 
     // Where the last pass drew it, in root coordinates after ancestors' transforms: itself, and with every
     // descendant. Damage is worked out from their changes.

@@ -52,7 +52,15 @@ inline void drawChildren(Element& self, Renderer& renderer) {
     for (Element* leaving : self.leaving) {
         if (renderer.dirty && !leaving->covered.translated(renderer.lag).intersects(*renderer.dirty))
             continue;
+        if (!leaving->hung) {
+            leaving->node->draw(*leaving, renderer);
+            continue;
+        }
+        QPainter& painter = renderer.painter;
+        const QTransform saved = painter.transform();
+        painter.setTransform(*leaving->hung * saved);
         leaving->node->draw(*leaving, renderer);
+        painter.setTransform(saved);
     }
 }
 

@@ -581,10 +581,13 @@ bool Tree::markMovedFollowers() {
 
 QTransform Tree::transformOf(const Element& element) {
     std::vector<const Element*> ancestors;
-    for (const Element* e = element.parent; e; e = e->parent) ancestors.push_back(e);
+    for (const Element* e = &element; e; e = e->parent) ancestors.push_back(e);
     QTransform transform;
-    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-        transform = contentTransform(**it, transform);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+        // A leaving view hangs under its anchor with what the ancestors that went did to it.
+        if ((*it)->hung) transform = *(*it)->hung * transform;
+        if (*it != &element) transform = contentTransform(**it, transform);
+    }
     return transform;
 }
 
@@ -696,7 +699,7 @@ void Tree::settle(Element& element, const QTransform& transform, double spread, 
         if (element.kind() == NodeKind::stack) element.coversInOrder = coversRunInOrder(element);
     }
     for (Element* leaving : element.leaving) {
-        settle(*leaving, inner, spread, nullptr);
+        settle(*leaving, leaving->hung ? *leaving->hung * inner : inner, spread, nullptr);
         if (!clips) cover(*leaving);
     }
 }
