@@ -3,16 +3,20 @@
 // only why it cannot start, that it waits for the desktop app's server and that it reached it.
 #include <QApplication>
 #include <QClipboard>
+#include <QScreen>
 #include <QThreadPool>
 #include <QUuid>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "island/capture/annotation.h"
 #include "island/capture/screen_capture.h"
 #include "island/capture/x11_capture_desktop.h"
 #include "island/composer/composer.h"
 #include "island/composer/qt_sounds.h"
+#include "island/orbs/backdrop.h"
 #include "island/platform/desktop_app.h"
 #include "island/platform/file_defaults.h"
 #include "island/platform/keychain.h"
@@ -34,6 +38,7 @@
 #include "island/store/store.h"
 #include "island/support/spawn.h"
 #include "island/views/card/island_view.h"
+#include "island/views/draft/row_views.h"
 #include "island/views/image_views.h"
 #include "island/views/key_signs.h"
 #include "island/views/pills/pill_shell.h"
@@ -89,6 +94,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<island::capture::ScreenCapture> capture;
     std::unique_ptr<island::CaptureHandOff> captureHandOff;
     const island::HandOffFolder handOff(island::HandOffFolder::defaultRoot());
+    // The lens orb sees the screen behind it; where the island's own windows are, the still taken before the
+    // island shows.
+    island::orbs::X11ScreenGrabber lensGrabber([] {
+        std::vector<QRect> own;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->isVisible()) own.push_back(window->geometry());
+        return own;
+    });
     island::IslandShell shell(defaults, island::HandOffFolder::defaultRoot(), executable, clock);
     // Read off the main thread; motion stays on until the desktop says otherwise.
     island::DesktopMotionPreference motion;
@@ -201,11 +214,19 @@ int main(int argc, char** argv) {
             if (!c.done().empty()) c.openDoneInApp(c.done().front());
         };
         hooks.dismissDone = [&c] { c.setDone({}); };
-        hooks.settled = [&c, &store] {
+        hooks.settled = [&c, &store, &lensGrabber] {
             // Only the targeted session's transcript stays loaded while the island is hidden.
             store->dropTranscripts(c.target() ? c.target()->session : std::nullopt);
+            lensGrabber.dropStill();
         };
-        hooks.islandView = [&c, &store, &defaults, &quitting] {
+        hooks.showing = [&shell, &lensGrabber] {
+            const QRect frame = shell.islandPanel()->frame();
+            if (QScreen* screen = QGuiApplication::screenAt(frame.center())) {
+                const QRect area = screen->geometry();
+                lensGrabber.takeStill(*screen, frame.intersected(area).translated(-area.topLeft()));
+            }
+        };
+        hooks.islandView = [&c, &store, &defaults, &quitting, &shell, &lensGrabber] {
             island::views::IslandViewOptions options{
                 .tapKey = defaults.string(island::keys::key).value_or(QString()),
                 .captureHint = std::nullopt,
@@ -218,8 +239,12 @@ int main(int argc, char** argv) {
             }
             // The card reports its outline; the panel takes clicks (and, without a compositor, draws) there.
             // Views inside (the transcript, the viewer) read the Store through the environment.
+            // The lens follows the panel's window, made here if the panel has not shown yet.
+            QWidget* panel = shell.islandPanel()->widget();
+            panel->winId();
             return island::views::IslandView(c, *store, std::move(options))
-                .environment<island::views::IslandStore>(store.get());
+                .environment<island::views::IslandStore>(store.get())
+                .environment<island::views::LensSource>({&lensGrabber, panel->windowHandle()});
         };
         hooks.pillsView = [&c, &store] {
             // The pill reports its outline; the panel takes clicks (and, without a compositor, draws) there.

@@ -6,12 +6,34 @@
 
 namespace island::orbs {
 
-X11ScreenGrabber::X11ScreenGrabber(std::function<std::vector<QRect>()> ownWindows)
-    : ownWindows_(std::move(ownWindows)) {}
+X11ScreenGrabber::X11ScreenGrabber(std::function<std::vector<QRect>()> ownWindows, ScreenReader& reader)
+    : ownWindows_(std::move(ownWindows)), reader_(reader) {}
 
-void X11ScreenGrabber::setStill(QScreen* screen, QImage still) {
+void X11ScreenGrabber::setStill(QScreen* screen, QImage still, std::optional<QRect> region) {
+    ++*takes_;
     stillScreen_ = screen;
+    stillRegion_ = region ? *region : screen ? QRect(QPoint(0, 0), screen->geometry().size()) : QRect();
     still_ = std::move(still);
+}
+
+void X11ScreenGrabber::takeStill(QScreen& screen, const QRect& region) {
+    // What the last still showed is out of date once the island shows again.
+    setStill(nullptr, QImage());
+    const std::uint64_t take = *takes_;
+    std::weak_ptr<std::uint64_t> takes = takes_;
+    QPointer<QScreen> on = &screen;
+    reader_.still(screen, region, [this, takes, take, on, region](QImage still) {
+        const auto current = takes.lock();
+        // Gone, overtaken by a later take or a drop, or its screen went.
+        if (!current || *current != take || !on) return;
+        stillScreen_ = on;
+        stillRegion_ = region;
+        still_ = std::move(still);
+    });
+}
+
+void X11ScreenGrabber::dropStill() {
+    setStill(nullptr, QImage());
 }
 
 PictureSource pictureSource(const QRect& rect, const QRect& screenRect, const std::vector<QRect>& ownWindows,
@@ -24,19 +46,20 @@ PictureSource pictureSource(const QRect& rect, const QRect& screenRect, const st
 }
 
 QImage X11ScreenGrabber::grab(QScreen& screen, const QRect& rect) {
-    bool haveStill = !still_.isNull() && stillScreen_ == &screen;
+    bool haveStill = !still_.isNull() && stillScreen_ == &screen && !stillRegion_.isEmpty();
     switch (pictureSource(rect, screen.geometry(), ownWindows_ ? ownWindows_() : std::vector<QRect>{},
                           haveStill)) {
         case PictureSource::live:
-            return screen.grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+            return reader_.square(screen, rect);
         case PictureSource::still: {
-            // The still is in device pixels; the square in points.
-            double ratio = still_.width() / std::max(1.0, static_cast<double>(screen.geometry().width()));
-            QRect pixels(static_cast<int>(std::lround(rect.x() * ratio)),
-                         static_cast<int>(std::lround(rect.y() * ratio)),
-                         static_cast<int>(std::lround(rect.width() * ratio)),
-                         static_cast<int>(std::lround(rect.height() * ratio)));
-            return still_.copy(pixels);  // parts outside the screen come out transparent
+            // The still is in device pixels; the square and the still's region in points.
+            const double ratio = still_.width() / double(stillRegion_.width());
+            const QRect from = rect.translated(-stillRegion_.topLeft());
+            QRect pixels(static_cast<int>(std::lround(from.x() * ratio)),
+                         static_cast<int>(std::lround(from.y() * ratio)),
+                         static_cast<int>(std::lround(from.width() * ratio)),
+                         static_cast<int>(std::lround(from.height() * ratio)));
+            return still_.copy(pixels);  // parts outside the still come out transparent
         }
         case PictureSource::none:
             break;

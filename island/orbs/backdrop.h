@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QRect>
 #include <QWindow>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,23 +27,51 @@ class ScreenGrabber {
     virtual QImage grab(QScreen& screen, const QRect& rect) = 0;
 };
 
-// The X11 grabber: `QScreen::grabWindow` of the root window. X11 cannot leave the island's own windows out
-// of a grab, so where the square meets one of them the picture is cut from the still that the shell takes
-// before it shows the island, and with no such still there is no picture.
+// What the shell's grabber reads of the screens: a square as it shows now, and a still of a region, asked
+// for at once and delivered on a later turn of the event loop (a null image when there is none). A still
+// shows the screen as it was when it was asked for: asked before the island's window maps, it never shows
+// the island.
+class ScreenReader {
+  public:
+    virtual ~ScreenReader() = default;
+    virtual QImage square(QScreen& screen, const QRect& rect) = 0;
+    virtual void still(QScreen& screen, const QRect& region, std::function<void(QImage)> done) = 0;
+};
+
+// The X11 screen reader: squares through `QScreen::grabWindow` of the root window; a still is asked of the
+// X server on Qt's own connection (so the server reads it before a window the program maps after it) and
+// read on a worker thread.
+ScreenReader& x11ScreenReader();
+
+// The shell's grabber: the screen through the X server. X11 cannot leave the island's own windows out of a
+// grab, so where the square meets one of them the picture is cut from the still that the shell takes before
+// it shows the island, and with no such still there is no picture.
 class X11ScreenGrabber final : public ScreenGrabber {
   public:
     // `ownWindows`: the island's visible windows, in global coordinates.
-    explicit X11ScreenGrabber(std::function<std::vector<QRect>()> ownWindows);
+    explicit X11ScreenGrabber(std::function<std::vector<QRect>()> ownWindows,
+                              ScreenReader& reader = x11ScreenReader());
 
     QImage grab(QScreen& screen, const QRect& rect) override;
 
-    // The picture of the whole screen taken just before the island showed (a null image forgets it).
-    void setStill(QScreen* screen, QImage still);
+    // Takes the still of `region` (the screen's own points), before the island shows there; until it arrives
+    // the island's place has no picture. A still taken before it that arrives later is dropped.
+    void takeStill(QScreen& screen, const QRect& region);
+    // Forgets the still (the island went): the next showing takes a new one.
+    void dropStill();
+    // The still of `region` of `screen` (the whole screen when no region is given), in device pixels; a
+    // null image forgets it.
+    void setStill(QScreen* screen, QImage still, std::optional<QRect> region = std::nullopt);
+    const QImage& still() const { return still_; }
 
   private:
     std::function<std::vector<QRect>()> ownWindows_;
+    ScreenReader& reader_;
     QPointer<QScreen> stillScreen_;
     QImage still_;
+    QRect stillRegion_;
+    // Raised by every take and drop: a still that arrives for an older take is not kept.
+    std::shared_ptr<std::uint64_t> takes_ = std::make_shared<std::uint64_t>(0);
 };
 
 // Where the picture of `rect` on a screen comes from: the live grab when the square is clear of the

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace island::orbs {
 namespace {
@@ -22,6 +23,29 @@ class FakeGrabber final : public ScreenGrabber {
     }
     std::vector<QRect> rects;
     bool blind = false;
+};
+
+// Answers squares in green and keeps each still asked for until the test hands it over.
+class FakeReader final : public ScreenReader {
+  public:
+    QImage square(QScreen&, const QRect& rect) override {
+        squares.push_back(rect);
+        return filled(rect.size(), Qt::green);
+    }
+    void still(QScreen&, const QRect& region, std::function<void(QImage)> done) override {
+        stills.push_back({region, std::move(done)});
+    }
+    static QImage filled(const QSize& size, QColor colour) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture;
+    }
+    struct Asked {
+        QRect region;
+        std::function<void(QImage)> done;
+    };
+    std::vector<QRect> squares;
+    std::vector<Asked> stills;
 };
 
 class BackdropTest : public ::testing::Test {
@@ -177,6 +201,100 @@ TEST(X11ScreenGrabber, CutsTheSquareFromTheStillUnderTheIsland) {
     ASSERT_EQ(cut.size(), QSize(40, 40));
     EXPECT_EQ(cut.pixelColor(0, 0), QColor(Qt::yellow));
     EXPECT_EQ(cut.pixelColor(5, 5), QColor(Qt::blue));
+}
+
+class StillTest : public ::testing::Test {
+  protected:
+    QScreen& screen = *QGuiApplication::primaryScreen();
+    // The island panel's place, in the screen's own points, and as a window on the desktop once shown.
+    const QRect island{472, 0, 568, 680};
+    std::vector<QRect> shown;
+    FakeReader reader;
+    X11ScreenGrabber grabber{[this] { return shown; }, reader};
+    // A square under the card, and one clear of the island.
+    const QRect underCard{700, 30, 96, 96};
+    const QRect clear{100, 700, 96, 96};
+
+    void showIsland() { shown = {island.translated(screen.geometry().topLeft())}; }
+    // A still of the island's place at two pixels a point: yellow, blue at the square under the card.
+    QImage stillOfIsland(QColor colour = Qt::yellow) const {
+        QImage still = FakeReader::filled(island.size() * 2, colour);
+        still.setPixelColor((underCard.topLeft() - island.topLeft()) * 2, Qt::blue);
+        return still;
+    }
+};
+
+TEST_F(StillTest, TheStillTakenBeforeTheIslandShowsFillsItsPlaceUntilItIsDropped) {
+    grabber.takeStill(screen, island);
+    ASSERT_EQ(reader.stills.size(), 1u);
+    EXPECT_EQ(reader.stills[0].region, island);
+    showIsland();
+    EXPECT_TRUE(grabber.grab(screen, underCard).isNull())
+        << "until the still arrives the island has no picture";
+    EXPECT_TRUE(reader.squares.empty()) << "the island itself is never grabbed live";
+
+    reader.stills[0].done(stillOfIsland());
+    const QImage cut = grabber.grab(screen, underCard);
+    ASSERT_EQ(cut.size(), QSize(192, 192));
+    EXPECT_EQ(cut.pixelColor(0, 0), QColor(Qt::blue)) << "cut where the square lies in the still";
+    EXPECT_EQ(cut.pixelColor(10, 10), QColor(Qt::yellow));
+    EXPECT_TRUE(reader.squares.empty());
+    EXPECT_EQ(grabber.grab(screen, clear).pixelColor(0, 0), QColor(Qt::green)) << "clear of the island: live";
+    EXPECT_EQ(reader.squares, std::vector<QRect>{clear});
+
+    grabber.dropStill();
+    EXPECT_TRUE(grabber.grab(screen, underCard).isNull()) << "dropped once the island went";
+    EXPECT_TRUE(grabber.still().isNull());
+}
+
+// Stills arrive on a later turn: one of an earlier showing that arrives late, or one that arrives after the
+// island went, is not kept; nor does one reach a grabber that is gone.
+TEST_F(StillTest, AStillOfAnEarlierShowingThatArrivesLateIsNotKept) {
+    grabber.takeStill(screen, island);
+    grabber.dropStill();
+    grabber.takeStill(screen, island);
+    showIsland();
+    ASSERT_EQ(reader.stills.size(), 2u);
+    reader.stills[1].done(stillOfIsland(Qt::yellow));
+    reader.stills[0].done(stillOfIsland(Qt::red));
+    EXPECT_EQ(grabber.grab(screen, underCard).pixelColor(10, 10), QColor(Qt::yellow));
+
+    grabber.takeStill(screen, island);
+    EXPECT_TRUE(grabber.grab(screen, underCard).isNull()) << "a new showing forgets the last still";
+    grabber.dropStill();
+    reader.stills[2].done(stillOfIsland(Qt::red));
+    EXPECT_TRUE(grabber.still().isNull()) << "arrived after the island went";
+
+    {
+        X11ScreenGrabber gone([] { return std::vector<QRect>{}; }, reader);
+        gone.takeStill(screen, island);
+    }
+    reader.stills.back().done(stillOfIsland());  // nothing to reach
+}
+
+// The lens orb in the island sees the screen that was there before the island showed.
+TEST_F(StillTest, TheOrbInTheIslandSeesTheStill) {
+    ManualClock clock;
+    QWindow window;
+    window.setGeometry(island.translated(screen.geometry().topLeft()));
+    Backdrop backdrop(clock, grabber);
+    backdrop.setWindow(&window);
+    grabber.takeStill(screen, island);
+    showIsland();
+    backdrop.setDictation(Dictation::recording);
+    // An orb 80 points wide centred at window point (276, 100): the square is 96 points on a side.
+    backdrop.follow(QRectF(236, 60, 80, 80));
+    ASSERT_TRUE(backdrop.live());
+    EXPECT_TRUE(backdrop.image().isNull()) << "the still is on its way";
+    QImage still = FakeReader::filled(island.size() * 2, Qt::yellow);
+    const QPoint square = backdrop.rect().topLeft() - island.topLeft();
+    still.setPixelColor(square * 2, Qt::blue);
+    reader.stills[0].done(still);
+    clock.advance(Backdrop::grabInterval);
+    ASSERT_EQ(backdrop.image().size(), QSize(192, 192));
+    EXPECT_EQ(backdrop.image().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(backdrop.image().pixelColor(100, 100), QColor(Qt::yellow));
+    EXPECT_TRUE(reader.squares.empty()) << "never the island itself";
 }
 
 }  // namespace

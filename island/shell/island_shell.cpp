@@ -234,6 +234,7 @@ void IslandShell::show() {
         front && desktop_->windowProcess(*front) != std::uint32_t(QCoreApplication::applicationPid())) {
         frontWindow_ = front;
     }
+    if (hooks_.showing && !island_->isVisible()) hooks_.showing();
     island_->showFront();
     rejoin_->start(PanelsRejoin::Which::island);
     shown_ = true;

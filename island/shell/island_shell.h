@@ -73,6 +73,8 @@ struct ShellHooks {
     std::function<void()> resignedKey;
     // Shift alone became held, or no longer is (the drawing on the screen arms with it).
     std::function<void(bool alone)> shiftAlone;
+    // The island panel is about to map where it was placed: what it will cover still shows on the screen.
+    std::function<void()> showing;
     // The island panel's root view (the card); an empty panel without it.
     std::function<ui::View()> islandView;
     // The pills panel's root view; an empty panel without it.

@@ -312,6 +312,36 @@ TEST_F(IslandShellTest, TranscriptsAreLetGoOnlyOnceTheHideHasSettled) {
     EXPECT_EQ(settled, 1);
 }
 
+// The lens's still is taken as the island is about to map, placed where it shows; a show while the panel is
+// still on screen (within the settle delay) takes none, as the panel would be in it.
+TEST_F(IslandShellTest, TheShowingHookRunsBeforeThePanelMapsWhereItWasPlaced) {
+    std::vector<std::pair<bool, QRect>> showings;
+    ShellHooks hooks;
+    hooks.showing = [&] {
+        showings.emplace_back(shell->islandPanel()->isVisible(), shell->islandPanel()->frame());
+    };
+    shell->setHooks(hooks);
+    shell->show();
+    ASSERT_EQ(showings.size(), 1u);
+    EXPECT_FALSE(showings[0].first) << "not yet mapped";
+    EXPECT_EQ(showings[0].second, shell->islandPanel()->frame()) << "already placed";
+    EXPECT_TRUE(shell->islandPanel()->isVisible());
+
+    shell->hide();
+    clock.advance(Duration(100));
+    shell->show();
+    EXPECT_EQ(showings.size(), 1u) << "shown again while still on screen";
+    shell->show();
+    EXPECT_EQ(showings.size(), 1u) << "already shown";
+
+    shell->hide();
+    clock.advance(IslandShell::settleDelay);
+    ASSERT_FALSE(shell->islandPanel()->isVisible());
+    shell->show();
+    ASSERT_EQ(showings.size(), 2u);
+    EXPECT_FALSE(showings[1].first);
+}
+
 TEST_F(IslandShellTest, ATapAfterASendGivesTheKeyboardBackInsteadOfDictating) {
     bool sent = true;
     int toggles = 0, opened = 0;

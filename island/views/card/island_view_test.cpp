@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QWindow>
 #include <algorithm>
 
 #include "island/composer/composer_fixture.h"
@@ -10,6 +11,7 @@
 #include "island/ui/pointer.h"
 #include "island/ui/tree.h"
 #include "island/views/composer_environment.h"
+#include "island/views/draft/row_views.h"
 #include "island/views/image_views.h"
 
 namespace island::views {
@@ -20,7 +22,7 @@ class IslandViewTest : public ComposerTest {
     ui::Tree tree;
     std::unique_ptr<ui::Keyboard> keyboard;
 
-    void show() {
+    void show(LensSource::Value lens = {}) {
         tree.setClock(clock);
         // Passes run when the test settles, as the host runs them on a later turn, never inside a change.
         tree.setOnStateChange([] {});
@@ -30,6 +32,7 @@ class IslandViewTest : public ComposerTest {
         // As the island's panel hosts it: the Store in the environment.
         ui::Environment environment;
         environment.set<IslandStore>(store.get());
+        environment.set<LensSource>(lens);
         tree.update(IslandView(*composer, *store, {.tapKey = "option", .captureHint = "Ctrl+Shift+2"}),
                     {568, 680}, environment);
         settleView();
@@ -359,6 +362,51 @@ TEST_F(IslandViewTest, AKeystrokeRunsOnlyTheFieldAndTheSendButton) {
         EXPECT_LE(tree.bodyRuns() - before, 3) << "the field's component, its text field and the send button";
     }
     EXPECT_EQ(composer->typing(), "h");
+}
+
+// The expanded card's large orb is the lens: while dictation records it looks through the grabber and window
+// the shell puts in the environment, at the square behind the orb, and stops once dictation moves on.
+TEST_F(IslandViewTest, TheLargeOrbLooksThroughTheShellsGrabberWhileDictationRecords) {
+    class Grabs final : public orbs::ScreenGrabber {
+      public:
+        QImage grab(QScreen&, const QRect& rect) override {
+            rects.push_back(rect);
+            QImage picture(rect.size(), QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            return picture;
+        }
+        std::vector<QRect> rects;
+    } grabber;
+    QWindow window;
+    window.setGeometry(472, 0, 568, 680);
+    start();
+    server.on("start_transcription", Answer::null());
+    server.on("transcription_level", Answer::ok(0.1));
+    server.on("stop_transcription", Answer::ok(QJsonObject{{"kind", "empty"}}));
+    show({&grabber, &window});
+    ASSERT_EQ(composer->mode(), InputMode::expanded);
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(grabber.rects.empty()) << "nothing is grabbed until dictation starts";
+
+    begin(composer->toggleDictation());
+    settleView();
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    ASSERT_EQ(composer->dictation(), Dictation::recording);
+    ASSERT_FALSE(grabber.rects.empty()) << "the lens looks through the shell's grabber";
+    const QRect square = grabber.rects.back();
+    EXPECT_EQ(square.size(), QSize(96, 96)) << "the 80-point orb's square, a fifth wider";
+    const QRect screen = window.screen()->geometry();
+    EXPECT_EQ(square.x() + square.width() / 2 + screen.x(), 472 + 568 / 2)
+        << "centred on the orb, in the card's middle";
+
+    begin(composer->toggleDictation());
+    settleView();
+    ASSERT_NE(composer->dictation(), Dictation::recording);
+    const std::size_t grabs = grabber.rects.size();
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    EXPECT_EQ(grabber.rects.size(), grabs) << "no grabs once dictation moved on";
 }
 
 TEST(CardArea, TheBodyAndAtTheNotchEarsThatNeverReachPastTheirCurve) {
