@@ -214,6 +214,10 @@ ui::View largeOrb(const CardState& card, LargeOrbInput input) {
                                                              tools(card, hovered, in.captureHovered))})
                 .padding(ui::EdgeInsets{.top = 3, .leading = 8, .bottom = 3, .trailing = 8})
                 .background(ui::Capsule(ui::Corners::continuous).fill(ui::Color::black()))
+                .anchorPreference<ui::DrawnArea>([](const ui::Anchor& anchor) {
+                    const QRectF& capsule = anchor.rootFrame;
+                    return ui::DrawnArea::Value{{capsule, std::min(capsule.width(), capsule.height()) / 2}};
+                })
                 .padding(ui::Edges::top, 8)
                 .contentShape(ui::Rectangle())
                 .onHover([pillHovered](bool inside) { pillHovered.set(inside); })
@@ -221,7 +225,12 @@ ui::View largeOrb(const CardState& card, LargeOrbInput input) {
                 .offset(0, 62)
                 .transition(ui::Transition::offset(0, -28));
         });
+        // Recording, the orb stands alone where the card's fill has gone: it reports its circle as drawn.
         return orb(80, true)
+            .anchorPreference<ui::DrawnArea>([recording = in.recording](const ui::Anchor& anchor) {
+                if (!recording) return ui::DrawnArea::Value{};
+                return ui::DrawnArea::Value{{anchor.rootFrame, anchor.rootFrame.width() / 2}};
+            })
             .scaleEffect(in.recording ? 1 : 0.6)
             .onHover([orbHovered](bool inside) { orbHovered.set(inside); })
             .frame(48, 48)

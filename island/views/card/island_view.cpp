@@ -126,8 +126,12 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
                       .dropping = *card.dropping,
                       .viewer = island->viewing() ? std::optional<ui::View>(ImageViewer()) : std::nullopt,
                       .hovered = [hovered](bool inside) { hovered.set(inside); }})
+                // While dictation records in the expanded card, its fill and outline are gone: the large orb
+                // and its pill report what is drawn.
                 .anchorPreference<ui::DrawnArea>(
-                    [atNotch](const ui::Anchor& anchor) { return cardArea(anchor.rootFrame, atNotch); });
+                    [atNotch, gone = recording && expanded](const ui::Anchor& anchor) {
+                        return gone ? ui::DrawnArea::Value{} : cardArea(anchor.rootFrame, atNotch);
+                    });
         face = composerCard(face, {.composer = composer,
                                    .store = store,
                                    .dropping = card.dropping,

@@ -21,6 +21,8 @@ class IslandViewTest : public ComposerTest {
   protected:
     ui::Tree tree;
     std::unique_ptr<ui::Keyboard> keyboard;
+    // What the card reports as drawn: where the panel takes clicks and, without a compositor, shows.
+    ui::DrawnArea::Value area;
 
     void show(LensSource::Value lens = {}) {
         tree.setClock(clock);
@@ -33,7 +35,9 @@ class IslandViewTest : public ComposerTest {
         ui::Environment environment;
         environment.set<IslandStore>(store.get());
         environment.set<LensSource>(lens);
-        tree.update(IslandView(*composer, *store, {.tapKey = "option", .captureHint = "Ctrl+Shift+2"}),
+        tree.update(IslandView(*composer, *store, {.tapKey = "option", .captureHint = "Ctrl+Shift+2"})
+                        .onPreferenceChange<ui::DrawnArea>(
+                            [this](const ui::DrawnArea::Value& value) { area = value; }),
                     {568, 680}, environment);
         settleView();
     }
@@ -407,6 +411,49 @@ TEST_F(IslandViewTest, TheLargeOrbLooksThroughTheShellsGrabberWhileDictationReco
     clock.advance(std::chrono::seconds(1));
     settleView();
     EXPECT_EQ(grabber.rects.size(), grabs) << "no grabs once dictation moved on";
+}
+
+// While dictation records in the expanded card, its fill and outline fade to nothing: the panel shows (and,
+// without a compositor, is shaped to) the large orb and its pill alone, never the card's clear outline, which
+// would stand black over the screen without a compositor. The card comes back when dictation stops.
+TEST_F(IslandViewTest, WhileDictationRecordsExpandedOnlyTheOrbAndItsPillAreDrawn) {
+    start();
+    server.on("start_transcription", Answer::null());
+    server.on("transcription_level", Answer::ok(0.1));
+    server.on("stop_transcription", Answer::ok(QJsonObject{{"kind", "empty"}}));
+    show();
+    auto widest = [&] {
+        double width = 0;
+        for (const auto& part : area) width = std::max(width, part.rect.width());
+        return width;
+    };
+    ASSERT_GE(widest(), 520) << "the card";
+
+    begin(composer->toggleDictation());
+    settleView();
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    ASSERT_EQ(composer->dictation(), Dictation::recording);
+    ASSERT_TRUE(composer->drawHint()) << "the pill shows its hint";
+    ASSERT_FALSE(area.empty());
+    EXPECT_LT(widest(), 300) << "no card outline";
+    const auto orb = std::find_if(area.begin(), area.end(), [](const ui::DrawnArea::Part& part) {
+        return std::abs(part.rect.width() - 80) < 0.5 && std::abs(part.rect.height() - 80) < 0.5;
+    });
+    ASSERT_NE(orb, area.end()) << "the 80-point orb";
+    EXPECT_NEAR(orb->radius, 40, 0.5) << "a circle";
+    EXPECT_NEAR(orb->rect.center().x(), 284, 0.5);
+    const auto pill = std::find_if(area.begin(), area.end(), [&](const ui::DrawnArea::Part& part) {
+        return &part != &*orb && part.rect.top() > orb->rect.top();
+    });
+    ASSERT_NE(pill, area.end()) << "the recording pill under it";
+    EXPECT_NEAR(pill->radius, pill->rect.height() / 2, 0.5) << "a capsule";
+
+    begin(composer->toggleDictation());
+    settleView();
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    EXPECT_GE(widest(), 520) << "the card is back";
 }
 
 TEST(CardArea, TheBodyAndAtTheNotchEarsThatNeverReachPastTheirCurve) {
