@@ -242,19 +242,21 @@ void expect_children_agree(const CommandDef& def) {
     }
 }
 
+template <class Command>
+void name_checked_against(const CommandDef& parent, std::vector<std::string>& names) {
+    names.emplace_back(Command::name);
+    const CommandDef* def = parent.find_subcommand(Command::name);
+    ASSERT_NE(def, nullptr) << Command::name << " below " << parent.name;
+    expect_children_agree<Command>(*def);
+}
+
+// Each alternative is checked by a function of its own rather than by a lambda inside the fold: clang 16
+// crashes on that lambda.
 template <class Commands>
 std::vector<std::string> names_checked_against(const CommandDef& parent) {
     std::vector<std::string> names;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (
-            [&] {
-                using Command = std::variant_alternative_t<I, Commands>;
-                names.emplace_back(Command::name);
-                const CommandDef* def = parent.find_subcommand(Command::name);
-                ASSERT_NE(def, nullptr) << Command::name << " below " << parent.name;
-                expect_children_agree<Command>(*def);
-            }(),
-            ...);
+        (name_checked_against<std::variant_alternative_t<I, Commands>>(parent, names), ...);
     }
     (std::make_index_sequence<std::variant_size_v<Commands>>{});
     return names;

@@ -312,9 +312,18 @@ TEST_F(SessionCommands, FailuresEndWithTheMessageAndStatusOne) {
     EXPECT_EQ(nul.exit_code, 1);
 }
 
+// GCC says it builds with AddressSanitizer by a macro, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // A reply larger than the memory the tool may take ends in a message and status 1, not an abort.
 TEST_F(SessionCommands, AReplyLargerThanTheMemoryLimitSaysOutOfMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VORN_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
 #else
     app.reply(R"({"status":"error","message":")" + std::string(160 << 20, 'x') + "\"}");
