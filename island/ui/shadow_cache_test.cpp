@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "island/ui/animation_driver.h"
 #include "island/ui/blur.h"
 #include "island/ui/inspect.h"
+#include "island/ui/transaction.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -240,6 +242,76 @@ TEST(ShadowCache, AnOffsetInsideMovedByStateMovesTheShadowWithIt) {
                 << placed << ": " << by.x() << ", " << by.y();
         }
     }
+}
+
+// An outline that an animation changes frame after frame, with a mark drawn inside its shadow: each frame
+// draws the content once (not first the changes alone, to find the outline changed, then again with the
+// blur's reach), and a change that leaves the outline as it was draws only itself again, once the animation
+// is over.
+TEST(ShadowCache, AnAnimatedOutlineIsDrawnOncePerFrameAndMatchesAFreshDrawing) {
+    ManualClock clock;
+    Tree tree;
+    tree.setClock(clock);
+    int marks = 0;
+    std::function<void(double)> setDrop;
+    std::function<void(bool)> setLit;
+    // The mark sits on the drop, so each frame moves it, and sets its own state.
+    View mark = Component([&](Context& context) {
+        State<bool> lit = context.state(false);
+        setLit = [lit](bool value) { lit.set(value); };
+        const QColor color = *lit ? QColor(255, 255, 255) : QColor(120, 120, 120);
+        return Canvas([&marks, color](CanvasContext& canvas) {
+                   ++marks;
+                   canvas.painter.fillRect(QRectF(0, 0, 20, 10), color);
+               })
+            .frame(20, 10);
+    });
+    tree.update(Component([&](Context& context) {
+                    State<double> drop = context.state(12.0);
+                    setDrop = [drop](double value) { drop.set(value); };
+                    // The drop grows inside a frame that holds still, so the shadow's bounds stay.
+                    View hanging = Capsule().fill(Color::black()).frame(30, *drop).overlay(mark);
+                    View body =
+                        VStack({.spacing = 0}, {Capsule().fill(Color::black()).frame(160, 36),
+                                                hanging.frame({.height = 60, .alignment = Alignment::top})})
+                            .shadow(Color(0.9, 0.75, 0.34).opacity(0.45), 12);
+                    return body.frame({.height = 120, .alignment = Alignment::top}).padding(40);
+                }),
+                {300, 220});
+    QImage shown(QSize(600, 440), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    tree.paintDamage(shown, 2);
+
+    withAnimation(Animation::linear(0.2), [&] { setDrop(40); });
+    tree.refresh();
+    int frames = 0;
+    while (tree.isAnimating()) {
+        clock.advance(AnimationDriver::frameInterval);
+        tree.refresh();
+        marks = 0;
+        tree.paintDamage(shown, 2);
+        ++frames;
+        if (frames > 1) {
+            EXPECT_EQ(marks, 1) << "frame " << frames;
+        }
+        EXPECT_TRUE(shown == tree.render(2)) << "frame " << frames;
+        ASSERT_LT(frames, 40);
+    }
+    EXPECT_GT(frames, 5);
+
+    // The outline stays: only the mark is drawn again, where it is.
+    setLit(true);
+    tree.refresh();
+    const QRegion painted = tree.paintDamage(shown, 2);
+    EXPECT_TRUE(shown == tree.render(2));
+    const auto canvases = Inspection(tree).findAll(NodeKind::canvas);
+    ASSERT_EQ(canvases.size(), 1u);
+    // Within a few points of the mark, well inside the blur's 12.
+    const QRectF near = canvases.front().frame().adjusted(-4, -4, 4, 4);
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_TRUE(
+        QRegion(QRectF(near.x() * 2, near.y() * 2, near.width() * 2, near.height() * 2).toAlignedRect())
+            .contains(painted.boundingRect()));
 }
 
 }  // namespace

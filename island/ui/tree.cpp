@@ -823,20 +823,26 @@ QRegion Tree::paintDamage(QImage& image, double scale) {
         }
     };
     // A change inside a card with a shadow seldom changes the card's outline (a hovered row): its shadow is
-    // then the same, and the blur's reach around the change need not be drawn.
-    if (changes_ != damage_) {
+    // then the same, and the blur's reach around the change need not be drawn. But while an animation
+    // changes an outline frame after frame (a pill's drop coming out), drawing the changes alone would find
+    // that each time, drawn for nothing: after a drawing that needed the reach, an animation frame draws it
+    // at once.
+    const bool reachAtOnce = reachLastTime_ && framedSincePaint_;
+    if (changes_ != damage_ && !reachAtOnce) {
         reachNeeded_ = false;
         changesAlone_ = true;
         paint(changes_);
         changesAlone_ = false;
         if (!reachNeeded_) {
+            reachLastTime_ = false;
             paintingDamage_ = false;
             framedSincePaint_ = false;
             return painted;
         }
-        shadowReach_ = true;
     }
+    shadowReach_ = changes_ != damage_;
     paint(damage_);
+    reachLastTime_ = shadowReach_;
     shadowReach_ = false;
     paintingDamage_ = false;
     framedSincePaint_ = false;

@@ -200,6 +200,7 @@ class Tree {
     bool changesAlone_ = false;
     bool reachNeeded_ = false;
     bool shadowReach_ = false;
+    bool reachLastTime_ = false;  // the last paintDamage drew the damage with the blur's reach
     std::unique_ptr<Animator> animator_ = std::make_unique<Animator>(*this);
 };
 
