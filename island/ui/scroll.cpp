@@ -82,6 +82,12 @@ struct ScrollViewNode final : Node {
 
     NodeKind kind() const override { return NodeKind::scrollView; }
     bool clipsToFrame() const override { return true; }
+    // Of its own it draws its indicators alone: without them, one made again for new content damages only
+    // what its content changed (and what its offset moved, which the layout reports as a scroll).
+    bool drawsLike(const Node& previous) const override {
+        return previous.kind() == NodeKind::scrollView && !options.showsIndicators &&
+               !static_cast<const ScrollViewNode&>(previous).options.showsIndicators;
+    }
     // Its whole frame takes the pointer, between and below its rows too, as a window's scroll area does.
     bool takesHit(const Element& self, QPointF point) const override {
         return self.frame.contains(point - self.contentOffset);
@@ -105,18 +111,25 @@ struct ScrollViewNode final : Node {
     }
 
     void place(Element& self, const QRectF& frame) const override {
+        // Where it stood when last placed: this element's frame, or the one it was made again in place of.
+        const std::optional<QRectF> placedAt = self.placed ? std::optional(self.frame) : self.previousFrame;
         self.frame = frame;
         self.placed = true;
         Element& child = only(self);
         QSizeF content = child.sizeThatFits(contentProposal(Proposal(frame.size())));
         ScrollRecord& record = self.tree->state().record<ScrollRecord>(self.identity);
         bool atBottom = !record.measured || record.offset.y() >= record.maximum().y() - 1;
+        const bool sameViewport = record.measured && record.viewport == frame.size();
         record.content = content;
         record.viewport = frame.size();
         record.measured = true;
         if (options.anchor == ScrollAnchor::bottom && atBottom) record.offset.setY(record.maximum().y());
         record.offset = clamp(record, record.offset);
-        self.contentOffset = record.offset + record.overscroll;
+        const QPointF shown = record.offset + record.overscroll;
+        // Held at the bottom as the content grew, it scrolled: what it showed moves, as under a scroll.
+        if (sameViewport && placedAt == frame && shown != self.contentOffset)
+            self.tree->scrolledInLayout(self, shown - self.contentOffset);
+        self.contentOffset = shown;
         // Content narrower than the view is centred across; shorter content sits at the anchor's edge.
         QPointF origin = frame.topLeft();
         if (content.width() < frame.width()) origin.rx() += (frame.width() - content.width()) / 2;

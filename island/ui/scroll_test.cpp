@@ -520,6 +520,43 @@ TEST(ScrollView, ABottomAnchorHoldsWhileContentAndViewChangeSize) {
         << "short content sits at the bottom (the text 2 points inside its row)";
 }
 
+// The rows as components of their number: made again with the same number, a row keeps what it drew.
+View componentRows(int count) {
+    std::vector<View> views;
+    for (int i = 0; i < count; ++i)
+        views.push_back(Component(i, [](Context&, const int& row) { return richRow(row); }).id(i));
+    return LazyVStack({.spacing = 1}, std::move(views));
+}
+
+// A row added under content held at the bottom scrolls what was shown: the layer moves its pixels and draws
+// only the new row's strip, and the window shows what a whole drawing would.
+TEST(ScrollView, ContentGrownAtTheBottomDrawsOnlyWhatScrolledIn) {
+    ManualClock clock;
+    Tree tree;
+    tree.setClock(clock);
+    std::function<void(int)> setRows;
+    tree.update(Component([&setRows](Context& context) {
+                    State<int> rows = context.state(80);
+                    setRows = [rows](int count) { rows.set(count); };
+                    return View(ScrollView({.showsIndicators = false, .anchor = ScrollAnchor::bottom},
+                                           componentRows(*rows)));
+                }),
+                {100, 200});
+    QImage frame = tree.render(2);
+    setRows(81);
+    tree.refresh();
+    tree.paintDamage(frame, 2);  // the layer is made here: it draws all it shows
+    const ScrollLayer& layer = tree.state().record<ScrollLayer>(firstScrollView(tree.root())->identity);
+    EXPECT_EQ(layer.lastPainted(), 200 * 400);
+    EXPECT_EQ(differences(frame, tree.render(2)), "");
+
+    setRows(82);  // a row of 22 points and its spacing of 1: 23 points, 46 device pixels
+    tree.refresh();
+    tree.paintDamage(frame, 2);
+    EXPECT_LE(layer.lastPainted(), 200 * 46);
+    EXPECT_EQ(differences(frame, tree.render(2)), "");
+}
+
 TEST(ScrollView, TheReaderScrollsToAViewByItsIdentity) {
     struct Case {
         const char* name;

@@ -154,6 +154,8 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
         made->previousCovered_ = old->covered;
         made->previousDrawn_ = old->drawn;
         if (old->placed) made->previousFrame = old->frame;
+        // A scroll view made again goes on from where its content was scrolled.
+        if (made->node->kind() == NodeKind::scrollView) made->contentOffset = old->contentOffset;
         made->previousNode = old->node;
         // The children it keeps were settled with this transform.
         made->lastInner_ = std::move(old->lastInner_);
@@ -424,6 +426,7 @@ void Tree::update(const View& root, QSizeF size, const Environment& environment)
     }
     damageTouched();
     changed_ = damage_;
+    scrolledArea |= std::exchange(scrolledInLayout_, QRegion());
     damage_ |= scrolledArea;
     changes_ |= scrolledArea;
     // Views with a removal transition stay (owned by the animator) and leave after their effects ran.
@@ -508,6 +511,25 @@ void Tree::scrolled(const Element& element, QPointF by) {
     scrolled_[element.identity] += by;
     geometryMoved_ = true;
     state_.invalidation()->poke();
+}
+
+void Tree::scrolledInLayout(Element& element, QPointF by) {
+    const QTransform outer = transformOf(element);
+    const QPointF shift = outer.map(-by) - outer.map(QPointF());
+    // The layout made some of them again already, holding where their old elements drew: that moves too.
+    std::function<void(Element&)> move = [&](Element& below) {
+        below.drawn.translate(shift);
+        below.covered.translate(shift);
+        below.previousDrawn_.translate(shift);
+        below.previousCovered_.translate(shift);
+        for (Element* child : below.children) move(*child);
+    };
+    for (Element* child : element.children) move(*child);
+    if (element.lastInner_) *element.lastInner_ *= QTransform::fromTranslate(shift.x(), shift.y());
+    // Where it drew: an element made again this pass has not been settled yet and holds its old one's.
+    const QRect area = (element.drawn.isNull() ? element.previousDrawn_ : element.drawn).toAlignedRect();
+    lastScrolled_[element.identity] |= area;
+    scrolledInLayout_ |= area;
 }
 
 // A translation of what is drawn moves every rectangle below by the same vector (any affine transform

@@ -97,6 +97,10 @@ class Tree {
     // Asks for the content of `element` (a scroll view) to be drawn again where its new offset puts it,
     // without a pass over the rest of the tree.
     void scrolled(const Element& element, QPointF by);
+    // For a scroll view whose layout moved its offset by `by` (content held at the bottom as it grew): what
+    // it holds is moved along before the pass compares it, as for a scroll, so rows that only moved count
+    // as unchanged and its layer moves their pixels instead of drawing them again.
+    void scrolledInLayout(Element& element, QPointF by);
     // The transform `element`'s frame is drawn with (its ancestors' offsets, scales, scrolls...).
     static QTransform transformOf(const Element& element);
     // The reader of an overlay made from anchors, with where each anchored view stood on screen: when a
@@ -189,6 +193,7 @@ class Tree {
     // The rectangles of scroll views whose content moved since the last pass, and in the last pass.
     std::unordered_map<uint64_t, QRect> scrolledAreas_;
     std::unordered_map<uint64_t, QRect> lastScrolled_;
+    QRegion scrolledInLayout_;  // the rectangles of scroll views whose layout moved their offset this pass
     std::unordered_set<uint64_t> lagging_;            // scroll views whose content's rectangles lag behind
     std::unordered_map<uint64_t, QPointF> scrolled_;  // scroll views whose content moved since the last pass
     std::optional<uint64_t> pressed_;
