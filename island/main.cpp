@@ -38,11 +38,12 @@
 #include "island/store/store.h"
 #include "island/support/spawn.h"
 #include "island/views/card/island_view.h"
+#include "island/views/composer_environment.h"
 #include "island/views/draft/row_views.h"
-#include "island/views/image_views.h"
 #include "island/views/key_signs.h"
 #include "island/views/pills/pill_shell.h"
 #include "island/views/pills/pills_view.h"
+#include "island/views/store_environment.h"
 
 namespace {
 
@@ -238,17 +239,18 @@ int main(int argc, char** argv) {
                 }
             }
             // The card reports its outline; the panel takes clicks (and, without a compositor, draws) there.
-            // Views inside (the transcript, the viewer) read the Store through the environment.
-            // The lens follows the panel's window, made here if the panel has not shown yet.
+            // Its views read the Composer's and the Store's parts through the environment; the lens follows
+            // the panel's window, made here if the panel has not shown yet.
             QWidget* panel = shell.islandPanel()->widget();
             panel->winId();
-            return island::views::IslandView(c, *store, std::move(options))
-                .environment<island::views::IslandStore>(store.get())
+            return island::views::withStore(
+                       island::views::withComposer(island::views::IslandView(std::move(options)), c), *store)
                 .environment<island::views::LensSource>({&lensGrabber, panel->windowHandle()});
         };
         hooks.pillsView = [&c, &store] {
             // The pill reports its outline; the panel takes clicks (and, without a compositor, draws) there.
-            return island::views::PillsView(c, *store);
+            return island::views::withStore(island::views::withComposer(island::views::PillsView(), c),
+                                            *store);
         };
         shell.setHooks(hooks);
         quitting.dictating = dictating;

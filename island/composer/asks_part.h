@@ -45,6 +45,8 @@ class AsksPart : public ComposerPart {
     // The user is working in the island (typing, rows, dictation, the task list or a menu open), so an ask
     // does not push itself in front.
     bool busy() const { return busy_; }
+    // While set, a waiting ask card shows even when the user is busy in the island (not observed).
+    void setCardsFirst(bool first) { cardsFirst_ = first; }
 
     void setAskTab(std::optional<SessionKey> tab);
     void setAsksListed(bool listed);

@@ -213,21 +213,13 @@ QCoro::Task<> Composer::loadModels() {
 }
 
 std::optional<Checkout> Composer::lastUsedCheckout(const std::vector<Checkout>& list) {
-    if (list.empty()) return std::nullopt;
-    // By the instants the times name, however each server writes them (whole seconds or milliseconds, any
-    // offset); a time that does not read counts as never. The earlier one wins a tie.
-    std::vector<WallTime> times;
-    times.reserve(list.size());
-    for (const auto& checkout : list)
-        times.push_back(readDate(checkout.project.lastSelected).value_or(WallTime::min()));
-    const auto last = std::max_element(times.begin(), times.end());
-    return list[std::size_t(last - times.begin())];
+    return PicksPart::lastUsedCheckout(list);
 }
 
 // ---- Menus ----
 
 std::string Composer::groupKey(const Checkout& checkout) {
-    return checkout.project.remote ? *checkout.project.remote : checkout.id();
+    return PicksPart::groupKey(checkout);
 }
 
 std::vector<std::vector<Checkout>> Composer::projectGroups() const {

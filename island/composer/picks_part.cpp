@@ -2,9 +2,28 @@
 
 #include "island/composer/picks_part.h"
 
+#include <algorithm>
+
 #include "island/composer/composer.h"
+#include "island/protocol/dates.h"
 
 namespace island {
+
+std::optional<Checkout> PicksPart::lastUsedCheckout(const std::vector<Checkout>& list) {
+    if (list.empty()) return std::nullopt;
+    // By the instants the times name, however each server writes them (whole seconds or milliseconds, any
+    // offset); a time that does not read counts as never. The earlier one wins a tie.
+    std::vector<WallTime> times;
+    times.reserve(list.size());
+    for (const auto& checkout : list)
+        times.push_back(readDate(checkout.project.lastSelected).value_or(WallTime::min()));
+    const auto last = std::max_element(times.begin(), times.end());
+    return list[std::size_t(last - times.begin())];
+}
+
+std::string PicksPart::groupKey(const Checkout& checkout) {
+    return checkout.project.remote ? *checkout.project.remote : checkout.id();
+}
 
 QUuid PicksPart::pickedServer() const {
     return composer_.pickedServer();

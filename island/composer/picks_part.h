@@ -40,6 +40,11 @@ class PicksPart : public ComposerPart {
     std::vector<Checkout> siblings() const;
     std::vector<std::vector<Checkout>> projectGroups() const;
     bool showsMachine() const;
+    // The checkout of the group used last (the latest `lastSelected` as an instant, the earlier of equals);
+    // none for an empty group.
+    static std::optional<Checkout> lastUsedCheckout(const std::vector<Checkout>& list);
+    // What groups checkouts into one project: the remote, else the checkout itself.
+    static std::string groupKey(const Checkout& checkout);
     // Names servers as the Store does (a view showing it also observes the Store's servers part).
     std::string checkoutLabel(const Checkout& checkout, bool fullPath) const;
 

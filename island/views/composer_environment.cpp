@@ -12,9 +12,14 @@ void putComposer(ui::Environment& environment, Composer& composer) {
     environment.set<Targets>(&composer.targetsPart());
     environment.set<Picks>(&composer.picksPart());
     environment.set<Asks>(&composer.asksPart());
-    environment.set<DonePill>(&composer.donePart());
-    environment.set<BoatPills>(&composer.boatsPart());
+    environment.set<DoneTasks>(&composer.donePart());
+    environment.set<Boats>(&composer.boatsPart());
     environment.set<AppLinks>(&composer.linksPart());
+}
+
+ui::View withComposer(ui::View view, Composer& composer) {
+    return view.transformEnvironment(
+        [c = &composer](ui::Environment& environment) { putComposer(environment, *c); });
 }
 
 }  // namespace island::views

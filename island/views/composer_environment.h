@@ -15,6 +15,7 @@
 #include "island/composer/typing_part.h"
 #include "island/composer/voice_part.h"
 #include "island/ui/environment.h"
+#include "island/ui/view.h"
 
 namespace island {
 class Composer;
@@ -35,11 +36,13 @@ using Voice = ComposerKey<VoicePart>;
 using Targets = ComposerKey<TargetsPart>;
 using Picks = ComposerKey<PicksPart>;
 using Asks = ComposerKey<AsksPart>;
-using DonePill = ComposerKey<DonePart>;
-using BoatPills = ComposerKey<BoatsPart>;
+using DoneTasks = ComposerKey<DonePart>;
+using Boats = ComposerKey<BoatsPart>;
 using AppLinks = ComposerKey<LinksPart>;
 
 // Sets every part of `composer` in `environment`.
 void putComposer(ui::Environment& environment, Composer& composer);
+// `view` with every part of `composer` in its environment.
+ui::View withComposer(ui::View view, Composer& composer);
 
 }  // namespace island::views

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "island/store/store.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 namespace {
@@ -34,11 +34,11 @@ ui::View RemoteImage(ImageRef ref, bool fill, std::optional<QString> fallback, I
         [ref = std::move(ref), fill, fallback = std::move(fallback), &loader](ui::Context& context) {
             Connection* server = context.environment<ImageServer>();
             bool reachable = false;
-            if (Store* store = context.environment<IslandStore>()) {
-                context.observe(store, &Store::changed);
+            if (const ServersPart* servers = context.environment<Servers>()) {
+                context.observe(servers, &StorePart::changed);
                 if (server) {
-                    auto state = store->serverState().find(server->serverId());
-                    reachable = state != store->serverState().end() &&
+                    auto state = servers->serverState().find(server->serverId());
+                    reachable = state != servers->serverState().end() &&
                                 state->second.kind == Connection::State::Kind::connected;
                 }
             }

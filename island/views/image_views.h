@@ -10,21 +10,11 @@
 #include "island/connection/image_loader.h"
 #include "island/ui/remote_image.h"
 
-namespace island {
-class Store;
-}
-
 namespace island::views {
 
 // The link whose server loads remote images for the views inside; none unless an ancestor sets it.
 struct ImageServer {
     using Value = Connection*;
-    static Value defaultValue() { return nullptr; }
-};
-// The island's one Store, set by the shell on the trees it hosts; its server states tell whether the
-// image server is connected.
-struct IslandStore {
-    using Value = Store*;
     static Value defaultValue() { return nullptr; }
 };
 // Opens the image viewer on a list of images at an index; by default it does nothing.
@@ -34,7 +24,7 @@ struct ViewImage {
 };
 
 // The image `ref` names, from the server in ImageServer (or the web). It loads again when the image server
-// connects again (as the Store in IslandStore reports it).
+// connects again (as the Store's servers part in the environment reports it).
 ui::View RemoteImage(ImageRef ref, bool fill = false, std::optional<QString> fallback = std::nullopt,
                      ImageLoader& loader = ImageLoader::shared());
 

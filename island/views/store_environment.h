@@ -4,13 +4,18 @@
 // (`context.observe(part, &StorePart::changed)`), never the whole Store. The shell puts them on the trees it
 // hosts with `putStore`.
 
+#include <QCoro/QCoroTask>
+#include <functional>
+
 #include "island/store/activity_part.h"
 #include "island/store/bots_part.h"
 #include "island/store/index_part.h"
 #include "island/store/marks_part.h"
 #include "island/store/servers_part.h"
+#include "island/store/session_marks.h"
 #include "island/store/transcripts_part.h"
 #include "island/ui/environment.h"
+#include "island/ui/view.h"
 
 namespace island {
 class Store;
@@ -28,10 +33,25 @@ using Servers = StoreKey<ServersPart>;
 using Index = StoreKey<IndexPart>;
 using Transcripts = StoreKey<TranscriptsPart>;
 using Activity = StoreKey<ActivityPart>;
-using Marks = StoreKey<MarksPart>;
+// The pull-request marks of each project's branches.
+using PullRequests = StoreKey<MarksPart>;
 using Bots = StoreKey<BotsPart>;
 
-// Sets every part of `store` in `environment`.
-void putStore(ui::Environment& environment, const Store& store);
+// What a view may ask the Store to do with a transcript: open it, read it again after a failure, read its
+// next older page. Each does nothing when no Store was put.
+struct TranscriptLoads {
+    struct Value {
+        std::function<QCoro::Task<>(SessionKey)> load = nothing;
+        std::function<QCoro::Task<>(SessionKey)> retryLoad = nothing;
+        std::function<QCoro::Task<>(SessionKey)> loadOlder = nothing;
+        static QCoro::Task<> nothing(SessionKey) { co_return; }
+    };
+    static Value defaultValue() { return {}; }
+};
+
+// Sets every part of `store` in `environment`, and the transcript loads it runs.
+void putStore(ui::Environment& environment, Store& store);
+// `view` with every part of `store` in its environment.
+ui::View withStore(ui::View view, Store& store);
 
 }  // namespace island::views

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "island/store/store.h"
 #include "island/support/spawn.h"
 #include "island/ui/scroll.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/composer_environment.h"
 #include "island/views/key_signs.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 
@@ -18,9 +18,10 @@ constexpr double rowPitch = 32;
 constexpr double maxListHeight = 420;
 constexpr double maxBodyHeight = 420;
 
-QString titleIn(const Store& store, const SessionKey& key) {
-    const auto found = store.items().find(key);
-    if (found == store.items().end()) return QStringLiteral("Session");
+QString titleIn(const IndexPart* index, const SessionKey& key) {
+    if (!index) return QStringLiteral("Session");
+    const auto found = index->items().find(key);
+    if (found == index->items().end()) return QStringLiteral("Session");
     return QString::fromStdString(found->second.title);
 }
 
@@ -132,19 +133,23 @@ ui::View AskCardLayout(AskCardModel card) {
     return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10}, std::move(pieces));
 }
 
-ui::View AskCard(Ask ask, const Store& store) {
-    return ui::Component([ask = std::move(ask), &store](ui::Context& context) {
+ui::View AskCard(Ask ask) {
+    return ui::Component([ask = std::move(ask)](ui::Context& context) {
         AsksPart* asks = context.environment<Asks>();
         const IslandPart* island = context.environment<IslandState>();
         LinksPart* links = context.environment<AppLinks>();
         if (!asks) return ui::View();
         context.observe(asks, &ComposerPart::changed);
         if (island) context.observe(island, &ComposerPart::changed);
-        context.observe(&store, &Store::changed);
+        // The waiting tasks are read from the Store's asks, their titles from its index.
+        const IndexPart* index = context.environment<Index>();
+        if (index) context.observe(index, &StorePart::changed);
+        if (const ActivityPart* activity = context.environment<Activity>())
+            context.observe(activity, &StorePart::changed);
         return AskCardLayout(
                    {.ask = ask,
                     .waiting = asks->attention(),
-                    .title = [&store](const SessionKey& key) { return titleIn(store, key); },
+                    .title = [index](const SessionKey& key) { return titleIn(index, key); },
                     .listed = asks->asksListed(),
                     .keyed = island && island->keyed(),
                     .dismiss = [asks](std::optional<SessionKey> key) { asks->dismissAsks(key); },

@@ -9,6 +9,7 @@
 #include "island/ui/tree.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/composer_environment.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 namespace {
@@ -67,12 +68,12 @@ class AskCardTest : public ComposerTest {
         tree.setClock(clock);
         tree.setOnStateChange([] {});
         putComposer(environment, *composer);
+        putStore(environment, *store);
         Composer* c = composer.get();
-        const Store* s = store.get();
-        tree.update(ui::Component([c, s](ui::Context& context) {
+        tree.update(ui::Component([c](ui::Context& context) {
                         context.observe(c, &Composer::changed);
                         const auto card = c->ask();
-                        return card ? AskCard(*card, *s).frame({.width = 496}) : ui::EmptyView();
+                        return card ? AskCard(*card).frame({.width = 496}) : ui::EmptyView();
                     }),
                     {520, 680}, environment);
         settleView();
@@ -356,6 +357,21 @@ TEST_F(AskCardTest, OnlyTheCommandClickOpensTheTaskInTheDesktopApp) {
     ASSERT_EQ(server.calls("show_session").size(), 2);
     EXPECT_EQ(server.calls("show_session").back().args["sessionId"], "t");
     EXPECT_TRUE(composer->asksListed()) << "opening in the app leaves the list as it was";
+}
+
+// The card names its task from the Store's index, which it observes itself: a task the index learns of
+// after its ask arrived gets its title on the card without anything else changing.
+TEST_F(AskCardTest, TheTitleFollowsTheIndex) {
+    ask("e1", "late", permission("r1", QJsonArray{option("a", "Allow late", "once")}));
+    show();
+    ASSERT_TRUE(text("Allow late"));
+    EXPECT_TRUE(text("Session")) << "a task the index does not hold yet";
+    QJsonObject created = session("late", std::chrono::minutes(0));
+    created["title"] = "Late task";
+    deliver("session_created", created);
+    settleView();
+    EXPECT_TRUE(text("Late task"));
+    EXPECT_FALSE(text("Session"));
 }
 
 TEST_F(AskCardTest, ThreeWaitingTasksSwitchThroughTheirList) {

@@ -3,8 +3,8 @@
 // The ask cards: when a task waits for the user's answer, the island card shows the task's ask instead of
 // the draft, with a header to switch among the waiting tasks and dismiss them, and the answer body: a
 // permission request's options or a run of questions. The views read the Composer's asks part, the island
-// part and the links part from the environment (composer_environment.h), and the Store for titles, and act
-// through them.
+// part and the links part from the environment (composer_environment.h), and the Store's index for titles
+// (store_environment.h), and act through them.
 //
 // An answer is given on a card and stays bound to it: a click, a digit or Return sends that card's session
 // and request, never whichever card shows by the time it goes. While the Composer answers a card, its
@@ -18,15 +18,11 @@
 #include "island/composer/composer_types.h"
 #include "island/ui/view.h"
 
-namespace island {
-class Store;
-}
-
 namespace island::views {
 
 // The card of one waiting task: the header (or the list of waiting tasks) over the answer body, made from
-// the Composer's parts in the environment; the tasks' titles come from the Store's index.
-ui::View AskCard(Ask ask, const Store& store);
+// the Composer's parts in the environment; the tasks' titles come from the Store's index there.
+ui::View AskCard(Ask ask);
 
 // What the card shows and does, as AskCard reads it from the Composer.
 struct AskCardModel {

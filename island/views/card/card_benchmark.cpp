@@ -17,6 +17,8 @@
 #include "island/ui/keyboard.h"
 #include "island/ui/tree.h"
 #include "island/views/card/island_view.h"
+#include "island/views/composer_environment.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 namespace {
@@ -78,8 +80,10 @@ class Card : public ComposerTest {
         composer->opened();
         composer->setOnScreen(true);
         composer->setShown(true);
-        tree.update(IslandView(*composer, *store, {.tapKey = "alt", .captureHint = "Ctrl+Shift+2"}),
-                    panelSize);
+        ui::Environment environment;
+        putComposer(environment, *composer);
+        putStore(environment, *store);
+        tree.update(IslandView({.tapKey = "alt", .captureHint = "Ctrl+Shift+2"}), panelSize, environment);
         // The thumbnails are read on workers; the card waits for nothing, so it draws what came.
         for (int i = 0; i < 20; ++i) {
             settle();

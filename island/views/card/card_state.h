@@ -6,19 +6,16 @@
 // again, and nothing else. For the card's own files.
 
 #include <optional>
+#include <type_traits>
 
-#include "island/store/store.h"
 #include "island/ui/view.h"
 #include "island/views/card/island_view.h"
 #include "island/views/composer_environment.h"
+#include "island/views/store_environment.h"
 
 namespace island::views::card {
 
 struct CardState {
-    // The whole Composer, only for the pieces that take it whole (the new-task bar, the card's menu and
-    // drops, the task list); the card's own pieces read its parts.
-    Composer* composer = nullptr;
-    const Store* store = nullptr;
     IslandViewOptions options;
     ui::State<std::optional<Field>> focus;
     ui::State<bool> cardHovered;
@@ -35,12 +32,16 @@ struct CardState {
     std::function<void()> typedChanged;
 };
 
-// The part of the Composer under `Key` in the environment, observed by the body reading it.
+// The part of the Composer or the Store under `Key` in the environment, observed by the body reading it.
 template <class Key>
 typename Key::Value observed(ui::Context& context) {
     typename Key::Value part = context.environment<Key>();
-    Q_ASSERT_X(part, "island card", "the Composer's parts are not in the environment (putComposer)");
-    context.observe(part, &ComposerPart::changed);
+    Q_ASSERT_X(part, "island card", "a part is not in the environment (putComposer, putStore)");
+    using Part = std::remove_cv_t<std::remove_pointer_t<typename Key::Value>>;
+    if constexpr (std::is_base_of_v<StorePart, Part>)
+        context.observe(part, &StorePart::changed);
+    else
+        context.observe(part, &ComposerPart::changed);
     return part;
 }
 

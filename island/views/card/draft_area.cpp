@@ -265,25 +265,28 @@ ui::View header(const CardState& card, bool recording) {
         TargetsPart* targets = observed<Targets>(context);
         IslandPart* island = observed<IslandState>(context);
         LinksPart* links = context.environment<AppLinks>();
-        const Store& store = *card.store;
-        context.observe(&store, &Store::changed);
+        const ServersPart* servers = observed<Servers>(context);
+        const IndexPart* index = observed<Index>(context);
+        const ActivityPart* activity = observed<Activity>(context);
+        const MarksPart* prMarks = observed<PullRequests>(context);
+        const BotsPart* bots = observed<Bots>(context);
         // The root shows the header only for a session.
         const SessionKey key = *targets->target()->session;
         std::optional<QString> machine;
-        if (auto name = store.machine(key.server)) machine = QString::fromStdString(*name);
+        if (auto name = servers->machine(key.server)) machine = QString::fromStdString(*name);
         std::optional<QString> hint;
         if (island->pinchHint() && card.options.pinches) {
             hint = island->transcript() ? QStringLiteral("Pinch to hide messages")
                                         : QStringLiteral("Spread fingers to see messages");
         }
         QString title = QStringLiteral("Task");
-        if (const auto found = store.items().find(key); found != store.items().end())
+        if (const auto found = index->items().find(key); found != index->items().end())
             title = QString::fromStdString(found->second.title);
         return fades(
             TitleRow({.title = std::move(title),
                       .machine = std::move(machine),
-                      .marks = store.marks(key),
-                      .bot = store.bot(key),
+                      .marks = sessionMarks(*index, *activity, *prMarks, key),
+                      .bot = bots->bot(key),
                       .close = island->keyed() ? QStringLiteral("Esc") : QStringLiteral("⌘Esc"),
                       .list = [targets] { targets->openSearch(); },
                       .openInApp = [links, key] { spawn([links, key] { return links->showInApp(key); }); },
@@ -301,14 +304,14 @@ ui::View transcriptOf(const SessionKey& key) {
     });
 }
 
-// The new task's bar: its picks, and the store's servers and projects they are made from.
-ui::View newTaskBar(const CardState& card) {
-    return ui::Component(std::monostate(), [card](ui::Context& context, const std::monostate&) {
-        observed<Picks>(context);
+// The new task's bar: its picks, and the store's servers they name.
+ui::View newTaskBar() {
+    return ui::Component(std::monostate(), [](ui::Context& context, const std::monostate&) {
+        PicksPart* picks = observed<Picks>(context);
         observed<Targets>(context);
-        observed<IslandState>(context);
-        context.observe(card.store, &Store::changed);
-        return NewSessionBar(*card.composer);
+        IslandPart* island = observed<IslandState>(context);
+        observed<Servers>(context);
+        return NewSessionBar(*picks, island->keyed());
     });
 }
 
@@ -386,7 +389,7 @@ ui::View draft(const CardState& card, const DraftLayout& layout, const DraftPart
     std::vector<ui::View> items;
     if (layout.header) items.push_back(header(card, layout.recording));
     if (layout.transcript) items.push_back(fades(transcriptOf(*layout.transcript), layout.recording));
-    if (layout.newTask) items.push_back(fades(newTaskBar(card), layout.recording));
+    if (layout.newTask) items.push_back(fades(newTaskBar(), layout.recording));
     if (layout.rowsShown) items.push_back(rowsArea(card, {layout.recording, layout.rowsHeight}).id("rows"));
     addInput(card, layout, items);
 

@@ -35,7 +35,7 @@ ui::View cardContent(const CardState& card, const DraftLayout& layout, const Dra
     if (draftPart->sent()) {
         return SentLabel(QString::fromStdString(draftPart->sentLabel()), draftPart->sentLabel() == "Denied");
     }
-    if (const auto ask = asks->ask(); ask && !layout.recording) return AskCard(*ask, *card.store);
+    if (const auto ask = asks->ask(); ask && !layout.recording) return AskCard(*ask);
     return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8},
                       {draft(card, layout, parts)});
 }
@@ -61,20 +61,20 @@ ui::DrawnArea::Value cardArea(const QRectF& card, bool atNotch) {
     return parts;
 }
 
-ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions options) {
-    ui::View card = ui::Component([&composer, &store, options = std::move(options)](ui::Context& context) {
+ui::View IslandView(IslandViewOptions options) {
+    return ui::Component([options = std::move(options)](ui::Context& context) {
         IslandPart* island = card::observed<IslandState>(context);
         VoicePart* voice = card::observed<Voice>(context);
         DraftPart* draftPart = card::observed<Draft>(context);
         TargetsPart* targets = card::observed<Targets>(context);
         AsksPart* asks = card::observed<Asks>(context);
+        // Which ask shows is read from the Store's asks as well.
+        card::observed<Activity>(context);
         // The drop menus over the card, and the card's drops and picks loading, read the picks and the
-        // servers' states.
-        card::observed<Picks>(context);
-        context.observe(&store, &Store::changed);
+        // servers (their states, and their names in the menus).
+        PicksPart* picks = card::observed<Picks>(context);
+        const ServersPart* servers = card::observed<Servers>(context);
         const card::CardState card{
-            .composer = &composer,
-            .store = &store,
             .options = options,
             .focus = context.state(std::optional<Field>()),
             .cardHovered = context.state(false),
@@ -132,14 +132,17 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
                     [atNotch, gone = recording && expanded](const ui::Anchor& anchor) {
                         return gone ? ui::DrawnArea::Value{} : cardArea(anchor.rootFrame, atNotch);
                     });
-        face = composerCard(face, {.composer = composer,
-                                   .store = store,
+        face = composerCard(face, {.island = *island,
+                                   .draft = *draftPart,
+                                   .targets = *targets,
+                                   .picks = *picks,
+                                   .servers = *servers,
                                    .dropping = card.dropping,
                                    .pulse = {.grows = card.grows, .pulses = card.pulses},
                                    .quit = card.options.quit});
 
         ui::View farSide;
-        if (targets->listShown() && !asks->ask()) farSide = SessionList(composer, store, card.focus);
+        if (targets->listShown() && !asks->ask()) farSide = SessionList(card.focus);
         ui::View stacked = ui::VStack({.spacing = 0}, {std::move(face), CardPeeks()});
         ui::View root = atNotch ? ui::VStack({.spacing = 8}, {std::move(stacked), farSide})
                                 : ui::VStack({.spacing = 8}, {farSide, std::move(stacked)});
@@ -157,7 +160,7 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
                    .animation(change, island->transcript())
                    .animation(change, voice->drawHint())
                    .animation(ui::Animation::spring(0.3, 0.8), *card.cardHovered);
-        root = withDropMenus(root, composer, !atNotch)
+        root = withDropMenus(root, *picks, !atNotch)
                    .colorScheme(ui::ColorScheme::dark)
                    .environment<ui::MotionPaused>(!island->onScreen());
 
@@ -222,9 +225,6 @@ ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions op
                     }
                 });
     });
-    // The Composer's parts for every view of the card (and for the card itself).
-    return card.transformEnvironment(
-        [c = &composer](ui::Environment& environment) { putComposer(environment, *c); });
 }
 
 }  // namespace island::views

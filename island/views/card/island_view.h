@@ -4,8 +4,6 @@
 #include <functional>
 #include <optional>
 
-#include "island/composer/composer.h"
-#include "island/store/store.h"
 #include "island/ui/drawn_area.h"
 #include "island/ui/view.h"
 
@@ -26,11 +24,10 @@ struct IslandViewOptions {
 
 // The root view of the island panel: the card that hangs from the top of the screen (or sits above its
 // bottom), grown out of the notch while the Composer says the island is shown. Everything it shows comes
-// from the Composer's parts in the environment (`putComposer`, `withComposer`) and the Store; everything the
-// user does goes to those parts. The pieces that take the Composer whole (the new-task bar, the card's menu
-// and drops, the task list) are given `composer`. It reports the card's outline, its shadow left out, as the
-// area that takes clicks (`ui::DrawnArea`).
-ui::View IslandView(Composer& composer, const Store& store, IslandViewOptions options);
+// from the Composer's parts and the Store's parts in the environment (`withComposer`, `withStore`), each
+// piece observing the parts it reads; everything the user does goes to those parts. It reports the card's
+// outline, its shadow left out, as the area that takes clicks (`ui::DrawnArea`).
+ui::View IslandView(IslandViewOptions options);
 
 // The outline the card draws, in the panel's coordinates: the card's body and, at the notch, the ears that
 // flare into the top edge, one thin strip per point of their height.

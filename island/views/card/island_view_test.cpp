@@ -13,6 +13,7 @@
 #include "island/views/composer_environment.h"
 #include "island/views/draft/row_views.h"
 #include "island/views/image_views.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 namespace {
@@ -31,11 +32,12 @@ class IslandViewTest : public ComposerTest {
         keyboard = std::make_unique<ui::Keyboard>(tree, clock);
         composer->setShown(true);
         composer->setOnScreen(true);
-        // As the island's panel hosts it: the Store in the environment.
+        // As the island's panel hosts it: the Composer's and the Store's parts in the environment.
         ui::Environment environment;
-        environment.set<IslandStore>(store.get());
+        putComposer(environment, *composer);
+        putStore(environment, *store);
         environment.set<LensSource>(lens);
-        tree.update(IslandView(*composer, *store, {.tapKey = "option", .captureHint = "Ctrl+Shift+2"})
+        tree.update(IslandView({.tapKey = "option", .captureHint = "Ctrl+Shift+2"})
                         .onPreferenceChange<ui::DrawnArea>(
                             [this](const ui::DrawnArea::Value& value) { area = value; }),
                     {568, 680}, environment);

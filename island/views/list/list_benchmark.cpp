@@ -17,9 +17,12 @@
 #include "island/platform/keychain.h"
 #include "island/platform/reachability.h"
 #include "island/store/fake_link.h"
+#include "island/store/store.h"
 #include "island/testing/settle.h"
 #include "island/ui/tree.h"
+#include "island/views/composer_environment.h"
 #include "island/views/list/session_list.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 namespace {
@@ -76,12 +79,14 @@ struct Scene {
         composer->setListShown(true);
         tree.setClock(clock);
         tree.setOnStateChange([] {});
-        tree.update(ui::Component([this](ui::Context& context) {
-                        return SessionList(*composer, *store,
-                                           context.state(std::optional<Field>(Field::search)))
+        ui::Environment environment;
+        putComposer(environment, *composer);
+        putStore(environment, *store);
+        tree.update(ui::Component([](ui::Context& context) {
+                        return SessionList(context.state(std::optional<Field>(Field::search)))
                             .colorScheme(ui::ColorScheme::dark);
                     }),
-                    viewSize);
+                    viewSize, environment);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.scale(scale, scale);

@@ -6,8 +6,10 @@
 #include "island/ui/scroll.h"
 #include "island/ui/text_field.h"
 #include "island/views/card/island_view.h"
+#include "island/views/composer_environment.h"
 #include "island/views/key_signs.h"
 #include "island/views/rows/notch_rows.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 
@@ -27,13 +29,6 @@ QString keyText(const SessionKey& key) {
 ui::View gap(double height) {
     return ui::View(ui::Color::clear()).frame({.height = height});
 }
-
-struct ListInput {
-    Composer* composer;
-    const Store* store;
-    bool searchFocused;
-    bool operator==(const ListInput&) const = default;
-};
 
 }  // namespace
 
@@ -63,13 +58,20 @@ ui::View TaskListPanel(ui::View searchRow, ui::View area, bool empty) {
         });
 }
 
-ui::View SessionList(Composer& composer, const Store& store, ui::State<std::optional<Field>> focus) {
-    const ListInput input{&composer, &store, *focus == Field::search};
-    return ui::Component(input, [focus](ui::Context& context, const ListInput& in) {
-        Composer* c = in.composer;
-        const Store* store = in.store;
-        context.observe(&c->targetsPart(), &ComposerPart::changed);
-        context.observe(store, &Store::changed);
+ui::View SessionList(ui::State<std::optional<Field>> focus) {
+    const bool searchFocused = *focus == Field::search;
+    return ui::Component(searchFocused, [focus](ui::Context& context, const bool&) {
+        TargetsPart* c = context.environment<Targets>();
+        const IndexPart* index = context.environment<Index>();
+        const ActivityPart* activity = context.environment<Activity>();
+        const MarksPart* marks = context.environment<PullRequests>();
+        const BotsPart* bots = context.environment<Bots>();
+        Q_ASSERT_X(c && index && activity && marks && bots, "task list",
+                   "the Composer's and the Store's parts are not in the environment");
+        // The rows show what the index lists, with each task's asks, pull request and bot.
+        context.observe(c, &ComposerPart::changed);
+        for (const StorePart* part : std::initializer_list<const StorePart*>{index, activity, marks, bots})
+            context.observe(part, &StorePart::changed);
         // The first row in view, as the scroll view last reported it.
         const ui::State<double> offset = context.state(0.0);
 
@@ -112,9 +114,9 @@ ui::View SessionList(Composer& composer, const Store& store, ui::State<std::opti
                     SessionRow(
                         {.title = QString::fromStdString(item.title),
                          .project = QString::fromStdString(std::string(lastComponent(item.projectPath))),
-                         .marks = store->marks(key),
+                         .marks = sessionMarks(*index, *activity, *marks, key),
                          .selected = selected && *selected == key,
-                         .bot = store->bot(key)})
+                         .bot = bots->bot(key)})
                         .onTapGesture([c, key] {
                             c->pick(Target::of(key));
                             c->choose();

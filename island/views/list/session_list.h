@@ -6,8 +6,7 @@
 
 #include <optional>
 
-#include "island/composer/composer.h"
-#include "island/store/store.h"
+#include "island/composer/composer_types.h"
 #include "island/ui/view.h"
 
 namespace island::views {
@@ -38,8 +37,9 @@ ui::View TaskSearchRow(ui::Binding<QString> search, std::optional<ui::Binding<bo
 ui::View TaskListPanel(ui::View searchRow, ui::View area, bool empty);
 
 // The list: `focus` is the island card's focused field (the search field has focus while it holds
-// `Field::search`). Only the rows in view (and a few more) are made, so the cost of a key or a frame does
-// not grow with the number of tasks.
-ui::View SessionList(Composer& composer, const Store& store, ui::State<std::optional<Field>> focus);
+// `Field::search`). It reads the Composer's targets and the Store's index, activity, pull-request marks and
+// bots from the environment. Only the rows in view (and a few more) are made, so the cost of a key or a
+// frame does not grow with the number of tasks.
+ui::View SessionList(ui::State<std::optional<Field>> focus);
 
 }  // namespace island::views

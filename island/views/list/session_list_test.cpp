@@ -6,6 +6,8 @@
 #include "island/ui/inspect.h"
 #include "island/ui/pointer.h"
 #include "island/ui/tree.h"
+#include "island/views/composer_environment.h"
+#include "island/views/store_environment.h"
 
 using namespace std::chrono_literals;
 
@@ -40,12 +42,15 @@ class SessionListTest : public ComposerTest {
         tree.setClock(clock);
         tree.setOnStateChange([] {});
         composer->setListShown(true);
+        ui::Environment environment;
+        putComposer(environment, *composer);
+        putStore(environment, *store);
         tree.update(ui::Component([this](ui::Context& context) {
                         const auto field = context.state(std::optional<Field>(Field::search));
                         focus = field;
-                        return SessionList(*composer, *store, field);
+                        return SessionList(field);
                     }),
-                    {520, 240});
+                    {520, 240}, environment);
         settleView();
     }
     void settleView() {
@@ -103,6 +108,27 @@ TEST_F(SessionListTest, OnlyTheRowsInViewAreMadeAndTheTargetIsScrolledIntoView) 
     EXPECT_GE(row->frame().top(), listTop);
     EXPECT_LE(rowsMade(), 12);
     EXPECT_FALSE(inspect().findText("Task 0")) << "rows scrolled far out are not made";
+}
+
+// The list observes the parts its rows show (the index, asks, pull-request marks, bots), not the whole
+// Store: a transcript opening runs none of its bodies, a task the index learns of shows at once.
+TEST_F(SessionListTest, ItRunsAgainForTheIndexButNotForATranscript) {
+    startWith(3);
+    server.on("get_session_by_id",
+              ScriptedServer::Answer::ok(testing_store::page(QJsonArray{
+                  testing_store::event("u1", "s1", QJsonObject{{"type", "user_message"}, {"text", "hi"}})})));
+    show();
+    const long before = tree.bodyRuns();
+    ASSERT_TRUE(finish(store->load(key("s1"))));
+    settleView();
+    ASSERT_TRUE(store->transcripts().contains(key("s1")));
+    EXPECT_EQ(tree.bodyRuns(), before);
+
+    QJsonObject created = session("s9", 0min);
+    created["title"] = "Task 9";
+    deliver("session_created", created);
+    settleView();
+    EXPECT_TRUE(inspect().findText("Task 9"));
 }
 
 TEST_F(SessionListTest, TypingFiltersAndATapPicksAndCloses) {

@@ -20,24 +20,24 @@ std::vector<Row> droppedRows(const QList<QUrl>& urls) {
     return rows;
 }
 
-bool dropFiles(Composer& composer, const QList<QUrl>& urls) {
+bool dropFiles(DraftPart& draft, IslandPart& island, const QList<QUrl>& urls) {
     std::vector<Row> kept = droppedRows(urls);
     const bool any = !kept.empty();
     ui::withAnimation(ui::Animation::spring(0.4, 0.5), [&] {
         if (any) {
-            std::vector<Row> rows = composer.rows();
+            std::vector<Row> rows = draft.rows();
             rows.insert(rows.end(), std::make_move_iterator(kept.begin()),
                         std::make_move_iterator(kept.end()));
-            composer.setRows(std::move(rows));
+            draft.setRows(std::move(rows));
         }
-        composer.setNotice(std::nullopt);
+        island.setNotice(std::nullopt);
     });
     if (any) ui::performHapticFeedback();
     return any;
 }
 
-std::vector<ui::MenuItem> cardMenu(Composer& composer, std::function<void()> quit) {
-    Composer* c = &composer;
+std::vector<ui::MenuItem> cardMenu(IslandPart& island, std::function<void()> quit) {
+    IslandPart* c = &island;
     return {
         ui::MenuPicker{
             QStringLiteral("Position"),
@@ -66,10 +66,10 @@ void CardPulse::pulse(bool grow) const {
     pulses.set(*pulses + 1);
 }
 
-std::vector<QUuid> connectedServers(const Store& store) {
+std::vector<QUuid> connectedServers(const ServersPart& servers) {
     std::vector<QUuid> ids;
-    const auto& states = store.serverState();
-    for (const Server& server : store.servers()) {
+    const auto& states = servers.serverState();
+    for (const Server& server : servers.servers()) {
         const auto found = states.find(server.id);
         if (found != states.end() && found->second.kind == Connection::State::Kind::connected) {
             ids.push_back(server.id);
@@ -89,8 +89,11 @@ QString serversKey(const std::vector<QUuid>& ids) {
 }  // namespace
 
 ui::View composerCard(ui::View face, const ComposerCardModel& model) {
-    Composer* c = &model.composer;
-    const Store* store = &model.store;
+    IslandPart* c = &model.island;
+    DraftPart* draft = &model.draft;
+    TargetsPart* targets = &model.targets;
+    PicksPart* picks = &model.picks;
+    const ServersPart* servers = &model.servers;
     const bool atNotch = c->placement() == Placement::notch;
     const bool dropping = *model.dropping;
     const bool grows = *model.pulse.grows;
@@ -113,20 +116,21 @@ ui::View composerCard(ui::View face, const ComposerCardModel& model) {
             [pulse](const InputMode&, const InputMode& now) { pulse.pulse(now == InputMode::expanded); })
         .dropDestination(
             ui::DropKind::urls,
-            [c](const ui::DropItems& items, QPointF) { return dropFiles(*c, items.urls); },
+            [draft, c](const ui::DropItems& items, QPointF) { return dropFiles(*draft, *c, items.urls); },
             [droppingState](bool targeted) {
                 if (targeted && !*droppingState) ui::performHapticFeedback();
                 droppingState.set(targeted);
             })
         .contextMenu([c, quit = model.quit] { return cardMenu(*c, quit); })
-        .task(serversKey(connectedServers(model.store)), [c, store](Cancellation) -> QCoro::Task<> {
-            const auto& states = store->serverState();
-            const auto local = states.find(c->islandPart().server());
-            const bool connected =
-                local != states.end() && local->second.kind == Connection::State::Kind::connected;
-            const std::optional<Target>& target = c->target();
-            if (connected && target && target->isNew()) co_await c->loadPicks();
-        });
+        .task(serversKey(connectedServers(model.servers)),
+              [c, targets, picks, servers](Cancellation) -> QCoro::Task<> {
+                  const auto& states = servers->serverState();
+                  const auto local = states.find(c->server());
+                  const bool connected =
+                      local != states.end() && local->second.kind == Connection::State::Kind::connected;
+                  const std::optional<Target>& target = targets->target();
+                  if (connected && target && target->isNew()) co_await picks->loadPicks();
+              });
 }
 
 }  // namespace island::views

@@ -9,8 +9,11 @@
 #include <functional>
 #include <vector>
 
-#include "island/composer/composer.h"
-#include "island/store/store.h"
+#include "island/composer/draft_part.h"
+#include "island/composer/island_part.h"
+#include "island/composer/picks_part.h"
+#include "island/composer/targets_part.h"
+#include "island/store/servers_part.h"
 #include "island/ui/view.h"
 
 namespace island::views {
@@ -22,11 +25,11 @@ std::vector<Row> droppedRows(const QList<QUrl>& urls);
 
 // Appends the rows of the dropped files to the draft and clears the notice (also when nothing was kept);
 // answers whether anything was kept, that is whether the drop is taken.
-bool dropFiles(Composer& composer, const QList<QUrl>& urls);
+bool dropFiles(DraftPart& draft, IslandPart& island, const QList<QUrl>& urls);
 
 // The card's context menu: "Position" (Notch, Bottom), "Layout" (Compact, Expanded), "Show Messages", and
 // "Quit Vorn Island", which runs `quit` (the shell's quit guard, which cancels a dictation first).
-std::vector<ui::MenuItem> cardMenu(Composer& composer, std::function<void()> quit);
+std::vector<ui::MenuItem> cardMenu(IslandPart& island, std::function<void()> quit);
 
 // The pulse's direction and trigger, kept in the card's state.
 struct CardPulse {
@@ -37,11 +40,15 @@ struct CardPulse {
 };
 
 // The servers whose links are connected, in the Store's order: what the picks task follows.
-std::vector<QUuid> connectedServers(const Store& store);
+std::vector<QUuid> connectedServers(const ServersPart& servers);
 
+// The parts the wrapping reads and acts on; whoever makes it observes the island part and the servers part.
 struct ComposerCardModel {
-    Composer& composer;
-    const Store& store;
+    IslandPart& island;
+    DraftPart& draft;
+    TargetsPart& targets;
+    PicksPart& picks;
+    const ServersPart& servers;
     // A file drag is over the card: it grows and its face shows the drop highlight.
     ui::State<bool> dropping;
     CardPulse pulse;

@@ -16,9 +16,11 @@
 #include "island/ui/pointer.h"
 #include "island/ui/tree.h"
 #include "island/views/card/island_view.h"
+#include "island/views/composer_environment.h"
 #include "island/views/menus/agent_glyph.h"
 #include "island/views/menus/card_menu.h"
 #include "island/views/menus/new_session_bar.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 namespace {
@@ -57,13 +59,14 @@ TEST_F(MenusTest, StanceRowsFollowTheHarness) {
     for (const Case& c : cases) {
         composer->setHarness(c.harness);
         composer->setStance(c.stance);
-        EXPECT_EQ(titles(dropRows(*composer, MenuID::stance)), c.rows) << c.harness << " " << c.stance;
+        EXPECT_EQ(titles(dropRows(composer->picksPart(), MenuID::stance)), c.rows)
+            << c.harness << " " << c.stance;
         EXPECT_EQ(stanceLabel(c.harness, c.stance), c.button) << c.harness << " " << c.stance;
     }
 
     composer->setOpenMenu(MenuID::stance);
     composer->setHarness("codex");
-    dropRows(*composer, MenuID::stance)[2].action();
+    dropRows(composer->picksPart(), MenuID::stance)[2].action();
     EXPECT_EQ(composer->stance(), "auto");
     EXPECT_EQ(composer->openMenu(), std::nullopt) << "a chosen row closes the drop-down";
 }
@@ -72,11 +75,13 @@ TEST_F(MenusTest, TheBarShowsItsKeyHintsOnlyWhenTheyFit) {
     start();
     composer->setHarness("claude_code");
     const auto hints = [&](double width) {
-        return bool(inspect(NewSessionBar(*composer), {width, 40}).findText("↑↓ Tasks"));
+        return bool(inspect(NewSessionBar(composer->picksPart(), composer->islandPart().keyed()), {width, 40})
+                        .findText("↑↓ Tasks"));
     };
     EXPECT_TRUE(hints(900));
     EXPECT_FALSE(hints(420));
-    ui::Inspection narrow = inspect(NewSessionBar(*composer), {420, 40});
+    ui::Inspection narrow =
+        inspect(NewSessionBar(composer->picksPart(), composer->islandPart().keyed()), {420, 40});
     for (const char* item : {"Default", "Project", "Worktree", "Auto"}) {
         EXPECT_TRUE(narrow.findText(item)) << item << ": only the hints go";
     }
@@ -85,13 +90,14 @@ TEST_F(MenusTest, TheBarShowsItsKeyHintsOnlyWhenTheyFit) {
 TEST_F(MenusTest, BeforeAnyPickTheBarReadsDefaultProjectAndAWorktreeAndPiHasNoStance) {
     start();
     composer->setHarness("pi");
-    ui::Inspection bar = inspect(NewSessionBar(*composer), {900, 40});
+    ui::Inspection bar =
+        inspect(NewSessionBar(composer->picksPart(), composer->islandPart().keyed()), {900, 40});
     EXPECT_TRUE(bar.findText("Default"));
     EXPECT_TRUE(bar.findText("Project"));
     EXPECT_TRUE(composer->worktree());
     EXPECT_FALSE(bar.findText("Bypass permissions")) << "pi offers no stance";
     EXPECT_FALSE(bar.findText("Auto"));
-    EXPECT_TRUE(dropRows(*composer, MenuID::project).empty());
+    EXPECT_TRUE(dropRows(composer->picksPart(), MenuID::project).empty());
 }
 
 QJsonObject project(const QString& path, const QString& lastSelected, std::optional<QString> remote = {}) {
@@ -112,15 +118,17 @@ TEST_F(MenusTest, ProjectAndMachineRowsFollowTheGroups) {
     ASSERT_TRUE(finish(composer->loadPicks()));
     ASSERT_EQ(composer->checkout()->project.path, "/work/app-2");
 
-    EXPECT_EQ(titles(dropRows(*composer, MenuID::project)), (QStringList{"app *", "lib"}));
-    EXPECT_EQ(titles(dropRows(*composer, MenuID::machine)), (QStringList{"/work/app", "/work/app-2 *"}));
-    ui::Inspection bar = inspect(NewSessionBar(*composer), {900, 40});
+    EXPECT_EQ(titles(dropRows(composer->picksPart(), MenuID::project)), (QStringList{"app *", "lib"}));
+    EXPECT_EQ(titles(dropRows(composer->picksPart(), MenuID::machine)),
+              (QStringList{"/work/app", "/work/app-2 *"}));
+    ui::Inspection bar =
+        inspect(NewSessionBar(composer->picksPart(), composer->islandPart().keyed()), {900, 40});
     EXPECT_TRUE(bar.findText("app-2")) << "the machine item names the picked folder";
 
-    dropRows(*composer, MenuID::project)[1].action();
+    dropRows(composer->picksPart(), MenuID::project)[1].action();
     EXPECT_EQ(composer->checkout()->project.path, "/work/lib");
-    EXPECT_EQ(titles(dropRows(*composer, MenuID::project)), (QStringList{"app", "lib *"}));
-    EXPECT_EQ(titles(dropRows(*composer, MenuID::machine)), (QStringList{"/work/lib *"}));
+    EXPECT_EQ(titles(dropRows(composer->picksPart(), MenuID::project)), (QStringList{"app", "lib *"}));
+    EXPECT_EQ(titles(dropRows(composer->picksPart(), MenuID::machine)), (QStringList{"/work/lib *"}));
 }
 
 QJsonObject agent(const QString& harness) {
@@ -151,7 +159,10 @@ class DropDowns : public ComposerTest {
         pointer = std::make_unique<ui::PointerInput>(tree, clock);
         composer->setShown(true);
         composer->setOnScreen(true);
-        tree.update(IslandView(*composer, *store, {}), {568, 680});
+        ui::Environment environment;
+        putComposer(environment, *composer);
+        putStore(environment, *store);
+        tree.update(IslandView({}), {568, 680}, environment);
         settleView();
     }
     void TearDown() override {
@@ -360,7 +371,7 @@ TEST_F(CardDrops, OnlyReadableRegularFilesBecomeRows) {
                            QUrl::fromLocalFile("/dev/zero"),
                            QUrl("https://example.com/a.png"),
                            file("notes.txt")};
-    EXPECT_TRUE(dropFiles(*composer, urls));
+    EXPECT_TRUE(dropFiles(composer->draftPart(), composer->islandPart(), urls));
     ::close(listener);
     ASSERT_EQ(composer->rows().size(), 2u);
     EXPECT_EQ(composer->rows()[0].file, path("shot.png").toStdString());
@@ -373,7 +384,8 @@ TEST_F(CardDrops, OnlyReadableRegularFilesBecomeRows) {
     EXPECT_EQ(composer->notice(), std::nullopt);
 
     composer->setNotice("Couldn't send.");
-    EXPECT_FALSE(dropFiles(*composer, {file("folder"), file("pipe.png")})) << "nothing kept: refused";
+    EXPECT_FALSE(dropFiles(composer->draftPart(), composer->islandPart(), {file("folder"), file("pipe.png")}))
+        << "nothing kept: refused";
     EXPECT_EQ(composer->rows().size(), 2u);
     EXPECT_EQ(composer->notice(), std::nullopt) << "every drop clears the notice";
 }
@@ -388,7 +400,7 @@ QAction* actionNamed(QMenu& menu, const QString& text) {
 TEST_F(CardDrops, TheMenuSetsPlacementLayoutAndTranscriptAndQuitsThroughTheGuard) {
     start();
     int quits = 0;
-    std::unique_ptr<QMenu> menu(ui::makeMenu(cardMenu(*composer, [&] { ++quits; })));
+    std::unique_ptr<QMenu> menu(ui::makeMenu(cardMenu(composer->islandPart(), [&] { ++quits; })));
     QStringList shown;
     for (QAction* action : menu->actions()) {
         shown << (action->isSeparator() ? (action->text().isEmpty() ? "---" : "[" + action->text() + "]")

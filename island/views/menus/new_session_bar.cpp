@@ -10,8 +10,8 @@
 namespace island::views {
 namespace {
 
-void closeMenu(Composer& composer) {
-    if (composer.openMenu()) composer.setOpenMenu(std::nullopt);
+void closeMenu(PicksPart& picks) {
+    if (picks.openMenu()) picks.setOpenMenu(std::nullopt);
 }
 
 QString text(const std::string& value) {
@@ -61,31 +61,30 @@ QString stanceLabel(const std::string& harness, const std::string& stance) {
     return QStringLiteral("Auto");
 }
 
-BarModel barModel(const Composer& composer) {
+BarModel barModel(const PicksPart& picks, bool keyed) {
     BarModel bar;
-    bar.harness = composer.harness();
-    if (const std::optional<Model> model = composer.model()) {
+    bar.harness = picks.harness();
+    if (const std::optional<Model> model = picks.model()) {
         bar.model = text(model->label);
-        const auto pick = composer.effortPicks().find(composer.modelId());
+        const auto pick = picks.effortPicks().find(picks.modelId());
         const std::optional<std::string> effort = Picks::usableEffort(
-            *model, pick == composer.effortPicks().end() ? std::nullopt : std::optional(pick->second));
+            *model, pick == picks.effortPicks().end() ? std::nullopt : std::optional(pick->second));
         if (effort) bar.effort = effortLabel(*effort);
     }
-    const std::vector<Checkout> siblings = composer.siblings();
+    const std::vector<Checkout> siblings = picks.siblings();
     if (!siblings.empty()) bar.project = text(siblings.front().project.name);
-    if (composer.showsMachine() && composer.checkout()) {
-        bar.machine = text(composer.checkoutLabel(*composer.checkout(), false));
+    if (picks.showsMachine() && picks.checkout()) {
+        bar.machine = text(picks.checkoutLabel(*picks.checkout(), false));
         bar.machineButton = siblings.size() >= 2;
     }
-    bar.worktree = composer.worktree();
-    if (Picks::offersStances(composer.harness()))
-        bar.stance = stanceLabel(composer.harness(), composer.stance());
-    bar.keyed = composer.keyed();
+    bar.worktree = picks.worktree();
+    if (Picks::offersStances(picks.harness())) bar.stance = stanceLabel(picks.harness(), picks.stance());
+    bar.keyed = keyed;
     return bar;
 }
 
-BarActions barActions(Composer& composer) {
-    Composer* c = &composer;
+BarActions barActions(PicksPart& picks) {
+    PicksPart* c = &picks;
     return {
         [c](MenuID id) { c->setOpenMenu(c->openMenu() == id ? std::nullopt : std::optional<MenuID>(id)); },
         [c] { c->setWorktree(!c->worktree()); }};
@@ -131,38 +130,39 @@ ui::View newSessionBarView(const BarModel& bar, const BarActions& actions) {
         .font(ui::Font::system(13, ui::Font::Weight::medium));
 }
 
-ui::View NewSessionBar(Composer& composer) {
-    Composer* c = &composer;
+ui::View NewSessionBar(PicksPart& picks, bool keyed) {
+    PicksPart* c = &picks;
     const QString key =
-        text(composer.harness()) + QLatin1Char(' ') + composer.pickedServer().toString(QUuid::WithoutBraces);
-    return newSessionBarView(barModel(composer), barActions(composer))
+        text(picks.harness()) + QLatin1Char(' ') + picks.pickedServer().toString(QUuid::WithoutBraces);
+    return newSessionBarView(barModel(picks, keyed), barActions(picks))
         // The models of the picked harness on the picked server; a new harness or server loads its own.
         .task(ui::Identity(key), [c](Cancellation) -> QCoro::Task<> { co_await c->loadModels(); });
 }
 
-std::vector<DropRow> dropRows(Composer& composer, MenuID menu) {
-    Composer* c = &composer;
+std::vector<DropRow> dropRows(PicksPart& picks, MenuID menu) {
+    PicksPart* c = &picks;
     std::vector<DropRow> rows;
     switch (menu) {
         case MenuID::model:
             break;
         case MenuID::project: {
-            const std::optional<Checkout>& picked = composer.checkout();
-            for (const std::vector<Checkout>& group : composer.projectGroups()) {
+            const std::optional<Checkout>& picked = picks.checkout();
+            for (const std::vector<Checkout>& group : picks.projectGroups()) {
                 const Checkout& first = group.front();
                 rows.push_back({first.id(), text(first.project.name),
-                                picked && Composer::groupKey(*picked) == Composer::groupKey(first),
+                                picked && PicksPart::groupKey(*picked) == PicksPart::groupKey(first),
                                 [c, group] {
-                                    if (auto last = Composer::lastUsedCheckout(group)) c->pickCheckout(*last);
+                                    if (auto last = PicksPart::lastUsedCheckout(group))
+                                        c->pickCheckout(*last);
                                     closeMenu(*c);
                                 }});
             }
             break;
         }
         case MenuID::machine: {
-            const std::optional<Checkout>& picked = composer.checkout();
-            for (const Checkout& checkout : composer.siblings()) {
-                rows.push_back({checkout.id(), text(composer.checkoutLabel(checkout, true)),
+            const std::optional<Checkout>& picked = picks.checkout();
+            for (const Checkout& checkout : picks.siblings()) {
+                rows.push_back({checkout.id(), text(picks.checkoutLabel(checkout, true)),
                                 picked && picked->id() == checkout.id(), [c, checkout] {
                                     c->pickCheckout(checkout);
                                     closeMenu(*c);
@@ -171,8 +171,8 @@ std::vector<DropRow> dropRows(Composer& composer, MenuID menu) {
             break;
         }
         case MenuID::stance: {
-            const std::string used = Picks::stanceFor(composer.harness(), composer.stance());
-            for (const Stance& stance : Picks::offeredStances(composer.harness())) {
+            const std::string used = Picks::stanceFor(picks.harness(), picks.stance());
+            for (const Stance& stance : Picks::offeredStances(picks.harness())) {
                 rows.push_back(
                     {stance.value, text(stance.label), stance.value == used, [c, value = stance.value] {
                          c->setStance(value);
@@ -185,9 +185,9 @@ std::vector<DropRow> dropRows(Composer& composer, MenuID menu) {
     return rows;
 }
 
-ui::View DropMenus(Composer& composer, const MenuAnchors::Value& anchors, const ui::GeometryProxy& area,
+ui::View DropMenus(PicksPart& picks, const MenuAnchors::Value& anchors, const ui::GeometryProxy& area,
                    bool upward) {
-    const std::optional<MenuID> open = composer.openMenu();
+    const std::optional<MenuID> open = picks.openMenu();
     if (!open) return ui::EmptyView();
     const auto anchor = anchors.find(*open);
     // A drop-down whose button is not on screen stays away, even while it is the open one.
@@ -197,15 +197,15 @@ ui::View DropMenus(Composer& composer, const MenuAnchors::Value& anchors, const 
 
     ui::View dropDown;
     if (*open == MenuID::model) {
-        dropDown = ModelMenu(composer, placed.room, upward);
+        dropDown = ModelMenu(picks, placed.room, upward);
     } else {
         std::vector<ui::View> rows;
-        for (DropRow& row : dropRows(composer, *open)) {
+        for (DropRow& row : dropRows(picks, *open)) {
             rows.push_back(MenuRow(row.title, row.on, std::move(row.action)).id(ui::Identity(row.id)));
         }
         dropDown = MenuCard(menu::width, placed.room, ui::Group(std::move(rows)));
     }
-    Composer* c = &composer;
+    PicksPart* c = &picks;
     ui::View catcher = ui::View(ui::Color::black().opacity(0.001)).onTapGesture([c] { closeMenu(*c); });
     const ui::Alignment corner = upward ? ui::Alignment::bottomLeading : ui::Alignment::topLeading;
     return ui::ZStack(corner, {catcher,
@@ -217,25 +217,25 @@ ui::View DropMenus(Composer& composer, const MenuAnchors::Value& anchors, const 
         });
 }
 
-ui::View withDropMenus(ui::View content, Composer& composer, bool upward) {
-    Composer* c = &composer;
+ui::View withDropMenus(ui::View content, PicksPart& picks, bool upward) {
+    PicksPart* c = &picks;
     return content.overlayPreferenceValue<MenuAnchors>(
         [c, upward](const MenuAnchors::Value& anchors, const ui::GeometryProxy& area) {
             return DropMenus(*c, anchors, area, upward);
         });
 }
 
-std::optional<std::string> modelEffort(const Composer& composer, const Model& model) {
-    const std::string current = composer.modelId();
-    const auto& picks = composer.effortPicks();
+std::optional<std::string> modelEffort(const PicksPart& picks, const Model& model) {
+    const std::string current = picks.modelId();
+    const auto& efforts = picks.effortPicks();
     if (model.id != current) {
-        const auto pick = picks.find(model.id);
-        return Picks::usableEffort(model, pick == picks.end() ? std::nullopt : std::optional(pick->second));
+        const auto pick = efforts.find(model.id);
+        return Picks::usableEffort(model, pick == efforts.end() ? std::nullopt : std::optional(pick->second));
     }
-    const std::optional<Model> inUse = composer.model();
+    const std::optional<Model> inUse = picks.model();
     if (!inUse) return std::nullopt;
-    const auto pick = picks.find(current);
-    return Picks::usableEffort(*inUse, pick == picks.end() ? std::nullopt : std::optional(pick->second));
+    const auto pick = efforts.find(current);
+    return Picks::usableEffort(*inUse, pick == efforts.end() ? std::nullopt : std::optional(pick->second));
 }
 
 namespace {
@@ -310,16 +310,16 @@ ui::View ModelMenuView(ModelMenuModel menu, ModelMenuActions actions, std::optio
     });
 }
 
-ui::View ModelMenu(Composer& composer, double room, bool upward) {
-    Composer* c = &composer;
+ui::View ModelMenu(PicksPart& picks, double room, bool upward) {
+    PicksPart* c = &picks;
     ModelMenuModel menu;
-    const auto& agents = composer.agentsOn();
-    if (const auto found = agents.find(composer.pickedServer()); found != agents.end())
+    const auto& agents = picks.agentsOn();
+    if (const auto found = agents.find(picks.pickedServer()); found != agents.end())
         menu.agents = found->second;
-    menu.harness = composer.harness();
-    menu.shortlist = composer.shortlist();
-    for (const Model& model : menu.shortlist) menu.efforts.push_back(modelEffort(composer, model));
-    menu.modelId = composer.modelId();
+    menu.harness = picks.harness();
+    menu.shortlist = picks.shortlist();
+    for (const Model& model : menu.shortlist) menu.efforts.push_back(modelEffort(picks, model));
+    menu.modelId = picks.modelId();
     menu.room = room;
     menu.upward = upward;
     return ModelMenuView(std::move(menu),
@@ -375,13 +375,12 @@ ui::View AgentTrackView(const std::vector<AgentAvailability>& agents, const std:
         .background(ui::RoundedRectangle(7, ui::Corners::continuous).fill(ui::Color::white(1, 0.05)));
 }
 
-ui::View AgentTrack(Composer& composer) {
-    Composer* c = &composer;
-    const auto& agents = composer.agentsOn();
-    const auto found = agents.find(composer.pickedServer());
+ui::View AgentTrack(PicksPart& picks) {
+    PicksPart* c = &picks;
+    const auto& agents = picks.agentsOn();
+    const auto found = agents.find(picks.pickedServer());
     return AgentTrackView(found == agents.end() ? std::vector<AgentAvailability>{} : found->second,
-                          composer.harness(),
-                          [c](std::string harness) { c->setHarness(std::move(harness)); });
+                          picks.harness(), [c](std::string harness) { c->setHarness(std::move(harness)); });
 }
 
 }  // namespace island::views

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "island/composer/composer.h"
+#include "island/composer/picks_part.h"
 #include "island/ui/view.h"
 
 namespace island::views {
@@ -36,7 +36,8 @@ ui::View ServerFilledIcon();
 // The small on/off switch of the worktree toggle.
 ui::View Switch(bool on);
 
-// What the bar shows, read from the Composer's picks.
+// What the bar shows, read from the Composer's picks part (whose server names are the Store's servers part's,
+// which a view showing them observes too).
 struct BarModel {
     std::string harness;
     // The picked model's label and the effort a new task would use with it; none before models load.
@@ -54,14 +55,14 @@ struct BarModel {
     bool keyed = false;
     bool operator==(const BarModel&) const = default;
 };
-BarModel barModel(const Composer& composer);
+BarModel barModel(const PicksPart& picks, bool keyed);
 
 // What the bar's controls do: open or close a drop-down, flip the worktree switch.
 struct BarActions {
     std::function<void(MenuID)> toggleMenu;
     std::function<void()> toggleWorktree;
 };
-BarActions barActions(Composer& composer);
+BarActions barActions(PicksPart& picks);
 
 // A menu button of the bar: presses run `toggle`, and it publishes its bounds through MenuAnchors.
 ui::View BarButton(MenuID id, std::function<void(MenuID)> toggle, ui::View label);
@@ -74,8 +75,9 @@ ui::View newSessionRow(const BarModel& model, const BarActions& actions, bool hi
 // The row with the key hints when it fits the width offered, else the row without them.
 ui::View newSessionBarView(const BarModel& model, const BarActions& actions);
 
-// The bar on the Composer; it keeps the models of the picked harness on the picked server loaded.
-ui::View NewSessionBar(Composer& composer);
+// The bar on the picks; it keeps the models of the picked harness on the picked server loaded. `keyed`: the
+// island panel has the keyboard.
+ui::View NewSessionBar(PicksPart& picks, bool keyed);
 
 // One row of a drop-down (other than the model drop-down).
 struct DropRow {
@@ -86,15 +88,15 @@ struct DropRow {
 };
 // The rows of a drop-down: projects by group, the picked project's machines, or the stances the harness
 // honours; none for the model drop-down, which has rows of its own.
-std::vector<DropRow> dropRows(Composer& composer, MenuID menu);
+std::vector<DropRow> dropRows(PicksPart& picks, MenuID menu);
 
 // The open drop-down, laid over the island view's whole content beside the button whose anchor it has
 // (above it when `upward`), with an invisible catcher under it that closes it on a tap anywhere else.
-ui::View DropMenus(Composer& composer, const MenuAnchors::Value& anchors, const ui::GeometryProxy& area,
+ui::View DropMenus(PicksPart& picks, const MenuAnchors::Value& anchors, const ui::GeometryProxy& area,
                    bool upward);
 
 // The island view's content with the drop-downs of the bar inside it laid over it.
-ui::View withDropMenus(ui::View content, Composer& composer, bool upward);
+ui::View withDropMenus(ui::View content, PicksPart& picks, bool upward);
 
 // What the model drop-down shows: the harness track, the models of the picked harness on the picked server
 // with the effort a new task would use with each, and which model is in use.
@@ -115,17 +117,17 @@ struct ModelMenuActions {
 // The model drop-down; beside the model under the pointer (`hovered` at first) a card of its efforts.
 ui::View ModelMenuView(ModelMenuModel model, ModelMenuActions actions,
                        std::optional<std::string> hovered = std::nullopt);
-// The model drop-down on the Composer: a choice of model or effort closes it, a harness leaves it open.
-ui::View ModelMenu(Composer& composer, double room, bool upward);
+// The model drop-down on the picks: a choice of model or effort closes it, a harness leaves it open.
+ui::View ModelMenu(PicksPart& picks, double room, bool upward);
 
 // The effort a new task would use with `model`.
-std::optional<std::string> modelEffort(const Composer& composer, const Model& model);
+std::optional<std::string> modelEffort(const PicksPart& picks, const Model& model);
 
 // The harness track: one logo button per available agent, over a highlight under the picked one (under the
 // first while the picked harness is not among them).
 ui::View AgentTrackView(const std::vector<AgentAvailability>& agents, const std::string& harness,
                         std::function<void(std::string)> pick);
 // The track of the agents the picked server offers.
-ui::View AgentTrack(Composer& composer);
+ui::View AgentTrack(PicksPart& picks);
 
 }  // namespace island::views

@@ -2,59 +2,71 @@
 
 #include <algorithm>
 
-#include "island/composer/composer.h"
-#include "island/store/store.h"
 #include "island/support/spawn.h"
+#include "island/views/composer_environment.h"
 #include "island/views/pills/attention_pill.h"
 #include "island/views/pills/boat_pill.h"
 #include "island/views/pills/done_pill.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 namespace {
 
-DonePillModel donePill(Composer& composer, const Store& store, bool notch) {
+// What the pills read, from the environment.
+struct PillParts {
+    IslandPart* island;
+    AsksPart* asks;
+    DonePart* done;
+    BoatsPart* boats;
+    TargetsPart* targets;
+    const ActivityPart* activity;
+    const IndexPart* index;
+    const BotsPart* bots;
+};
+
+DonePillModel donePill(const PillParts& parts, bool notch) {
     DonePillModel pill;
     pill.notch = notch;
-    pill.notchHeight = composer.notchHeight();
-    pill.glowing = composer.glowing();
-    const DonePart& done = composer.donePart();
-    for (const SessionKey& key : composer.done()) {
+    pill.notchHeight = parts.island->notchHeight();
+    pill.glowing = parts.asks->glowing();
+    const DonePart& done = *parts.done;
+    const SessionItems& items = parts.index->items();
+    for (const SessionKey& key : done.done()) {
         DoneItem item;
         item.key = key;
-        item.bot = store.bot(key);
+        item.bot = parts.bots->bot(key);
         if (item.bot) {
             item.title = QString::fromStdString(item.bot->name);
-        } else if (const auto found = store.items().find(key); found != store.items().end()) {
+        } else if (const auto found = items.find(key); found != items.end()) {
             item.title = QString::fromStdString(found->second.title);
         }
-        if (const auto note = composer.notes().find(key); note != composer.notes().end())
+        if (const auto note = done.notes().find(key); note != done.notes().end())
             item.note = QString::fromStdString(note->second);
-        if (const auto tasks = composer.waiting().find(key); tasks != composer.waiting().end()) {
+        if (const auto tasks = done.waiting().find(key); tasks != done.waiting().end()) {
             for (const WaitingTask& task : tasks->second) {
                 item.rows.push_back({.task = task,
-                                     .need = waitingNeed(store.items(), task),
+                                     .need = waitingNeed(items, task),
                                      .merging = done.merging(task.id),
                                      .failed = done.mergeError(task.id)});
             }
         }
         pill.items.push_back(std::move(item));
     }
-    pill.open = [&composer](const SessionKey& key) {
-        composer.setDone({});
-        composer.pick(Target::of(key));
-        composer.present();
+    DonePart* d = parts.done;
+    pill.open = [d, targets = parts.targets, island = parts.island](const SessionKey& key) {
+        d->setDone({});
+        targets->pick(Target::of(key));
+        island->present();
     };
-    pill.openInApp = [&composer](const SessionKey& key) { composer.openDoneInApp(key); };
-    pill.openTask = [&composer](const SessionKey& key, const WaitingTask& task) {
-        composer.openDoneInApp(composer.taskKey(key, task.id));
+    pill.openInApp = [d](const SessionKey& key) { d->openDoneInApp(key); };
+    pill.openTask = [d](const SessionKey& key, const WaitingTask& task) {
+        d->openDoneInApp(d->taskKey(key, task.id));
     };
-    pill.merge = [&composer](const SessionKey& key, const WaitingTask& task, const std::string& method) {
+    pill.merge = [d](const SessionKey& key, const WaitingTask& task, const std::string& method) {
         // The answer shows through the Composer's merge state.
-        spawn([&composer, key, task, method]() -> QCoro::Task<> {
-            co_await composer.mergeWaiting(key, task, method);
-        });
+        spawn([d, key, task, method]() -> QCoro::Task<> { co_await d->mergeWaiting(key, task, method); });
     };
-    pill.hover = [&composer](bool inside) { composer.setDoneHovered(inside); };
+    pill.hover = [d](bool inside) { d->setDoneHovered(inside); };
     return pill;
 }
 
@@ -68,33 +80,47 @@ PillKind whichPill(bool shown, bool attention, bool boat, bool done) {
     return PillKind::none;
 }
 
-ui::View PillsView(Composer& composer, const Store& store) {
-    return ui::Component([&composer, &store](ui::Context& context) {
-        for (const ComposerPart* part : std::initializer_list<const ComposerPart*>{
-                 &composer.islandPart(), &composer.asksPart(), &composer.donePart(), &composer.boatsPart(),
-                 &composer.draftPart(), &composer.voicePart(), &composer.typingPart(),
-                 &composer.targetsPart(), &composer.picksPart()}) {
-            // The last five only through `attention()`, which gives way while the user is busy in the island.
+ui::View PillsView() {
+    return ui::Component([](ui::Context& context) {
+        const PillParts parts{
+            .island = context.environment<IslandState>(),
+            .asks = context.environment<Asks>(),
+            .done = context.environment<DoneTasks>(),
+            .boats = context.environment<Boats>(),
+            .targets = context.environment<Targets>(),
+            .activity = context.environment<Activity>(),
+            .index = context.environment<Index>(),
+            .bots = context.environment<Bots>(),
+        };
+        Q_ASSERT_X(parts.island && parts.asks && parts.done && parts.boats && parts.targets &&
+                       parts.activity && parts.index && parts.bots,
+                   "pills", "the Composer's and the Store's parts are not in the environment");
+        // The targets part is only acted on. Whether the user is busy in the island is not read here: the
+        // attention pill shows what waits whatever the island holds.
+        for (const ComposerPart* part :
+             std::initializer_list<const ComposerPart*>{parts.island, parts.asks, parts.done, parts.boats})
             context.observe(part, &ComposerPart::changed);
-        }
-        context.observe(&store.activityPart(), &StorePart::changed);
-        context.observe(&store.indexPart(), &StorePart::changed);
-        context.observe(&store.botsPart(), &StorePart::changed);
+        for (const StorePart* part :
+             std::initializer_list<const StorePart*>{parts.activity, parts.index, parts.bots})
+            context.observe(part, &StorePart::changed);
 
-        const bool notch = composer.placement() == Placement::notch;
-        const bool shown = composer.shown();
-        const auto attention = composer.attention();
+        IslandPart* island = parts.island;
+        AsksPart* asks = parts.asks;
+        BoatsPart* boatsPart = parts.boats;
+        const bool notch = island->placement() == Placement::notch;
+        const bool shown = island->shown();
+        const auto attention = asks->attention();
         std::vector<BoatAlert> boats;
-        for (const BoatAlert& alert : store.boatAlerts()) {
-            const auto& dismissed = composer.dismissedBoats();
+        for (const BoatAlert& alert : parts.activity->boatAlerts()) {
+            const auto& dismissed = boatsPart->dismissedBoats();
             if (std::none_of(dismissed.begin(), dismissed.end(),
                              [&](const BoatAlert& gone) { return sameAlert(gone, alert); }))
                 boats.push_back(alert);
         }
         const int attentionCount = int(attention.size());
-        const int doneCount = int(composer.done().size());
+        const int doneCount = int(parts.done->done().size());
         const int boatCount = int(boats.size());
-        const bool glowing = composer.glowing();
+        const bool glowing = asks->glowing();
         const ui::UnitPoint anchor = notch ? ui::UnitPoint::top : ui::UnitPoint::bottom;
         const ui::Transition comes = ui::Transition::opacity().combined(ui::Transition::scale(0.5, anchor));
 
@@ -102,16 +128,16 @@ ui::View PillsView(Composer& composer, const Store& store) {
         switch (whichPill(shown, attentionCount > 0, boatCount > 0, doneCount > 0)) {
             case PillKind::attention: {
                 std::optional<Bot> bot;
-                if (attentionCount == 1) bot = store.bot(attention.front());
+                if (attentionCount == 1) bot = parts.bots->bot(attention.front());
                 pill = AttentionPill({.notch = notch,
-                                      .notchHeight = composer.notchHeight(),
+                                      .notchHeight = island->notchHeight(),
                                       .count = attentionCount,
                                       .bot = std::move(bot),
                                       .glowing = glowing,
                                       .action =
-                                          [&composer] {
-                                              composer.setCardsFirst(true);
-                                              composer.present();
+                                          [asks, island] {
+                                              asks->setCardsFirst(true);
+                                              island->present();
                                           }})
                            .id("attention");
                 break;
@@ -119,23 +145,23 @@ ui::View PillsView(Composer& composer, const Store& store) {
             case PillKind::boat: {
                 const BoatAlert alert = boats.front();
                 pill = BoatPill({.notch = notch,
-                                 .notchHeight = composer.notchHeight(),
+                                 .notchHeight = island->notchHeight(),
                                  .alert = alert,
-                                 .refused = composer.boatRefused(),
-                                 .extending = composer.boatsPart().extending(alert.server),
+                                 .refused = boatsPart->boatRefused(),
+                                 .extending = boatsPart->extending(alert.server),
                                  .extend =
-                                     [&composer, alert](int minutes) {
-                                         spawn([&composer, alert, minutes] {
-                                             return composer.extendBoat(alert, minutes);
+                                     [boatsPart, alert](int minutes) {
+                                         spawn([boatsPart, alert, minutes] {
+                                             return boatsPart->extendBoat(alert, minutes);
                                          });
                                      },
-                                 .dismiss = [&composer, alert] { composer.dismissBoat(alert); },
+                                 .dismiss = [boatsPart, alert] { boatsPart->dismissBoat(alert); },
                                  .glowing = glowing})
                            .id("boat");
                 break;
             }
             case PillKind::done:
-                pill = DonePill(donePill(composer, store, notch)).id("done");
+                pill = DonePill(donePill(parts, notch)).id("done");
                 break;
             case PillKind::none:
                 break;

@@ -6,11 +6,6 @@
 
 #include "island/ui/view.h"
 
-namespace island {
-class Composer;
-class Store;
-}  // namespace island
-
 namespace island::views {
 
 enum class PillKind { none, attention, boat, done };
@@ -18,8 +13,9 @@ enum class PillKind { none, attention, boat, done };
 // Which pill shows: none while the island is shown; else attention, then a boat, then done.
 PillKind whichPill(bool shown, bool attention, bool boat, bool done);
 
-// The pills panel's root: reads the Composer and the Store and reports the drawn pill's outline as the
+// The pills panel's root: reads the Composer's island, asks, done, boats and targets parts and the Store's
+// activity, index and bots parts from the environment, and reports the drawn pill's outline as the
 // preference `ui::DrawnArea`.
-ui::View PillsView(Composer& composer, const Store& store);
+ui::View PillsView();
 
 }  // namespace island::views

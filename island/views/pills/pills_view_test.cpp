@@ -6,7 +6,9 @@
 #include "island/ui/inspect.h"
 #include "island/ui/pointer.h"
 #include "island/ui/tree.h"
+#include "island/views/composer_environment.h"
 #include "island/views/pills/pill_shell.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 namespace {
@@ -45,10 +47,12 @@ class PillsViewTest : public ComposerTest {
     void show() {
         tree.setClock(clock);
         tree.setOnStateChange([] {});
-        tree.update(PillsView(*composer, *store)
-                        .onPreferenceChange<ui::DrawnArea>(
-                            [this](const ui::DrawnArea::Value& value) { area = value; }),
-                    {568, 680});
+        ui::Environment environment;
+        putComposer(environment, *composer);
+        putStore(environment, *store);
+        tree.update(PillsView().onPreferenceChange<ui::DrawnArea>(
+                        [this](const ui::DrawnArea::Value& value) { area = value; }),
+                    {568, 680}, environment);
         pointer = std::make_unique<ui::PointerInput>(tree, clock);
         settleView();
     }
@@ -70,6 +74,26 @@ class PillsViewTest : public ComposerTest {
     bool has(const QString& text) { return ui::Inspection(tree).findText(text).has_value(); }
     void alerts(const QJsonArray& list) { deliver("boat_alerts", QJsonObject{{"alerts", list}}); }
 };
+
+// The pills observe the island, asks, done and boats parts: typing and adding rows in the island run none of
+// their bodies (only the first key, which turns the island busy and so notifies the asks part, may).
+TEST_F(PillsViewTest, TypingInTheIslandRunsNoneOfThePills) {
+    composer->finished("a", "Ready for review", std::nullopt);
+    show();
+    after(1s);
+    ASSERT_TRUE(has("Ready for review"));
+    composer->setTyping("h");
+    settleView();
+    const long before = tree.bodyRuns();
+    for (const char* typed : {"he", "hel", "help"}) {
+        composer->setTyping(typed);
+        settleView();
+    }
+    composer->setRows({Row::typed("first")});
+    settleView();
+    EXPECT_EQ(tree.bodyRuns(), before);
+    EXPECT_TRUE(has("Ready for review"));
+}
 
 TEST_F(PillsViewTest, AsksThenABoatThenFinishedTasksTakeTheirTurns) {
     show();

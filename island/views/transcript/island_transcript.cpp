@@ -4,12 +4,12 @@
 #include <span>
 #include <utility>
 
-#include "island/store/store.h"
 #include "island/support/spawn.h"
 #include "island/ui/progress_view.h"
 #include "island/ui/scroll.h"
 #include "island/views/composer_environment.h"
 #include "island/views/image_views.h"
+#include "island/views/store_environment.h"
 #include "island/views/transcript/message_text.h"
 #include "island/views/transcript/transcript_lines.h"
 
@@ -40,7 +40,8 @@ std::optional<std::string> owned(const std::optional<std::string_view>& text) {
 
 // The panel's own state, shared by its forms and the tasks it starts.
 struct Panel {
-    Store* store;
+    const TranscriptsPart* transcripts;
+    TranscriptLoads::Value loads;
     SessionKey key;
     ui::State<int> count;
     ui::State<bool> loading;
@@ -56,13 +57,13 @@ struct Panel {
             ui::withoutAnimation([&] { count.set(*count + page); });
             co_return;
         }
-        const auto held = store->transcripts().find(key);
-        if (held == store->transcripts().end() || !held->second.olderBefore) co_return;
+        const auto held = transcripts->transcripts().find(key);
+        if (held == transcripts->transcripts().end() || !held->second.olderBefore) co_return;
         loading.set(true);
         const Panel self = *this;
-        co_await self.store->loadOlder(self.key);
+        co_await self.loads.loadOlder(self.key);
         self.loading.set(false);
-        if (self.store->olderErrors().contains(self.key)) co_return;
+        if (self.transcripts->olderErrors().contains(self.key)) co_return;
         self.keep.set(top);
         ui::withoutAnimation([&] { self.count.set(*self.count + page); });
     }
@@ -195,12 +196,17 @@ QString queuedLabel(const Queued& queued) {
 
 ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
     return ui::Component([key = std::move(key), openInApp = std::move(openInApp)](ui::Context& context) {
-        Store* store = context.environment<IslandStore>();
-        if (!store) return ui::EmptyView();
-        context.observe(&store->transcriptsPart(), &StorePart::changed);
-        context.observe(&store->indexPart(), &StorePart::changed);
-        context.observe(&store->activityPart(), &StorePart::changed);
-        const Panel panel{store,
+        const TranscriptsPart* transcripts = context.environment<Transcripts>();
+        const IndexPart* index = context.environment<Index>();
+        const ActivityPart* activity = context.environment<Activity>();
+        const ServersPart* servers = context.environment<Servers>();
+        if (!transcripts || !index || !activity || !servers) return ui::EmptyView();
+        context.observe(transcripts, &StorePart::changed);
+        context.observe(index, &StorePart::changed);
+        context.observe(activity, &StorePart::changed);
+        const TranscriptLoads::Value loads = context.environment<TranscriptLoads>();
+        const Panel panel{transcripts,
+                          loads,
                           key,
                           context.state(page),
                           context.state(false),
@@ -210,26 +216,26 @@ ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
         const ui::State<std::shared_ptr<model::TurnsBuilder>> builder =
             context.state(std::make_shared<model::TurnsBuilder>());
 
-        const auto item = store->items().find(key);
-        const bool busy = item != store->items().end() && item->second.status == "in_progress";
-        const auto held = store->transcripts().find(key);
+        const auto item = index->items().find(key);
+        const bool busy = item != index->items().end() && item->second.status == "in_progress";
+        const auto held = transcripts->transcripts().find(key);
         static const std::vector<AgentEvent> none;
         const std::vector<AgentEvent>& events =
-            held != store->transcripts().end() ? held->second.events : none;
+            held != transcripts->transcripts().end() ? held->second.events : none;
         const std::vector<model::Turn>& turns = (*builder)->update(events, busy);
         const bool live = busy && !turns.empty() && !turns.back().completed;
         const int total = int(turns.size());
         const std::size_t shown = std::min<std::size_t>(turns.size(), std::size_t(std::max(*panel.count, 0)));
         const std::span<const model::Turn> visible(turns.data() + (turns.size() - shown), shown);
         const bool hasEarlier =
-            *panel.count < total || (held != store->transcripts().end() && held->second.olderBefore);
-        const auto queuedFound = store->queued().find(key);
+            *panel.count < total || (held != transcripts->transcripts().end() && held->second.olderBefore);
+        const auto queuedFound = activity->queued().find(key);
         const std::vector<Queued>* queued =
-            queuedFound != store->queued().end() ? &queuedFound->second : nullptr;
+            queuedFound != activity->queued().end() ? &queuedFound->second : nullptr;
         const bool anyQueued = queued && !queued->empty();
-        const auto error = store->transcriptErrors().find(key);
+        const auto error = transcripts->transcriptErrors().find(key);
         std::optional<std::string> olderError;
-        if (auto failed = store->olderErrors().find(key); failed != store->olderErrors().end())
+        if (auto failed = transcripts->olderErrors().find(key); failed != transcripts->olderErrors().end())
             olderError = failed->second;
 
         std::optional<std::string> top;
@@ -237,9 +243,9 @@ ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
         auto more = [panel, total, top] { spawn([panel, total, top] { return panel.more(total, top); }); };
 
         std::vector<ui::View> parts;
-        if (visible.empty() && error != store->transcriptErrors().end()) {
+        if (visible.empty() && error != transcripts->transcriptErrors().end()) {
             parts.push_back(failureRow(
-                error->second, [store, key] { spawn([store, key] { return store->retryLoad(key); }); }));
+                error->second, [loads, key] { spawn([loads, key] { return loads.retryLoad(key); }); }));
         }
         if (!visible.empty() || anyQueued) {
             ColumnInput in{.turns = visible,
@@ -314,13 +320,13 @@ ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
         }
 
         const ui::State<std::optional<std::string>> keep = panel.keep;
-        Connection* server = store->imageServer(key.server);
+        Connection* server = servers->imageServer(key.server);
         return ui::VStack({.spacing = 0}, std::move(parts))
             .onChange<int>(
                 *panel.count,
                 [keep](const int&, const int&) { ui::deferToNextTurn([keep] { keep.set(std::nullopt); }); })
             .task(ui::Identity(key.server.toString() + QString::fromStdString(key.id)),
-                  [store, key](Cancellation) -> QCoro::Task<> { co_await store->load(key); })
+                  [loads, key](Cancellation) -> QCoro::Task<> { co_await loads.load(key); })
             .environment<ImageServer>(server)
             .environment<OpenInApp>(openInApp);
     });

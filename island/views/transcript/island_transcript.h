@@ -34,8 +34,9 @@ ui::View SettledTurn(SettledTurnModel model);
 // The text of a queued message's bubble: its text, else how many files it carries.
 QString queuedLabel(const Queued& queued);
 
-// Reads the Store in `IslandStore`: the session's item, transcript, queue and errors, observing only the
-// parts that hold them. Sets `ImageServer` to the session's server for everything inside.
+// Reads the Store's parts in the environment (store_environment.h): the session's item, transcript, queue
+// and errors, observing only the parts that hold them, and opens and pages the transcript through
+// `TranscriptLoads`. Sets `ImageServer` to the session's server for everything inside.
 ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp);
 
 // The transcript as the island card holds it: identified by its session, so another task starts afresh;

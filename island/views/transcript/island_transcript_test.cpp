@@ -7,6 +7,7 @@
 #include "island/ui/pointer.h"
 #include "island/ui/tree.h"
 #include "island/views/image_views.h"
+#include "island/views/store_environment.h"
 
 namespace island::views::transcript {
 namespace {
@@ -50,7 +51,7 @@ class IslandTranscriptTest : public StoreTest {
         tree.setOnStateChange([] {});
         pointer = std::make_unique<ui::PointerInput>(tree, clock);
         ui::Environment environment;
-        environment.set<IslandStore>(store.get());
+        putStore(environment, *store);
         tree.update(IslandTranscript(key("s"), [this] { ++opened; }), size, environment);
         settleView();
     }

@@ -31,6 +31,7 @@
 #include "island/ui/tree.h"
 #include "island/views/composer_environment.h"
 #include "island/views/image_views.h"
+#include "island/views/store_environment.h"
 #include "island/views/transcript/island_transcript.h"
 
 namespace island::views::transcript {
@@ -150,7 +151,7 @@ struct Scene {
         tree.setOnStateChange([] {});
         pointer = std::make_unique<ui::PointerInput>(tree, clock);
         ui::Environment environment;
-        environment.set<IslandStore>(store.get());
+        putStore(environment, *store);
         tree.update(IslandTranscript(key(), [] {})
                         .frame({.maxHeight = size.height(), .alignment = ui::Alignment::bottom}),
                     size, environment);

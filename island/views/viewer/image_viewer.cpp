@@ -1,9 +1,9 @@
 #include "island/views/viewer/image_viewer.h"
 
-#include "island/store/store.h"
 #include "island/ui/thumbnail_row.h"
 #include "island/views/composer_environment.h"
 #include "island/views/image_views.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 
@@ -82,8 +82,9 @@ ui::View ImageViewer() {
             context.observe(targets, &ComposerPart::changed);
             if (targets->target() && targets->target()->session) server = targets->target()->session->server;
         }
-        if (Store* store = context.environment<IslandStore>()) {
-            if (Connection* images = store->imageServer(server))
+        if (const ServersPart* servers = context.environment<Servers>()) {
+            context.observe(servers, &StorePart::changed);
+            if (Connection* images = servers->imageServer(server))
                 viewer = viewer.environment<ImageServer>(images);
         }
         return viewer;

@@ -7,6 +7,7 @@
 #include "island/ui/pointer.h"
 #include "island/ui/tree.h"
 #include "island/views/composer_environment.h"
+#include "island/views/store_environment.h"
 
 namespace island::views {
 namespace {
@@ -34,6 +35,7 @@ class ImageViewerTest : public ComposerTest {
         pointer = std::make_unique<ui::PointerInput>(tree, clock);
         ui::Environment environment;
         putComposer(environment, *composer);
+        putStore(environment, *store);
         tree.update(ImageViewer().id("viewer"), size, environment);
         settleView();
     }
