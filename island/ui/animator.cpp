@@ -107,6 +107,7 @@ Animator::Scope Animator::visit(Element& element, Scope scope, const QTransform&
         // A follower's drawn frame is the source's, kept until the pass has worked out where that is.
         if (element.model && !followers_.contains(element.identity)) {
             element.node = std::exchange(element.model, nullptr);
+            tree_.noteChanged(element);
             touched_.push_back(&element);
         }
     }
@@ -218,6 +219,7 @@ void Animator::startMatched(Element& element, const Scope& scope, const QTransfo
 void Animator::showFrame(Element& element, std::optional<QRectF> frame) {
     const auto& shown = static_cast<const MatchedGeometryNode&>(*element.node);
     if (shown.shownFrame == frame) return;
+    tree_.noteChanged(element);
     const std::shared_ptr<const Node>& model = element.source();
     if (!frame && !static_cast<const MatchedGeometryNode&>(*model).shownFrame) {
         element.node = model;
@@ -277,6 +279,7 @@ bool Animator::followSources() {
 }
 
 void Animator::applyTrack(Element& element, Track& track, bool frameOnly) {
+    tree_.noteChanged(element);
     if (track.frame) {
         element.frame = join(track.frame->value());
         if (!track.frame->isAnimating()) track.frame.reset();
@@ -332,6 +335,7 @@ void Animator::applyFrame() {
         copy->removing = true;
         if (!leaving.root->model) leaving.root->model = leaving.root->node;
         leaving.root->node = copy;
+        if (Element* anchor = tree_.find(leaving.anchor)) tree_.noteChanged(*anchor);
         touched_.push_back(leaving.root);
         ++it;
     }
@@ -405,7 +409,10 @@ void Animator::takeLeaving(std::unordered_map<uint64_t, std::unique_ptr<Element>
 
 void Animator::drop(Leaving& leaving) {
     if (leaving.root) damage_ |= leaving.root->covered.toAlignedRect();
-    if (Element* anchor = tree_.find(leaving.anchor)) std::erase(anchor->leaving, leaving.root);
+    if (Element* anchor = tree_.find(leaving.anchor)) {
+        std::erase(anchor->leaving, leaving.root);
+        tree_.noteChanged(*anchor);
+    }
     std::erase(touched_, leaving.root);
 }
 
@@ -424,8 +431,10 @@ bool Animator::endPass() {
             it = leaving_.erase(it);
             continue;
         }
-        if (std::find(anchor->leaving.begin(), anchor->leaving.end(), (*it)->root) == anchor->leaving.end())
+        if (std::find(anchor->leaving.begin(), anchor->leaving.end(), (*it)->root) == anchor->leaving.end()) {
             anchor->leaving.push_back((*it)->root);
+            tree_.noteChanged(*anchor);
+        }
         (*it)->root->parent = anchor;
         ++it;
     }

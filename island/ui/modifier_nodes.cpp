@@ -8,6 +8,7 @@
 #include "island/ui/layer.h"
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
+#include "island/ui/scaled_shadow.h"
 #include "island/ui/shadow_cache.h"
 #include "island/ui/tree.h"
 
@@ -353,6 +354,44 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
         drawLayer(layer, deviceRect);
     };
     auto drawChildrenInto = [&](Renderer& inner) { drawChildren(self, inner); };
+    if (Tree::transformAnimatesAbove(self)) {
+        // Only the transform moves from frame to frame while nothing inside changes: the blur made once is
+        // drawn scaled, and the content alone is drawn afresh.
+        ScaledShadow& scaled = tree.state().record<ScaledShadow>(self.identity);
+        const ScaledShadow::Content content{color, shadow.radius, QPointF(shadow.x, shadow.y), self.frame,
+                                            tree.changedInsideAt(self)};
+        const std::optional<QTransform> to = scaled.mapTo(transform, content, whole);
+        if (!whole.isEmpty()) {
+            // What the transform moved, it moved with the blur's reach: a change drawn alone leaves it behind.
+            if (tree.drawingChangesAlone()) {
+                tree.needShadowReach();
+                return;
+            }
+            // The kept blur of the still shadow no longer lies where it is drawn.
+            cache.clear();
+        }
+        if (to) {
+            painter.setTransform(*to);
+            painter.drawImage(scaled.at(), scaled.tinted());
+            painter.setTransform(transform);
+            withLayer(renderer, self, bounds, drawChildrenInto, drawLayer);
+            return;
+        }
+        if (!whole.isEmpty()) {
+            // Made from the whole content on the device; the painter's clip holds the drawing to the damage.
+            Renderer wholly{renderer.painter, renderer.tree, renderer.opacity,
+                            std::nullopt,     renderer.lag,  renderer.atTarget};
+            withLayer(wholly, self, bounds, drawChildrenInto, [&](QImage& layer, const QRect& deviceRect) {
+                scaled.make(layer, deviceRect, transform, look, content);
+                painter.resetTransform();
+                painter.drawImage(scaled.at(), scaled.tinted());
+                drawLayer(layer, deviceRect);
+            });
+            return;
+        }
+    } else if (ScaledShadow* scaled = tree.state().findRecord<ScaledShadow>(self.identity)) {
+        scaled->clear();
+    }
     if (!renderer.dirty) {
         withLayer(renderer, self, bounds, drawChildrenInto, [&](QImage& layer, const QRect& deviceRect) {
             cache.make(layer, deviceRect, full, transform, look);

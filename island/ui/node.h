@@ -272,6 +272,9 @@ class Element {
     QRectF previousCovered_;
     QRectF previousDrawn_;
     double spread_ = 0;  // how far a change inside spreads through the shadows around it
+    // The tree's stamp when something inside it (itself included) was last made, refreshed, animated or
+    // drawn again.
+    uint64_t changedAt_ = 0;
 };
 
 // Per-identity records that outlive a pass: the state slots and last body of components, and whatever
@@ -304,10 +307,17 @@ class StateStore {
     // The record of type T kept for `identity`, made with T's default constructor on first use.
     template <class T>
     T& record(uint64_t identity) {
-        static const char tag = 0;
-        auto& value = entries_[identity].records[&tag];
+        auto& value = entries_[identity].records[tagOf<T>()];
         if (!value) value = std::make_shared<T>();
         return *static_cast<T*>(value.get());
+    }
+    // The record of type T kept for `identity`, if one was made.
+    template <class T>
+    T* findRecord(uint64_t identity) {
+        auto entry = entries_.find(identity);
+        if (entry == entries_.end()) return nullptr;
+        auto found = entry->second.records.find(tagOf<T>());
+        return found == entry->second.records.end() ? nullptr : static_cast<T*>(found->second.get());
     }
     // Drops every entry whose identity is not in `alive`.
     template <class Alive>
@@ -321,6 +331,11 @@ class StateStore {
     size_t size() const { return entries_.size(); }
 
   private:
+    template <class T>
+    static const void* tagOf() {
+        static const char tag = 0;
+        return &tag;
+    }
     std::unordered_map<uint64_t, Entry> entries_;
     std::shared_ptr<Invalidation> invalidation_;
 };

@@ -146,6 +146,7 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
     made->parentIdentity = parent ? parent->identity : 0;
     // A new node that draws what the old one drew (a text field whose editor reports its own damage)
     // counts as the same for damage, though it is made again.
+    noteChanged(*made);
     made->sameNode_ =
         sameNode || (old && view.node()->drawsLike(*old->node) &&
                      (old->environment == made->environment || *old->environment == *made->environment));
@@ -174,6 +175,7 @@ void Tree::refresh(Element& element, Element* parent) {
     element.keptWhole_ = false;
     element.stale_ = false;
     element.refreshed_ = true;
+    noteChanged(element);
     list(element);
     // What it reports may depend on what changed inside (preferences, a scroll view's content).
     if (element.node->hasEffects()) pend(element);
@@ -369,6 +371,7 @@ void Tree::markPath(Element& element) {
 }
 
 void Tree::update(const View& root, QSizeF size, const Environment& environment) {
+    ++stamp_;
     bool sameRoot = root_ && root.node() == view_.node() && *environment_ == environment;
     if (!sameRoot || !environment_) environment_ = std::make_shared<const Environment>(environment);
     view_ = root;
@@ -487,6 +490,8 @@ Element* Tree::find(uint64_t identity) const {
 }
 
 void Tree::redraw(const Element& element) {
+    ++stamp_;
+    if (Element* found = find(element.identity)) noteChanged(*found);
     const QRect rect = element.covered.translated(element.lagAbove()).toAlignedRect();
     redraw_ |= rect;
     redrawChanges_ |= rect;
@@ -495,12 +500,15 @@ void Tree::redraw(const Element& element) {
 
 void Tree::redraw(const QRectF& rect) {
     if (rect.isEmpty()) return;
+    redrawnAt_ = ++stamp_;
     redraw_ |= rect.toAlignedRect();
     redrawChanges_ |= rect.toAlignedRect();
     state_.invalidation()->poke();
 }
 
 void Tree::scrolled(const Element& element, QPointF by) {
+    ++stamp_;
+    if (Element* found = find(element.identity)) noteChanged(*found);
     const QRectF viewport = element.drawn.translated(element.lagAbove());
     const QRect area = viewport.toAlignedRect();
     // A redraw asked for inside it before the scroll is due where the scroll took what was there.
@@ -738,6 +746,7 @@ void Tree::damageTouched() {
 
 void Tree::animationFrame() {
     if (!root_) return;
+    ++stamp_;
     framedSincePaint_ = true;
     geometryMoved_ = true;
     animator_->applyFrame();
@@ -816,6 +825,31 @@ QImage Tree::render(double scale) {
     painter.scale(scale, scale);
     draw(painter);
     return image;
+}
+
+void Tree::noteChanged(Element& element) {
+    // Ancestors of an element that has the stamp have it too: the walk stops at the first one.
+    for (Element* e = &element; e && e->changedAt_ != stamp_; e = e->parent) e->changedAt_ = stamp_;
+}
+
+bool Tree::transformAnimatesAbove(const Element& element) {
+    for (const Element* e = element.parent; e; e = e->parent) {
+        switch (e->kind()) {
+            case NodeKind::offset:
+            case NodeKind::scale:
+            case NodeKind::rotation:
+                if (e->model && e->model != e->node) {
+                    // Until a pass puts the model back, the last frame's copy stands where it ended.
+                    const auto& settled = static_cast<const TransformNode&>(*e->model);
+                    const auto& shown = e->as<TransformNode>();
+                    if (settled.x != shown.x || settled.y != shown.y) return true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return false;
 }
 
 bool Tree::unchangedInside(const Element& element) const {

@@ -54,6 +54,18 @@ class Tree {
     // Whether nothing inside `element` was made again, refreshed or moved by the last pass, and no animation
     // frame ran since the last drawing.
     bool unchangedInside(const Element& element) const;
+    // When something inside `element` last changed what it draws, by a count that grows with each pass,
+    // animation frame and redraw: made again, refreshed, moved or changed by an animation, drawn again
+    // (a redraw of a rectangle counts for every element). Equal answers mean nothing inside changed between
+    // them, whatever moved the transforms above it.
+    uint64_t changedInsideAt(const Element& element) const {
+        return std::max(element.changedAt_, redrawnAt_);
+    }
+    // Whether an offset, scale or rotation above `element` is drawn part way through an animation: what it
+    // draws is then redrawn each frame though its content may stay the same.
+    static bool transformAnimatesAbove(const Element& element);
+    // For the animator: `element` draws differently now (its frame or data moved).
+    void noteChanged(Element& element);
 
     Element* root() const { return root_; }
     QSizeF size() const { return size_; }
@@ -199,6 +211,8 @@ class Tree {
     std::optional<uint64_t> pressed_;
     std::unordered_map<uint64_t, std::vector<std::pair<uint64_t, QRectF>>> followers_;
     bool geometryMoved_ = false;  // a scroll or an animation frame since the last pass
+    uint64_t stamp_ = 1;          // moves on with each pass, animation frame and redraw
+    uint64_t redrawnAt_ = 0;      // the stamp of the last redraw of a rectangle
     long bodyRuns_ = 0;
     int made_ = 0;
     bool framing_ = false;  // an animation frame: every element is kept

@@ -1,0 +1,60 @@
+#pragma once
+
+// The blurred shadow of a view kept while only a transform above it animates (a card growing in as it
+// shows). Its content draws the same frame after frame, so the blur made on the first frame is drawn again,
+// scaled and moved to each frame's transform, instead of blurring the whole content again: a gaussian
+// scaled with its content is the gaussian of the scaled content, so the pixels are a fresh blur's up to
+// resampling.
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QTransform>
+#include <cstdint>
+#include <optional>
+
+#include "island/ui/shadow_cache.h"
+
+namespace island::ui {
+
+class ScaledShadow {
+  public:
+    // What the kept blur holds besides the transform it was drawn at: the shadow's colour, radius and offset,
+    // the view's frame, and when its content last changed (Tree::changedInsideAt).
+    struct Content {
+        QColor color;
+        double radius = 0;
+        QPointF offset;
+        QRectF frame;
+        uint64_t changedAt = 0;
+        bool operator==(const Content&) const = default;
+    };
+
+    bool isEmpty() const { return tinted_.image().isNull(); }
+    void clear();
+
+    // The transform from the kept blur's device pixels to those of `transform`, if the blur holds `content`,
+    // `transform` differs from the one it was drawn at by a translation and a uniform scale alone, and the
+    // blur so moved covers `shown` (the device pixels the shadow now reaches on the device: where the device's
+    // edge cut the content as the blur was made, it must cut it now too).
+    std::optional<QTransform> mapTo(const QTransform& transform, const Content& content,
+                                    const QRect& shown) const;
+
+    // Blurs the alpha of `layer`, the content drawn whole under `transform` over `rect` (device pixels), and
+    // keeps it tinted with `look`, for `content`.
+    void make(const QImage& layer, const QRect& rect, const QTransform& transform,
+              const ShadowCache::Look& look, const Content& content);
+
+    // The tinted blur, to be drawn at `at()` (device pixels of the kept transform, the shadow's offset in).
+    const QImage& tinted() const { return tinted_.image(); }
+    QPointF at() const { return at_; }
+
+  private:
+    KeptImage tinted_;
+    QTransform transform_;
+    QRect rect_;
+    QPointF at_;
+    Content content_;
+};
+
+}  // namespace island::ui

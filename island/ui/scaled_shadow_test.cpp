@@ -1,0 +1,138 @@
+// A shadow under a transform that animates: its frames show what a fresh drawing of each frame shows, and a
+// change of the content on the way shows at once.
+#include "island/ui/scaled_shadow.h"
+
+#include <gtest/gtest.h>
+
+#include "island/support/clock.h"
+#include "island/ui/nodes.h"
+#include "island/ui/tree.h"
+
+namespace island::ui {
+namespace {
+
+constexpr QSizeF size(320, 260);
+constexpr double scale = 2;
+
+// A see-through card: a badge on it changes its alpha, and so its shadow, within the same bounds.
+View face(bool badge) {
+    return ZStack({RoundedRectangle(16).fill(Color::black().opacity(0.3)).frame(200, 120),
+                   If(badge, [] { return Circle().fill(Color::white()).frame(60, 60).offset(40, 0); })})
+        .shadow(Color::black().opacity(0.6), 12, 0, 4);
+}
+
+// The card growing in from half its size and fading in, as the island's card shows; the badge is the state
+// of a view inside, so setting it runs that view alone while the card grows.
+View animated(bool shown, std::function<void(bool)>& setBadge) {
+    return Component([&setBadge](Context& context) {
+               State<bool> badge = context.state(false);
+               setBadge = [badge](bool on) { badge.set(on); };
+               return face(*badge);
+           })
+        .scaleEffect(shown ? 1 : 0.5, UnitPoint::top)
+        .opacity(shown ? 1 : 0)
+        .animation(Animation::linear(0.4), shown);
+}
+
+// The same card still, at one frame's scale and opacity.
+View still(bool badge, double by, double opacity) {
+    return face(badge).scaleEffect(by, UnitPoint::top).opacity(opacity);
+}
+
+const Element* findKind(const Element& element, NodeKind kind) {
+    if (element.kind() == kind) return &element;
+    for (const Element* child : element.children) {
+        if (const Element* found = findKind(*child, kind)) return found;
+    }
+    return nullptr;
+}
+
+// The largest difference of a channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift : {0, 8, 16, 24}) {
+                largest = std::max(
+                    largest, std::abs(int((left[x] >> shift) & 0xff) - int((right[x] >> shift) & 0xff)));
+            }
+        }
+    }
+    return largest;
+}
+
+struct Showing {
+    ManualClock clock;
+    Tree tree;
+    QImage image{QSize(int(size.width() * scale), int(size.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied};
+    std::function<void(bool)> setBadge;
+    bool badge = false;
+
+    Showing() {
+        tree.setClock(clock);
+        tree.setOnStateChange([] {});
+        image.fill(Qt::transparent);
+        tree.update(animated(false, setBadge), size);
+        tree.paintDamage(image, scale);
+        tree.update(animated(true, setBadge), size);
+        tree.paintDamage(image, scale);
+    }
+    void addBadge() {
+        badge = true;
+        setBadge(true);
+    }
+    void frame() {
+        clock.advance(AnimationDriver::frameInterval);
+        tree.refresh();
+        tree.paintDamage(image, scale);
+    }
+    // The frame as a tree that draws it still draws it.
+    QImage fresh() const {
+        const Element* scaled = findKind(*tree.root(), NodeKind::scale);
+        const Element* faded = findKind(*tree.root(), NodeKind::opacity);
+        return render(still(badge, scaled->as<TransformNode>().x, faded->as<OpacityNode>().opacity), size,
+                      scale);
+    }
+    const ScaledShadow* kept() {
+        const Element* shadow = findKind(*tree.root(), NodeKind::shadow);
+        return tree.state().findRecord<ScaledShadow>(shadow->identity);
+    }
+};
+
+// Resampling a blur scaled by up to twice moves a channel by a few levels at most; a shadow left out or
+// drawn at the wrong size moves it by tens.
+constexpr int tolerance = 6;
+
+TEST(ScaledShadow, FramesOfAGrowingCardMatchFreshDrawingsAndTheBlurIsMadeOnce) {
+    Showing showing;
+    int kept = 0;
+    for (int i = 0; i < 30; ++i) {
+        showing.frame();
+        const bool moving = showing.tree.isAnimating();
+        ASSERT_LE(largestDifference(showing.image, showing.fresh()), tolerance) << "frame " << i;
+        if (moving && showing.kept() && !showing.kept()->isEmpty()) ++kept;
+    }
+    // The blur was kept and drawn scaled through the animation, then let go.
+    EXPECT_GT(kept, 15);
+    EXPECT_FALSE(showing.tree.isAnimating());
+    ASSERT_TRUE(showing.kept());
+    EXPECT_TRUE(showing.kept()->isEmpty());
+}
+
+TEST(ScaledShadow, AContentChangeDuringTheAnimationIsDrawnWithItsShadow) {
+    for (int changeAt : {2, 8, 16}) {
+        Showing showing;
+        for (int i = 0; i < 24; ++i) {
+            if (i == changeAt) showing.addBadge();
+            showing.frame();
+            ASSERT_LE(largestDifference(showing.image, showing.fresh()), tolerance)
+                << "changed at " << changeAt << ", frame " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace island::ui
