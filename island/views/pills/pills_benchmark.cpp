@@ -67,7 +67,6 @@ void BM_EmergeSpringFrame(benchmark::State& state) {
     int bot = 0;
     QImage image = canvas();
     restart(tree, clock, notch, glowing, bot);
-    long frames = 0;
     for (auto _ : state) {
         if (!tree.isAnimating()) {
             state.PauseTiming();
@@ -77,7 +76,6 @@ void BM_EmergeSpringFrame(benchmark::State& state) {
         clock.advance(16ms);
         tree.refresh();
         benchmark::DoNotOptimize(tree.paintDamage(image, scale));
-        ++frames;
     }
     state.counters["faces"] = bot;
 }
