@@ -2,7 +2,7 @@
 #
 #   vorn_library(<name> SOURCES ... [LIBS ...])      one static library per folder
 #   vorn_tests(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...])
-#                                                   one GoogleTest program per folder, registered with CTest;
+#                                                   one GoogleTest program per folder, one CTest test;
 #                                                   the target vorn_test_programs builds all of them
 #   vorn_benchmark(<name> SOURCES ... [LIBS ...])   a Google Benchmark program; built, never run by CTest
 #   vorn_fuzzer(<name> SOURCES ... [LIBS ...])      a libFuzzer program, built only with VORN_FUZZERS (clang)
@@ -23,19 +23,17 @@ function(vorn_tests name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE vorn_warnings ${ARG_LIBS} GTest::gmock)
     add_dependencies(vorn_test_programs ${name})
+    # Each program runs whole, as one CTest test, and GoogleTest's summary names the tests that failed; one
+    # test is picked with the program's --gtest_filter. A process spends about a quarter of a second loading
+    # Qt and the fonts before its first test (under the sanitizers about a second, with the leak check after
+    # its last), more than most tests take: one process per test cost the optimised run seven times its CPU.
+    add_test(NAME ${name} COMMAND ${name})
     if(VORN_SANITIZE)
-        # Under the sanitizers a process spends about a second before its first test (loading, shadow
-        # memory) and after its last (the leak check), more than most tests take: each program runs whole, as
-        # one CTest test, and GoogleTest's summary names the tests that failed.
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT 1800)
-        return()
+        set(timeout 1800)
+    else()
+        set(timeout 600)
     endif()
-    # PRE_TEST: list the tests when CTest runs rather than at build time, so a build never needs a display.
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 30
-        PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT 120)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT ${timeout})
 endfunction()
 
 function(vorn_benchmark name)
