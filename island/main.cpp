@@ -169,18 +169,21 @@ int main(int argc, char** argv) {
                                                    .overlayShown = [&shell] { shell.panelsAboveCapture(); },
                                                    .overlayGone = [&shell] { shell.panelsAfterCapture(); }});
         captureHandOff = std::make_unique<island::CaptureHandOff>(
-            c, *capture,
+            island::CaptureHandOff::Parts{c.islandPart(), c.draftPart(), c.voicePart()}, *capture,
             island::CaptureHandOff::Shell{
                 .show = [&shell] { shell.show(); },
+                .hide = [&shell] { shell.hide(); },
                 .place = [&shell] { shell.place(); },
                 .takeKeys = [&shell] { shell.takeKeys(); },
                 .setLevel = [&shell](int level) { shell.setIslandLevel(level); },
                 .panelFrame = [&shell] { return QRectF(shell.islandPanel()->frame()); },
                 .capturingChanged = [&shell](bool capturing) { shell.captureChanged(capturing); },
-                .annotate = [&c, &captureDesktop, &clock](std::function<QCoro::Task<>(island::Shot)> land)
+                .annotate = [&captureDesktop, &clock](island::ShotRows rows,
+                                                      std::function<QCoro::Task<>(island::Shot)> land)
                     -> std::unique_ptr<island::DrawingOverlay> {
-                    return island::capture::Annotation::make(
-                        {c, captureDesktop, clock, island::capture::ShotFolder(), std::move(land)});
+                    return island::capture::Annotation::make({std::move(rows), captureDesktop, clock,
+                                                              island::capture::ShotFolder(),
+                                                              std::move(land)});
                 }});
         c.capture = [&captureHandOff] { captureHandOff->capture(); };
         c.recordingChanged = [&captureHandOff, &shell](bool recording) {
@@ -194,9 +197,11 @@ int main(int argc, char** argv) {
         };
         hooks.capture = c.capture;
         hooks.shiftAlone = [&captureHandOff](bool alone) { captureHandOff->shiftAlone(alone); };
-        hooks.keyContext = [&c] { return island::keyContextOf(c); };
-        hooks.keyCommand = [&c](island::KeyCommand command, int argument) {
-            island::runKeyCommand(c, command, argument);
+        const island::KeyParts keyParts{c.islandPart(),  c.typingPart(), c.draftPart(), c.voicePart(),
+                                        c.targetsPart(), c.picksPart(),  c.asksPart()};
+        hooks.keyContext = [keyParts] { return island::keyContextOf(keyParts); };
+        hooks.keyCommand = [keyParts](island::KeyCommand command, int argument) {
+            island::runKeyCommand(keyParts, command, argument);
         };
         hooks.sent = [&c] { return c.sent(); };
         hooks.onScreen = [&c](bool seen) { c.setOnScreen(seen); };

@@ -8,7 +8,6 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "island/composer/composer.h"
 #include "island/support/spawn.h"
 
 namespace island::capture {
@@ -118,8 +117,7 @@ Annotation::~Annotation() {
     if (pointerHeld_) parts_.desktop.ungrabPointer();
     canvas_.reset();
     // Let go without its end: the burst still waiting has no screenshot coming, so its row goes.
-    if (auto moment = std::exchange(moment_, std::nullopt))
-        parts_.composer.fillShot(moment->slot, std::nullopt);
+    if (auto moment = std::exchange(moment_, std::nullopt)) parts_.rows.fill(moment->slot, std::nullopt);
 }
 
 QWidget* Annotation::canvas() const {
@@ -152,15 +150,15 @@ void Annotation::followArming() {
 
 void Annotation::strokeBegan() {
     rest_.cancel();
-    parts_.composer.setDrawHint(false);
+    parts_.rows.drew();
     if (moment_) return;
-    Moment moment{parts_.composer.reserveShot(), Deferred<>()};
+    Moment moment{parts_.rows.reserve(), Deferred<>()};
     // The words spoken so far land before the screenshot.
-    spawn([composer = &parts_.composer, slot = moment.slot, cut = moment.cut]() mutable -> QCoro::Task<> {
-        if (composer->dictation() == Dictation::recording)
-            co_await composer->cut(slot);
-        cut.resolve();
-    });
+    spawn(
+        [cutBefore = parts_.rows.cutBefore, slot = moment.slot, cut = moment.cut]() mutable -> QCoro::Task<> {
+            co_await cutBefore(slot);
+            cut.resolve();
+        });
     moment_ = std::move(moment);
 }
 
@@ -174,7 +172,7 @@ void Annotation::strokeEnded() {
 
 std::optional<Annotation::Take> Annotation::takeMoment() {
     if (!moment_) return std::nullopt;
-    Take job{&parts_.composer,
+    Take job{parts_.rows,
              &parts_.desktop,
              &parts_.clock,
              parts_.folder,
@@ -232,8 +230,8 @@ QCoro::Task<> Annotation::take(QPointer<Annotation> self, Take job) {
     if (self) self->forget(job.ids);
     if (shot && job.land) co_await job.land(*shot);
     co_await Deferred<>(job.moment.cut);
-    job.composer->fillShot(job.moment.slot, shot ? std::optional(shot->path) : std::nullopt);
-    if (problem) job.composer->setNotice(*problem);
+    job.rows.fill(job.moment.slot, shot ? std::optional(shot->path) : std::nullopt);
+    if (problem) job.rows.tell(*problem);
 }
 
 void Annotation::forget(const std::set<QUuid>& ids) {

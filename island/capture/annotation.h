@@ -13,16 +13,12 @@
 #include "island/capture/capture_desktop.h"
 #include "island/capture/mark.h"
 #include "island/capture/screenshot_files.h"
-#include "island/shell/capture_hand_off.h"
+#include "island/shell/shots.h"
 #include "island/support/clock.h"
 #include "island/support/deferred.h"
 
 class QScreen;
 class QWidget;
-
-namespace island {
-class Composer;
-}
 
 namespace island::capture {
 
@@ -40,7 +36,8 @@ class Annotation final : public QObject, public DrawingOverlay {
     Q_OBJECT
   public:
     struct Parts {
-        Composer& composer;
+        // The draft the shots land in.
+        ShotRows rows;
         CaptureDesktop& desktop;
         Clock& clock;
         ShotFolder folder;
@@ -76,7 +73,7 @@ class Annotation final : public QObject, public DrawingOverlay {
     };
     // What a take needs after the annotation may have gone.
     struct Take {
-        Composer* composer;
+        ShotRows rows;
         CaptureDesktop* desktop;
         Clock* clock;
         ShotFolder folder;

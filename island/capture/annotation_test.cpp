@@ -11,6 +11,7 @@
 
 #include "island/capture/fake_capture_desktop.h"
 #include "island/composer/composer_fixture.h"
+#include "island/shell/capture_hand_off.h"
 #include "island/testing/pump.h"
 
 namespace island::capture {
@@ -43,11 +44,13 @@ class AnnotationTest : public ComposerTest {
         ComposerTest::TearDown();
     }
     std::unique_ptr<Annotation> make() {
-        return Annotation::make({*composer, desktop, clock, ShotFolder(root.path() + "/shots"),
-                                 [this](Shot shot) -> QCoro::Task<> {
-                                     landed.push_back(shot);
-                                     co_return;
-                                 }});
+        const ShotRows rows =
+            CaptureHandOff::rowsOf({composer->islandPart(), composer->draftPart(), composer->voicePart()});
+        return Annotation::make(
+            {rows, desktop, clock, ShotFolder(root.path() + "/shots"), [this](Shot shot) -> QCoro::Task<> {
+                 landed.push_back(shot);
+                 co_return;
+             }});
     }
     void record() {
         server.on("start_transcription", Answer::null());

@@ -7,7 +7,7 @@
 #include "island/capture/marking_view.h"
 #include "island/capture/screenshot_files.h"
 #include "island/composer/sounds.h"
-#include "island/shell/capture_hand_off.h"
+#include "island/shell/shots.h"
 #include "island/support/clock.h"
 
 namespace island::capture {

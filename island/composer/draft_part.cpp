@@ -24,11 +24,17 @@ std::vector<std::string> DraftPart::attachments() const {
 QCoro::Task<bool> DraftPart::send() {
     return composer_.send();
 }
+QCoro::Task<> DraftPart::saveDraft() {
+    return composer_.saveDraft();
+}
 QUuid DraftPart::reserveShot() {
     return composer_.reserveShot();
 }
 void DraftPart::fillShot(const QUuid& id, std::optional<std::string> path) {
     composer_.fillShot(id, std::move(path));
+}
+void DraftPart::setCapturing(bool capturing) {
+    composer_.setCapturing(capturing);
 }
 
 }  // namespace island

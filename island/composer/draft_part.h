@@ -34,8 +34,12 @@ class DraftPart : public ComposerPart {
     std::string prompt() const;
     std::vector<std::string> attachments() const;
     QCoro::Task<bool> send();
+    // Saves the message as a draft for its target (text only; nothing while dictating, sending or saving).
+    QCoro::Task<> saveDraft();
     QUuid reserveShot();
     void fillShot(const QUuid& id, std::optional<std::string> path);
+    // A screen capture started or ended.
+    void setCapturing(bool capturing);
 
   private:
     friend class Composer;

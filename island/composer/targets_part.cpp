@@ -9,6 +9,9 @@ namespace island {
 std::vector<Listed> TargetsPart::listed() const {
     return composer_.listed();
 }
+bool TargetsPart::arrowsMoveList() const {
+    return composer_.arrowsMoveList();
+}
 void TargetsPart::setListShown(bool shown) {
     composer_.setListShown(shown);
 }

@@ -24,6 +24,9 @@ class TargetsPart : public ComposerPart {
     // The tasks the list shows, read afresh on every call from the Store's index (a view showing them also
     // observes the Store's index part).
     std::vector<Listed> listed() const;
+    // Whether the arrow keys walk the task list: no ask card shown, no menu open, the field focused, and the
+    // list open or nothing typed (reads the asks, picks, island and typing parts too).
+    bool arrowsMoveList() const;
     void setListShown(bool shown);
     void setSearch(std::string search);
     void openSearch();

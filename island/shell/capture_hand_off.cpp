@@ -1,6 +1,8 @@
 #include "island/shell/capture_hand_off.h"
 
-#include "island/composer/composer.h"
+#include "island/composer/draft_part.h"
+#include "island/composer/island_part.h"
+#include "island/composer/voice_part.h"
 #include "island/support/deferred.h"
 #include "island/support/spawn.h"
 
@@ -14,28 +16,54 @@ QPointF flyTarget(const QRectF& panel, Placement placement, bool shown, double n
     return {x, shown ? panel.bottom() - 12 - 60 : panel.bottom() - 12};
 }
 
-CaptureHandOff::CaptureHandOff(Composer& composer, Capture& capture, Shell shell)
-    : composer_(composer), capture_(capture), shell_(std::move(shell)) {}
+namespace {
+
+// A coroutine of its own rather than a coroutine lambda: its frame keeps the part and the row, while a
+// lambda's captures would go with the function object that made the call.
+QCoro::Task<> cutWhileRecording(VoicePart* voice, QUuid row) {
+    if (voice->dictation() == Dictation::recording) co_await voice->cut(row);
+}
+
+}  // namespace
+
+ShotRows CaptureHandOff::rowsOf(const Parts& parts) {
+    // The parts themselves, not the struct: a shot may land after the hand-off went, while the Composer stays.
+    return ShotRows{
+        .reserve = [draft = &parts.draft] { return draft->reserveShot(); },
+        .cutBefore = [voice = &parts.voice](QUuid row) { return cutWhileRecording(voice, row); },
+        .fill = [draft = &parts.draft](
+                    QUuid row, std::optional<std::string> path) { draft->fillShot(row, std::move(path)); },
+        .tell = [island = &parts.island](std::string failure) { island->setNotice(std::move(failure)); },
+        .drew = [voice = &parts.voice] { voice->setDrawHint(false); },
+    };
+}
+
+CaptureHandOff::CaptureHandOff(Parts parts, Capture& capture, Shell shell)
+    : parts_(parts), rows_(rowsOf(parts)), capture_(capture), shell_(std::move(shell)) {}
 
 CaptureHandOff::~CaptureHandOff() = default;
+
+QPointF CaptureHandOff::target() const {
+    const IslandPart& island = parts_.island;
+    return flyTarget(shell_.panelFrame(), island.placement(), island.shown(), island.notchHeight());
+}
 
 void CaptureHandOff::startAnnotation() {
     if (annotation_ || !shell_.annotate) return;
     // Not a coroutine lambda: a landing may outlive the overlay that holds this function.
-    annotation_ = shell_.annotate([this](Shot shot) { return land(std::move(shot)); });
+    annotation_ = shell_.annotate(rows_, [this](Shot shot) { return land(std::move(shot)); });
     if (annotation_) shell_.setLevel(overOverlay);
 }
 
 QCoro::Task<> CaptureHandOff::land(Shot shot) {
-    co_await capture_.fly(shot, flyTarget(shell_.panelFrame(), composer_.placement(), composer_.shown(),
-                                          composer_.notchHeight()));
+    co_await capture_.fly(shot, target());
 }
 
 void CaptureHandOff::endAnnotation() {
     if (!annotation_) return;
     std::shared_ptr<DrawingOverlay> ending(std::move(annotation_));
     // A running capture puts the level back itself when it ends.
-    if (!composer_.capturing()) shell_.setLevel(normalLevel);
+    if (!parts_.draft.capturing()) shell_.setLevel(normalLevel);
     spawn([ending]() -> QCoro::Task<> { co_await ending->end(); });
 }
 
@@ -44,28 +72,27 @@ void CaptureHandOff::shiftAlone(bool alone) {
 }
 
 void CaptureHandOff::capture() {
-    if (composer_.capturing()) return;
-    const Dictation dictation = composer_.dictation();
+    DraftPart& draft = parts_.draft;
+    if (draft.capturing()) return;
+    const Dictation dictation = parts_.voice.dictation();
     if (dictation != Dictation::idle && dictation != Dictation::recording) return;
-    composer_.setCapturing(true);
+    draft.setCapturing(true);
     shell_.capturingChanged(true);
     const bool recording = dictation == Dictation::recording;
-    const bool wasShown = composer_.shown();
-    const QUuid row = composer_.reserveShot();
+    const bool wasShown = parts_.island.shown();
+    const QUuid row = rows_.reserve();
 
     Deferred<> cutEnded;
     if (recording) {
         // The words spoken so far land before the screenshot; the recording goes on.
-        spawn([this, row, cutEnded]() mutable -> QCoro::Task<> {
-            if (composer_.dictation() == Dictation::recording) {
-                co_await composer_.cut(row);
-            }
+        spawn([cutBefore = rows_.cutBefore, row, cutEnded]() mutable -> QCoro::Task<> {
+            co_await cutBefore(row);
             cutEnded.resolve();
         });
         shell_.setLevel(aboveOverlay);
     } else {
         cutEnded.resolve();
-        if (wasShown) composer_.hide();
+        if (wasShown) shell_.hide();
     }
     spawn([this, row, recording, wasShown, cutEnded]() -> QCoro::Task<> {
         Capture::Outcome outcome = co_await capture_.run();
@@ -77,14 +104,11 @@ void CaptureHandOff::capture() {
         } else {
             shell_.place();
         }
-        if (outcome.shot) {
-            co_await capture_.fly(*outcome.shot, flyTarget(shell_.panelFrame(), composer_.placement(),
-                                                           composer_.shown(), composer_.notchHeight()));
-        }
+        if (outcome.shot) co_await capture_.fly(*outcome.shot, target());
         co_await Deferred<>(cutEnded);
-        composer_.fillShot(row, outcome.shot ? std::optional(outcome.shot->path) : std::nullopt);
-        if (outcome.failure) composer_.setNotice(*outcome.failure);
-        composer_.setCapturing(false);
+        rows_.fill(row, outcome.shot ? std::optional(outcome.shot->path) : std::nullopt);
+        if (outcome.failure) rows_.tell(*outcome.failure);
+        parts_.draft.setCapturing(false);
         shell_.setLevel(restingLevel());
         shell_.capturingChanged(false);
     });

@@ -50,17 +50,20 @@ class CaptureHandOffTest : public ComposerTest {
         start();
         server.on("transcription_level", Answer::ok(0.1));
         handOff = std::make_unique<CaptureHandOff>(
-            *composer, capture,
+            CaptureHandOff::Parts{composer->islandPart(), composer->draftPart(), composer->voicePart()},
+            capture,
             CaptureHandOff::Shell{
                 .show = [this] { steps.push_back("show"); },
+                .hide = [this] { ++hides; },
                 .place = [this] { steps.push_back("place"); },
                 .takeKeys = [this] { steps.push_back("keys"); },
                 .setLevel = [this](int level) { levels.push_back(level); },
                 .panelFrame = [] { return QRectF(676, 0, 568, 680); },
                 .capturingChanged = [this](bool on) { steps.push_back(on ? "started" : "ended"); },
-                .annotate =
-                    [this](std::function<QCoro::Task<>(Shot)> land) -> std::unique_ptr<DrawingOverlay> {
+                .annotate = [this](ShotRows rows, std::function<QCoro::Task<>(Shot)> land)
+                    -> std::unique_ptr<DrawingOverlay> {
                     if (!screen) return nullptr;
+                    this->rows = std::move(rows);
                     this->land = std::move(land);
                     auto made = std::make_unique<FakeOverlay>(overlayLog);
                     overlay = made.get();
@@ -83,6 +86,7 @@ class CaptureHandOffTest : public ComposerTest {
     bool screen = true;
     FakeOverlay* overlay = nullptr;
     std::vector<std::string> overlayLog;
+    ShotRows rows;
     std::function<QCoro::Task<>(Shot)> land;
     std::unique_ptr<CaptureHandOff> handOff;
     std::vector<std::string> steps;
@@ -217,6 +221,37 @@ TEST_F(CaptureHandOffTest, ACaptureDuringTheDrawingKeepsTheIslandAboveTheDrawing
     capture.result.resolve({std::nullopt, std::nullopt});
     settle();
     EXPECT_EQ(levels.back(), CaptureHandOff::normalLevel);
+}
+
+TEST_F(CaptureHandOffTest, TheDrawingsShotsLandInTheDraft) {
+    record();
+    composer->setDrawHint(true);
+    handOff->startAnnotation();
+    ASSERT_TRUE(handOff->annotating());
+
+    rows.drew();
+    EXPECT_FALSE(composer->drawHint());
+    const QUuid row = rows.reserve();
+    ASSERT_EQ(composer->rows().size(), 1u);
+    EXPECT_TRUE(composer->rows()[0].pending);
+    server.on("cut_transcription", Answer::ok(QJsonObject{{"kind", "text"}, {"value", "spoken"}}));
+    EXPECT_TRUE(finish(rows.cutBefore(row)));
+    ASSERT_EQ(composer->rows().size(), 2u);
+    EXPECT_EQ(composer->rows()[0].text, "spoken") << "the words so far go before the shot";
+    rows.fill(row, "/tmp/drawn.png");
+    EXPECT_EQ(composer->rows()[1].file, "/tmp/drawn.png");
+    rows.tell("Could not draw the marks into the screenshot.");
+    EXPECT_EQ(composer->notice(), "Could not draw the marks into the screenshot.");
+
+    // Once dictation stopped there is nothing to cut; a shot with no file leaves no row.
+    server.on("cancel_transcription", Answer::null());
+    finish(composer->cancelDictation());
+    ASSERT_EQ(composer->dictation(), Dictation::idle);
+    const QUuid late = rows.reserve();
+    EXPECT_TRUE(finish(rows.cutBefore(late)));
+    EXPECT_EQ(server.calls("cut_transcription").size(), 1u);
+    rows.fill(late, std::nullopt);
+    EXPECT_EQ(composer->rows().size(), 2u);
 }
 
 TEST_F(CaptureHandOffTest, WithoutAScreenToDrawOnThereIsNoOverlayAndTheLevelStays) {

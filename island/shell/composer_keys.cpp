@@ -1,79 +1,86 @@
 #include "island/shell/composer_keys.h"
 
-#include "island/composer/composer.h"
+#include "island/composer/asks_part.h"
+#include "island/composer/draft_part.h"
+#include "island/composer/island_part.h"
+#include "island/composer/picks_part.h"
+#include "island/composer/targets_part.h"
+#include "island/composer/typing_part.h"
+#include "island/composer/voice_part.h"
 #include "island/support/spawn.h"
 
 namespace island {
 
-KeyContext keyContextOf(const Composer& composer) {
+KeyContext keyContextOf(const KeyParts& parts) {
     KeyContext context;
-    context.viewing = composer.viewing().has_value();
-    context.dictating =
-        composer.dictation() == Dictation::starting || composer.dictation() == Dictation::recording;
-    context.targetIsNew = composer.target() && composer.target()->isNew();
-    context.waitingSessions = int(composer.attention().size());
-    context.listShown = composer.listShown();
-    context.arrowsMoveList = composer.arrowsMoveList();
-    if (auto ask = composer.ask()) {
+    context.viewing = parts.island.viewing().has_value();
+    const Dictation dictation = parts.voice.dictation();
+    context.dictating = dictation == Dictation::starting || dictation == Dictation::recording;
+    const std::optional<Target>& target = parts.targets.target();
+    context.targetIsNew = target && target->isNew();
+    context.waitingSessions = int(parts.asks.attention().size());
+    context.listShown = parts.targets.listShown();
+    context.arrowsMoveList = parts.targets.arrowsMoveList();
+    if (auto ask = parts.asks.ask()) {
         context.askShown = true;
         context.questionAsked = ask->event.payload.as<QuestionsRequest>() != nullptr;
     }
-    context.asksListed = composer.asksListed();
+    context.asksListed = parts.asks.asksListed();
     return context;
 }
 
-void runKeyCommand(Composer& composer, KeyCommand command, int argument) {
+void runKeyCommand(const KeyParts& parts, KeyCommand command, int argument) {
     switch (command) {
         case KeyCommand::stepViewer:
-            composer.step(argument);
+            parts.island.step(argument);
             break;
         case KeyCommand::closeViewer:
-            composer.setViewing(std::nullopt);
+            parts.island.setViewing(std::nullopt);
             break;
         case KeyCommand::escape:
-            composer.escape();
+            parts.island.escape();
             break;
         case KeyCommand::addTyped:
-            composer.addTyped();
+            parts.typing.addTyped();
             break;
         case KeyCommand::saveDraft:
-            spawn([&composer] { return composer.saveDraft(); });
+            spawn([draft = &parts.draft] { return draft->saveDraft(); });
             break;
         case KeyCommand::openSearch:
-            composer.openSearch();
+            parts.targets.openSearch();
             break;
         case KeyCommand::pickNew:
-            composer.pick(Target::newSession());
+            parts.targets.pick(Target::newSession());
             break;
         case KeyCommand::submit:
-            composer.submit();
+            parts.asks.submit();
             break;
         case KeyCommand::choose:
-            composer.choose();
+            parts.targets.choose();
             break;
         case KeyCommand::send:
-            spawn([&composer] { return composer.send(); });
+            spawn([draft = &parts.draft] { return draft->send(); });
             break;
         case KeyCommand::moveList:
-            composer.move(argument);
+            parts.targets.move(argument);
             break;
         case KeyCommand::nextAgent:
-            composer.nextAgent();
+            parts.picks.nextAgent();
             break;
         case KeyCommand::nextEffort:
-            composer.nextEffort();
+            parts.picks.nextEffort();
             break;
         case KeyCommand::toggleWorktree:
-            composer.setWorktree(!composer.worktree());
+            parts.picks.setWorktree(!parts.picks.worktree());
             break;
         case KeyCommand::nextProject:
-            composer.nextProject();
+            parts.picks.nextProject();
             break;
         case KeyCommand::nextModel:
-            composer.nextModel();
+            parts.picks.nextModel();
             break;
         case KeyCommand::pickOption:
-            composer.pickOption(argument);
+            parts.asks.pickOption(argument);
             break;
     }
 }

@@ -4,10 +4,27 @@
 
 namespace island {
 
-class Composer;
+class AsksPart;
+class DraftPart;
+class IslandPart;
+class PicksPart;
+class TargetsPart;
+class TypingPart;
+class VoicePart;
 
-// The island's keys on the Composer: what the key rules read of it, and each key command as its operation.
-KeyContext keyContextOf(const Composer& composer);
-void runKeyCommand(Composer& composer, KeyCommand command, int argument);
+// The Composer's parts the island's keys read and act on.
+struct KeyParts {
+    IslandPart& island;
+    TypingPart& typing;
+    DraftPart& draft;
+    VoicePart& voice;
+    TargetsPart& targets;
+    PicksPart& picks;
+    AsksPart& asks;
+};
+
+// What the key rules read of the parts, and each key command as its operation.
+KeyContext keyContextOf(const KeyParts& parts);
+void runKeyCommand(const KeyParts& parts, KeyCommand command, int argument);
 
 }  // namespace island

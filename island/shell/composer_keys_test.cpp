@@ -6,62 +6,75 @@
 namespace island {
 namespace {
 
-using ComposerKeys = ComposerTest;
+class ComposerKeys : public ComposerTest {
+  protected:
+    KeyParts parts() {
+        return {composer->islandPart(),  composer->typingPart(), composer->draftPart(), composer->voicePart(),
+                composer->targetsPart(), composer->picksPart(),  composer->asksPart()};
+    }
+};
 
 TEST_F(ComposerKeys, TheContextReadsTheComposer) {
     start();
-    EXPECT_FALSE(keyContextOf(*composer).viewing);
+    EXPECT_FALSE(keyContextOf(parts()).viewing);
     composer->setViewing(Viewing{std::vector<ImageRef>(2), 0});
-    EXPECT_TRUE(keyContextOf(*composer).viewing);
+    EXPECT_TRUE(keyContextOf(parts()).viewing);
     composer->setViewing(std::nullopt);
 
     composer->pick(Target::newSession());
     composer->setListShown(true);
-    KeyContext context = keyContextOf(*composer);
+    KeyContext context = keyContextOf(parts());
     EXPECT_TRUE(context.targetIsNew);
     EXPECT_TRUE(context.listShown);
     EXPECT_FALSE(context.dictating);
 
+    composer->setListShown(false);
+    composer->setField(Field::input);
+    EXPECT_TRUE(keyContextOf(parts()).arrowsMoveList) << "the field focused, nothing typed";
+    type("words");
+    EXPECT_FALSE(keyContextOf(parts()).arrowsMoveList) << "the arrows move the caret";
+    type("");
+
     server.on("start_transcription", Answer::hold());
     begin(composer->toggleDictation());
-    EXPECT_TRUE(keyContextOf(*composer).dictating) << "starting";
+    EXPECT_TRUE(keyContextOf(parts()).dictating) << "starting";
 }
 
 TEST_F(ComposerKeys, EachCommandRunsItsOperation) {
     start();
     composer->setViewing(Viewing{std::vector<ImageRef>(3), 0});
-    runKeyCommand(*composer, KeyCommand::stepViewer, -1);
+    runKeyCommand(parts(), KeyCommand::stepViewer, -1);
     ASSERT_TRUE(composer->viewing());
     EXPECT_EQ(composer->viewing()->index, 2);
-    runKeyCommand(*composer, KeyCommand::closeViewer, 0);
+    runKeyCommand(parts(), KeyCommand::closeViewer, 0);
     EXPECT_FALSE(composer->viewing());
 
     const int searches = composer->searches();
-    runKeyCommand(*composer, KeyCommand::openSearch, 0);
+    runKeyCommand(parts(), KeyCommand::openSearch, 0);
     EXPECT_EQ(composer->searches(), searches + 1);
     const int submits = composer->submits();
-    runKeyCommand(*composer, KeyCommand::submit, 0);
+    runKeyCommand(parts(), KeyCommand::submit, 0);
     EXPECT_EQ(composer->submits(), submits + 1);
 
-    runKeyCommand(*composer, KeyCommand::pickNew, 0);
+    runKeyCommand(parts(), KeyCommand::pickNew, 0);
     ASSERT_TRUE(composer->target());
     EXPECT_TRUE(composer->target()->isNew());
 
-    runKeyCommand(*composer, KeyCommand::moveList, 1);
+    runKeyCommand(parts(), KeyCommand::moveList, 1);
     EXPECT_TRUE(composer->listShown()) << "the first arrow opens the list";
-    runKeyCommand(*composer, KeyCommand::escape, 0);
+    runKeyCommand(parts(), KeyCommand::escape, 0);
     EXPECT_FALSE(composer->listShown());
     EXPECT_EQ(hides, 0);
-    runKeyCommand(*composer, KeyCommand::escape, 0);
+    runKeyCommand(parts(), KeyCommand::escape, 0);
     EXPECT_EQ(hides, 1) << "nothing left to close: the island hides";
 
     type("a line");
-    runKeyCommand(*composer, KeyCommand::addTyped, 0);
+    runKeyCommand(parts(), KeyCommand::addTyped, 0);
     ASSERT_EQ(composer->rows().size(), 1u);
     EXPECT_EQ(composer->rows()[0].text, "a line");
 
     // A new session's draft needs a project: the save ran and said so.
-    runKeyCommand(*composer, KeyCommand::saveDraft, 0);
+    runKeyCommand(parts(), KeyCommand::saveDraft, 0);
     settle();
     EXPECT_EQ(composer->notice(), "Pick a project first.");
 }
