@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QPointer>
 #include <algorithm>
 #include <map>
 #include <memory>
 
 #include "island/connection/decode_reply.h"
 #include "island/protocol/vorn_error.h"
+#include "island/store/fake_image_links.h"
 #include "island/support/deferred.h"
 
 namespace island {
@@ -16,6 +18,12 @@ namespace {
 
 std::map<std::string, ScriptedServer*>& servers() {
     static std::map<std::string, ScriptedServer*> all;
+    return all;
+}
+
+// The Connection that links made from now on hand out, per server address (`serveImagesThrough`).
+std::map<std::string, QPointer<Connection>>& imageServers() {
+    static std::map<std::string, QPointer<Connection>> all;
     return all;
 }
 
@@ -28,7 +36,9 @@ QByteArray compact(const QJsonObject& object) {
 class FakeLink final : public Link {
   public:
     FakeLink(LinkSpec spec, Clock& clock)
-        : spec_(std::move(spec)), clock_(clock), url_(spec_.url), token_(spec_.token) {}
+        : spec_(std::move(spec)), clock_(clock), url_(spec_.url), token_(spec_.token) {
+        if (auto found = imageServers().find(url_); found != imageServers().end()) images_ = found->second;
+    }
 
     ~FakeLink() override {
         ++generation_;
@@ -114,6 +124,8 @@ class FakeLink final : public Link {
         co_return co_await reply;
     }
 
+    Connection* connection() override { return images_; }
+
     // Scripted as a call named "upload" with the path and name, answered with the server's path.
     QCoro::Task<std::string> upload(std::string path, std::string name) override {
         JSON::Object args;
@@ -129,6 +141,9 @@ class FakeLink final : public Link {
         Deferred<QByteArray> reply;
         Timer timeout;
     };
+
+    // What the link was made with, as a link's Connection stays the same for its life.
+    QPointer<Connection> images_;
 
     void welcomed(std::optional<Welcome> welcome) {
         watchdog_ = {};
@@ -233,6 +248,7 @@ ScriptedServer::ScriptedServer() {
 
 ScriptedServer::~ScriptedServer() {
     servers().erase(address_);
+    imageServers().erase(address_);
     const auto open = open_;
     for (auto* link : open) link->broken();
 }
@@ -320,6 +336,10 @@ void ScriptedServer::pushRaw(const QString& event, const QByteArray& frame) {
 void ScriptedServer::dropConnections() {
     const auto open = open_;
     for (auto* link : open) link->broken();
+}
+
+void serveImagesThrough(ScriptedServer& server, Connection* images) {
+    imageServers()[server.address()] = images;
 }
 
 MakeLink fakeLinks(Clock& clock) {

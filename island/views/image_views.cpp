@@ -32,15 +32,13 @@ class LoaderSource final : public ui::ImageSource {
 ui::View RemoteImage(ImageRef ref, bool fill, std::optional<QString> fallback, ImageLoader& loader) {
     return ui::Component(
         [ref = std::move(ref), fill, fallback = std::move(fallback), &loader](ui::Context& context) {
-            Connection* server = context.environment<ImageServer>();
+            const std::optional<QUuid> id = context.environment<ImageServer>();
+            Connection* server = nullptr;
             bool reachable = false;
-            if (const ServersPart* servers = context.environment<Servers>()) {
+            if (const ServersPart* servers = context.environment<Servers>(); servers && id) {
                 context.observe(servers, &StorePart::changed);
-                if (server) {
-                    auto state = servers->serverState().find(server->serverId());
-                    reachable = state != servers->serverState().end() &&
-                                state->second.kind == Connection::State::Kind::connected;
-                }
+                server = servers->imageServer(*id);
+                reachable = server && servers->isUp(*id);
             }
             return ui::RemoteImage(std::make_shared<LoaderSource>(ref, server, loader),
                                    {.fill = fill, .fallback = fallback, .reachable = reachable});

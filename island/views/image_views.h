@@ -3,6 +3,7 @@
 // Images of transcripts in the island's views: the environment values that say which server serves them
 // and what opens the viewer, and RemoteImage for an ImageRef, loaded through the island's ImageLoader.
 
+#include <QUuid>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -12,10 +13,12 @@
 
 namespace island::views {
 
-// The link whose server loads remote images for the views inside; none unless an ancestor sets it.
+// The server whose link loads remote images for the views inside; none unless an ancestor sets it. It names
+// the server rather than its link: a link can come, or be replaced, while the views stay, so the image that
+// loads reads the link from the Store's servers part, which it observes.
 struct ImageServer {
-    using Value = Connection*;
-    static Value defaultValue() { return nullptr; }
+    using Value = std::optional<QUuid>;
+    static Value defaultValue() { return std::nullopt; }
 };
 // Opens the image viewer on a list of images at an index; by default it does nothing.
 struct ViewImage {
@@ -23,8 +26,8 @@ struct ViewImage {
     static Value defaultValue() { return {}; }
 };
 
-// The image `ref` names, from the server in ImageServer (or the web). It loads again when the image server
-// connects again (as the Store's servers part in the environment reports it).
+// The image `ref` names, from the server in ImageServer through its link in the Store's servers part (or
+// from the web). It loads again when that server is linked anew or connects again.
 ui::View RemoteImage(ImageRef ref, bool fill = false, std::optional<QString> fallback = std::nullopt,
                      ImageLoader& loader = ImageLoader::shared());
 

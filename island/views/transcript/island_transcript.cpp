@@ -199,8 +199,7 @@ ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
         const TranscriptsPart* transcripts = context.environment<Transcripts>();
         const IndexPart* index = context.environment<Index>();
         const ActivityPart* activity = context.environment<Activity>();
-        const ServersPart* servers = context.environment<Servers>();
-        if (!transcripts || !index || !activity || !servers) return ui::EmptyView();
+        if (!transcripts || !index || !activity) return ui::EmptyView();
         context.observe(transcripts, &StorePart::changed);
         context.observe(index, &StorePart::changed);
         context.observe(activity, &StorePart::changed);
@@ -320,14 +319,13 @@ ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
         }
 
         const ui::State<std::optional<std::string>> keep = panel.keep;
-        Connection* server = servers->imageServer(key.server);
         return ui::VStack({.spacing = 0}, std::move(parts))
             .onChange<int>(
                 *panel.count,
                 [keep](const int&, const int&) { ui::deferToNextTurn([keep] { keep.set(std::nullopt); }); })
             .task(ui::Identity(key.server.toString() + QString::fromStdString(key.id)),
                   [loads, key](Cancellation) -> QCoro::Task<> { co_await loads.load(key); })
-            .environment<ImageServer>(server)
+            .environment<ImageServer>(key.server)
             .environment<OpenInApp>(openInApp);
     });
 }

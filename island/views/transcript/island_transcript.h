@@ -36,7 +36,8 @@ QString queuedLabel(const Queued& queued);
 
 // Reads the Store's parts in the environment (store_environment.h): the session's item, transcript, queue
 // and errors, observing only the parts that hold them, and opens and pages the transcript through
-// `TranscriptLoads`. Sets `ImageServer` to the session's server for everything inside.
+// `TranscriptLoads`. Sets `ImageServer` to the session's server for everything inside, whose images read
+// its link when they load.
 ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp);
 
 // The transcript as the island card holds it: identified by its session, so another task starts afresh;

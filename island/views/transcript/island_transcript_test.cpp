@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
+#include "island/store/fake_image_links.h"
 #include "island/store/store_fixture.h"
+#include "island/testing/fake_server.h"
 #include "island/ui/inspect.h"
 #include "island/ui/pointer.h"
 #include "island/ui/tree.h"
@@ -46,13 +50,14 @@ class IslandTranscriptTest : public StoreTest {
         StoreTest::TearDown();
     }
 
-    void show(QSizeF size = {520, 400}) {
+    void show(QSizeF size = {520, 400}) { show(key("s"), size); }
+    void show(const SessionKey& session, QSizeF size = {520, 400}) {
         tree.setClock(clock);
         tree.setOnStateChange([] {});
         pointer = std::make_unique<ui::PointerInput>(tree, clock);
         ui::Environment environment;
         putStore(environment, *store);
-        tree.update(IslandTranscript(key("s"), [this] { ++opened; }), size, environment);
+        tree.update(IslandTranscript(session, [this] { ++opened; }), size, environment);
         settleView();
     }
     void settleView() {
@@ -192,6 +197,54 @@ TEST_F(IslandTranscriptTest, QueuedMessagesShowDimmedUnderTheTurns) {
     auto bubble = inspect().findText("2 attachments");
     ASSERT_TRUE(bubble);
     EXPECT_NEAR(bubble->opacity(), 0.55, 0.01);
+}
+
+// The session's server is linked anew (a new token) after its transcript showed, and only the new link can
+// load images: the pictures then load through it, without the transcript itself changing.
+TEST_F(IslandTranscriptTest, ImagesLoadThroughALinkMadeAfterTheTranscriptShowed) {
+    FakeServer files;
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    files.onHttp("/file", FakeServer::HttpAnswer{200, png, "image/png"});
+
+    const QUuid otherId = QUuid::createUuid();
+    Connection images(otherId, files.address(), "t2", clock);
+    images.connect();
+    ASSERT_TRUE(pumpUntil([&] { return images.connected(); }));
+
+    ScriptedServer other;
+    other.on("list_session_index_items", Answer::ok(QJsonArray{item("s")}));
+    for (const char* cmd : {"list_projects", "list_bots", "pr_marks"})
+        other.on(cmd, Answer::ok(QJsonArray{}));
+    other.on("bot_previews", Answer::ok(QJsonObject{}));
+    QJsonObject look = user("look");
+    look.insert("images", QJsonArray{QJsonObject{{"path", "/tmp/shot.png"}, {"mimeType", "image/png"}}});
+    other.on("get_session_by_id",
+             Answer::ok(page(QJsonArray{event("u1", "s", look), event("a1", "s", said("seen")),
+                                        event("d1", "s", done())})));
+    startConnected();
+    const Server studio{otherId, "Studio", other.address(), true, std::nullopt};
+    store->follow({{studio, other.address(), "t1"}});
+    settle();
+    show(SessionKey{otherId, "s"});
+    ASSERT_TRUE(shows("seen"));
+    auto loaded = [&] {
+        tree.refresh();
+        return !inspect().findAll(ui::NodeKind::image).empty();
+    };
+    EXPECT_FALSE(loaded()) << "the first link loads no images";
+
+    serveImagesThrough(other, &images);
+    // A re-read of the transcript waits: nothing but the link changes.
+    other.on("get_session_by_id", Answer::hold());
+    store->follow({{studio, other.address(), "t2"}});
+    settleView();
+    EXPECT_TRUE(pumpUntil(loaded)) << "the picture loads through the new link";
+    EXPECT_EQ(files.httpRequests().size(), 1u);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "island/ui/thumbnail_row.h"
 #include "island/views/composer_environment.h"
 #include "island/views/image_views.h"
-#include "island/views/store_environment.h"
 
 namespace island::views {
 
@@ -82,12 +81,7 @@ ui::View ImageViewer() {
             context.observe(targets, &ComposerPart::changed);
             if (targets->target() && targets->target()->session) server = targets->target()->session->server;
         }
-        if (const ServersPart* servers = context.environment<Servers>()) {
-            context.observe(servers, &StorePart::changed);
-            if (Connection* images = servers->imageServer(server))
-                viewer = viewer.environment<ImageServer>(images);
-        }
-        return viewer;
+        return viewer.environment<ImageServer>(server);
     });
 }
 
