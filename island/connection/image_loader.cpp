@@ -4,7 +4,6 @@
 #include <QNetworkReply>
 
 #include "island/connection/background.h"
-#include "island/connection/decode_reply.h"
 #include "island/connection/http.h"
 
 namespace island {
@@ -14,13 +13,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view kFileScheme = "file://";
-
-// The answer of `read_file`: the file as a data URL.
-struct Body {
-    std::optional<std::string> dataUrl;
-
-    static Body read(const Reader& r) { return {r.optional<std::string>("dataUrl")}; }
-};
 
 std::string withoutFileScheme(std::string text) {
     if (text.starts_with(kFileScheme)) text.erase(0, kFileScheme.size());
@@ -128,7 +120,8 @@ std::optional<QNetworkRequest> ImageLoader::request(const ImageRef& ref, const C
     return request;
 }
 
-QCoro::Task<std::optional<QImage>> ImageLoader::load(ImageRef ref, QPointer<Connection> server) {
+QCoro::Task<std::optional<QImage>> ImageLoader::load(ImageRef ref, QPointer<Connection> server,
+                                                     ReadThrough read) {
     const std::optional<std::string> k = key(ref, server.data());
     if (!k) co_return std::nullopt;
     if (std::optional<QImage> hit = cache_.find(*k)) co_return hit;
@@ -139,14 +132,14 @@ QCoro::Task<std::optional<QImage>> ImageLoader::load(ImageRef ref, QPointer<Conn
     }
     Deferred<std::optional<QImage>> result;
     loading_.emplace(*k, result);
-    std::optional<QImage> image = co_await fetch(ref, server, *k);
+    std::optional<QImage> image = co_await fetch(ref, server, std::move(read), *k);
     loading_.erase(*k);
     result.resolve(image);
     co_return image;
 }
 
 QCoro::Task<std::optional<QImage>> ImageLoader::fetch(ImageRef ref, QPointer<Connection> server,
-                                                      std::string key) {
+                                                      ReadThrough read, std::string key) {
     if (std::optional<QNetworkRequest> get = request(ref, server.data())) {
         // An image's bytes beyond what the cache would keep decoded are not worth reading.
         const HttpResult answer = co_await finish(network_.get(*get), clock_, largestFile_);
@@ -160,7 +153,7 @@ QCoro::Task<std::optional<QImage>> ImageLoader::fetch(ImageRef ref, QPointer<Con
         // Too large to keep: asking for it again another way would not change that.
         if (answer.failure == tooLargeAnswer) co_return std::nullopt;
     }
-    if (std::optional<QByteArray> bytes = co_await readFile(ref, server)) {
+    if (std::optional<QByteArray> bytes = co_await readFile(ref, server, std::move(read))) {
         if (bytes->size() > largestFile_) co_return std::nullopt;
         if (std::optional<QImage> image = co_await decodeImage(*bytes)) {
             cache_.insert(key, *image);
@@ -170,20 +163,19 @@ QCoro::Task<std::optional<QImage>> ImageLoader::fetch(ImageRef ref, QPointer<Con
     co_return std::nullopt;
 }
 
-// The second way to a server's file: through its link, for absolute paths only.
-QCoro::Task<std::optional<QByteArray>> ImageLoader::readFile(ImageRef ref, QPointer<Connection> server) {
-    if (!server) co_return std::nullopt;
+// The second way to a server's file: through its link, for absolute paths only. A server is still needed,
+// as the image is kept under its id.
+QCoro::Task<std::optional<QByteArray>> ImageLoader::readFile(ImageRef ref, QPointer<Connection> server,
+                                                             ReadThrough read) {
+    if (!server || !read) co_return std::nullopt;
     const std::optional<std::string> named = ref.path ? ref.path : ref.url;
     if (!named) co_return std::nullopt;
     const std::string path = withoutFileScheme(*named);
     if (!path.starts_with('/')) co_return std::nullopt;
     try {
-        const std::string cmd = "read_file";
-        JSON::Object args{{"path", path}};
-        QByteArray reply = co_await server->callRaw(cmd, std::move(args), Connection::defaultTimeout);
-        const Body body = co_await decodeReply<Body>(std::move(reply));
-        if (!body.dataUrl) co_return std::nullopt;
-        co_return dataUrlBytes(*body.dataUrl);
+        const std::optional<std::string> dataUrl = co_await read(path);
+        if (!dataUrl) co_return std::nullopt;
+        co_return dataUrlBytes(*dataUrl);
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
@@ -191,10 +183,10 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::readFile(ImageRef ref, QPoin
 
 QCoro::Task<> ImageLoader::fetchWithRetries(ImageRef ref, QPointer<Connection> server,
                                             std::function<void(const QImage&)> loaded,
-                                            std::function<void()> failed) {
+                                            std::function<void()> failed, ReadThrough read) {
     for (const Duration wait : {Duration(0s), Duration(2s), Duration(5s), Duration(15s)}) {
         if (wait > Duration::zero()) co_await clock_.sleep(wait);
-        if (std::optional<QImage> image = co_await load(ref, server)) {
+        if (std::optional<QImage> image = co_await load(ref, server, read)) {
             loaded(*image);
             co_return;
         }

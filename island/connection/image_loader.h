@@ -20,8 +20,8 @@
 namespace island {
 
 // Loads the images that transcripts refer to (`ImageRef`): a file on a server's machine, fetched over that
-// server's HTTP side ("/file") and, failing that, read through its link (`read_file`); or a picture on the
-// web. One image is fetched once at a time however many views want it, and decoded images stay in memory
+// server's HTTP side ("/file") and, failing that, read through its link by the `ReadThrough` its caller
+// gives (the Store's typed `read_file`); or a picture on the web. One image is fetched once at a time however many views want it, and decoded images stay in memory
 // up to `ImageCache::defaultCapacity` bytes of pixels, the least recently used going first. An image whose
 // file is larger than `largestFile` fails without being read to its end. Nothing is kept on
 // disk.
@@ -37,9 +37,14 @@ class ImageLoader {
 
     static ImageLoader& shared();
 
+    // Reads a file of the server's machine through its link: the file as a data URL, or nothing when it
+    // cannot be had.
+    using ReadThrough = std::function<QCoro::Task<std::optional<std::string>>(std::string path)>;
+
     // The image, or nothing when it cannot be had now (no key, no server, a refusal, bytes that are no
-    // image...). Nothing is not remembered: the next load tries again.
-    QCoro::Task<std::optional<QImage>> load(ImageRef ref, QPointer<Connection> server);
+    // image...). Nothing is not remembered: the next load tries again. A file the server's HTTP side does
+    // not give is read through `read`, when there is one, for an absolute path.
+    QCoro::Task<std::optional<QImage>> load(ImageRef ref, QPointer<Connection> server, ReadThrough read = {});
 
     // The image already in memory, for a view's first render.
     std::optional<QImage> cached(const ImageRef& ref, const Connection* server);
@@ -56,11 +61,14 @@ class ImageLoader {
     // A view's schedule: up to four loads, after waits of 0, 2, 5 and 15 s. `loaded` gets the image and ends
     // it; `failed` is called after each attempt that gave nothing.
     QCoro::Task<> fetchWithRetries(ImageRef ref, QPointer<Connection> server,
-                                   std::function<void(const QImage&)> loaded, std::function<void()> failed);
+                                   std::function<void(const QImage&)> loaded, std::function<void()> failed,
+                                   ReadThrough read = {});
 
   private:
-    QCoro::Task<std::optional<QImage>> fetch(ImageRef ref, QPointer<Connection> server, std::string key);
-    QCoro::Task<std::optional<QByteArray>> readFile(ImageRef ref, QPointer<Connection> server);
+    QCoro::Task<std::optional<QImage>> fetch(ImageRef ref, QPointer<Connection> server, ReadThrough read,
+                                             std::string key);
+    static QCoro::Task<std::optional<QByteArray>> readFile(ImageRef ref, QPointer<Connection> server,
+                                                           ReadThrough read);
 
     Clock& clock_;
     qint64 largestFile_;

@@ -39,11 +39,23 @@ class ImageLoaderTest : public testing::Test {
         ASSERT_TRUE(pumpUntil([&] { return link->connected(); }));
     }
 
+    // The link's side of reading a file, as the test scripts it: the paths asked for, and the answer.
+    static QCoro::Task<std::optional<std::string>> answerRead(ImageLoaderTest* test, std::string path) {
+        test->reads.push_back(path);
+        co_return test->readAnswer(path);
+    }
+    ImageLoader::ReadThrough read() {
+        return [this](std::string path) { return answerRead(this, std::move(path)); };
+    }
+    static std::string dataUrl(const QByteArray& bytes) {
+        return "data:image/png;base64," + bytes.toBase64().toStdString();
+    }
+
     // Runs one load to its end.
     std::optional<QImage> loadNow(const ImageRef& ref, Connection* server) {
         std::optional<std::optional<QImage>> result;
         spawn([&, server = QPointer<Connection>(server)]() -> QCoro::Task<> {
-            result = co_await loader.load(ref, server);
+            result = co_await loader.load(ref, server, read());
         });
         EXPECT_TRUE(pumpUntil([&] { return result.has_value(); }));
         return result.value_or(std::nullopt);
@@ -57,6 +69,10 @@ class ImageLoaderTest : public testing::Test {
     std::unique_ptr<Connection> link =
         std::make_unique<Connection>(QUuid::createUuid(), server.address() + "/base/", "secret", clock);
     const QByteArray red = png(Qt::red);
+    std::vector<std::string> reads;
+    std::function<std::optional<std::string>(const std::string&)> readAnswer = [](const std::string&) {
+        return std::optional<std::string>();
+    };
 };
 
 TEST_F(ImageLoaderTest, KeysNameTheServerAndTheAddress) {
@@ -124,13 +140,12 @@ TEST_F(ImageLoaderTest, AFileLargerThanTheBoundFailsWithoutBeingReadThrough) {
     const qint64 largest = 256 * 1024;
     ImageLoader small(clock, ImageCache::defaultCapacity, largest);
     server.onHttp("/base/file", FakeServer::HttpAnswer{200, red + QByteArray(largest, '\0'), "image/png"});
-    server.on("read_file", FakeServer::Answer::ok(QJsonObject{
-                               {"dataUrl", QString::fromLatin1("data:image/png;base64," + red.toBase64())}}));
+    readAnswer = [&](const std::string&) { return dataUrl(red); };
     std::optional<std::optional<QImage>> result;
-    spawn([&]() -> QCoro::Task<> { result = co_await small.load(atPath("/big.png"), link.get()); });
+    spawn([&]() -> QCoro::Task<> { result = co_await small.load(atPath("/big.png"), link.get(), read()); });
     ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
-    EXPECT_TRUE(server.calls("read_file").isEmpty());  // nor asked for another way
+    EXPECT_TRUE(reads.empty());  // nor asked for another way
 
     // Within the bound, the same picture loads.
     server.onHttp("/base/file", FakeServer::HttpAnswer{200, red + QByteArray(1024, '\0'), "image/png"});
@@ -184,7 +199,7 @@ TEST_F(ImageLoaderTest, FetchesOverHttpOnceAndKeepsTheImage) {
 
     EXPECT_TRUE(loadNow(atPath("/tmp/a.png"), link.get()));
     EXPECT_EQ(fileRequests(), 1);
-    EXPECT_TRUE(server.calls().isEmpty());
+    EXPECT_TRUE(reads.empty());
 }
 
 TEST_F(ImageLoaderTest, SimultaneousLoadsShareOneFetch) {
@@ -201,41 +216,36 @@ TEST_F(ImageLoaderTest, SimultaneousLoadsShareOneFetch) {
 
 TEST_F(ImageLoaderTest, FallsBackToReadingTheFileThroughTheLink) {
     server.onHttp("/base/file", FakeServer::HttpAnswer{404, "no"});
-    server.on("read_file", FakeServer::Answer::ok(QJsonObject{
-                               {"dataUrl", QString::fromLatin1("data:image/png;base64," + red.toBase64())}}));
+    readAnswer = [&](const std::string&) { return dataUrl(red); };
     ASSERT_TRUE(loadNow(atPath("/tmp/a.png"), link.get()));
-    ASSERT_EQ(server.calls("read_file").size(), 1);
-    EXPECT_EQ(server.calls("read_file")[0].args, (QJsonObject{{"path", "/tmp/a.png"}}));
+    EXPECT_EQ(reads, std::vector<std::string>{"/tmp/a.png"});
 
     // Cached under the same key: the next view needs no request at all.
     EXPECT_TRUE(loadNow(atPath("/tmp/a.png"), link.get()));
     EXPECT_EQ(fileRequests(), 1);
-    EXPECT_EQ(server.calls().size(), 1);
+    EXPECT_EQ(reads.size(), 1u);
 
     // A file URL is read the same way, as its path.
     EXPECT_TRUE(loadNow(atUrl("file:///tmp/b.png"), link.get()));
-    EXPECT_EQ(server.calls("read_file")[1].args, (QJsonObject{{"path", "/tmp/b.png"}}));
+    EXPECT_EQ(reads, (std::vector<std::string>{"/tmp/a.png", "/tmp/b.png"}));
 }
 
 TEST_F(ImageLoaderTest, ReadFileAnswersThatGiveNoImage) {
     server.onHttp("/base/file", FakeServer::HttpAnswer{500, "broken"});
     struct Case {
-        FakeServer::Answer answer;
+        std::optional<std::string> answer;
         bool image;
     };
     const Case cases[] = {
-        {FakeServer::Answer::ok(QJsonObject{{"dataUrl", QString::fromLatin1(red.toBase64())}}),
-         true},  // no comma
-        {FakeServer::Answer::ok(QJsonObject{{"dataUrl", "data:image/png;base64,@@@"}}), false},
-        {FakeServer::Answer::ok(QJsonObject{{"dataUrl", ""}}), false},
-        {FakeServer::Answer::ok(QJsonObject{}), false},
-        {FakeServer::Answer::ok(QJsonObject{{"dataUrl", "data:text/plain;base64,aGk="}}),
-         false},  // not an image
-        {FakeServer::Answer::err("No such file"), false},
+        {red.toBase64().toStdString(), true},  // no comma
+        {"data:image/png;base64,@@@", false},
+        {"", false},
+        {std::nullopt, false},                   // the server could not give it
+        {"data:text/plain;base64,aGk=", false},  // not an image
     };
     int n = 0;
     for (const Case& c : cases) {
-        server.on("read_file", c.answer);
+        readAnswer = [&](const std::string&) { return c.answer; };
         const std::string path = "/tmp/" + std::to_string(n++) + ".png";
         EXPECT_EQ(loadNow(atPath(path), link.get()).has_value(), c.image) << path;
     }
@@ -244,9 +254,9 @@ TEST_F(ImageLoaderTest, ReadFileAnswersThatGiveNoImage) {
 TEST_F(ImageLoaderTest, RelativePathsAndWebUrlsHaveNoSecondWay) {
     server.onHttp("/base/file", FakeServer::HttpAnswer{404, "no"});
     EXPECT_FALSE(loadNow(atPath("shots/a.png"), link.get()));
-    EXPECT_FALSE(loadNow(atPath("/tmp/a.png"), nullptr));  // no server: neither GET nor read_file
+    EXPECT_FALSE(loadNow(atPath("/tmp/a.png"), nullptr));  // no server: neither GET nor a read
     EXPECT_EQ(fileRequests(), 1);
-    EXPECT_TRUE(server.calls().isEmpty());
+    EXPECT_TRUE(reads.empty());
 
     // A failure is not remembered.
     EXPECT_FALSE(loadNow(atPath("shots/a.png"), link.get()));
@@ -263,10 +273,10 @@ TEST_F(ImageLoaderTest, DataUrlsLoadWithoutAServer) {
 
 TEST_F(ImageLoaderTest, AnUnansweredFileRequestIsAbandonedAfterSixtySeconds) {
     server.onHttp("/base/file", FakeServer::HttpAnswer{200, {}, "image/png", /*hold=*/true});
-    server.on("read_file", FakeServer::Answer::ok(
-                               QJsonObject{{"dataUrl", QString::fromLatin1("data:," + red.toBase64())}}));
+    readAnswer = [&](const std::string&) { return "data:," + red.toBase64().toStdString(); };
     std::optional<std::optional<QImage>> result;
-    spawn([&]() -> QCoro::Task<> { result = co_await loader.load(atPath("/tmp/a.png"), link.get()); });
+    spawn(
+        [&]() -> QCoro::Task<> { result = co_await loader.load(atPath("/tmp/a.png"), link.get(), read()); });
     ASSERT_TRUE(pumpUntil([&] { return fileRequests() == 1; }));
     clock.advance(60s - 1ms);
     EXPECT_FALSE(result);

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "island/store/file_reads.h"
 #include "island/views/store_environment.h"
 
 namespace island::views {
@@ -10,8 +11,8 @@ namespace {
 // One image reference as served by one link, through the loader.
 class LoaderSource final : public ui::ImageSource {
   public:
-    LoaderSource(ImageRef ref, Connection* server, ImageLoader& loader)
-        : ref_(std::move(ref)), server_(server), loader_(loader) {}
+    LoaderSource(ImageRef ref, Connection* server, ImageLoader::ReadThrough read, ImageLoader& loader)
+        : ref_(std::move(ref)), server_(server), read_(std::move(read)), loader_(loader) {}
 
     QString name() const override {
         // The cache key names the picture: the same path on another server is another picture.
@@ -19,11 +20,12 @@ class LoaderSource final : public ui::ImageSource {
         return key ? QString::fromStdString(*key) : QString();
     }
     std::optional<QImage> cached() const override { return loader_.cached(ref_, server_); }
-    QCoro::Task<std::optional<QImage>> load() const override { return loader_.load(ref_, server_); }
+    QCoro::Task<std::optional<QImage>> load() const override { return loader_.load(ref_, server_, read_); }
 
   private:
     ImageRef ref_;
     QPointer<Connection> server_;
+    ImageLoader::ReadThrough read_;
     ImageLoader& loader_;
 };
 
@@ -34,13 +36,15 @@ ui::View RemoteImage(ImageRef ref, bool fill, std::optional<QString> fallback, I
         [ref = std::move(ref), fill, fallback = std::move(fallback), &loader](ui::Context& context) {
             const std::optional<QUuid> id = context.environment<ImageServer>();
             Connection* server = nullptr;
+            ImageLoader::ReadThrough read;
             bool reachable = false;
             if (const ServersPart* servers = context.environment<Servers>(); servers && id) {
                 context.observe(servers, &StorePart::changed);
                 server = servers->imageServer(*id);
+                read = fileReads(*servers, *id);
                 reachable = server && servers->isUp(*id);
             }
-            return ui::RemoteImage(std::make_shared<LoaderSource>(ref, server, loader),
+            return ui::RemoteImage(std::make_shared<LoaderSource>(ref, server, std::move(read), loader),
                                    {.fill = fill, .fallback = fallback, .reachable = reachable});
         });
 }
