@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 #include "island/ui/menu.h"
@@ -65,7 +66,13 @@ void Host::invalidate() {
 
 void Host::schedule() {
     if (pending_.isActive()) return;
-    pending_ = clock_.after(frameInterval, [this] { pass(); });
+    // Changes are gathered into one pass a frame. One that comes a frame or more after the last pass (a
+    // timeline's tick) is drawn on this wake-up rather than a frame later.
+    Duration wait = frameInterval;
+    if (lastPass_)
+        wait = std::clamp(std::chrono::duration_cast<Duration>(*lastPass_ + frameInterval - clock_.now()),
+                          Duration(0), frameInterval);
+    pending_ = clock_.after(wait, [this] { pass(); });
 }
 
 void Host::setEnvironment(Environment environment) {
@@ -86,6 +93,7 @@ void Host::rebuild() {
 
 void Host::pass() {
     pending_.cancel();
+    lastPass_ = clock_.now();
     ++rebuilds_;
     if (contentStale_) {
         root_ = content_();

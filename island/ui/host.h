@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "island/support/clock.h"
 #include "island/ui/keyboard.h"
@@ -92,6 +93,7 @@ class Host : public QWidget {
     PointerInput pointer_;
     Keyboard keyboard_;
     Timer pending_;
+    std::optional<WallTime> lastPass_;
     QImage frame_;
     QRegion repainted_;
     int rebuilds_ = 0;

@@ -30,6 +30,36 @@ TEST(Host, CoalescesChangesIntoOneRebuildPerFrame) {
     EXPECT_EQ(host.rebuildCount(), initial + 1);
 }
 
+// A timeline's tick comes long after the last pass: it is drawn on its own wake-up, not a frame later. Changes
+// soon after a pass still wait for the frame's end.
+TEST(Host, AChangeAFrameAfterTheLastPassIsDrawnAtOnce) {
+    ManualClock clock;
+    std::function<void()> tap;
+    Host host(
+        [&] {
+            return Component([&](Context& context) {
+                State<int> taps = context.state(0);
+                tap = [taps] { taps.set(*taps + 1); };
+                return Text(QString::number(*taps));
+            });
+        },
+        clock);
+    host.resize(100, 40);
+    host.rebuild();
+    const int initial = host.rebuildCount();
+    clock.advance(std::chrono::milliseconds(40));
+    tap();
+    clock.advance(Duration(0));
+    EXPECT_EQ(host.rebuildCount(), initial + 1);
+    EXPECT_TRUE(Inspection(host.tree()).findText("1"));
+    clock.advance(std::chrono::milliseconds(4));
+    tap();
+    clock.advance(Host::frameInterval - std::chrono::milliseconds(5));
+    EXPECT_EQ(host.rebuildCount(), initial + 1) << "12 ms after the last pass";
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(host.rebuildCount(), initial + 2);
+}
+
 TEST(Host, RepaintsOnlyWhenTheFrameChanges) {
     ManualClock clock;
     QString shown = "same";

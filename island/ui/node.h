@@ -29,6 +29,7 @@ enum class NodeKind {
     gradient,
     spacer,
     canvas,
+    timelineCanvas,
     stack,
     zstack,
     group,

@@ -103,6 +103,21 @@ struct CanvasNode final : Node {
     void draw(Element& self, Renderer& renderer) const override;
 };
 
+// A canvas drawn for the date of its schedule's last tick. A tick draws it again alone: no body runs and
+// nothing is laid out. Ticks fall on whole multiples of the interval, so canvases with the same interval
+// tick together and their redraws share one pass. While paused it keeps the date it last drew.
+struct TimelineCanvasNode final : Node {
+    TimelineSchedule schedule;
+    std::function<void(CanvasContext&, WallTime)> paint;
+    NodeKind kind() const override { return NodeKind::timelineCanvas; }
+    bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
+    double drawingMargin() const override { return 2; }
+    bool hasEffects() const override { return true; }
+    QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
+    void draw(Element& self, Renderer& renderer) const override;
+    void afterPass(Element& self, Tree& tree, bool appeared) const override;
+};
+
 // ---- containers ----------------------------------------------------------------------------------------
 
 struct StackNode final : Node {

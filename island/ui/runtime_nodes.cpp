@@ -36,6 +36,10 @@ struct TaskRecord {
 struct TimerRecord {
     Timer timer;
 };
+struct TimelineCanvasRecord {
+    std::optional<WallTime> date;  // of the last tick
+    Timer tick;
+};
 
 }  // namespace
 
@@ -311,6 +315,63 @@ View TimelineView(TimelineSchedule schedule, std::function<View(const TimelineCo
         context.runAgainAt(schedule.next(now));
         return content(TimelineContext{now});
     });
+}
+
+QSizeF TimelineCanvasNode::sizeThatFits(Element&, const Proposal& proposal) const {
+    return clampSize(proposal.orElse({defaultSize, defaultSize}));
+}
+
+void TimelineCanvasNode::draw(Element& self, Renderer& renderer) const {
+    const auto* record = renderer.tree.state().findRecord<TimelineCanvasRecord>(self.identity);
+    // Drawn before any pass placed it (a lone render): the clock's time.
+    const WallTime date = record && record->date ? *record->date : renderer.tree.clock().now();
+    QPainter& painter = renderer.painter;
+    painter.save();
+    painter.translate(self.frame.topLeft());
+    CanvasContext context{painter, self.frame.size(), *self.environment, self.environment->foregroundColor()};
+    paint(context, date);
+    painter.restore();
+}
+
+namespace {
+// The first whole multiple of `interval` (from the clock's epoch) after `now`.
+WallTime nextTick(WallTime now, Duration interval) {
+    const Duration step = std::max(interval, Duration(1));
+    const auto since = std::chrono::duration_cast<Duration>(now.time_since_epoch());
+    return WallTime(step * (since / step + 1));
+}
+
+void armTick(Tree& tree, uint64_t identity, Duration interval) {
+    Clock& clock = tree.clock();
+    const WallTime now = clock.now();
+    auto& record = tree.state().record<TimelineCanvasRecord>(identity);
+    record.tick = clock.after(
+        std::chrono::duration_cast<Duration>(nextTick(now, interval) - now), [&tree, identity, interval] {
+            tree.state().record<TimelineCanvasRecord>(identity).date = tree.clock().now();
+            if (Element* element = tree.find(identity)) tree.redraw(*element);
+            armTick(tree, identity, interval);
+        });
+}
+}  // namespace
+
+void TimelineCanvasNode::afterPass(Element& self, Tree& tree, bool) const {
+    auto& record = tree.state().record<TimelineCanvasRecord>(self.identity);
+    if (schedule.paused) {
+        record.tick.cancel();
+        if (!record.date) record.date = tree.clock().now();
+        return;
+    }
+    if (record.tick.isActive()) return;
+    // Shown, or going on after a pause: the clock's time now.
+    record.date = tree.clock().now();
+    armTick(tree, self.identity, schedule.interval);
+}
+
+View TimelineCanvas(TimelineSchedule schedule, std::function<void(CanvasContext&, WallTime)> draw) {
+    auto node = std::make_shared<TimelineCanvasNode>();
+    node->schedule = schedule;
+    node->paint = std::move(draw);
+    return View(std::shared_ptr<const Node>(node));
 }
 
 }  // namespace island::ui

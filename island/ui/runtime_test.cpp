@@ -138,6 +138,91 @@ TEST(Runtime, APausedAnimationTimelineSchedulesNothing) {
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
+// A bar whose place follows the date: 1 point to the right for each 10 ms of the second.
+View slidingBar(std::vector<WallTime>* dates) {
+    return TimelineCanvas(TimelineSchedule::animation(33ms), [dates](CanvasContext& canvas, WallTime date) {
+        if (dates) dates->push_back(date);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()) % 1000;
+        canvas.painter.fillRect(QRectF(double(ms.count()) / 10, 0, 4, canvas.size.height()), Qt::white);
+    });
+}
+
+TEST(Runtime, TimelineCanvasesTickTogetherOnTheGridAndDrawOnlyThemselves) {
+    ManualClock clock(WallTime(std::chrono::seconds(1000)) + 10ms);
+    Tree tree;
+    tree.setClock(clock);
+    std::vector<WallTime> dates;
+    View view = Component([&](Context&) {
+        return VStack({.spacing = 0},
+                      {Text("Checks").frame(120, 20), slidingBar(&dates).frame(120, 10),
+                       View(Color::black()).frame(120, 10), slidingBar(nullptr).frame(120, 10)});
+    });
+    int pokes = 0;
+    tree.setOnStateChange([&] { ++pokes; });
+    tree.update(view, {120, 50});
+    QImage frame = tree.render(1);
+    ASSERT_FALSE(dates.empty());
+    EXPECT_EQ(dates.back(), clock.now()) << "the pass that shows it is the first tick";
+    const long runs = tree.bodyRuns();
+    // 1,000,010 ms: the next whole multiple of 33 ms is 1,000,032 ms, for both canvases.
+    clock.advance(21ms);
+    EXPECT_EQ(pokes, 0);
+    clock.advance(1ms);
+    ASSERT_EQ(pokes, 2) << "both canvases ticked";
+    EXPECT_EQ(clock.pendingTimers(), 2) << "each canvas waits for its next tick, nothing else";
+    tree.refresh();
+    EXPECT_EQ(tree.bodyRuns(), runs) << "no body runs for a tick";
+    const QRect damage = tree.damage().boundingRect();
+    EXPECT_GE(damage.top(), 18) << "the text is not drawn again";
+    EXPECT_LE(damage.bottom(), 52);
+    EXPECT_FALSE(tree.damage().intersects(QRect(0, 33, 120, 4))) << "nor what lies between the canvases";
+    dates.clear();
+    tree.paintDamage(frame, 1);
+    ASSERT_FALSE(dates.empty());
+    EXPECT_EQ(dates.front(), WallTime(std::chrono::seconds(1000)) + 32ms) << "drawn for the tick's date";
+    EXPECT_EQ(frame, tree.render(1)) << "the damage drawn alone equals a whole drawing";
+    EXPECT_NE(frame, [&] {
+        Tree before;
+        ManualClock earlier(WallTime(std::chrono::seconds(1000)) + 10ms);
+        before.setClock(earlier);
+        before.update(view, {120, 50});
+        return before.render(1);
+    }()) << "the bars moved";
+}
+
+TEST(Runtime, APausedTimelineCanvasKeepsItsDateAndGoesOnFromTheClock) {
+    ManualClock clock(WallTime(std::chrono::seconds(1000)));
+    Tree tree;
+    tree.setClock(clock);
+    std::vector<WallTime> dates;
+    auto view = [&](bool paused) {
+        return TimelineCanvas(TimelineSchedule::animation(33ms, paused),
+                              [&](CanvasContext&, WallTime date) { dates.push_back(date); });
+    };
+    tree.update(view(false), {20, 20});
+    clock.advance(66ms);
+    tree.refresh();
+    tree.render(1);
+    ASSERT_FALSE(dates.empty());
+    const WallTime shown = dates.back();
+    EXPECT_GT(shown, WallTime(std::chrono::seconds(1000))) << "it ticked";
+    tree.update(view(true), {20, 20});
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    clock.advance(500ms);
+    dates.clear();
+    tree.render(1);
+    ASSERT_EQ(dates.size(), 1u);
+    EXPECT_EQ(dates[0], shown) << "frozen where it was";
+    tree.update(view(false), {20, 20});
+    dates.clear();
+    tree.render(1);
+    ASSERT_EQ(dates.size(), 1u);
+    EXPECT_EQ(dates[0], clock.now()) << "goes on from the clock's time";
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    tree.update(EmptyView(), {20, 20});
+    EXPECT_EQ(clock.pendingTimers(), 0) << "a canvas that left waits for nothing";
+}
+
 TEST(Runtime, MeasuredSizesFlowIntoState) {
     Tree tree;
     std::function<void(QString)> setText;

@@ -647,6 +647,12 @@ struct TimelineContext {
 // again.
 View TimelineView(TimelineSchedule schedule, std::function<View(const TimelineContext&)> content);
 
+// Drawing that changes with time alone (a turning ring, a sweeping band), for content whose layout does not:
+// `draw` gets the date of the schedule's last tick and runs again on each tick for this canvas's rectangle
+// alone, with no body run again and nothing laid out. The first tick is the pass that shows it; while the
+// schedule is paused the drawing keeps its last date.
+View TimelineCanvas(TimelineSchedule schedule, std::function<void(CanvasContext&, WallTime)> draw);
+
 // A component whose body reads `input` (besides its state and environment): when its parent runs again
 // and makes it with an input equal to the last one, at the same place, it keeps its subtree and its body
 // does not run. Pass the body as a lambda: components made by different lambdas are never equal.

@@ -1,5 +1,6 @@
 #include "island/views/card/notch_shape.h"
 
+#include <QPainter>
 #include <chrono>
 #include <cmath>
 
@@ -47,11 +48,16 @@ ui::View shimmer(ui::View content, bool on, double period) {
     return ui::Component([content = std::move(content), period](ui::Context& context) {
         if (context.environment<ui::ReduceMotion>()) return content;
         const bool hidden = context.environment<ui::MotionPaused>();
-        return ui::TimelineView(
-            ui::TimelineSchedule::animation(std::chrono::milliseconds(33), hidden),
-            [content, period](const ui::TimelineContext& timeline) {
-                return content.mask(ui::View(shimmerMask(shimmerPhase(timeline.date, period))));
-            });
+        // Only the mask moves from tick to tick: it is drawn again for the tick's date while the content, its
+        // layout and every body stay as they are.
+        return content.mask(
+            ui::TimelineCanvas(ui::TimelineSchedule::animation(std::chrono::milliseconds(33), hidden),
+                               [period](ui::CanvasContext& canvas, WallTime date) {
+                                   const QRectF rect(QPointF(0, 0), canvas.size);
+                                   canvas.painter.fillRect(
+                                       rect, ui::brush(shimmerMask(shimmerPhase(date, period)), rect,
+                                                       canvas.environment.colorScheme, ui::Color::primary()));
+                               }));
     });
 }
 

@@ -1,7 +1,9 @@
 #include "island/views/marks/pr_glyph.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <cmath>
+#include <map>
 
 namespace island {
 namespace {
@@ -92,32 +94,43 @@ double checksSpinnerAngle(WallTime date) {
     return turn * 120;
 }
 
+namespace {
+// The dashed ring of a spinner of `size`, stroked once: a tick only turns it. Spinners come in a few sizes.
+const QPainterPath& spinnerRing(QSizeF size) {
+    static std::map<std::pair<double, double>, QPainterPath> rings;
+    const std::pair key(size.width(), size.height());
+    if (auto found = rings.find(key); found != rings.end()) return found->second;
+    if (rings.size() >= 8) rings.clear();
+    QPainterPath circle;
+    circle.addEllipse(QRectF(QPointF(0, 0), size).adjusted(1.5, 1.5, -1.5, -1.5));
+    QPainterPathStroker stroker;
+    stroker.setWidth(1.5);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setMiterLimit(10);
+    // Dashes are in stroke widths.
+    stroker.setDashPattern(QVector<qreal>{2.4 / 1.5, 3.0 / 1.5});
+    return rings.emplace(key, stroker.createStroke(circle)).first->second;
+}
+}  // namespace
+
 ui::View ChecksSpinner(double size) {
     return ui::Component([size](ui::Context& context) {
         const bool still = context.environment<ui::ReduceMotion>() || context.environment<ui::MotionPaused>();
         const auto schedule = ui::TimelineSchedule::animation(std::chrono::milliseconds(33), still);
-        return ui::TimelineView(
-                   schedule,
-                   [](const ui::TimelineContext& timeline) {
-                       const double angle = checksSpinnerAngle(timeline.date);
-                       return ui::Canvas([angle](ui::CanvasContext& canvas) {
-                           QPainter& painter = canvas.painter;
-                           painter.save();
-                           painter.setRenderHint(QPainter::Antialiasing);
-                           const QPointF centre(canvas.size.width() / 2, canvas.size.height() / 2);
-                           painter.translate(centre);
-                           painter.rotate(angle);
-                           painter.translate(-centre);
-                           QPen pen(canvas.foreground, 1.5, Qt::CustomDashLine, Qt::RoundCap, Qt::MiterJoin);
-                           pen.setMiterLimit(10);
-                           // Qt's dashes are in pen widths.
-                           pen.setDashPattern({2.4 / 1.5, 3.0 / 1.5});
-                           painter.setPen(pen);
-                           painter.drawEllipse(
-                               QRectF(QPointF(0, 0), canvas.size).adjusted(1.5, 1.5, -1.5, -1.5));
-                           painter.restore();
-                       });
-                   })
+        // A tick turns the ring alone: no body runs again and nothing is laid out.
+        return ui::TimelineCanvas(schedule,
+                                  [](ui::CanvasContext& canvas, WallTime date) {
+                                      QPainter& painter = canvas.painter;
+                                      painter.save();
+                                      painter.setRenderHint(QPainter::Antialiasing);
+                                      const QPointF centre(canvas.size.width() / 2, canvas.size.height() / 2);
+                                      painter.translate(centre);
+                                      painter.rotate(checksSpinnerAngle(date));
+                                      painter.translate(-centre);
+                                      painter.fillPath(spinnerRing(canvas.size), canvas.foreground);
+                                      painter.restore();
+                                  })
             .frame(size, size)
             .foregroundStyle(ui::Color::yellow())
             .accessibilityLabel(QStringLiteral("Checks running"));
