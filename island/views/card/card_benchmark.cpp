@@ -3,7 +3,8 @@
 //   10,000-event transcript is loaded, its title row with a busy shimmer and running checks, three picture
 //   rows; beside the same keystroke into a card with nothing else (a new task, no rows);
 // - one frame of the show animation (the whole card with its shadow, scaled and faded in), beside the frame of
-//   the bare card.
+//   the bare card;
+// - one tick of the whole card shown and idle: its title's shimmer and its checks spinner move on 33 ms.
 // Each keystroke or frame is the pass it starts and the drawing of what changed, as the host runs them.
 // Repetitions and interleaving come from the command line:
 //   island_views_card_benchmark --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
@@ -175,10 +176,23 @@ void BM_ShowFrameBareCard(benchmark::State& state) {
     showFrames(state, false);
 }
 
+// The whole card shown with nothing happening but its busy task's shimmer and checks spinner: each iteration
+// is 33 ms of the clock, the pass the ticks start and the drawing of what they changed.
+void BM_BusyTick(benchmark::State& state) {
+    Card card(true);
+    for (auto _ : state) {
+        card.clock.advance(std::chrono::milliseconds(33));
+        card.tree.refresh();
+        benchmark::DoNotOptimize(card.tree.paintDamage(card.image, scale));
+    }
+    if (card.tree.damage().isEmpty()) state.SkipWithError("nothing moved");
+}
+
 BENCHMARK(BM_KeystrokeWholeCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeBareCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShowFrameWholeCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowFrameBareCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace island::views
