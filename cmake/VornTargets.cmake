@@ -7,6 +7,8 @@
 #   vorn_benchmark(<name> SOURCES ... [LIBS ...])   a Google Benchmark program; built, never run by CTest
 #   vorn_fuzzer(<name> SOURCES ... [LIBS ...])      a libFuzzer program, built only with VORN_FUZZERS (clang)
 #
+# With VORN_UNITY, libraries and test programs compile their sources in batches (cmake/VornUnity.cmake).
+#
 # Each of them builds with our warnings (the vorn_warnings target); a program made with add_executable
 # links vorn_warnings itself.
 
@@ -16,6 +18,7 @@ function(vorn_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE vorn_warnings)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    vorn_unity(${name})
 endfunction()
 
 function(vorn_tests name)
@@ -23,6 +26,7 @@ function(vorn_tests name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE vorn_warnings ${ARG_LIBS} GTest::gmock)
     add_dependencies(vorn_test_programs ${name})
+    vorn_unity(${name})
     # Each program runs whole, as one CTest test, and GoogleTest's summary names the tests that failed; one
     # test is picked with the program's --gtest_filter. A process spends about a quarter of a second loading
     # Qt and the fonts before its first test (under the sanitizers about a second, with the leak check after

@@ -41,7 +41,7 @@ std::string shown(int master) {
     char buffer[256];
     pollfd fd{master, POLLIN, 0};
     while (poll(&fd, 1, 0) == 1 && (fd.revents & POLLIN) != 0) {
-        const ssize_t count = read(master, buffer, sizeof buffer);
+        const ssize_t count = ::read(master, buffer, sizeof buffer);
         if (count <= 0) break;
         text.append(buffer, static_cast<std::size_t>(count));
     }
@@ -53,7 +53,7 @@ std::string wait_for(int fd, std::string_view text) {
     std::string seen;
     char buffer[256];
     while (seen.find(text) == std::string::npos) {
-        const ssize_t count = read(fd, buffer, sizeof buffer);
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count <= 0) break;
         seen.append(buffer, static_cast<std::size_t>(count));
     }
@@ -98,7 +98,7 @@ TEST(Terminal, PipedInputHasNoPromptAndKeepsOnlyTheFirstLine) {
     EXPECT_EQ(read_line(read_end.get(), 100), "next line\n");
     EXPECT_EQ(read_line(read_end.get(), 100), "");  // the end of the input gives what is left: nothing
     char byte;
-    EXPECT_EQ(read(prompt_read.get(), &byte, 1), -1);  // no prompt was written
+    EXPECT_EQ(::read(prompt_read.get(), &byte, 1), -1);  // no prompt was written
 }
 
 // An input without end (a device, a runaway program) is read no further than the limit's next byte.
@@ -136,11 +136,11 @@ TEST(Terminal, ASignalDuringTheHiddenReadPutsTheEchoBack) {
             EchoOff hidden(pty.slave.get());
             (void)!write(ready[1], "r", 1);
             char byte;
-            while (true) (void)!read(pty.slave.get(), &byte, 1);  // waits for a line that never comes
+            while (true) (void)!::read(pty.slave.get(), &byte, 1);  // waits for a line that never comes
         }
         close(ready[1]);
         char byte;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
         close(ready[0]);
         EXPECT_FALSE(echoes(pty.slave.get()));
         ASSERT_EQ(kill(child, signal_number), 0);

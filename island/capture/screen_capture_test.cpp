@@ -29,7 +29,7 @@ void key(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModif
     QCoreApplication::sendEvent(window, &press);
 }
 
-void mouse(QWidget* window, QEvent::Type type, QPointF at) {
+void sendMouse(QWidget* window, QEvent::Type type, QPointF at) {
     QMouseEvent event(type, at, window->mapToGlobal(at),
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
@@ -37,10 +37,10 @@ void mouse(QWidget* window, QEvent::Type type, QPointF at) {
 }
 
 void drag(QWidget* window, QPointF from, QPointF to) {
-    mouse(window, QEvent::MouseButtonPress, from);
-    mouse(window, QEvent::MouseMove, (from + to) / 2);
-    mouse(window, QEvent::MouseMove, to);
-    mouse(window, QEvent::MouseButtonRelease, to);
+    sendMouse(window, QEvent::MouseButtonPress, from);
+    sendMouse(window, QEvent::MouseMove, (from + to) / 2);
+    sendMouse(window, QEvent::MouseMove, to);
+    sendMouse(window, QEvent::MouseButtonRelease, to);
 }
 
 class ScreenCaptureTest : public ::testing::Test {

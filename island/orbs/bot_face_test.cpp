@@ -20,12 +20,12 @@ Bot botWith(std::string id, std::optional<BotAvatar> avatar) {
 }
 
 // Counts the pixels of the face and the hue of its most common strong colour.
-struct Look {
+struct FaceLook {
     int covered = 0;
     int hue = -1;
 };
-Look lookOf(const QImage& image) {
-    Look look;
+FaceLook lookOf(const QImage& image) {
+    FaceLook look;
     std::map<int, int> hues;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -62,7 +62,7 @@ TEST(BotFaces, DrawsAFaceForEveryShapeInTheAvatarsHue) {
     for (const auto& c : cases) {
         auto face = faces.face(botWith("bot-7", BotAvatar{c.shape, c.hue}));
         ASSERT_NE(face, nullptr) << c.shape;
-        Look look = lookOf(face->image(64));
+        FaceLook look = lookOf(face->image(64));
         EXPECT_GT(look.covered, 64 * 64 / 4) << c.shape;
         EXPECT_LT(look.covered, 64 * 64) << c.shape << ": transparent around the head";
         EXPECT_LE(hueDistance(look.hue, c.expectedHue), 25) << c.shape << " hue " << look.hue;

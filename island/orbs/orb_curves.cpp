@@ -7,7 +7,7 @@ namespace island::orbs {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 Vec3 normalised(Vec3 v) {
     double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);

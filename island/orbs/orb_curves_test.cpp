@@ -8,7 +8,7 @@
 namespace island::orbs {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 void expectNear(const Vec3& a, const Vec3& b, double tolerance = 1e-12) {
     EXPECT_NEAR(a.x, b.x, tolerance);

@@ -9,7 +9,7 @@ namespace island::orbs {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // How many dots an orb gets for each point of its size.
 double pointDensity(const OrbConfig& config) {

@@ -10,7 +10,7 @@ namespace island::orbs {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr double degree = pi / 180;
 
 double clamp01(double v) {

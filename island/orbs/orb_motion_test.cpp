@@ -8,7 +8,7 @@
 namespace island::orbs {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // An engine whose points are set by the test.
 OrbEngine engineWith(Look look, std::vector<Vec3> points, double tilt = 20, double size = 100) {

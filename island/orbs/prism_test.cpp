@@ -44,7 +44,7 @@ int lightness(QColor c) {
 }
 
 // Pixel of the 160 x 160 canvas at u = (x, y), u in -1 ... 1 from the centre.
-QColor at(const QImage& image, float x, float y) {
+QColor pixelAt(const QImage& image, float x, float y) {
     return image.pixelColor(static_cast<int>((x + 1) * 80), static_cast<int>((y + 1) * 80));
 }
 
@@ -53,12 +53,12 @@ TEST(Prism, EveryStateDrawsAnOpaqueSphereWithAClearOutside) {
         Prism prism;
         const QImage& image = prism.draw(argsFor(s), 2);
         ASSERT_EQ(image.size(), QSize(160, 160));
-        EXPECT_EQ(at(image, 0, 0).alpha(), 255) << s.name;
-        EXPECT_EQ(at(image, -0.7f, 0).alpha(), 255) << s.name << ": the rim";
+        EXPECT_EQ(pixelAt(image, 0, 0).alpha(), 255) << s.name;
+        EXPECT_EQ(pixelAt(image, -0.7f, 0).alpha(), 255) << s.name << ": the rim";
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << s.name << ": the corner";
         EXPECT_EQ(image.pixelColor(159, 159).alpha(), 0) << s.name;
-        EXPECT_EQ(at(image, 0, -0.995f).alpha(), 0) << s.name << ": the halo ends inside the canvas";
-        EXPECT_GT(at(image, 0.84f, 0).alpha(), 0) << s.name << ": a halo";
+        EXPECT_EQ(pixelAt(image, 0, -0.995f).alpha(), 0) << s.name << ": the halo ends inside the canvas";
+        EXPECT_GT(pixelAt(image, 0.84f, 0).alpha(), 0) << s.name << ": a halo";
     }
 }
 
@@ -69,8 +69,8 @@ TEST(Prism, IdleIsCalmAndRecordingIsColourful) {
     int idleChroma = 0, recordingChroma = 0;  // summed over the middle of the sphere
     for (float y = -0.5f; y <= 0.5f; y += 0.1f) {
         for (float x = -0.5f; x <= 0.5f; x += 0.1f) {
-            idleChroma += chroma(at(idle, x, y));
-            recordingChroma += chroma(at(recording, x, y));
+            idleChroma += chroma(pixelAt(idle, x, y));
+            recordingChroma += chroma(pixelAt(recording, x, y));
         }
     }
     EXPECT_GT(recordingChroma, idleChroma * 3 / 2);
@@ -80,10 +80,10 @@ TEST(Prism, TheVoiceSwellsTheSphereAndItsHalo) {
     Prism prism;
     QImage quiet = prism.draw(argsFor(states[1]), 2).copy();
     QImage loud = prism.draw(argsFor(states[3]), 2).copy();
-    EXPECT_LT(at(quiet, 0.83f, 0).alpha(), 200);
-    EXPECT_EQ(at(loud, 0.83f, 0).alpha(), 255);
-    EXPECT_GT(at(loud, 0.9f, 0.2f).alpha(), at(quiet, 0.9f, 0.2f).alpha() + 20);
-    EXPECT_GT(lightness(at(loud, 0, 0.1f)), lightness(at(quiet, 0, 0.1f)));
+    EXPECT_LT(pixelAt(quiet, 0.83f, 0).alpha(), 200);
+    EXPECT_EQ(pixelAt(loud, 0.83f, 0).alpha(), 255);
+    EXPECT_GT(pixelAt(loud, 0.9f, 0.2f).alpha(), pixelAt(quiet, 0.9f, 0.2f).alpha() + 20);
+    EXPECT_GT(lightness(pixelAt(loud, 0, 0.1f)), lightness(pixelAt(quiet, 0, 0.1f)));
 }
 
 TEST(Prism, SpectralRimChangesHueAroundAndAWhiteRimDoesNot) {
@@ -92,16 +92,16 @@ TEST(Prism, SpectralRimChangesHueAroundAndAWhiteRimDoesNot) {
     QImage white = prism.draw(argsFor(states[2], 0, 0), 2).copy();
     // Just inside the edge on four sides (the sphere's radius is about 0.8 here).
     const float rim = 0.78f;
-    QColor sides[] = {at(spectral, rim, 0), at(spectral, -rim, 0), at(spectral, 0, rim),
-                      at(spectral, 0, -rim)};
+    QColor sides[] = {pixelAt(spectral, rim, 0), pixelAt(spectral, -rim, 0), pixelAt(spectral, 0, rim),
+                      pixelAt(spectral, 0, -rim)};
     int spread = 0;
     for (const QColor& a : sides) {
         for (const QColor& b : sides)
             spread = std::max(spread, std::abs(a.red() - b.red()) + std::abs(a.blue() - b.blue()));
     }
     EXPECT_GT(spread, 80);
-    QColor whiteRim = at(white, -rim, 0);
-    EXPECT_GT(lightness(whiteRim), lightness(at(white, -0.5f, 0)));
+    QColor whiteRim = pixelAt(white, -rim, 0);
+    EXPECT_GT(lightness(whiteRim), lightness(pixelAt(white, -0.5f, 0)));
     EXPECT_GT(std::min({whiteRim.red(), whiteRim.green(), whiteRim.blue()}), 150);
 }
 
@@ -109,7 +109,7 @@ TEST(Prism, FrostVeilsTheColours) {
     Prism prism;
     QImage clear = prism.draw(argsFor(states[2]), 2).copy();
     QImage frosted = prism.draw(argsFor(states[2], 1), 2).copy();
-    QColor a = at(clear, 0.3f, 0.3f), b = at(frosted, 0.3f, 0.3f);
+    QColor a = pixelAt(clear, 0.3f, 0.3f), b = pixelAt(frosted, 0.3f, 0.3f);
     EXPECT_LT(chroma(b), chroma(a));
     EXPECT_GT(lightness(b), lightness(a));
 }
@@ -120,7 +120,7 @@ int arcExcess(const QImage& image, float distance, float arcAngle) {
     int along = 0, others = 0;
     for (int k = 0; k < 8; ++k) {
         float angle = arcAngle + k * std::numbers::pi_v<float> / 4;
-        int light = lightness(at(image, distance * std::cos(angle), distance * std::sin(angle)));
+        int light = lightness(pixelAt(image, distance * std::cos(angle), distance * std::sin(angle)));
         (k == 0 ? along : others) += light;
     }
     return along - others / 7;

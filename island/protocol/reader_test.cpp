@@ -16,14 +16,14 @@ namespace {
 using ::testing::HasSubstr;
 
 // Small wire types written the way the island's own are, to exercise every rule through real use.
-struct Need {
+struct SampleNeed {
     std::string text;
     std::string at;
 
-    bool operator==(const Need&) const = default;
-    friend std::size_t hashValue(const Need& n) { return hashOf(n.text, n.at); }
+    bool operator==(const SampleNeed&) const = default;
+    friend std::size_t hashValue(const SampleNeed& n) { return hashOf(n.text, n.at); }
 
-    static Need read(const Reader& r) {
+    static SampleNeed read(const Reader& r) {
         return {r.required<std::string>("text"), r.required<std::string>("at")};
     }
     void write(Writer& w) const {
@@ -37,7 +37,7 @@ struct Item {
     std::int64_t count = 0;
     std::optional<std::string> effort;
     std::optional<bool> fast;
-    std::optional<Need> need;
+    std::optional<SampleNeed> need;
     std::vector<std::string> tags;
 
     bool operator==(const Item&) const = default;
@@ -51,7 +51,7 @@ struct Item {
             .count = r.required<std::int64_t>("count"),
             .effort = r.optional<std::string>("effort"),
             .fast = r.optional<bool>("fast"),
-            .need = r.optional<Need>("need"),
+            .need = r.optional<SampleNeed>("need"),
             .tags = r.required<std::vector<std::string>>("tags"),
         };
     }
@@ -69,7 +69,8 @@ TEST(ReaderTest, ReadsRequiredAndOptionalFields) {
     Item item = decode<Item>(R"({"id":"s1","count":3,"effort":"high","fast":false,
                                  "need":{"text":"approve","at":"2026-12-15T10:09:06Z"},"tags":["a","b"],
                                  "unknown":{"ignored":[1,2]}})");
-    EXPECT_EQ(item, (Item{"s1", 3, "high", false, Need{"approve", "2026-12-15T10:09:06Z"}, {"a", "b"}}));
+    EXPECT_EQ(item,
+              (Item{"s1", 3, "high", false, SampleNeed{"approve", "2026-12-15T10:09:06Z"}, {"a", "b"}}));
 
     // Missing and null optionals are both absent; whole-valued numbers are integers.
     EXPECT_EQ(decode<Item>(R"({"id":"s1","count":3.0,"effort":null,"need":null,"tags":[]})"),
@@ -121,29 +122,29 @@ TEST(ReaderTest, PathsReachThroughListsOfObjects) {
 }
 
 TEST(ReaderTest, LenientElementsNeverSpoilTheirList) {
-    auto needs = decode<std::vector<Lenient<Need>>>(
+    auto needs = decode<std::vector<Lenient<SampleNeed>>>(
         R"([{"text":"a","at":"t"}, {"text":"b"}, 3, null, {"text":"c","at":"u"}])");
     ASSERT_EQ(needs.size(), 5u);
-    EXPECT_EQ(needs[0].value, (Need{"a", "t"}));
+    EXPECT_EQ(needs[0].value, (SampleNeed{"a", "t"}));
     EXPECT_FALSE(needs[1].value);
     EXPECT_FALSE(needs[2].value);
     EXPECT_FALSE(needs[3].value);
-    EXPECT_EQ(needs[4].value, (Need{"c", "u"}));
+    EXPECT_EQ(needs[4].value, (SampleNeed{"c", "u"}));
     // The list itself must still be a list.
-    EXPECT_THROW(decode<std::vector<Lenient<Need>>>("{}"), DecodeError);
+    EXPECT_THROW(decode<std::vector<Lenient<SampleNeed>>>("{}"), DecodeError);
 }
 
 TEST(ReaderTest, TolerantReadsFallBackOnAnyProblem) {
     struct Probe {
         std::optional<std::string> missing, null, wrongType, text;
-        std::optional<Need> brokenNeed;
+        std::optional<SampleNeed> brokenNeed;
         std::optional<std::map<std::string, std::optional<std::string>>> from, badFrom;
         static Probe read(const Reader& r) {
             return {r.tolerant<std::string>("missing"),
                     r.tolerant<std::string>("null"),
                     r.tolerant<std::string>("number"),
                     r.tolerant<std::string>("text"),
-                    r.tolerant<Need>("need"),
+                    r.tolerant<SampleNeed>("need"),
                     r.tolerant<std::map<std::string, std::optional<std::string>>>("from"),
                     r.tolerant<std::map<std::string, std::optional<std::string>>>("badFrom")};
         }
@@ -184,10 +185,10 @@ TEST(ReaderTest, ScalarsAndContainersAtTheRoot) {
     EXPECT_THROW(decode<int>("1e10"), DecodeError);
     EXPECT_THROW(decode<std::int64_t>("18446744073709551615"), DecodeError);
     EXPECT_EQ(decode<std::int64_t>("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ(decode<std::optional<Need>>("null"), std::nullopt);
-    EXPECT_THROW(decode<Need>("null"), DecodeError);
-    auto previews = decode<std::map<std::string, Need>>(R"({"b1":{"text":"hi","at":"t"}})");
-    EXPECT_EQ(previews.at("b1"), (Need{"hi", "t"}));
+    EXPECT_EQ(decode<std::optional<SampleNeed>>("null"), std::nullopt);
+    EXPECT_THROW(decode<SampleNeed>("null"), DecodeError);
+    auto previews = decode<std::map<std::string, SampleNeed>>(R"({"b1":{"text":"hi","at":"t"}})");
+    EXPECT_EQ(previews.at("b1"), (SampleNeed{"hi", "t"}));
 }
 
 TEST(ReaderTest, DecodingInsideADecodeLeavesTheOuterMessageIntact) {
@@ -289,7 +290,7 @@ TEST(ReaderTest, ThreadsDecodeIndependently) {
 TEST(WriterTest, WritesRequiredFieldsAndLeavesAbsentOptionalsOut) {
     Item minimal{"s1", 2, std::nullopt, std::nullopt, std::nullopt, {}};
     EXPECT_EQ(encode(minimal), R"({"id":"s1","count":2,"tags":[]})");
-    Item full{"s1", 2, "low", false, Need{"a", "b"}, {"x"}};
+    Item full{"s1", 2, "low", false, SampleNeed{"a", "b"}, {"x"}};
     EXPECT_EQ(
         encode(full),
         R"({"id":"s1","count":2,"effort":"low","fast":false,"need":{"text":"a","at":"b"},"tags":["x"]})");

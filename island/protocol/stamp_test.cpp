@@ -11,7 +11,7 @@ namespace {
 using namespace std::chrono;
 
 // 2026-12-15T10:09:06Z
-const WallTime base = sys_days(year(2026) / December / 15) + hours(10) + minutes(9) + seconds(6);
+const WallTime sampleInstant = sys_days(year(2026) / December / 15) + hours(10) + minutes(9) + seconds(6);
 
 TEST(StampTest, HoldsTheInstantAndWritesItInUtcWithTheFractionItNeeds) {
     struct Case {
@@ -20,11 +20,12 @@ TEST(StampTest, HoldsTheInstantAndWritesItInUtcWithTheFractionItNeeds) {
         const char* written;
     };
     for (const auto& c : {
-             Case{"2026-12-15T10:09:06Z", base, "2026-12-15T10:09:06Z"},
-             Case{"2026-12-15T10:09:06.123Z", base + milliseconds(123), "2026-12-15T10:09:06.123Z"},
-             Case{"2026-12-15T11:09:06.5+01:00", base + milliseconds(500), "2026-12-15T10:09:06.5Z"},
-             Case{"2026-12-15T10:09:06.000000001Z", base + nanoseconds(1), "2026-12-15T10:09:06.000000001Z"},
-             Case{"2026-12-15 10:09:06", base, "2026-12-15T10:09:06Z"},
+             Case{"2026-12-15T10:09:06Z", sampleInstant, "2026-12-15T10:09:06Z"},
+             Case{"2026-12-15T10:09:06.123Z", sampleInstant + milliseconds(123), "2026-12-15T10:09:06.123Z"},
+             Case{"2026-12-15T11:09:06.5+01:00", sampleInstant + milliseconds(500), "2026-12-15T10:09:06.5Z"},
+             Case{"2026-12-15T10:09:06.000000001Z", sampleInstant + nanoseconds(1),
+                  "2026-12-15T10:09:06.000000001Z"},
+             Case{"2026-12-15 10:09:06", sampleInstant, "2026-12-15T10:09:06Z"},
              Case{"yesterday", std::nullopt, ""},
              Case{"", std::nullopt, ""},
          }) {
@@ -50,7 +51,7 @@ TEST(StampTest, ComparesInstantsWithTheUnreadableFirst) {
 }
 
 TEST(StampTest, OnlyATextReads) {
-    EXPECT_EQ(decode<Stamp>(R"("2026-12-15T10:09:06Z")").time(), base);
+    EXPECT_EQ(decode<Stamp>(R"("2026-12-15T10:09:06Z")").time(), sampleInstant);
     EXPECT_FALSE(decode<Stamp>(R"("soon")").readable());
     for (const char* json : {"1765793346", "null", "true", "{}"}) {
         EXPECT_THROW(decode<Stamp>(json), DecodeError) << json;

@@ -9,8 +9,8 @@ namespace island {
 namespace {
 
 // X key codes of a PC keyboard.
-constexpr std::uint32_t controlLeft = 37, controlRight = 105, shiftLeft = 50, altLeft = 64, letterA = 38,
-                        capsLock = 66;
+constexpr std::uint32_t controlLeft = 37, controlRight = 105, shiftLeft = 50, altLeft = 64, letterAKey = 38,
+                        capsLockKey = 66;
 
 struct Event {
     char kind;  // 'p' press, 'r' release, 'b' button
@@ -31,7 +31,10 @@ TEST(ModifierTapTest, OnlyALoneQuickTapFires) {
         {"held too long", {{'p', controlLeft, 1000}, {'r', controlLeft, 1502}}, 0},
         {"just at the limit", {{'p', controlLeft, 1000}, {'r', controlLeft, 1400}}, 0},
         {"a key typed in between",
-         {{'p', controlLeft, 1000}, {'p', letterA, 1050}, {'r', letterA, 1080}, {'r', controlLeft, 1100}},
+         {{'p', controlLeft, 1000},
+          {'p', letterAKey, 1050},
+          {'r', letterAKey, 1080},
+          {'r', controlLeft, 1100}},
          0},
         {"a click in between", {{'p', controlLeft, 1000}, {'b', 0, 1050}, {'r', controlLeft, 1100}}, 0},
         {"with shift",
@@ -45,7 +48,10 @@ TEST(ModifierTapTest, OnlyALoneQuickTapFires) {
          {{'p', controlLeft, 1000}, {'p', controlLeft, 1200}, {'r', controlLeft, 1300}},
          1},
         {"caps lock toggled before",
-         {{'p', capsLock, 900}, {'r', capsLock, 950}, {'p', controlLeft, 1000}, {'r', controlLeft, 1100}},
+         {{'p', capsLockKey, 900},
+          {'r', capsLockKey, 950},
+          {'p', controlLeft, 1000},
+          {'r', controlLeft, 1100}},
          1},
         {"two taps",
          {{'p', controlLeft, 1000},

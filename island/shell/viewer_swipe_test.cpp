@@ -21,14 +21,14 @@ Scroll wheel(double dx, double dy = 0) {
     return {Phase::none, dx, dy, false};
 }
 
-struct Case {
+struct SwipeCase {
     const char* name;
     std::vector<Scroll> events;
     std::vector<int> steps;  // the steps the whole sequence made, in order
 };
 
 TEST(ViewerSwipe, StepsOncePerSwipeInTheViewer) {
-    const Case cases[] = {
+    const SwipeCase cases[] = {
         {"20 points does not step", {began(), changed(10), changed(10)}, {}},
         {"past 30 points steps once", {began(), changed(10), changed(10), changed(11)}, {1}},
         {"the same swipe never steps twice", {began(), changed(31), changed(40), changed(-90)}, {1}},
@@ -41,7 +41,7 @@ TEST(ViewerSwipe, StepsOncePerSwipeInTheViewer) {
         {"half notches add up", {wheel(60), wheel(59), wheel(1)}, {1}},
         {"a vertical wheel does not step", {wheel(0, 120)}, {}},
     };
-    for (const Case& c : cases) {
+    for (const SwipeCase& c : cases) {
         ViewerSwipe swipe;
         std::vector<int> steps;
         for (const Scroll& event : c.events) {

@@ -17,7 +17,7 @@ namespace island {
 
 namespace {
 
-bool isTrue(const std::optional<bool>& flag) {
+bool flagged(const std::optional<bool>& flag) {
     return flag.value_or(false);
 }
 
@@ -223,7 +223,7 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
 
     for (std::size_t at = 0; at < held.entries.size(); ++at) {
         const auto& [key, item] = *held.entries[at];
-        if (!listed[at] && !isTrue(item.archived)) changes.gone.push_back(key);
+        if (!listed[at] && !flagged(item.archived)) changes.gone.push_back(key);
     }
     return changes;
 }
@@ -246,7 +246,7 @@ bool applyIndexChanges(SessionMap<SessionItem>& items, IndexChanges& changes, co
     for (const auto& key : changes.gone) {
         if (touched.contains(key)) continue;
         auto held = items.find(key);
-        if (held == items.end() || isTrue(held->second.archived)) continue;
+        if (held == items.end() || flagged(held->second.archived)) continue;
         items.erase(held);
         changed = true;
     }

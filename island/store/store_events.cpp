@@ -9,7 +9,7 @@ namespace island {
 
 namespace {
 
-constexpr auto running = "in_progress";
+constexpr auto inProgress = "in_progress";
 
 // The payload of an event frame as T, or nothing when it does not read or names a session by an id that
 // could be another's.
@@ -126,7 +126,7 @@ void Store::heard(const SessionKey& key, const AgentEvent& event) {
 void Store::heardStatus(const QUuid& server, const StatusEvent& event) {
     // A turn that ended may have given its branch a new pull request.
     if (auto ended = indexPart_.heardStatus(server, event)) loadMarksLater(server, *ended, true);
-    if (event.status == running) return;
+    if (event.status == inProgress) return;
     const SessionKey key{server, event.sessionId};
     activityPart_.strand(key);
     if (botsPart_.bot(key)) {

@@ -24,7 +24,7 @@ Snapshot page(std::initializer_list<const char*> ids,
     return result;
 }
 
-std::vector<std::string> idsOf(const Transcript& transcript) {
+std::vector<std::string> itemIds(const Transcript& transcript) {
     std::vector<std::string> ids;
     for (const auto& event : transcript.events) ids.push_back(event.id);
     return ids;
@@ -42,7 +42,7 @@ TEST(Transcript, AppendKeepsEachIdOnce) {
     transcript.append(said("a"));
     transcript.append(said("a", "other payload"));
     transcript.append(said("b"));
-    EXPECT_THAT(idsOf(transcript), ElementsAreArray({"a", "b"}));
+    EXPECT_THAT(itemIds(transcript), ElementsAreArray({"a", "b"}));
     EXPECT_EQ(std::get<Payload::AssistantText>(transcript.events[0].payload.kind).text, "a");
     expectConsistent(transcript);
 }
@@ -50,12 +50,12 @@ TEST(Transcript, AppendKeepsEachIdOnce) {
 TEST(Transcript, OlderPagesGoInFrontAndMoveTheCursor) {
     auto transcript = Transcript::fromPage(page({"c", "d"}, 20));
     transcript.prepend(page({"a", "b", "c"}, 10));
-    EXPECT_THAT(idsOf(transcript), ElementsAreArray({"a", "b", "c", "d"}));
+    EXPECT_THAT(itemIds(transcript), ElementsAreArray({"a", "b", "c", "d"}));
     EXPECT_EQ(transcript.olderBefore, 10);
 
     // A page of events already held changes nothing but the cursor.
     transcript.prepend(page({"a", "b"}));
-    EXPECT_THAT(idsOf(transcript), ElementsAreArray({"a", "b", "c", "d"}));
+    EXPECT_THAT(itemIds(transcript), ElementsAreArray({"a", "b", "c", "d"}));
     EXPECT_EQ(transcript.olderBefore, std::nullopt);
     expectConsistent(transcript);
 }
@@ -95,7 +95,7 @@ TEST(Transcript, FreshReadMergesWithEarlierPagesAndLiveEvents) {
         fresh.olderBefore = 99;
 
         auto merged = held.merged(fresh, before);
-        EXPECT_THAT(idsOf(merged), ElementsAreArray(c.expected));
+        EXPECT_THAT(itemIds(merged), ElementsAreArray(c.expected));
         EXPECT_EQ(merged.olderBefore, c.cursor);
         expectConsistent(merged);
     }

@@ -34,7 +34,7 @@ class InlineRunsWriter {
 
 namespace {
 
-constexpr std::size_t none = std::string_view::npos;
+constexpr std::size_t notFound = std::string_view::npos;
 
 constexpr auto asciiPunctuation = [] {
     std::array<bool, 256> table{};
@@ -307,7 +307,7 @@ class InlineReader {
     std::size_t codeSpan(std::size_t i) {
         std::size_t length = runLength(i);
         std::size_t close = closingRun(i + length, length);
-        if (close == none) {
+        if (close == notFound) {
             addText(i, length);
             return i + length;
         }
@@ -316,7 +316,7 @@ class InlineReader {
         std::string_view code = s_.substr(node.start, node.length);
         auto isBlank = [](char c) { return c == ' ' || c == '\n'; };
         if (code.size() >= 2 && isBlank(code.front()) && isBlank(code.back()) &&
-            code.find_first_not_of(" \n") != none)
+            code.find_first_not_of(" \n") != notFound)
             ++node.start, node.length -= 2;
         addFixedNode(node);
         return close + length;
@@ -337,13 +337,13 @@ class InlineReader {
             std::size_t at = from;
             while (at < s_.size()) {
                 at = s_.find('`', at);
-                if (at == none) break;
+                if (at == notFound) break;
                 std::size_t n = runLength(at);
                 if (n == length) break;
                 at += n;
             }
-            if (at >= s_.size()) at = none;
-            std::size_t end = at == none ? s_.size() : at;
+            if (at >= s_.size()) at = notFound;
+            std::size_t end = at == notFound ? s_.size() : at;
             if (spend(end - std::min(from, end))) return at;
         }
         if (!runsIndexed_) {
@@ -359,10 +359,10 @@ class InlineReader {
             }
         }
         auto found = runs_.find(length);
-        if (found == runs_.end()) return none;
+        if (found == runs_.end()) return notFound;
         std::size_t& cursor = runCursor_[length];
         while (cursor < found->second.size() && found->second[cursor] < from) ++cursor;
-        return cursor < found->second.size() ? found->second[cursor] : none;
+        return cursor < found->second.size() ? found->second[cursor] : notFound;
     }
 
     // The kind of the character before `at` and of the one at `at`: white space (also the text's ends) or
@@ -496,7 +496,7 @@ class InlineReader {
             at = end + 1;
         } else if (at < s_.size() && s_[at] != ')') {
             std::size_t end = addressEnd(at);
-            if (end == none || end == at) return std::nullopt;
+            if (end == notFound || end == at) return std::nullopt;
             url = unescaped(at, end - at);
             at = end;
         }
@@ -518,7 +518,7 @@ class InlineReader {
     // The address without the backslashes of its escapes: the stretch of the text itself when it has none.
     Piece unescaped(std::size_t start, std::size_t length) {
         std::string_view text = s_.substr(start, length);
-        if (text.find('\\') == none) return Piece{start, length};
+        if (text.find('\\') == notFound) return Piece{start, length};
         Piece piece{rewritten_.size(), 0, true};
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\\' && i + 1 < text.size() &&
@@ -552,13 +552,13 @@ class InlineReader {
                     --depth;
                 }
             }
-            if (spend(i - at)) return depth == 0 ? i : none;
+            if (spend(i - at)) return depth == 0 ? i : notFound;
             indexParentheses();
         }
         std::size_t stop = std::size_t(stops_[at]);
         std::size_t close = std::size_t(closes_[at]);
         if (close < stop) return close;
-        return levels_[stop] == levels_[at] ? stop : none;
+        return levels_[stop] == levels_[at] ? stop : notFound;
     }
 
     // Once per text: for each position, the level of unescaped parentheses before it, the next blank or

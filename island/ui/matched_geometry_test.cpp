@@ -14,7 +14,7 @@ namespace {
 using std::chrono::milliseconds;
 
 // Where the source stands and whether it (and a second source) are shown.
-struct Scene {
+struct GeometryScene {
     QPointF at{10, 10};
     QSizeF size{20, 20};
     bool source = true;
@@ -23,18 +23,18 @@ struct Scene {
 
 // A 300 × 400 window on a manual clock: a source "orb" placed by the scene, a second source under it when
 // asked, and a follower with a frame of its own (60 × 40 at (200, 300)).
-struct Fixture {
+struct GeometryFixture {
     ManualClock clock;
     Tree tree;
-    std::function<void(Scene)> set;
+    std::function<void(GeometryScene)> set;
     Namespace space = Namespace::make();
 
-    Fixture() {
+    GeometryFixture() {
         tree.setClock(clock);
         View root = Component([this](Context& context) {
-            State<Scene> scene = context.state(Scene{});
-            set = [scene](Scene next) { scene.set(next); };
-            const Scene& s = *scene;
+            State<GeometryScene> scene = context.state(GeometryScene{});
+            set = [scene](GeometryScene next) { scene.set(next); };
+            const GeometryScene& s = *scene;
             auto placed = [](View view, QPointF at, QSizeF size) {
                 return view.frame(size.width(), size.height()).offset(at.x(), at.y());
             };
@@ -56,7 +56,7 @@ struct Fixture {
         });
         tree.update(root, {300, 400});
     }
-    void change(Scene scene) {
+    void change(GeometryScene scene) {
         set(scene);
         tree.refresh();
     }
@@ -82,7 +82,7 @@ TEST(MatchedGeometry, AFollowerIsDrawnInTheSourcesFrameWhereverItGoes) {
     } cases[] = {{"small, top left", {10, 10}, {20, 20}},
                  {"wide, middle", {50, 180}, {120, 30}},
                  {"over the follower's own place", {190, 290}, {80, 80}}};
-    Fixture f;
+    GeometryFixture f;
     QImage shown = f.tree.render(1);
     for (const Case& c : cases) {
         f.change({c.at, c.size});
@@ -95,7 +95,7 @@ TEST(MatchedGeometry, AFollowerIsDrawnInTheSourcesFrameWhereverItGoes) {
 }
 
 TEST(MatchedGeometry, AFollowerMovesFrameByFrameWithAnAnimatedSource) {
-    Fixture f;
+    GeometryFixture f;
     withAnimation(Animation::linear(1), [&] { f.set({{110, 210}, {40, 60}}); });
     f.tree.refresh();
     expectRect(f.frameOf("follower"), {10, 10, 20, 20}, "before the first frame");
@@ -118,7 +118,7 @@ TEST(MatchedGeometry, WhenTheSourceGoesTheFollowerReturnsToItsOwnFrame) {
     } cases[] = {{"at once", std::nullopt}, {"inside an animation", Animation::linear(1)}};
     const QRectF own(200, 300, 60, 40);
     for (const Case& c : cases) {
-        Fixture f;
+        GeometryFixture f;
         const QRectF source = f.frameOf("source");
         withAnimation(c.animation, [&] { f.set({.source = false}); });
         f.tree.refresh();
@@ -142,7 +142,7 @@ TEST(MatchedGeometry, WhenTheSourceGoesTheFollowerReturnsToItsOwnFrame) {
 }
 
 TEST(MatchedGeometry, AFollowerFollowsOneSourceAtATime) {
-    Fixture f;
+    GeometryFixture f;
     f.change({.second = true});
     // The first source in the tree leads; the second draws in its own frame.
     expectRect(f.frameOf("follower"), {10, 10, 20, 20}, "two sources");

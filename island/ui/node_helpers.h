@@ -3,6 +3,7 @@
 // Small helpers shared by the node implementations.
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "island/ui/node.h"
@@ -20,6 +21,14 @@ inline QSizeF clampSize(QSizeF size) {
 inline std::optional<double> reduce(std::optional<double> value, double by) {
     if (!value) return value;
     return std::max(0.0, *value - by);
+}
+
+// A new node of type T around one view.
+template <class T>
+std::shared_ptr<T> wrap(const View& content) {
+    auto node = std::make_shared<T>();
+    node->content = {content};
+    return node;
 }
 
 inline Element& only(Element& self) {

@@ -9,13 +9,6 @@
 namespace island::ui {
 namespace {
 
-template <class T>
-std::shared_ptr<T> wrap(const View& content) {
-    auto node = std::make_shared<T>();
-    node->content = {content};
-    return node;
-}
-
 constexpr double pressedOpacity = 0.6;
 constexpr double disabledOpacity = 0.4;
 

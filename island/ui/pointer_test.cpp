@@ -14,11 +14,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Fixture {
+struct PointerFixture {
     ManualClock clock;
     Tree tree;
     PointerInput input{tree, clock};
-    explicit Fixture(const View& view, QSizeF size = {200, 100}) {
+    explicit PointerFixture(const View& view, QSizeF size = {200, 100}) {
         tree.setClock(clock);
         tree.update(view, size);
     }
@@ -40,7 +40,7 @@ class HitAreas : public testing::TestWithParam<HitCase> {};
 TEST_P(HitAreas, TakeOrLetThroughAPress) {
     int taps = 0;
     View view = GetParam().area().frame(100, 100).onTapGesture([&] { ++taps; });
-    Fixture f(view, {100, 100});
+    PointerFixture f(view, {100, 100});
     f.click({50, 50});
     EXPECT_EQ(taps, GetParam().taken ? 1 : 0);
 }
@@ -70,7 +70,7 @@ TEST(Pointer, AnInnerButtonWinsOverTheRowsTap) {
                     .padding(10)
                     .background(Color::black())
                     .onTapGesture([&] { ++rowTaps; });
-    Fixture f(view);
+    PointerFixture f(view);
     QPointF button = Inspection(f.tree).findId("button")->frame().center();
     f.click(button);
     EXPECT_EQ(buttonTaps, 1);
@@ -82,7 +82,7 @@ TEST(Pointer, AnInnerButtonWinsOverTheRowsTap) {
 TEST(Pointer, AButtonLooksPressedAndActsOnlyWhenReleasedOverIt) {
     int taps = 0;
     View view = Button([&] { ++taps; }, View(Color::white()).frame(40, 40)).id("b");
-    Fixture f(view, {100, 100});
+    PointerFixture f(view, {100, 100});
     QPointF centre(50, 50);
     QImage normal = f.tree.render(1);
 
@@ -104,7 +104,7 @@ TEST(Pointer, AButtonLooksPressedAndActsOnlyWhenReleasedOverIt) {
 TEST(Pointer, DisabledButtonsAreDimmedAndTakeNothing) {
     int taps = 0;
     View view = Button([&] { ++taps; }, View(Color::white()).frame(40, 40)).disabled();
-    Fixture f(view, {100, 100});
+    PointerFixture f(view, {100, 100});
     f.click({50, 50});
     EXPECT_EQ(taps, 0);
     EXPECT_LT(qAlpha(f.tree.render(1).pixel(50, 50)), 255);
@@ -115,7 +115,7 @@ TEST(Pointer, ControlClickIsTheCommandClick) {
     View view = View(Color::black()).frame(50, 50).onTapGesture([&](const TapEvent& tap) {
         commands.push_back(tap.isCommandClick());
     });
-    Fixture f(view, {50, 50});
+    PointerFixture f(view, {50, 50});
     f.click({25, 25});
     f.click({25, 25}, Qt::ControlModifier);
     EXPECT_EQ(commands, (std::vector<bool>{false, true}));
@@ -132,7 +132,7 @@ TEST(Pointer, HoverEntersAndLeavesAndContinuousHoverFollows) {
                  log.push_back(at ? QString("at %1,%2").arg(at->x()).arg(at->y()).toStdString() : "ended");
              }),
          View(Color::blue()).frame(50, 50)});
-    Fixture f(view, {100, 50});
+    PointerFixture f(view, {100, 50});
     f.input.move({10, 20});
     f.input.move({12, 20});
     f.input.move({70, 20});
@@ -153,7 +153,7 @@ TEST(Pointer, ADragWithNoMinimumDistanceStartsAtThePress) {
                         .onChanged = [&](const DragValue& v) { changes.push_back(v.translation()); },
                         .onEnded = [&](const DragValue& v) { ended = v; },
                     });
-    Fixture f(view, {100, 100});
+    PointerFixture f(view, {100, 100});
     f.input.press({10, 10});
     f.input.move({15, 12});
     f.input.move({30, 40});
@@ -171,7 +171,7 @@ TEST(Pointer, ADragWaitsForItsMinimumDistance) {
             .frame(100, 100)
             .gesture(DragGesture{
                 .minimumDistance = 10, .onChanged = [&](const DragValue&) { ++changes; }, .onEnded = {}});
-    Fixture f(view, {100, 100});
+    PointerFixture f(view, {100, 100});
     f.input.press({10, 10});
     f.input.move({15, 10});
     EXPECT_EQ(changes, 0);
@@ -182,7 +182,7 @@ TEST(Pointer, ADragWaitsForItsMinimumDistance) {
 TEST(Pointer, TooltipsShowAfterTheDelayAndHideOnAPress) {
     View view = HStack({.spacing = 0}, {View(Color::red()).frame(50, 50).help("Open in Vorn"),
                                         View(Color::blue()).frame(50, 50)});
-    Fixture f(view, {100, 50});
+    PointerFixture f(view, {100, 50});
     f.input.move({10, 10});
     f.clock.advance(PointerInput::tooltipDelay - 1ms);
     EXPECT_TRUE(f.input.tooltip().isEmpty());
@@ -202,7 +202,7 @@ TEST(Pointer, CursorsComeFromTheTopmostViewThatSetsOne) {
     View view = HStack({.spacing = 0}, {View(Color::red()).frame(50, 50).cursor(Qt::PointingHandCursor),
                                         View(Color::blue()).frame(50, 50).cursor(arrow, QPointF(3, 4)),
                                         View(Color::green()).frame(50, 50)});
-    Fixture f(view, {150, 50});
+    PointerFixture f(view, {150, 50});
     f.input.move({10, 10});
     ASSERT_TRUE(f.input.cursor());
     EXPECT_EQ(f.input.cursor()->shape(), Qt::PointingHandCursor);

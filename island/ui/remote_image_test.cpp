@@ -59,7 +59,7 @@ Shown shown(Tree& tree) {
     return Shown::placeholder;
 }
 
-struct Fixture {
+struct ImageFixture {
     ManualClock clock;
     // A round cancelled when the tree goes away ends on a later turn of the event loop; give it that turn
     // before the clock it slept on goes.
@@ -70,7 +70,7 @@ struct Fixture {
     std::shared_ptr<ScriptedSource::Log> log = std::make_shared<ScriptedSource::Log>();
     WallTime start = clock.now();
 
-    Fixture() { tree.setClock(clock); }
+    ImageFixture() { tree.setClock(clock); }
     std::shared_ptr<ScriptedSource> source(QString name, std::vector<bool> script,
                                            std::optional<QImage> cached = std::nullopt) {
         auto made = std::make_shared<ScriptedSource>(std::move(name), std::move(script), clock, log, cached);
@@ -114,7 +114,7 @@ TEST(RemoteImage, RetriesOnTheScheduleUntilAnAttemptLoads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ImageFixture f;
         f.tree.update(RemoteImage(f.source("a", c.script)).frame(40, 40), {40, 40});
         EXPECT_EQ(shown(f.tree), Shown::placeholder) << "loading: no mark yet";
         f.settle();
@@ -128,13 +128,13 @@ TEST(RemoteImage, RetriesOnTheScheduleUntilAnAttemptLoads) {
 }
 
 TEST(RemoteImage, AFailedRoundShowsTheFallbackText) {
-    Fixture f;
+    ImageFixture f;
     f.show(f.source("a", {}), {.fallback = "no picture"});
     EXPECT_EQ(shown(f.tree), Shown::fallback);
 }
 
 TEST(RemoteImage, ACachedPictureShowsOnTheFirstFrameWithoutLoading) {
-    Fixture f;
+    ImageFixture f;
     f.tree.update(RemoteImage(f.source("a", {}, ScriptedSource::picture())).frame(40, 40), {40, 40});
     EXPECT_EQ(shown(f.tree), Shown::image);
     f.advanceTo(30s);
@@ -142,7 +142,7 @@ TEST(RemoteImage, ACachedPictureShowsOnTheFirstFrameWithoutLoading) {
 }
 
 TEST(RemoteImage, ANewNameCancelsTheRoundAndStartsAnother) {
-    Fixture f;
+    ImageFixture f;
     f.show(f.source("a", {}));
     f.advanceTo(3s);  // "a" failed twice and waits for its third attempt at 7 s
     f.tree.update(RemoteImage(f.source("b", {false, true})).frame(40, 40), {40, 40});
@@ -155,7 +155,7 @@ TEST(RemoteImage, ANewNameCancelsTheRoundAndStartsAnother) {
 }
 
 TEST(RemoteImage, TheServerComingBackStartsAnotherRound) {
-    Fixture f;
+    ImageFixture f;
     auto source = f.source("a", {false, false, false, false, true});
     f.show(source, {.reachable = false});
     f.advanceTo(30s);
@@ -169,7 +169,7 @@ TEST(RemoteImage, TheServerComingBackStartsAnotherRound) {
 }
 
 TEST(RemoteImage, LeavingTheTreeCancelsTheRound) {
-    Fixture f;
+    ImageFixture f;
     f.show(f.source("a", {}));
     f.tree.update(Text("gone"), {40, 40});
     f.advanceTo(60s);

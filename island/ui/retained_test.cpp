@@ -12,7 +12,7 @@ namespace island::ui {
 namespace {
 
 // A model field with a change signal, as the island's stores have.
-class Field : public QObject {
+class ModelField : public QObject {
   public:
     QString value;
     void set(QString v) {
@@ -21,7 +21,7 @@ class Field : public QObject {
     }
 };
 
-View row(Field& field, int& runs) {
+View row(ModelField& field, int& runs) {
     return Component([&field, &runs](Context& context) {
         ++runs;
         context.observe(&field, &QObject::objectNameChanged);
@@ -29,14 +29,14 @@ View row(Field& field, int& runs) {
     });
 }
 
-struct Card {
-    std::vector<std::unique_ptr<Field>> fields;
+struct RetainedCard {
+    std::vector<std::unique_ptr<ModelField>> fields;
     std::vector<int> runs;
     int outerRuns = 0;
 
-    explicit Card(int count) : runs(size_t(count)) {
+    explicit RetainedCard(int count) : runs(size_t(count)) {
         for (int i = 0; i < count; ++i) {
-            fields.push_back(std::make_unique<Field>());
+            fields.push_back(std::make_unique<ModelField>());
             fields.back()->value = QString("row %1").arg(i);
         }
     }
@@ -54,7 +54,7 @@ struct Card {
 };
 
 TEST(Retained, AnObservedFieldReRunsOnlyTheBodyThatReadIt) {
-    Card card(20);
+    RetainedCard card(20);
     Tree tree;
     bool scheduled = false;
     tree.setOnStateChange([&] { scheduled = true; });
@@ -83,7 +83,7 @@ TEST(Retained, AnObservedFieldReRunsOnlyTheBodyThatReadIt) {
 }
 
 TEST(Retained, NothingChangedMeansNoRunsAndNoDamage) {
-    Card card(5);
+    RetainedCard card(5);
     Tree tree;
     View view = card.view();
     tree.update(view, {300, 300});
@@ -132,7 +132,7 @@ TEST(Retained, AChangedEnvironmentReRunsTheBodiesBelowIt) {
 }
 
 TEST(Retained, ResizingLaysOutAgainWithoutRunningBodies) {
-    Card card(3);
+    RetainedCard card(3);
     Tree tree;
     View view = card.view();
     tree.update(view, {300, 300});

@@ -11,13 +11,6 @@
 namespace island::ui {
 namespace {
 
-template <class T>
-std::shared_ptr<T> wrap(const View& content) {
-    auto node = std::make_shared<T>();
-    node->content = {content};
-    return node;
-}
-
 // What the last pass saw of a view, kept by identity.
 struct ChangeRecord {
     std::any value;

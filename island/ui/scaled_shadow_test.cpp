@@ -12,7 +12,7 @@ namespace island::ui {
 namespace {
 
 constexpr QSizeF size(320, 260);
-constexpr double scale = 2;
+constexpr double deviceScale = 2;
 
 // A see-through card: a badge on it changes its alpha, and so its shadow, within the same bounds.
 View face(bool badge) {
@@ -66,7 +66,7 @@ int largestDifference(const QImage& a, const QImage& b) {
 struct Showing {
     ManualClock clock;
     Tree tree;
-    QImage image{QSize(int(size.width() * scale), int(size.height() * scale)),
+    QImage image{QSize(int(size.width() * deviceScale), int(size.height() * deviceScale)),
                  QImage::Format_ARGB32_Premultiplied};
     std::function<void(bool)> setBadge;
     bool badge = false;
@@ -76,9 +76,9 @@ struct Showing {
         tree.setOnStateChange([] {});
         image.fill(Qt::transparent);
         tree.update(animated(false, setBadge), size);
-        tree.paintDamage(image, scale);
+        tree.paintDamage(image, deviceScale);
         tree.update(animated(true, setBadge), size);
-        tree.paintDamage(image, scale);
+        tree.paintDamage(image, deviceScale);
     }
     void addBadge() {
         badge = true;
@@ -87,14 +87,14 @@ struct Showing {
     void frame() {
         clock.advance(AnimationDriver::frameInterval);
         tree.refresh();
-        tree.paintDamage(image, scale);
+        tree.paintDamage(image, deviceScale);
     }
     // The frame as a tree that draws it still draws it.
     QImage fresh() const {
         const Element* scaled = findKind(*tree.root(), NodeKind::scale);
         const Element* faded = findKind(*tree.root(), NodeKind::opacity);
         return render(still(badge, scaled->as<TransformNode>().x, faded->as<OpacityNode>().opacity), size,
-                      scale);
+                      deviceScale);
     }
     const ScaledShadow* kept() {
         const Element* shadow = findKind(*tree.root(), NodeKind::shadow);

@@ -16,7 +16,7 @@ namespace {
 
 const QChar ellipsis(0x2026);
 
-struct Key {
+struct LayoutKey {
     AttributedText text;
     size_t textHash;
     Font font;
@@ -26,7 +26,7 @@ struct Key {
     TextAlignment alignment;
     ColorScheme scheme;
 
-    bool operator==(const Key& other) const {
+    bool operator==(const LayoutKey& other) const {
         return textHash == other.textHash && width == other.width && maxLines == other.maxLines &&
                truncation == other.truncation && alignment == other.alignment && scheme == other.scheme &&
                font == other.font && text == other.text;
@@ -34,7 +34,7 @@ struct Key {
 };
 
 struct KeyHash {
-    size_t operator()(const Key& key) const {
+    size_t operator()(const LayoutKey& key) const {
         size_t h = key.textHash;
         auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
         mix(std::hash<double>()(key.width));
@@ -51,13 +51,13 @@ constexpr size_t cacheLimit = 4096;
 // The most recently used layouts: when full, the one unused longest goes.
 class LayoutCache {
   public:
-    std::shared_ptr<const TextLayout> find(const Key& key) {
+    std::shared_ptr<const TextLayout> find(const LayoutKey& key) {
         auto found = map_.find(key);
         if (found == map_.end()) return nullptr;
         order_.splice(order_.begin(), order_, found->second.used);
         return found->second.layout;
     }
-    void insert(Key key, std::shared_ptr<const TextLayout> layout) {
+    void insert(LayoutKey key, std::shared_ptr<const TextLayout> layout) {
         if (map_.size() >= cacheLimit) {
             map_.erase(map_.find(*order_.back()));
             order_.pop_back();
@@ -79,10 +79,10 @@ class LayoutCache {
   private:
     struct Entry {
         std::shared_ptr<const TextLayout> layout;
-        std::list<const Key*>::iterator used;
+        std::list<const LayoutKey*>::iterator used;
     };
-    std::unordered_map<Key, Entry, KeyHash> map_;  // node-based: key addresses stay put
-    std::list<const Key*> order_;                  // most recent first
+    std::unordered_map<LayoutKey, Entry, KeyHash> map_;  // node-based: key addresses stay put
+    std::list<const LayoutKey*> order_;                  // most recent first
 };
 
 LayoutCache& cache() {
@@ -416,8 +416,8 @@ void TextLayout::draw(QPainter& painter, QPointF origin) const {
 }
 
 std::shared_ptr<const TextLayout> layoutText(const TextRequest& request) {
-    Key key{*request.text,    request.textHash,   request.font,      request.width,
-            request.maxLines, request.truncation, request.alignment, request.scheme};
+    LayoutKey key{*request.text,    request.textHash,   request.font,      request.width,
+                  request.maxLines, request.truncation, request.alignment, request.scheme};
     auto& layouts = cache();
     if (auto found = layouts.find(key)) return found;
 

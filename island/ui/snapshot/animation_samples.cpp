@@ -13,7 +13,7 @@
 namespace island::ui::snapshot {
 namespace {
 
-const Color kBackdrop = Color::rgb8(28, 28, 30);
+const Color kAnimationBackdrop = Color::rgb8(28, 28, 30);
 
 View row(const QString& title, Color dot) {
     return HStack({.spacing = 8},
@@ -126,7 +126,8 @@ std::vector<QImage> renderTimeline(const AnimationSample& sample, double scale) 
     tree.setClock(clock);
     // Timelines inside (the spinner) ask for passes; the frames below make them.
     std::function<void()> change;
-    View root = sample.view(change).frame(sample.size.width(), sample.size.height()).background(kBackdrop);
+    View root =
+        sample.view(change).frame(sample.size.width(), sample.size.height()).background(kAnimationBackdrop);
     tree.update(root, sample.size);
     withAnimation(Animation::spring(0.4, 0.7), change);
     tree.refresh();

@@ -29,7 +29,7 @@ QJsonObject permission(const QString& requestId, const QJsonArray& options, cons
     return payload;
 }
 
-QJsonObject question(const QString& text, bool multi, const QStringList& labels) {
+QJsonObject questionJson(const QString& text, bool multi, const QStringList& labels) {
     QJsonArray options;
     for (const auto& label : labels) options.append(QJsonObject{{"label", label}});
     return {{"question", text}, {"multiSelect", multi}, {"options", options}};
@@ -217,7 +217,8 @@ TEST_F(AskCardTest, AClickOnACardThatWentAwaySendsNothing) {
 }
 
 TEST_F(AskCardTest, DigitsAndReturnChangeNothingWhileTheAnswersAreOnTheirWay) {
-    ask("e1", "s", questions("q1", QJsonArray{question("Which colour?", false, {"Red", "Green", "Blue"})}));
+    ask("e1", "s",
+        questions("q1", QJsonArray{questionJson("Which colour?", false, {"Red", "Green", "Blue"})}));
     show();
     ASSERT_TRUE(text("Which colour?"));
     EXPECT_TRUE(text(QString::fromUtf8("Send  ⏎")));
@@ -254,7 +255,7 @@ TEST_F(AskCardTest, DigitsAndReturnChangeNothingWhileTheAnswersAreOnTheirWay) {
 // A card made afresh while its answer is on its way (the user switched to another task and back) has no
 // flag of its own: the Composer's answering guards it.
 TEST_F(AskCardTest, ACardMadeAfreshWhileItsAnswerIsOnItsWayStaysDisabled) {
-    ask("e1", "s", questions("q1", QJsonArray{question("Which colour?", false, {"Red", "Green"})}));
+    ask("e1", "s", questions("q1", QJsonArray{questionJson("Which colour?", false, {"Red", "Green"})}));
     ask("e2", "t", permission("r2", QJsonArray{option("a", "Allow t", "once")}));
     show();
     click("Red");
@@ -277,8 +278,9 @@ TEST_F(AskCardTest, ACardMadeAfreshWhileItsAnswerIsOnItsWayStaysDisabled) {
 
 TEST_F(AskCardTest, SeveralQuestionsStepWithTheCounterBackSkipAndSend) {
     ask("e1", "s",
-        questions("q1", QJsonArray{question("First?", false, {"A", "B"}),
-                                   question("Second?", true, {"C", "D"}), question("Third?", false, {"E"})}));
+        questions("q1", QJsonArray{questionJson("First?", false, {"A", "B"}),
+                                   questionJson("Second?", true, {"C", "D"}),
+                                   questionJson("Third?", false, {"E"})}));
     show();
     EXPECT_TRUE(text("1 of 3"));
     EXPECT_TRUE(text(QString::fromUtf8("Next  ⏎")));

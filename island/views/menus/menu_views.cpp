@@ -46,7 +46,7 @@ ui::View hoverFill(ui::View row, bool hover) {
 }  // namespace
 
 QString effortLabel(const std::string& effort) {
-    const auto& labels = Picks::effortLabels();
+    const auto& labels = island::Picks::effortLabels();
     const auto found = labels.find(effort);
     return QString::fromStdString(found == labels.end() ? effort : found->second);
 }

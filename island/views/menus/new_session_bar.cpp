@@ -54,8 +54,8 @@ ui::View BarButton(MenuID id, std::function<void(MenuID)> toggle, ui::View label
 }
 
 QString stanceLabel(const std::string& harness, const std::string& stance) {
-    const std::string used = Picks::stanceFor(harness, stance);
-    for (const Stance& entry : Picks::stances()) {
+    const std::string used = island::Picks::stanceFor(harness, stance);
+    for (const Stance& entry : island::Picks::stances()) {
         if (entry.value == used) return text(entry.label);
     }
     return QStringLiteral("Auto");
@@ -67,7 +67,7 @@ BarModel barModel(const PicksPart& picks, bool keyed) {
     if (const std::optional<Model> model = picks.model()) {
         bar.model = text(model->label);
         const auto pick = picks.effortPicks().find(picks.modelId());
-        const std::optional<std::string> effort = Picks::usableEffort(
+        const std::optional<std::string> effort = island::Picks::usableEffort(
             *model, pick == picks.effortPicks().end() ? std::nullopt : std::optional(pick->second));
         if (effort) bar.effort = effortLabel(*effort);
     }
@@ -78,7 +78,8 @@ BarModel barModel(const PicksPart& picks, bool keyed) {
         bar.machineButton = siblings.size() >= 2;
     }
     bar.worktree = picks.worktree();
-    if (Picks::offersStances(picks.harness())) bar.stance = stanceLabel(picks.harness(), picks.stance());
+    if (island::Picks::offersStances(picks.harness()))
+        bar.stance = stanceLabel(picks.harness(), picks.stance());
     bar.keyed = keyed;
     return bar;
 }
@@ -171,8 +172,8 @@ std::vector<DropRow> dropRows(PicksPart& picks, MenuID menu) {
             break;
         }
         case MenuID::stance: {
-            const std::string used = Picks::stanceFor(picks.harness(), picks.stance());
-            for (const Stance& stance : Picks::offeredStances(picks.harness())) {
+            const std::string used = island::Picks::stanceFor(picks.harness(), picks.stance());
+            for (const Stance& stance : island::Picks::offeredStances(picks.harness())) {
                 rows.push_back(
                     {stance.value, text(stance.label), stance.value == used, [c, value = stance.value] {
                          c->setStance(value);
@@ -230,12 +231,14 @@ std::optional<std::string> modelEffort(const PicksPart& picks, const Model& mode
     const auto& efforts = picks.effortPicks();
     if (model.id != current) {
         const auto pick = efforts.find(model.id);
-        return Picks::usableEffort(model, pick == efforts.end() ? std::nullopt : std::optional(pick->second));
+        return island::Picks::usableEffort(
+            model, pick == efforts.end() ? std::nullopt : std::optional(pick->second));
     }
     const std::optional<Model> inUse = picks.model();
     if (!inUse) return std::nullopt;
     const auto pick = efforts.find(current);
-    return Picks::usableEffort(*inUse, pick == efforts.end() ? std::nullopt : std::optional(pick->second));
+    return island::Picks::usableEffort(*inUse,
+                                       pick == efforts.end() ? std::nullopt : std::optional(pick->second));
 }
 
 namespace {

@@ -45,7 +45,7 @@ ui::View sessionRow(const DoneItem& item, bool first, const DonePillModel& pill)
     return view;
 }
 
-ui::View list(const DonePillModel& pill, bool tasks, const ui::State<double>& measured) {
+ui::View sessionRows(const DonePillModel& pill, bool tasks, const ui::State<double>& measured) {
     std::vector<ui::View> content;
     const bool several = pill.items.size() >= 2;
     for (size_t i = 0; i < pill.items.size(); ++i) {
@@ -131,7 +131,7 @@ ui::View DonePill(DonePillModel model) {
         });
 
         std::vector<ui::View> stack{std::move(top)};
-        stack.push_back(ui::If(*expanded, [&] { return list(model, tasks, listHeight); }));
+        stack.push_back(ui::If(*expanded, [&] { return sessionRows(model, tasks, listHeight); }));
         ui::View content = ui::VStack(
             {.alignment = ui::HorizontalAlignment::leading, .spacing = tasks ? 8.0 : 6.0}, std::move(stack));
         if (*expanded) {

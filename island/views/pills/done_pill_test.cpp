@@ -18,7 +18,7 @@ DoneTask task(const std::string& id) {
                                         std::nullopt}};
 }
 
-DoneItem item(const std::string& id, std::optional<QString> note = std::nullopt, int tasks = 0) {
+DoneItem doneItem(const std::string& id, std::optional<QString> note = std::nullopt, int tasks = 0) {
     DoneItem done{
         .key = {server, id}, .title = QString::fromStdString("Session " + id), .note = std::move(note)};
     for (int i = 0; i < tasks; ++i) done.rows.push_back(task(id + "-t" + std::to_string(i)));
@@ -32,17 +32,17 @@ TEST(DonePill, Headlines) {
         const char* headline;
     };
     const Case cases[] = {
-        {"one, plain", {item("a")}, "Done"},
-        {"one with a note", {item("a", "Needs a look")}, "Needs a look"},
-        {"one with a task", {item("a", "note", 1)}, "1 task waiting on you"},
-        {"one with three tasks", {item("a", std::nullopt, 3)}, "3 tasks waiting on you"},
-        {"three, one noted", {item("a"), item("b", "n"), item("c")}, "3 updates"},
-        {"three plain", {item("a"), item("b"), item("c")}, "3 tasks done"},
+        {"one, plain", {doneItem("a")}, "Done"},
+        {"one with a note", {doneItem("a", "Needs a look")}, "Needs a look"},
+        {"one with a task", {doneItem("a", "note", 1)}, "1 task waiting on you"},
+        {"one with three tasks", {doneItem("a", std::nullopt, 3)}, "3 tasks waiting on you"},
+        {"three, one noted", {doneItem("a"), doneItem("b", "n"), doneItem("c")}, "3 updates"},
+        {"three plain", {doneItem("a"), doneItem("b"), doneItem("c")}, "3 tasks done"},
         {"all with tasks",
-         {item("a", std::nullopt, 1), item("b", std::nullopt, 2)},
+         {doneItem("a", std::nullopt, 1), doneItem("b", std::nullopt, 2)},
          "3 tasks waiting on you"},
-        {"one of two with tasks", {item("a", std::nullopt, 1), item("b")}, "2 tasks done"},
-        {"one of two with tasks, a note", {item("a", std::nullopt, 1), item("b", "n")}, "2 updates"},
+        {"one of two with tasks", {doneItem("a", std::nullopt, 1), doneItem("b")}, "2 tasks done"},
+        {"one of two with tasks, a note", {doneItem("a", std::nullopt, 1), doneItem("b", "n")}, "2 updates"},
         {"none", {}, "0 tasks waiting on you"},
     };
     for (const Case& c : cases) {
@@ -89,7 +89,7 @@ class DonePillTest : public ::testing::Test {
 };
 
 TEST_F(DonePillTest, OneSessionShowsItsTitleAndOpenInAppAndNeverExpands) {
-    show({item("a")});
+    show({doneItem("a")});
     EXPECT_TRUE(host.inspect().findText("Done"));
     EXPECT_TRUE(host.inspect().findText("Session a"));
     EXPECT_TRUE(host.inspect().findText("Open in app"));
@@ -105,7 +105,7 @@ TEST_F(DonePillTest, OneSessionShowsItsTitleAndOpenInAppAndNeverExpands) {
 }
 
 TEST_F(DonePillTest, SeveralSessionsExpandUnderThePointerAndCollapseAMomentAfterItLeaves) {
-    show({item("c"), item("b"), item("a")});
+    show({doneItem("c"), doneItem("b"), doneItem("a")});
     EXPECT_FALSE(expanded());
     host.pointer->move(header());
     host.advance(1s);
@@ -133,7 +133,7 @@ TEST_F(DonePillTest, SeveralSessionsExpandUnderThePointerAndCollapseAMomentAfter
 }
 
 TEST_F(DonePillTest, TheListIsTallEnoughForItsRowsAndTheirSpacing) {
-    show({item("c"), item("b"), item("a")});
+    show({doneItem("c"), doneItem("b"), doneItem("a")});
     host.pointer->move(header());
     host.advance(1s);
     const auto scroll = host.inspect().findAll(ui::NodeKind::scrollView);
@@ -144,7 +144,7 @@ TEST_F(DonePillTest, TheListIsTallEnoughForItsRowsAndTheirSpacing) {
 }
 
 TEST_F(DonePillTest, TasksWidenTheListAndTheDotFollowsTheNotes) {
-    show({item("a", std::nullopt, 2)}, true);
+    show({doneItem("a", std::nullopt, 2)}, true);
     host.pointer->move(header());
     host.advance(1s);
     ASSERT_TRUE(expanded());
@@ -159,7 +159,8 @@ TEST_F(DonePillTest, TasksWidenTheListAndTheDotFollowsTheNotes) {
         std::vector<DoneItem> items;
         ui::Color dot;
     };
-    const Case cases[] = {{{item("a", "noted")}, style::waitingColor()}, {{item("a")}, style::unreadColor()}};
+    const Case cases[] = {{{doneItem("a", "noted")}, style::waitingColor()},
+                          {{doneItem("a")}, style::unreadColor()}};
     for (const Case& c : cases) {
         ui::Inspection inspection(DonePill({.items = c.items}), {568, 200});
         bool found = false;

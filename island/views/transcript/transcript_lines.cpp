@@ -15,7 +15,7 @@ namespace model = island::transcript;
 
 namespace {
 
-QString qstring(std::string_view text) {
+QString utf8Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
@@ -50,14 +50,14 @@ CallLineModel callLineModel(const model::ToolCall& call) {
     } else {
         summary = model::toolSummary(call.name, call.toolType, *call.input);
     }
-    if (summary) line.summary = qstring(firstLine(*summary));
+    if (summary) line.summary = utf8Text(firstLine(*summary));
 
     if (isMcp(call.name)) {
         line.verb = QStringLiteral("MCP");
     } else if (const model::ToolVerbs* verbs = model::toolVerbs(call.name)) {
-        line.verb = qstring(line.pending ? verbs->present : verbs->past);
+        line.verb = utf8Text(line.pending ? verbs->present : verbs->past);
     } else {
-        line.verb = qstring(call.name);
+        line.verb = utf8Text(call.name);
     }
     return line;
 }

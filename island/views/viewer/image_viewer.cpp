@@ -8,7 +8,7 @@ namespace island::views {
 
 namespace {
 
-constexpr double gap = 8;
+constexpr double cellGap = 8;
 
 ui::View imageArea(const SetViewing& part, const Viewing& viewing) {
     const bool multi = viewing.images.size() > 1;
@@ -34,9 +34,9 @@ ui::View imageArea(const SetViewing& part, const Viewing& viewing) {
                                 })
                                 .id(int(i)));
         }
-        return ui::HStack({.spacing = gap}, std::move(cells))
+        return ui::HStack({.spacing = cellGap}, std::move(cells))
             .fixedSize()
-            .offset((width - each) * 0.5 - (each + gap) * viewing.index, 0)
+            .offset((width - each) * 0.5 - (each + cellGap) * viewing.index, 0)
             .animation(ui::Animation::spring(0.35, 0.85), viewing.index)
             .frame(width, height, ui::Alignment::leading);
     });
