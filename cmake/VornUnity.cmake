@@ -18,7 +18,7 @@
 # namespaces, static functions, using-declarations and macros) must not clash across the files of a target.
 
 option(VORN_UNITY "Compile each library and test program in batches of sources (unity batches)" OFF)
-set(VORN_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch; 0 puts a target's sources in one batch")
+set(VORN_UNITY_BATCH_SIZE 0 CACHE STRING "Sources per unity batch; 0 puts each target's sources in one batch")
 
 function(vorn_unity_batches target)
     get_target_property(sources ${target} SOURCES)
