@@ -28,8 +28,25 @@ class BoatsPart : public ComposerPart {
     void dismissBoat(const BoatAlert& alert);
     QCoro::Task<> extendBoat(BoatAlert alert, int minutes);
 
+    // ---- The Composer's ----
+    bool isDismissed(const BoatAlert& alert) const;
+    // Why the last extension failed, when it was of the first of `alerts` not dismissed.
+    std::optional<std::string> refusedFor(const std::vector<BoatAlert>& alerts) const;
+    // The Store's alerts changed: dismissals of alerts that are gone, or whose stop time moved, are forgotten,
+    // and so is a refusal for a server with no alert. Answers whether a server has an alert it had none of
+    // before, which is announced.
+    bool heard(const std::vector<BoatAlert>& alerts);
+    // Dismisses the alert until its stop time moves, with any refusal of its server's extension.
+    void dismiss(const BoatAlert& alert);
+    // Starts an extension of the boat on `server`; false while one is on its way.
+    bool beginExtending(const std::string& server);
+    // The extension's answer: nothing when the server took it, else why not.
+    void endExtending(const std::string& server, std::optional<std::string> why);
+
   private:
-    friend class Composer;
+    // Every write announces, equal or not.
+    void putRefusal(std::optional<BoatRefusal> refusal);
+
     std::vector<BoatAlert> dismissedBoats_;
     std::optional<BoatRefusal> refusal_;
     std::set<std::string> boatsWarned_;

@@ -6,41 +6,13 @@
 #include <cmath>
 
 #include "island/composer/composer_calls.h"
+#include "island/composer/stored_settings.h"
 #include "island/connection/background.h"
 #include "island/platform/defaults.h"
 #include "island/platform/small_file.h"
 #include "island/protocol/picks.h"
 
 namespace island {
-
-namespace {
-
-std::string storedText(const Defaults& defaults, const char* key) {
-    return defaults.string(key).value_or(QString()).toStdString();
-}
-
-// A count the island keeps (pinches, drawing hints): another program may have written any number there, so
-// it is held to a range a count can reach and still be counted on from.
-int integer(const Defaults& defaults, const char* key) {
-    const auto stored = defaults.number(key);
-    if (!stored || !std::isfinite(*stored)) return 0;
-    return int(std::clamp(*stored, 0.0, 1'000'000.0));
-}
-
-// A dictionary of text to flags; one value that is not a flag spoils it, as it was not written by the island.
-std::map<std::string, bool> flags(const Defaults& defaults, const char* key) {
-    const auto stored = defaults.value(key);
-    if (!stored || !stored->isObject()) return {};
-    std::map<std::string, bool> result;
-    const QJsonObject entries = stored->toObject();
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-        if (!entry.value().isBool()) return {};
-        result.emplace(entry.key().toStdString(), entry.value().toBool());
-    }
-    return result;
-}
-
-}  // namespace
 
 Composer::Composer(Services services, QUuid server, QObject* parent)
     : QObject(parent),
@@ -51,7 +23,7 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
       copy_(std::move(services.copy)),
       launcher_(services.launcher),
       server_(server),
-      islandPart_(*this, server),
+      islandPart_(*this, server, services.defaults),
       typingPart_(*this),
       draftPart_(*this),
       voicePart_(*this),
@@ -75,18 +47,12 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
     }
     if (!copy_) copy_ = [](const QString&) {};
     // Settings, in the order the desktop app documents them; comparisons of texts are exact.
-    islandPart_.mode_ =
-        storedText(defaults_, keys::mode) == "compact" ? InputMode::compact : InputMode::expanded;
-    islandPart_.transcript_ = storedText(defaults_, keys::transcript) != "hidden";
-    islandPart_.pinchHint_ = integer(defaults_, keys::pinches) < 3;
-    islandPart_.placement_ =
-        storedText(defaults_, keys::placement) == "bottom" ? Placement::bottom : Placement::notch;
     picksPart_.harness_ = defaults_.string(keys::harness).value_or("claude_code").toStdString();
     const DefaultsLookup lookup = [this](const QString& key) { return defaults_.value(key); };
     picksPart_.modelPicks_ = Prefs::map("models", lookup);
     picksPart_.effortPicks_ = Prefs::map("efforts", lookup);
     picksPart_.stance_ = defaults_.string(keys::stance).value_or("auto").toStdString();
-    picksPart_.worktreeByProject_ = flags(defaults_, keys::worktreeByProject);
+    picksPart_.worktreeByProject_ = storedFlags(defaults_, keys::worktreeByProject);
     if (const auto last = defaults_.string(keys::lastSession)) targetsPart_.lastUsed_ = last->toStdString();
 
     // The Store outlives no Composer in the app, but holds its callbacks; each falls silent once it is gone.
@@ -115,7 +81,7 @@ void Composer::setRows(std::vector<Row> rows) {
 }
 
 void Composer::setTyping(std::string typing) {
-    if (assign(typingPart_, typingPart_.typing_, std::move(typing))) setNotice(std::nullopt);
+    if (typingPart_.putTyping(std::move(typing))) setNotice(std::nullopt);
 }
 
 void Composer::setTarget(std::optional<Target> target) {
@@ -124,25 +90,19 @@ void Composer::setTarget(std::optional<Target> target) {
 }
 
 void Composer::setViewing(std::optional<Viewing> viewing) {
-    // Whoever opens the viewer, it shows one of its images: an empty list is nothing to show, and an index
-    // out of range is brought to the nearest end.
-    if (viewing && viewing->images.empty()) viewing.reset();
-    if (viewing) viewing->index = std::clamp(viewing->index, 0, int(viewing->images.size()) - 1);
-    assign(islandPart_, islandPart_.viewing_, std::move(viewing));
+    islandPart_.setViewing(std::move(viewing));
 }
 
 void Composer::setMode(InputMode mode) {
-    assign(islandPart_, islandPart_.mode_, mode);
-    defaults_.setString(keys::mode, rawValue(mode));
+    islandPart_.setMode(mode);
 }
 
 void Composer::setTranscript(bool shown) {
-    assign(islandPart_, islandPart_.transcript_, shown);
-    defaults_.setString(keys::transcript, shown ? "shown" : "hidden");
+    islandPart_.setTranscript(shown);
 }
 
 void Composer::setNotice(std::optional<std::string> notice) {
-    assign(islandPart_, islandPart_.notice_, std::move(notice));
+    islandPart_.putNotice(std::move(notice));
     assign(voicePart_, voicePart_.retryPath_, std::optional<std::string>());
 }
 
@@ -151,8 +111,8 @@ void Composer::setCapturing(bool capturing) {
 }
 
 void Composer::setShown(bool shown) {
-    const bool was = islandPart_.shown_;
-    assign(islandPart_, islandPart_.shown_, shown);
+    const bool was = islandPart_.shown();
+    islandPart_.putShown(shown);
     if (was && !shown) released();
     if (!was && shown) {
         asksPart_.leaving_.reset();
@@ -163,22 +123,17 @@ void Composer::setShown(bool shown) {
 }
 
 void Composer::setOnScreen(bool onScreen) {
-    assign(islandPart_, islandPart_.onScreen_, onScreen);
+    islandPart_.setOnScreen(onScreen);
 }
 void Composer::setKeyed(bool keyed) {
-    assign(islandPart_, islandPart_.keyed_, keyed);
+    islandPart_.setKeyed(keyed);
 }
 void Composer::setNotchHeight(double height) {
-    // Two heights differ when either is not a number, so a NaN always redraws.
-    if (std::isnan(height) || std::isnan(islandPart_.notchHeight_) || height != islandPart_.notchHeight_) {
-        islandPart_.notchHeight_ = height;
-        notify(islandPart_);
-    }
+    islandPart_.setNotchHeight(height);
 }
 
 void Composer::setPlacement(Placement placement) {
-    assign(islandPart_, islandPart_.placement_, placement);
-    defaults_.setString(keys::placement, rawValue(placement));
+    islandPart_.setPlacement(placement);
 }
 
 void Composer::setHarness(std::string harness) {
@@ -195,7 +150,7 @@ void Composer::setOpenMenu(std::optional<MenuID> menu) {
     assign(picksPart_, picksPart_.openMenu_, menu);
 }
 void Composer::setField(std::optional<Field> field) {
-    assign(islandPart_, islandPart_.field_, field);
+    islandPart_.setField(field);
 }
 void Composer::setListShown(bool shown) {
     assign(targetsPart_, targetsPart_.listShown_, shown);
@@ -222,7 +177,7 @@ void Composer::setDictation(Dictation dictation) {
     if (dictation == Dictation::starting) {
         setSent(false);
         setNotice(std::nullopt);
-        assign(voicePart_, voicePart_.drawHint_, integer(defaults_, keys::drawHints) < 5);
+        assign(voicePart_, voicePart_.drawHint_, storedCount(defaults_, keys::drawHints) < 5);
     }
     if (dictation != Dictation::starting && dictation != Dictation::recording)
         assign(voicePart_, voicePart_.drawHint_, false);
@@ -234,7 +189,7 @@ void Composer::setDictation(Dictation dictation) {
                recording ? std::optional<WallTime>(clock_.now()) : std::nullopt);
         recordingChanged(recording);
         if (recording && voicePart_.drawHint_)
-            defaults_.setNumber(keys::drawHints, integer(defaults_, keys::drawHints) + 1);
+            defaults_.setNumber(keys::drawHints, storedCount(defaults_, keys::drawHints) + 1);
     }
 }
 
@@ -269,21 +224,11 @@ void Composer::coverDone() {
 // ---- Settings ----
 
 void Composer::reloadPrefs() {
-    if (const auto stored = island::placement(storedText(defaults_, keys::placement));
-        stored && *stored != islandPart_.placement_) {
-        setPlacement(*stored);
-    }
-    if (const auto stored = inputMode(storedText(defaults_, keys::mode));
-        stored && *stored != islandPart_.mode_)
-        setMode(*stored);
-    const bool wanted = storedText(defaults_, keys::transcript) != "hidden";
-    if (wanted != islandPart_.transcript_) setTranscript(wanted);
+    islandPart_.reloadPrefs();
 }
 
 void Composer::pinched() {
-    const int count = integer(defaults_, keys::pinches) + 1;
-    defaults_.setNumber(keys::pinches, count);
-    assign(islandPart_, islandPart_.pinchHint_, count < 3);
+    islandPart_.pinched();
 }
 
 // ---- Screenshot rows and the viewer ----
@@ -314,12 +259,7 @@ void Composer::fillShot(const QUuid& id, std::optional<std::string> path) {
 }
 
 void Composer::step(int step) {
-    if (!islandPart_.viewing_ || islandPart_.viewing_->images.size() < 2) return;
-    const long count = long(islandPart_.viewing_->images.size());
-    // A true modulo: any step, also one beyond a whole round backwards, lands inside the list.
-    long index = (long(islandPart_.viewing_->index) + long(step)) % count;
-    if (index < 0) index += count;
-    setViewing(Viewing{islandPart_.viewing_->images, int(index)});
+    islandPart_.step(step);
 }
 
 // ---- Small rules ----

@@ -347,7 +347,7 @@ class Composer : public QObject {
     // The island's own time stamps: UTC with milliseconds, "2026-03-05T14:07:09.250Z".
     static std::string stamp(WallTime time);
     // Machine ids of linked servers, filled when the desktop app's links are followed.
-    void setMachineIds(std::map<std::string, QUuid> ids) { linksPart_.machineIds_ = std::move(ids); }
+    void setMachineIds(std::map<std::string, QUuid> ids) { linksPart_.setMachineIds(std::move(ids)); }
 
     // ---- Dictation ----
     QCoro::Task<> toggleDictation();
@@ -435,7 +435,6 @@ class Composer : public QObject {
     void findFinished(std::string id, std::optional<std::string> note,
                       std::optional<std::vector<WaitingTask>> rows, int generation);
     void boatChanged();
-    void setRefusal(std::optional<BoatRefusal> refusal);
     bool isDismissed(const BoatAlert& alert) const;
 
     // One request (composer_requests.h) to the server `server` through the Store, its reply read as the

@@ -85,7 +85,7 @@ std::vector<SessionKey> Composer::attention() const {
 }
 
 std::optional<Ask> Composer::ask() const {
-    if (!islandPart_.shown_ && asksPart_.leaving_) return asksPart_.leaving_;
+    if (!islandPart_.shown() && asksPart_.leaving_) return asksPart_.leaving_;
     if (!asksPart_.cardsFirst_ && busy()) return std::nullopt;
     const auto sessions = attention();
     if (sessions.empty()) return std::nullopt;
@@ -103,7 +103,7 @@ bool Composer::busy() const {
 
 void Composer::settleBusy() {
     const bool busy = voicePart_.dictation_ != Dictation::idle || !draftPart_.rows_.empty() ||
-                      !typingPart_.typing_.empty() || targetsPart_.listShown_ || picksPart_.openMenu_;
+                      !typingPart_.typing().empty() || targetsPart_.listShown_ || picksPart_.openMenu_;
     assign(asksPart_, asksPart_.busy_, busy);
 }
 
@@ -174,7 +174,7 @@ void Composer::asksChanged() {
         all.begin(), all.end(), [this](const std::string& id) { return !asksPart_.dismissed_.contains(id); });
 
     if (!fresh.empty()) {
-        if (islandPart_.shown_) {
+        if (islandPart_.shown()) {
             if (busy() || draftPart_.sent_) asksPart_.heldAsk_ = true;
         } else {
             announce(true);
@@ -184,10 +184,10 @@ void Composer::asksChanged() {
     }
     if (!anyShown && !noneShowing) {
         // The last card went away (answered elsewhere, or dismissed).
-        if (islandPart_.shown_ && !busy() && !draftPart_.sent_ &&
+        if (islandPart_.shown() && !busy() && !draftPart_.sent_ &&
             !(targetsPart_.target_ && targetsPart_.target_->isNew()))
             hide();
-        if (!islandPart_.shown_) {
+        if (!islandPart_.shown()) {
             donePart_.unseenDone_.clear();
             if (!donePart_.done_.empty()) startDoneClock();
         }
@@ -222,7 +222,7 @@ void Composer::dismissAsks(const std::optional<SessionKey>& key) {
 }
 
 void Composer::askCardShown() {
-    if (!asksPart_.heldAsk_ || !islandPart_.shown_) return;
+    if (!asksPart_.heldAsk_ || !islandPart_.shown()) return;
     asksPart_.heldAsk_ = false;
     if (!vornInFront()) sounds_.play(Cue::done);
 }
@@ -333,7 +333,7 @@ void Composer::keepIfRefused(const Ask& card, const std::string& failure) {
     auto errors = asksPart_.answerErrors_;
     errors[*requestId(card.event)] = failure;
     assign(asksPart_, asksPart_.answerErrors_, std::move(errors));
-    if (islandPart_.shown_) return;
+    if (islandPart_.shown()) return;
     // The island went away meanwhile: it comes back on this card, announced as a new ask would be.
     setAskTab(card.key);
     asksPart_.cardsFirst_ = true;

@@ -101,7 +101,7 @@ QCoro::Task<bool> Composer::transcribe(std::optional<std::string> audio) {
     } catch (const std::exception& error) {
         setNotice(error.what());
     }
-    if (islandPart_.shown_) takeKeys();
+    if (islandPart_.shown()) takeKeys();
     // A newer recording started while this one was being transcribed: its state is not ours to end.
     if (generation == voicePart_.recording_) setDictation(Dictation::idle);
     co_return placed;

@@ -73,7 +73,7 @@ void Composer::startDoneClock() {
     later([this, clock]() -> QCoro::Task<> {
         co_await pause(doneTime);
         // A running merge holds the pill up: its answer is shown on the pill.
-        if (donePart_.doneClock_ != clock || donePart_.doneHovered_ || islandPart_.shown_ ||
+        if (donePart_.doneClock_ != clock || donePart_.doneHovered_ || islandPart_.shown() ||
             !attention().empty() || !donePart_.merging_.empty())
             co_return;
         setDone({});
@@ -143,11 +143,11 @@ void Composer::findFinished(std::string id, std::optional<std::string> note,
     assign(donePart_, donePart_.waiting_, std::move(waiting));
     setDone(std::move(done));
 
-    if (islandPart_.shown_ || !attention().empty())
+    if (islandPart_.shown() || !attention().empty())
         donePart_.unseenDone_.insert(*key);
     else
         donePart_.unseenDone_.erase(*key);
-    if (islandPart_.shown_) {
+    if (islandPart_.shown()) {
         // Announced when the island hides.
         donePart_.heldDone_ = true;
         ++donePart_.doneClock_;
@@ -213,7 +213,7 @@ QCoro::Task<std::optional<std::string>> Composer::mergeWaiting(SessionKey listed
     }
     // The pill was held up while merges ran; it now goes a full period after the last one answered.
     if (donePart_.merging_.empty() && !donePart_.done_.empty() && !donePart_.doneHovered_ &&
-        !islandPart_.shown_)
+        !islandPart_.shown())
         startDoneClock();
     co_return failure;
 }
@@ -229,7 +229,7 @@ bool Composer::donePillUp() const {
     const auto& alerts = store_.boatAlerts();
     const bool boat =
         std::any_of(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
-    return !islandPart_.shown_ && attention().empty() && !boat && !donePart_.done_.empty();
+    return !islandPart_.shown() && attention().empty() && !boat && !donePart_.done_.empty();
 }
 
 }  // namespace island

@@ -17,11 +17,7 @@ std::string Composer::stamp(WallTime time) {
 }
 
 std::string Composer::qualified(const std::string& path, const QUuid& server) const {
-    if (server == server_) return path;
-    for (const auto& [machine, id] : linksPart_.machineIds_) {
-        if (id == server) return "vorn://" + machine + path;
-    }
-    return path;
+    return linksPart_.qualified(path, server, server_);
 }
 
 QCoro::Task<> Composer::saveDraft() {
@@ -77,7 +73,7 @@ QCoro::Task<> Composer::saveDraft() {
     }
     std::set<QUuid> saved;
     for (const auto& row : draftPart_.rows_) saved.insert(row.id);
-    const std::string savedTyping = typingPart_.typing_;
+    const std::string savedTyping = typingPart_.typing();
 
     try {
         co_await call(server_, std::move(draft));
@@ -91,7 +87,7 @@ QCoro::Task<> Composer::saveDraft() {
     std::erase_if(rows, [&](const Row& row) { return saved.contains(row.id); });
     setRows(std::move(rows));
     setNotice(std::nullopt);
-    if (typingPart_.typing_ == savedTyping) setTyping({});
+    if (typingPart_.typing() == savedTyping) setTyping({});
     flash("Saved as draft");
     draftPart_.saving_ = false;
 }

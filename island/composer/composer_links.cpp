@@ -24,11 +24,8 @@ QCoro::Task<> Composer::followApp() {
     // No suspension between these lookups, so two runs never give one machine two ids.
     std::vector<Store::Followed> followed;
     for (const auto& link : *links) {
-        auto known = linksPart_.machineIds_.find(link.id);
-        if (known == linksPart_.machineIds_.end())
-            known = linksPart_.machineIds_.emplace(link.id, QUuid::createUuid()).first;
-        followed.push_back(
-            {Server{known->second, link.name, link.url, true, std::nullopt}, link.url, link.token});
+        followed.push_back({Server{linksPart_.machineId(link.id), link.name, link.url, true, std::nullopt},
+                            link.url, link.token});
     }
     store_.follow(followed);
     if (targetsPart_.target_ && targetsPart_.target_->isNew()) co_await loadPicks();

@@ -1,17 +1,23 @@
 #pragma once
 
 #include <QObject>
+#include <utility>
 
 namespace island {
 
 class Composer;
 
-// One part of the Composer's state: it holds some of the observed fields and says when one of them changed,
-// so a view reads and listens to only the parts it shows. The Composer runs the operations that write them;
-// the actions a part offers go to its Composer.
+// One part of the Composer's state: it holds some of the observed fields with the operations that write
+// them, and says when one of them changed, so a view reads and listens to only the parts it shows.
 //
-// Every write follows the Composer's rule: a write that leaves a field as it was notifies nobody, a write
-// that changes it emits the part's `changed` (and the Composer's).
+// A part offers two kinds of operation. Its actions (`setMode`, `pick`, `respond`, ...) are what views and
+// the shell do; an action that reaches into other parts goes to its Composer, which runs it as a short
+// sequence of the parts' operations. Its writes (`put...` and the other operations documented as the
+// Composer's) change this part's own fields and nothing beyond them: the Composer runs them as steps of its
+// operations, and a view calling one would skip what the Composer does around it.
+//
+// Every write follows one rule, kept here: a write that leaves a field as it was notifies nobody, a write
+// that changes it emits the part's `changed` (which the Composer repeats as its own).
 class ComposerPart : public QObject {
     Q_OBJECT
   public:
@@ -23,11 +29,33 @@ class ComposerPart : public QObject {
   protected:
     explicit ComposerPart(Composer& composer) : composer_(composer) {}
 
+    // Stores a value; notifies only when it differs. Answers whether it did.
+    template <typename T>
+    bool assign(T& slot, T value) {
+        if (slot == value) return false;
+        slot = std::move(value);
+        emit changed();
+        return true;
+    }
+    // Changes a field in place; `change` answers whether anything changed, and only then is it announced.
+    template <typename T, typename F>
+    bool edit(T& slot, F&& change) {
+        if (!change(slot)) return false;
+        emit changed();
+        return true;
+    }
+    template <typename T>
+    void bump(T& counter) {
+        ++counter;
+        emit changed();
+    }
+    // For the few fields that announce every write (the lost cut, the refused extension).
+    void notify() { emit changed(); }
+
     Composer& composer_;
 
   private:
     friend class Composer;
-    void notify() { emit changed(); }
 };
 
 }  // namespace island

@@ -51,7 +51,7 @@ std::string Composer::label(const Row& row) const {
 std::string Composer::prompt() const {
     std::vector<std::string> pieces;
     for (const auto& row : draftPart_.rows_) pieces.push_back(row.file ? "[" + label(row) + "]" : row.text);
-    pieces.push_back(typingPart_.typing_);
+    pieces.push_back(typingPart_.typing());
     return joined(pieces);
 }
 
@@ -72,11 +72,11 @@ bool Composer::canSend() const {
     // would open every file, and this runs on each keystroke.
     return std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
                        [](const Row& row) { return row.file || !trimmed(row.text).empty(); }) ||
-           !trimmed(typingPart_.typing_).empty();
+           !trimmed(typingPart_.typing()).empty();
 }
 
 void Composer::addTyped() {
-    auto text = trimmed(typingPart_.typing_);
+    auto text = trimmed(typingPart_.typing());
     if (text.empty()) return;
     auto rows = draftPart_.rows_;
     rows.push_back(Row::typed(std::move(text)));
@@ -115,7 +115,7 @@ QCoro::Task<bool> Composer::send() {
     const Target started = *targetsPart_.target_;
     assign(draftPart_, draftPart_.sending_, true);
     auto keptRows = draftPart_.rows_;
-    auto keptTyping = typingPart_.typing_;
+    auto keptTyping = typingPart_.typing();
     setRows({});
     setTyping({});
     if (started.session) {
@@ -129,7 +129,7 @@ QCoro::Task<bool> Composer::send() {
     std::optional<std::string> reason;
     if (started.isNew()) {
         outcome = co_await create(message, files);
-        if (!outcome) reason = islandPart_.notice_;
+        if (!outcome) reason = islandPart_.notice();
     } else {
         const SessionKey key = *started.session;
         std::optional<std::vector<std::string>> paths;
@@ -214,12 +214,12 @@ QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std:
 
 void Composer::restore(std::vector<Row> rows, std::string typing, Target target, std::string message) {
     if ((targetsPart_.target_ && *targetsPart_.target_ == target) ||
-        (draftPart_.rows_.empty() && typingPart_.typing_.empty())) {
+        (draftPart_.rows_.empty() && typingPart_.typing().empty())) {
         setTarget(target);
         auto back = std::move(rows);
         back.insert(back.end(), draftPart_.rows_.begin(), draftPart_.rows_.end());
         setRows(std::move(back));
-        setTyping(typingPart_.typing_.empty() ? typing : typing + " " + typingPart_.typing_);
+        setTyping(typingPart_.typing().empty() ? typing : typing + " " + typingPart_.typing());
     } else {
         // Another draft was started meanwhile: it stays, and the failed message goes to the clipboard.
         std::vector<std::string> pieces;
@@ -236,10 +236,10 @@ void Composer::restore(std::vector<Row> rows, std::string typing, Target target,
 void Composer::flash(std::string label) {
     assign(draftPart_, draftPart_.sentLabel_, std::move(label));
     setSent(true);
-    const int opens = islandPart_.opens_;
+    const int opens = islandPart_.opens();
     later([this, opens]() -> QCoro::Task<> {
         co_await pause(std::chrono::milliseconds(900));
-        if (islandPart_.opens_ != opens || !draftPart_.sent_) co_return;
+        if (islandPart_.opens() != opens || !draftPart_.sent_) co_return;
         if (voicePart_.dictation_ == Dictation::starting || voicePart_.dictation_ == Dictation::recording)
             co_return;
         if (!attention().empty()) {

@@ -21,7 +21,7 @@ void Composer::pick(const Target& target) {
     if (target.isNew()) {
         setListShown(false);
         setSent(false);
-        bump(islandPart_, islandPart_.opens_);
+        islandPart_.countOpening();
         later([this] { return loadPicks(); });
         return;
     }
@@ -34,7 +34,7 @@ void Composer::opened() {
     asksPart_.answered_ = 0;
     ++asksPart_.visit_;
     setKeyed(true);
-    bump(islandPart_, islandPart_.opens_);
+    islandPart_.countOpening();
     setNotice(std::nullopt);
     setListShown(false);
 
@@ -88,8 +88,8 @@ QCoro::Task<> Composer::adoptAppSelection() {
 
 bool Composer::arrowsMoveList() const {
     // Only a card on screen takes the arrows; an ask held back while the user works leaves them to the list.
-    return !ask() && !picksPart_.openMenu_ && islandPart_.field_ &&
-           (targetsPart_.listShown_ || typingPart_.typing_.empty());
+    return !ask() && !picksPart_.openMenu_ && islandPart_.field() &&
+           (targetsPart_.listShown_ || typingPart_.typing().empty());
 }
 
 void Composer::move(int step) {
@@ -120,11 +120,11 @@ void Composer::choose() {
     });
     if (!list.empty() && !listedTarget) pick(Target::of(*list.front().key));
     setListShown(false);
-    bump(islandPart_, islandPart_.opens_);
+    islandPart_.countOpening();
 }
 
 void Composer::escape() {
-    if (islandPart_.viewing_) {
+    if (islandPart_.viewing()) {
         setViewing(std::nullopt);
     } else if (picksPart_.openMenu_) {
         setOpenMenu(std::nullopt);

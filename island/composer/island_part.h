@@ -3,17 +3,21 @@
 #include <QUuid>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "island/composer/composer_part.h"
 #include "island/composer/composer_types.h"
 
 namespace island {
 
+class Defaults;
+
 // The island itself: whether and how it is shown, where it sits, which field has focus, the one line of
 // notice under the input and the image viewer.
 class IslandPart : public ComposerPart {
   public:
-    explicit IslandPart(Composer& composer, QUuid server) : ComposerPart(composer), server_(server) {}
+    // Reads the placement, the input mode, the transcript switch and the pinch count from the settings.
+    IslandPart(Composer& composer, QUuid server, Defaults& defaults);
 
     // The local server's id.
     const QUuid& server() const { return server_; }
@@ -31,14 +35,18 @@ class IslandPart : public ComposerPart {
     const std::optional<std::string>& notice() const { return notice_; }
     const std::optional<Viewing>& viewing() const { return viewing_; }
 
-    // Placement, mode and the transcript switch are kept in the settings.
+    // Placement, mode and the transcript switch are kept in the settings; each write stores its value, equal
+    // or not.
     void setPlacement(Placement placement);
     void setMode(InputMode mode);
     void setTranscript(bool shown);
     void setField(std::optional<Field> field);
+    // A notice also drops what a failed transcription left to retry.
     void setNotice(std::optional<std::string> notice);
+    // Whoever opens the viewer, it shows one of its images: an empty list is nothing to show, and an index
+    // out of range is brought to the nearest end.
     void setViewing(std::optional<Viewing> viewing);
-    // Moves the viewer by `step` images, wrapping around.
+    // Moves the viewer by `step` images, wrapping around in both directions.
     void step(int step);
     // Closes the viewer, else an open menu, else the task list; else hides the island.
     void escape();
@@ -47,8 +55,25 @@ class IslandPart : public ComposerPart {
     void reposition();
     void capture();
 
+    // ---- Told by the shell ----
+    void setOnScreen(bool onScreen);
+    void setKeyed(bool keyed);
+    // Two heights differ when either is not a number, so a NaN always redraws.
+    void setNotchHeight(double height);
+    // Re-reads the placement, the input mode and the transcript switch after the desktop app changed them;
+    // unknown texts leave the current values.
+    void reloadPrefs();
+    // Counts one pinch; the pinch hint goes after the third.
+    void pinched();
+
+    // ---- The Composer's ----
+    bool putShown(bool shown) { return assign(shown_, shown); }
+    bool putNotice(std::optional<std::string> notice) { return assign(notice_, std::move(notice)); }
+    // The island opened, or its card changed what it shows enough to count as a fresh opening.
+    void countOpening() { bump(opens_); }
+
   private:
-    friend class Composer;
+    Defaults& defaults_;
     const QUuid server_;
     bool shown_ = false;
     bool onScreen_ = true;

@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "island/composer/composer_part.h"
 #include "island/protocol/keys.h"
@@ -18,10 +19,19 @@ class LinksPart : public ComposerPart {
     // Machine ids of linked servers, by server id as the desktop app names them.
     const std::map<std::string, QUuid>& machineIds() const { return machineIds_; }
 
+    // A path as the desktop app names it on `server`: "vorn://<machine id>/path" on a linked machine, the
+    // path itself on the local server `local` or one the desktop app does not link.
+    std::string qualified(const std::string& path, const QUuid& server, const QUuid& local) const;
+
     QCoro::Task<> showInApp(SessionKey key);
 
+    // The Composer's. Not observed: the ids only name servers the Store follows.
+    void setMachineIds(std::map<std::string, QUuid> ids) { machineIds_ = std::move(ids); }
+    // The id of the linked machine `machine`, made on first sight and kept for the run, so two readings of
+    // the links never give one machine two ids.
+    QUuid machineId(const std::string& machine);
+
   private:
-    friend class Composer;
     std::map<std::string, QUuid> machineIds_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "island/composer/composer_part.h"
 
@@ -17,8 +18,10 @@ class TypingPart : public ComposerPart {
     // Turns the typed text into a row.
     void addTyped();
 
+    // The Composer's: the text alone; answers whether it changed.
+    bool putTyping(std::string typing) { return assign(typing_, std::move(typing)); }
+
   private:
-    friend class Composer;
     std::string typing_;
 };
 
