@@ -27,7 +27,7 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
       typingPart_(*this),
       draftPart_(*this),
       voicePart_(*this),
-      targetsPart_(*this),
+      targetsPart_(*this, services.defaults),
       picksPart_(*this),
       asksPart_(*this),
       donePart_(*this),
@@ -53,7 +53,6 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
     picksPart_.effortPicks_ = Prefs::map("efforts", lookup);
     picksPart_.stance_ = defaults_.string(keys::stance).value_or("auto").toStdString();
     picksPart_.worktreeByProject_ = storedFlags(defaults_, keys::worktreeByProject);
-    if (const auto last = defaults_.string(keys::lastSession)) targetsPart_.lastUsed_ = last->toStdString();
 
     // The Store outlives no Composer in the app, but holds its callbacks; each falls silent once it is gone.
     store_.asksChanged = [this, alive = alive_] {
@@ -85,7 +84,7 @@ void Composer::setTyping(std::string typing) {
 }
 
 void Composer::setTarget(std::optional<Target> target) {
-    assign(targetsPart_, targetsPart_.target_, std::move(target));
+    targetsPart_.putTarget(std::move(target));
     setViewing(std::nullopt);
 }
 
@@ -103,7 +102,7 @@ void Composer::setTranscript(bool shown) {
 
 void Composer::setNotice(std::optional<std::string> notice) {
     islandPart_.putNotice(std::move(notice));
-    assign(voicePart_, voicePart_.retryPath_, std::optional<std::string>());
+    voicePart_.putRetryPath(std::nullopt);
 }
 
 void Composer::setCapturing(bool capturing) {
@@ -153,13 +152,13 @@ void Composer::setField(std::optional<Field> field) {
     islandPart_.setField(field);
 }
 void Composer::setListShown(bool shown) {
-    assign(targetsPart_, targetsPart_.listShown_, shown);
+    targetsPart_.setListShown(shown);
 }
 void Composer::setSearch(std::string search) {
-    assign(targetsPart_, targetsPart_.search_, std::move(search));
+    targetsPart_.setSearch(std::move(search));
 }
 void Composer::setDrawHint(bool shown) {
-    assign(voicePart_, voicePart_.drawHint_, shown);
+    voicePart_.setDrawHint(shown);
 }
 
 void Composer::setSent(bool sent) {
@@ -167,28 +166,25 @@ void Composer::setSent(bool sent) {
 }
 
 void Composer::setLostCut(std::optional<LostCut> cut) {
-    voicePart_.lostCut_ = std::move(cut);
-    notify(voicePart_);
+    voicePart_.putLostCut(std::move(cut));
 }
 
 void Composer::setDictation(Dictation dictation) {
-    const Dictation was = voicePart_.dictation_;
-    assign(voicePart_, voicePart_.dictation_, dictation);
+    const Dictation was = voicePart_.dictation();
+    voicePart_.putDictation(dictation);
     if (dictation == Dictation::starting) {
         setSent(false);
         setNotice(std::nullopt);
-        assign(voicePart_, voicePart_.drawHint_, storedCount(defaults_, keys::drawHints) < 5);
+        voicePart_.setDrawHint(storedCount(defaults_, keys::drawHints) < 5);
     }
-    if (dictation != Dictation::starting && dictation != Dictation::recording)
-        assign(voicePart_, voicePart_.drawHint_, false);
+    if (dictation != Dictation::starting && dictation != Dictation::recording) voicePart_.setDrawHint(false);
     const bool recording = dictation == Dictation::recording;
     // The orb shows no input once the recording ended, however it ended.
     if (!recording) voicePart_.putLevel(0.0f);
     if (recording != (was == Dictation::recording)) {
-        assign(voicePart_, voicePart_.recordingSince_,
-               recording ? std::optional<WallTime>(clock_.now()) : std::nullopt);
+        voicePart_.putRecordingSince(recording ? std::optional<WallTime>(clock_.now()) : std::nullopt);
         recordingChanged(recording);
-        if (recording && voicePart_.drawHint_)
+        if (recording && voicePart_.drawHint())
             defaults_.setNumber(keys::drawHints, storedCount(defaults_, keys::drawHints) + 1);
     }
 }

@@ -155,7 +155,7 @@ class Composer : public QObject {
     const std::vector<BoatAlert>& dismissedBoats() const { return boatsPart_.dismissedBoats(); }
 
     // Plain state, never observed.
-    const std::optional<std::string>& lastUsed() const { return targetsPart_.lastUsed_; }
+    const std::optional<std::string>& lastUsed() const { return targetsPart_.lastUsed(); }
     bool saving() const { return draftPart_.saving_; }
     int visit() const { return asksPart_.visit_; }
     int answered() const { return asksPart_.answered_; }
@@ -189,7 +189,7 @@ class Composer : public QObject {
     // The attention pill opened the island: ask cards go before a message being composed until it hides.
     void setCardsFirst(bool first) { asksPart_.cardsFirst_ = first; }
     // Event counters: views act on each increase.
-    void openSearch() { bump(targetsPart_, targetsPart_.searches_); }
+    void openSearch() { targetsPart_.openSearch(); }
     void submit() { bump(asksPart_, asksPart_.submits_); }
 
     // ---- Callbacks into the shell, set once at start-up ----

@@ -102,8 +102,8 @@ bool Composer::busy() const {
 }
 
 void Composer::settleBusy() {
-    const bool busy = voicePart_.dictation_ != Dictation::idle || !draftPart_.rows_.empty() ||
-                      !typingPart_.typing().empty() || targetsPart_.listShown_ || picksPart_.openMenu_;
+    const bool busy = voicePart_.dictation() != Dictation::idle || !draftPart_.rows_.empty() ||
+                      !typingPart_.typing().empty() || targetsPart_.listShown() || picksPart_.openMenu_;
     assign(asksPart_, asksPart_.busy_, busy);
 }
 
@@ -185,7 +185,7 @@ void Composer::asksChanged() {
     if (!anyShown && !noneShowing) {
         // The last card went away (answered elsewhere, or dismissed).
         if (islandPart_.shown() && !busy() && !draftPart_.sent_ &&
-            !(targetsPart_.target_ && targetsPart_.target_->isNew()))
+            !(targetsPart_.target() && targetsPart_.target()->isNew()))
             hide();
         if (!islandPart_.shown()) {
             donePart_.unseenDone_.clear();
@@ -230,7 +230,8 @@ void Composer::askCardShown() {
 void Composer::pickOption(int index) {
     if (draftPart_.sent_) return;
     if (asksPart_.asksListed_ && attention().size() > 1) return;
-    if (voicePart_.dictation_ == Dictation::starting || voicePart_.dictation_ == Dictation::recording) return;
+    if (voicePart_.dictation() == Dictation::starting || voicePart_.dictation() == Dictation::recording)
+        return;
     const auto card = ask();
     if (!card) return;
     if (card->event.payload.as<QuestionsRequest>()) {

@@ -1,6 +1,6 @@
 // Dictation, driven on the local server: the island never records or transcribes itself.
 //
-// Each recording has a number (the voice part's `recording_`), taken when it starts and moved on when it is
+// Each recording has a number (the voice part's `recording()`), taken when it starts and moved on when it is
 // cancelled. A reply or a level poll that belongs to an older number changes no state: a late acceptance of
 // a start that was cancelled, or a poll that outlived its recording, cannot disturb the recording that runs
 // now.
@@ -23,7 +23,7 @@ constexpr auto needsMicrophone =
 }  // namespace
 
 QCoro::Task<> Composer::toggleDictation() {
-    if (voicePart_.dictation_ == Dictation::recording) {
+    if (voicePart_.dictation() == Dictation::recording) {
         co_await transcribe();
         co_return;
     }
@@ -31,22 +31,22 @@ QCoro::Task<> Composer::toggleDictation() {
 }
 
 QCoro::Task<> Composer::startDictation() {
-    if (voicePart_.dictation_ != Dictation::idle) co_return;
-    const int generation = ++voicePart_.recording_;
+    if (voicePart_.dictation() != Dictation::idle) co_return;
+    const int generation = voicePart_.nextRecording();
     setDictation(Dictation::starting);
     std::optional<Refusal> refusal;
     try {
         refusal = co_await call(server_, request::StartTranscription());
     } catch (const std::exception& error) {
-        if (generation != voicePart_.recording_ || voicePart_.dictation_ != Dictation::starting) co_return;
+        if (generation != voicePart_.recording() || voicePart_.dictation() != Dictation::starting) co_return;
         setDictation(Dictation::idle);
         setNotice(error.what());
         co_return;
     }
-    if (generation != voicePart_.recording_ || voicePart_.dictation_ != Dictation::starting) {
+    if (generation != voicePart_.recording() || voicePart_.dictation() != Dictation::starting) {
         // Cancelled while the request was out. When the server started recording anyway, stop it, unless a
         // newer start is already out and owns the server's recording.
-        if (!refusal && voicePart_.dictation_ == Dictation::idle) {
+        if (!refusal && voicePart_.dictation() == Dictation::idle) {
             try {
                 co_await call(server_, request::CancelTranscription());
             } catch (const std::exception&) {
@@ -67,7 +67,7 @@ QCoro::Task<> Composer::startDictation() {
 
 QCoro::Task<> Composer::pollLevel(int generation) {
     const auto current = [this, generation] {
-        return generation == voicePart_.recording_ && voicePart_.dictation_ == Dictation::recording;
+        return generation == voicePart_.recording() && voicePart_.dictation() == Dictation::recording;
     };
     while (current()) {
         float level = 0;
@@ -81,11 +81,11 @@ QCoro::Task<> Composer::pollLevel(int generation) {
         voicePart_.putLevel(level);
         co_await pause(std::chrono::milliseconds(50));
     }
-    if (generation == voicePart_.recording_) voicePart_.putLevel(0.0f);
+    if (generation == voicePart_.recording()) voicePart_.putLevel(0.0f);
 }
 
 QCoro::Task<bool> Composer::transcribe(std::optional<std::string> audio) {
-    const int generation = voicePart_.recording_;
+    const int generation = voicePart_.recording();
     setDictation(Dictation::transcribing);
     bool placed = false;
     try {
@@ -103,7 +103,7 @@ QCoro::Task<bool> Composer::transcribe(std::optional<std::string> audio) {
     }
     if (islandPart_.shown()) takeKeys();
     // A newer recording started while this one was being transcribed: its state is not ours to end.
-    if (generation == voicePart_.recording_) setDictation(Dictation::idle);
+    if (generation == voicePart_.recording()) setDictation(Dictation::idle);
     co_return placed;
 }
 
@@ -129,13 +129,13 @@ bool Composer::place(const Outcome& outcome) {
     } else {
         setNotice(outcome.text("message").value_or("Dictation failed."));
     }
-    assign(voicePart_, voicePart_.retryPath_, outcome.text("audioPath"));
+    voicePart_.putRetryPath(outcome.text("audioPath"));
     return false;
 }
 
 QCoro::Task<> Composer::retryDictation() {
-    if (voicePart_.dictation_ != Dictation::idle || !voicePart_.retryPath_) co_return;
-    co_await transcribe(*voicePart_.retryPath_);
+    if (voicePart_.dictation() != Dictation::idle || !voicePart_.retryPath()) co_return;
+    co_await transcribe(*voicePart_.retryPath());
 }
 
 QCoro::Task<> Composer::cut(QUuid before) {
@@ -179,9 +179,9 @@ QCoro::Task<> Composer::placeCut(std::optional<std::string> audio, QUuid before)
 }
 
 QCoro::Task<> Composer::retryCut() {
-    if (!voicePart_.lostCut_ || voicePart_.retryingCut_) co_return;
-    assign(voicePart_, voicePart_.retryingCut_, true);
-    const LostCut lost = *voicePart_.lostCut_;
+    if (!voicePart_.lostCut() || voicePart_.retryingCut()) co_return;
+    voicePart_.putRetryingCut(true);
+    const LostCut lost = *voicePart_.lostCut();
     const auto alive = alive_;
     try {
         co_await placeCut(lost.path, lost.before);
@@ -189,11 +189,11 @@ QCoro::Task<> Composer::retryCut() {
         throw;
     }
     if (!*alive) co_return;
-    assign(voicePart_, voicePart_.retryingCut_, false);
+    voicePart_.putRetryingCut(false);
 }
 
 QCoro::Task<> Composer::cancelDictation(Duration wait) {
-    ++voicePart_.recording_;
+    voicePart_.nextRecording();
     setDictation(Dictation::idle);
     if (!store_.linked(server_)) co_return;
     // The desktop app's answer is not needed; waiting for it is bounded so a quit never hangs on it.

@@ -22,12 +22,12 @@ std::string Composer::qualified(const std::string& path, const QUuid& server) co
 
 QCoro::Task<> Composer::saveDraft() {
     const std::string text = prompt();
-    if (voicePart_.dictation_ != Dictation::idle || draftPart_.sending_ || draftPart_.saving_) co_return;
+    if (voicePart_.dictation() != Dictation::idle || draftPart_.sending_ || draftPart_.saving_) co_return;
     if (std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
                     [](const Row& row) { return row.pending; }))
         co_return;
     if (QString::fromStdString(text).trimmed().isEmpty()) co_return;
-    if (!targetsPart_.target_) co_return;
+    if (!targetsPart_.target()) co_return;
     if (!attachments().empty()) {
         setNotice("Drafts hold text only. Remove the images to save one.");
         co_return;
@@ -37,7 +37,7 @@ QCoro::Task<> Composer::saveDraft() {
     draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
     draft.prompt = text;
     draft.created = stamp(clock_.now());
-    if (targetsPart_.target_->isNew()) {
+    if (targetsPart_.target()->isNew()) {
         if (!picksPart_.checkout_) {
             setNotice("Pick a project first.");
             draftPart_.saving_ = false;
@@ -57,13 +57,13 @@ QCoro::Task<> Composer::saveDraft() {
         draft.fast = false;
         draft.useWorktree = worktree();
     } else {
-        const auto found = store_.items().find(*targetsPart_.target_->session);
+        const auto found = store_.items().find(*targetsPart_.target()->session);
         if (found == store_.items().end()) {
             draftPart_.saving_ = false;
             co_return;
         }
         const SessionItem& item = found->second;
-        draft.projectPath = qualified(item.projectPath, targetsPart_.target_->session->server);
+        draft.projectPath = qualified(item.projectPath, targetsPart_.target()->session->server);
         draft.harness = item.harness;
         draft.model = item.model;
         if (item.effort) draft.effort = *item.effort;

@@ -28,7 +28,7 @@ QCoro::Task<> Composer::followApp() {
                             link.url, link.token});
     }
     store_.follow(followed);
-    if (targetsPart_.target_ && targetsPart_.target_->isNew()) co_await loadPicks();
+    if (targetsPart_.target() && targetsPart_.target()->isNew()) co_await loadPicks();
 }
 
 QCoro::Task<> Composer::showInApp(SessionKey key) {

@@ -64,7 +64,7 @@ std::vector<std::string> Composer::attachments() const {
 }
 
 bool Composer::canSend() const {
-    if (draftPart_.capturing_ || voicePart_.retryingCut_) return false;
+    if (draftPart_.capturing_ || voicePart_.retryingCut()) return false;
     if (std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
                     [](const Row& row) { return row.pending; }))
         return false;
@@ -85,7 +85,7 @@ void Composer::addTyped() {
 }
 
 QCoro::Task<bool> Composer::send() {
-    if (voicePart_.dictation_ == Dictation::recording) {
+    if (voicePart_.dictation() == Dictation::recording) {
         if (!co_await transcribe()) co_return false;
     }
     const auto pending = [this] {
@@ -98,21 +98,21 @@ QCoro::Task<bool> Composer::send() {
         setNotice("The screenshot isn't ready. Send again once it shows.");
         co_return false;
     }
-    if (voicePart_.dictation_ != Dictation::idle) co_return false;
+    if (voicePart_.dictation() != Dictation::idle) co_return false;
     if (draftPart_.sending_ || draftPart_.saving_) co_return false;
     // The files are labelled as they are now, read off the event loop.
     co_await recheckImages();
-    if (voicePart_.dictation_ != Dictation::idle) co_return false;
+    if (voicePart_.dictation() != Dictation::idle) co_return false;
 
     const std::string message = prompt();
     const std::vector<std::string> files = attachments();
-    if (!canSend() || draftPart_.sending_ || draftPart_.saving_ || !targetsPart_.target_) co_return false;
-    if (targetsPart_.target_->isNew() && !picksPart_.checkout_) {
+    if (!canSend() || draftPart_.sending_ || draftPart_.saving_ || !targetsPart_.target()) co_return false;
+    if (targetsPart_.target()->isNew() && !picksPart_.checkout_) {
         setNotice("Pick a project first.");
         co_return false;
     }
 
-    const Target started = *targetsPart_.target_;
+    const Target started = *targetsPart_.target();
     assign(draftPart_, draftPart_.sending_, true);
     auto keptRows = draftPart_.rows_;
     auto keptTyping = typingPart_.typing();
@@ -149,9 +149,8 @@ QCoro::Task<bool> Composer::send() {
     }
 
     if (outcome) {
-        targetsPart_.lastUsed_ = outcome->id;
-        defaults_.setString(keys::lastSession, QString::fromStdString(outcome->id));
-        if (targetsPart_.target_ == started) setTarget(Target::of(*outcome));
+        targetsPart_.remember(outcome->id);
+        if (targetsPart_.target() == started) setTarget(Target::of(*outcome));
         assign(draftPart_, draftPart_.sending_, false);
         co_return true;
     }
@@ -213,7 +212,7 @@ QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std:
 }
 
 void Composer::restore(std::vector<Row> rows, std::string typing, Target target, std::string message) {
-    if ((targetsPart_.target_ && *targetsPart_.target_ == target) ||
+    if ((targetsPart_.target() && *targetsPart_.target() == target) ||
         (draftPart_.rows_.empty() && typingPart_.typing().empty())) {
         setTarget(target);
         auto back = std::move(rows);
@@ -240,7 +239,7 @@ void Composer::flash(std::string label) {
     later([this, opens]() -> QCoro::Task<> {
         co_await pause(std::chrono::milliseconds(900));
         if (islandPart_.opens() != opens || !draftPart_.sent_) co_return;
-        if (voicePart_.dictation_ == Dictation::starting || voicePart_.dictation_ == Dictation::recording)
+        if (voicePart_.dictation() == Dictation::starting || voicePart_.dictation() == Dictation::recording)
             co_return;
         if (!attention().empty()) {
             setSent(false);

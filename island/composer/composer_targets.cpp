@@ -9,7 +9,7 @@
 namespace island {
 
 std::vector<Listed> Composer::listed() const {
-    return listTasks(store_.items(), clock_.now(), targetsPart_.search_, [this](const SessionKey& key) {
+    return listTasks(store_.items(), clock_.now(), targetsPart_.search(), [this](const SessionKey& key) {
         const auto bot = store_.bot(key);
         return bot ? std::optional<std::string>(bot->name) : std::nullopt;
     });
@@ -25,8 +25,7 @@ void Composer::pick(const Target& target) {
         later([this] { return loadPicks(); });
         return;
     }
-    targetsPart_.lastUsed_ = target.session->id;
-    defaults_.setString(keys::lastSession, QString::fromStdString(*targetsPart_.lastUsed_));
+    targetsPart_.remember(target.session->id);
 }
 
 void Composer::opened() {
@@ -38,12 +37,12 @@ void Composer::opened() {
     setNotice(std::nullopt);
     setListShown(false);
 
-    const bool keep = targetsPart_.target_ && (targetsPart_.target_->isNew() ||
-                                               store_.items().contains(*targetsPart_.target_->session));
+    const bool keep = targetsPart_.target() && (targetsPart_.target()->isNew() ||
+                                                store_.items().contains(*targetsPart_.target()->session));
     if (!keep) {
         const auto list = listed();
         const auto last = std::find_if(list.begin(), list.end(), [this](const Listed& row) {
-            return targetsPart_.lastUsed_ && row.key->id == *targetsPart_.lastUsed_;
+            return targetsPart_.lastUsed() && row.key->id == *targetsPart_.lastUsed();
         });
         if (last != list.end()) {
             setTarget(Target::of(*last->key));
@@ -53,7 +52,7 @@ void Composer::opened() {
             setTarget(Target::newSession());
         }
     }
-    if (targetsPart_.target_->isNew()) later([this] { return loadPicks(); });
+    if (targetsPart_.target()->isNew()) later([this] { return loadPicks(); });
     notifyOpened();
 }
 
@@ -89,20 +88,20 @@ QCoro::Task<> Composer::adoptAppSelection() {
 bool Composer::arrowsMoveList() const {
     // Only a card on screen takes the arrows; an ask held back while the user works leaves them to the list.
     return !ask() && !picksPart_.openMenu_ && islandPart_.field() &&
-           (targetsPart_.listShown_ || typingPart_.typing().empty());
+           (targetsPart_.listShown() || typingPart_.typing().empty());
 }
 
 void Composer::move(int step) {
     const auto list = listed();
     std::size_t position = 0;
-    if (!targetsPart_.listShown_) {
+    if (!targetsPart_.listShown()) {
         setListShown(true);
         if (list.empty()) return;
     } else {
         if (list.empty()) return;
         const auto current = std::find_if(list.begin(), list.end(), [this](const Listed& row) {
-            return targetsPart_.target_ && targetsPart_.target_->session &&
-                   *targetsPart_.target_->session == *row.key;
+            return targetsPart_.target() && targetsPart_.target()->session &&
+                   *targetsPart_.target()->session == *row.key;
         });
         if (current != list.end()) {
             const long moved = long(current - list.begin()) + long(step);
@@ -115,8 +114,8 @@ void Composer::move(int step) {
 void Composer::choose() {
     const auto list = listed();
     const bool listedTarget = std::any_of(list.begin(), list.end(), [this](const Listed& row) {
-        return targetsPart_.target_ && targetsPart_.target_->session &&
-               *targetsPart_.target_->session == *row.key;
+        return targetsPart_.target() && targetsPart_.target()->session &&
+               *targetsPart_.target()->session == *row.key;
     });
     if (!list.empty() && !listedTarget) pick(Target::of(*list.front().key));
     setListShown(false);
@@ -128,7 +127,7 @@ void Composer::escape() {
         setViewing(std::nullopt);
     } else if (picksPart_.openMenu_) {
         setOpenMenu(std::nullopt);
-    } else if (targetsPart_.listShown_) {
+    } else if (targetsPart_.listShown()) {
         setListShown(false);
     } else {
         hide();

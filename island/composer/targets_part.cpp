@@ -1,10 +1,21 @@
-// The actions the part offers its views: each is the Composer's operation, which may reach into other parts.
+// The target and the list's own state; reading the list and picking from it are the Composer's.
 
 #include "island/composer/targets_part.h"
 
 #include "island/composer/composer.h"
+#include "island/platform/defaults.h"
 
 namespace island {
+
+TargetsPart::TargetsPart(Composer& composer, Defaults& defaults)
+    : ComposerPart(composer), defaults_(defaults) {
+    if (const auto last = defaults_.string(keys::lastSession)) lastUsed_ = last->toStdString();
+}
+
+void TargetsPart::remember(const std::string& session) {
+    lastUsed_ = session;
+    defaults_.setString(keys::lastSession, QString::fromStdString(session));
+}
 
 std::vector<Listed> TargetsPart::listed() const {
     return composer_.listed();
@@ -13,13 +24,13 @@ bool TargetsPart::arrowsMoveList() const {
     return composer_.arrowsMoveList();
 }
 void TargetsPart::setListShown(bool shown) {
-    composer_.setListShown(shown);
+    assign(listShown_, shown);
 }
 void TargetsPart::setSearch(std::string search) {
-    composer_.setSearch(std::move(search));
+    assign(search_, std::move(search));
 }
 void TargetsPart::openSearch() {
-    composer_.openSearch();
+    bump(searches_);
 }
 void TargetsPart::pick(const Target& target) {
     composer_.pick(target);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "island/composer/composer_part.h"
@@ -10,10 +11,13 @@
 
 namespace island {
 
+class Defaults;
+
 // Where the message goes and the task list that picks it: the target, the list shown, its search.
 class TargetsPart : public ComposerPart {
   public:
-    using ComposerPart::ComposerPart;
+    // Reads the session last targeted from the settings.
+    TargetsPart(Composer& composer, Defaults& defaults);
 
     const std::optional<Target>& target() const { return target_; }
     bool listShown() const { return listShown_; }
@@ -34,8 +38,14 @@ class TargetsPart : public ComposerPart {
     void move(int step);
     void choose();
 
+    // ---- The Composer's ----
+    bool putTarget(std::optional<Target> target) { return assign(target_, std::move(target)); }
+    // The session last targeted, as kept in the settings (not observed).
+    const std::optional<std::string>& lastUsed() const { return lastUsed_; }
+    void remember(const std::string& session);
+
   private:
-    friend class Composer;
+    Defaults& defaults_;
     std::optional<Target> target_;
     bool listShown_ = false;
     std::string search_;

@@ -18,8 +18,5 @@ QCoro::Task<> VoicePart::retryCut() {
 QCoro::Task<> VoicePart::cut(QUuid before) {
     return composer_.cut(before);
 }
-void VoicePart::setDrawHint(bool shown) {
-    composer_.setDrawHint(shown);
-}
 
 }  // namespace island

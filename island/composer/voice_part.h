@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "island/composer/composer_part.h"
 #include "island/composer/composer_types.h"
@@ -34,19 +35,35 @@ class VoicePart : public ComposerPart {
     QCoro::Task<> retryCut();
     // Takes the words so far while the recording goes on, placing them before the row `before`.
     QCoro::Task<> cut(QUuid before);
-    void setDrawHint(bool shown);
+    // The annotation's first stroke takes the drawing hint away.
+    void setDrawHint(bool shown) { assign(drawHint_, shown); }
 
-  signals:
-    void levelChanged();
-
-  private:
-    friend class Composer;
+    // ---- The Composer's ----
+    bool putDictation(Dictation dictation) { return assign(dictation_, dictation); }
+    void putRecordingSince(std::optional<WallTime> since) { assign(recordingSince_, since); }
+    // Announced through `levelChanged` alone.
     void putLevel(float level) {
         if (level == level_) return;
         level_ = level;
         emit levelChanged();
     }
+    void putRetryPath(std::optional<std::string> path) { assign(retryPath_, std::move(path)); }
+    // Every write announces, equal or not.
+    void putLostCut(std::optional<LostCut> cut) {
+        lostCut_ = std::move(cut);
+        notify();
+    }
+    void putRetryingCut(bool retrying) { assign(retryingCut_, retrying); }
+    // The number of the recording that runs now, or ran last.
+    int recording() const { return recording_; }
+    // A new recording starts, or the current one is cancelled: what belongs to the number before changes
+    // nothing any more. Answers the new number.
+    int nextRecording() { return ++recording_; }
 
+  signals:
+    void levelChanged();
+
+  private:
     Dictation dictation_ = Dictation::idle;
     std::optional<WallTime> recordingSince_;
     float level_ = 0;
