@@ -74,7 +74,7 @@ Composer::~Composer() {
 // ---- Writers and their change actions ----
 
 void Composer::setRows(std::vector<Row> rows) {
-    assign(draftPart_, draftPart_.rows_, std::move(rows));
+    draftPart_.putRows(std::move(rows));
     checkImages();
     setNotice(std::nullopt);
 }
@@ -106,7 +106,7 @@ void Composer::setNotice(std::optional<std::string> notice) {
 }
 
 void Composer::setCapturing(bool capturing) {
-    assign(draftPart_, draftPart_.capturing_, capturing);
+    draftPart_.setCapturing(capturing);
 }
 
 void Composer::setShown(bool shown) {
@@ -162,7 +162,7 @@ void Composer::setDrawHint(bool shown) {
 }
 
 void Composer::setSent(bool sent) {
-    assign(draftPart_, draftPart_.sent_, sent);
+    draftPart_.putSent(sent);
 }
 
 void Composer::setLostCut(std::optional<LostCut> cut) {
@@ -230,7 +230,7 @@ void Composer::pinched() {
 // ---- Screenshot rows and the viewer ----
 
 QUuid Composer::reserveShot() {
-    auto rows = draftPart_.rows_;
+    auto rows = draftPart_.rows();
     rows.push_back(Row::reserved());
     const QUuid id = rows.back().id;
     setRows(std::move(rows));
@@ -238,11 +238,11 @@ QUuid Composer::reserveShot() {
 }
 
 void Composer::fillShot(const QUuid& id, std::optional<std::string> path) {
-    const auto found = std::find_if(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+    const auto found = std::find_if(draftPart_.rows().begin(), draftPart_.rows().end(),
                                     [&](const Row& row) { return row.id == id; });
-    if (found == draftPart_.rows_.end()) return;
-    const auto index = std::size_t(found - draftPart_.rows_.begin());
-    auto rows = draftPart_.rows_;
+    if (found == draftPart_.rows().end()) return;
+    const auto index = std::size_t(found - draftPart_.rows().begin());
+    auto rows = draftPart_.rows();
     if (!path) {
         rows.erase(rows.begin() + std::ptrdiff_t(index));
         setRows(std::move(rows));
@@ -260,60 +260,30 @@ void Composer::step(int step) {
 
 // ---- Small rules ----
 
-namespace {
-
-bool namedLikeImage(const std::string& path) {
-    static const std::set<QString> images{"png", "jpg", "jpeg", "gif", "webp"};
-    return images.contains(QFileInfo(QString::fromStdString(path)).suffix().toLower());
-}
-
-}  // namespace
-
 bool Composer::isImage(const std::string& path) {
-    if (!namedLikeImage(path)) return false;
+    if (!DraftPart::namedLikeImage(path)) return false;
     const QFileInfo info(QString::fromStdString(path));
     // Only a regular file that opens for reading: a FIFO or a device named like a picture is no image.
     if (!isReadableRegularFile(info.filePath())) return false;
     return info.size() < 5'242'881;
 }
 
-bool Composer::knownImage(const std::string& path) const {
-    const auto found = draftPart_.images_.find(path);
-    return found != draftPart_.images_.end() ? found->second : namedLikeImage(path);
-}
-
 void Composer::checkImages() {
-    std::set<std::string> files;
-    for (const auto& row : draftPart_.rows_) {
-        if (row.file) files.insert(*row.file);
-    }
-    std::erase_if(draftPart_.images_, [&](const auto& entry) { return !files.contains(entry.first); });
-    for (const auto& path : files) {
-        if (draftPart_.images_.contains(path) || !draftPart_.checkingImages_.insert(path).second) continue;
-        later([this, path]() -> QCoro::Task<> {
+    for (auto& path : draftPart_.uncheckedFiles()) {
+        later([this, path = std::move(path)]() -> QCoro::Task<> {
             const auto alive = alive_;
             // Named before it is awaited: a temporary holding a string inside a co_await is freed twice by
             // GCC 12.
             Deferred<bool> check = onWorkerThread([path] { return isImage(path); });
             const bool image = co_await check;
             if (!*alive) co_return;
-            draftPart_.checkingImages_.erase(path);
-            const bool listed = std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
-                                            [&](const Row& row) { return row.file == path; });
-            // A check made since (for a send) is the newer answer.
-            if (!listed || draftPart_.images_.contains(path)) co_return;
-            const bool guessed = knownImage(path);
-            draftPart_.images_.emplace(path, image);
-            if (image != guessed) notify(draftPart_);
+            draftPart_.checked(path, image);
         });
     }
 }
 
 QCoro::Task<> Composer::recheckImages() {
-    std::vector<std::string> files;
-    for (const auto& row : draftPart_.rows_) {
-        if (row.file) files.push_back(*row.file);
-    }
+    const std::vector<std::string> files = draftPart_.attachments();
     if (files.empty()) co_return;
     const auto alive = alive_;
     Deferred<std::vector<char>> check = onWorkerThread([files] {
@@ -323,13 +293,7 @@ QCoro::Task<> Composer::recheckImages() {
     });
     const std::vector<char> images = co_await check;
     if (!*alive) throw ComposerGone{};
-    bool changed = false;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const bool image = images[i] != 0;
-        if (knownImage(files[i]) != image) changed = true;
-        draftPart_.images_.insert_or_assign(files[i], image);
-    }
-    if (changed) notify(draftPart_);
+    draftPart_.rechecked(files, images);
 }
 
 }  // namespace island

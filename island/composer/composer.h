@@ -156,7 +156,7 @@ class Composer : public QObject {
 
     // Plain state, never observed.
     const std::optional<std::string>& lastUsed() const { return targetsPart_.lastUsed(); }
-    bool saving() const { return draftPart_.saving_; }
+    bool saving() const { return draftPart_.saving(); }
     int visit() const { return asksPart_.visit_; }
     int answered() const { return asksPart_.answered_; }
 
@@ -392,9 +392,6 @@ class Composer : public QObject {
     }
     static void notify(ComposerPart& part) { part.notify(); }
     void setTarget(std::optional<Target> target);
-    // Whether a row's file counts as an image as far as the main thread knows: what the last check of the
-    // file found, or until one has answered, what its name says.
-    bool knownImage(const std::string& path) const;
     // Checks the rows' files that were never checked, off the event loop; a label that changes with the
     // answer notifies the draft part.
     void checkImages();

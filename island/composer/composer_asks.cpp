@@ -102,7 +102,7 @@ bool Composer::busy() const {
 }
 
 void Composer::settleBusy() {
-    const bool busy = voicePart_.dictation() != Dictation::idle || !draftPart_.rows_.empty() ||
+    const bool busy = voicePart_.dictation() != Dictation::idle || !draftPart_.rows().empty() ||
                       !typingPart_.typing().empty() || targetsPart_.listShown() || picksPart_.openMenu_;
     assign(asksPart_, asksPart_.busy_, busy);
 }
@@ -175,7 +175,7 @@ void Composer::asksChanged() {
 
     if (!fresh.empty()) {
         if (islandPart_.shown()) {
-            if (busy() || draftPart_.sent_) asksPart_.heldAsk_ = true;
+            if (busy() || draftPart_.sent()) asksPart_.heldAsk_ = true;
         } else {
             announce(true);
         }
@@ -184,7 +184,7 @@ void Composer::asksChanged() {
     }
     if (!anyShown && !noneShowing) {
         // The last card went away (answered elsewhere, or dismissed).
-        if (islandPart_.shown() && !busy() && !draftPart_.sent_ &&
+        if (islandPart_.shown() && !busy() && !draftPart_.sent() &&
             !(targetsPart_.target() && targetsPart_.target()->isNew()))
             hide();
         if (!islandPart_.shown()) {
@@ -228,7 +228,7 @@ void Composer::askCardShown() {
 }
 
 void Composer::pickOption(int index) {
-    if (draftPart_.sent_) return;
+    if (draftPart_.sent()) return;
     if (asksPart_.asksListed_ && attention().size() > 1) return;
     if (voicePart_.dictation() == Dictation::starting || voicePart_.dictation() == Dictation::recording)
         return;

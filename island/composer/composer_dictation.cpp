@@ -111,7 +111,7 @@ bool Composer::place(const Outcome& outcome) {
     if (outcome.kind == "text") {
         const auto* words = outcome.value ? outcome.value->ifString() : nullptr;
         if (words && !words->empty()) {
-            auto rows = draftPart_.rows_;
+            auto rows = draftPart_.rows();
             rows.push_back(Row::dictated(*words));
             setRows(std::move(rows));
             sounds_.play(Cue::stop);
@@ -159,7 +159,7 @@ QCoro::Task<> Composer::placeCut(std::optional<std::string> audio, QUuid before)
         setLostCut(std::nullopt);
         const auto* words = outcome.value ? outcome.value->ifString() : nullptr;
         if (words && !words->empty()) {
-            auto rows = draftPart_.rows_;
+            auto rows = draftPart_.rows();
             const auto at =
                 std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.id == before; });
             rows.insert(at, Row::dictated(*words));

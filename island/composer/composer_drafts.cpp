@@ -22,8 +22,8 @@ std::string Composer::qualified(const std::string& path, const QUuid& server) co
 
 QCoro::Task<> Composer::saveDraft() {
     const std::string text = prompt();
-    if (voicePart_.dictation() != Dictation::idle || draftPart_.sending_ || draftPart_.saving_) co_return;
-    if (std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+    if (voicePart_.dictation() != Dictation::idle || draftPart_.sending() || draftPart_.saving()) co_return;
+    if (std::any_of(draftPart_.rows().begin(), draftPart_.rows().end(),
                     [](const Row& row) { return row.pending; }))
         co_return;
     if (QString::fromStdString(text).trimmed().isEmpty()) co_return;
@@ -32,7 +32,7 @@ QCoro::Task<> Composer::saveDraft() {
         setNotice("Drafts hold text only. Remove the images to save one.");
         co_return;
     }
-    draftPart_.saving_ = true;
+    draftPart_.putSaving(true);
     request::CreateDraft draft;
     draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
     draft.prompt = text;
@@ -40,7 +40,7 @@ QCoro::Task<> Composer::saveDraft() {
     if (targetsPart_.target()->isNew()) {
         if (!picksPart_.checkout_) {
             setNotice("Pick a project first.");
-            draftPart_.saving_ = false;
+            draftPart_.putSaving(false);
             co_return;
         }
         std::optional<std::string> effort;
@@ -59,7 +59,7 @@ QCoro::Task<> Composer::saveDraft() {
     } else {
         const auto found = store_.items().find(*targetsPart_.target()->session);
         if (found == store_.items().end()) {
-            draftPart_.saving_ = false;
+            draftPart_.putSaving(false);
             co_return;
         }
         const SessionItem& item = found->second;
@@ -72,24 +72,24 @@ QCoro::Task<> Composer::saveDraft() {
         draft.useWorktree = item.worktreeName.has_value() || item.worktreeRemoved.value_or(false);
     }
     std::set<QUuid> saved;
-    for (const auto& row : draftPart_.rows_) saved.insert(row.id);
+    for (const auto& row : draftPart_.rows()) saved.insert(row.id);
     const std::string savedTyping = typingPart_.typing();
 
     try {
         co_await call(server_, std::move(draft));
     } catch (const std::exception& error) {
         setNotice(error.what());
-        draftPart_.saving_ = false;
+        draftPart_.putSaving(false);
         co_return;
     }
     // Only what was saved leaves: rows and text added while the save was out stay.
-    auto rows = draftPart_.rows_;
+    auto rows = draftPart_.rows();
     std::erase_if(rows, [&](const Row& row) { return saved.contains(row.id); });
     setRows(std::move(rows));
     setNotice(std::nullopt);
     if (typingPart_.typing() == savedTyping) setTyping({});
     flash("Saved as draft");
-    draftPart_.saving_ = false;
+    draftPart_.putSaving(false);
 }
 
 }  // namespace island

@@ -38,39 +38,28 @@ std::string fileName(const std::string& path) {
 }  // namespace
 
 std::string Composer::label(const Row& row) const {
-    if (!row.file) return {};
-    if (!knownImage(*row.file)) return fileName(*row.file);
-    int before = 0;
-    for (const auto& other : draftPart_.rows_) {
-        if (other.id == row.id) break;
-        if (other.file && knownImage(*other.file)) ++before;
-    }
-    return "Image " + std::to_string(before + 1);
+    return draftPart_.label(row);
 }
 
 std::string Composer::prompt() const {
     std::vector<std::string> pieces;
-    for (const auto& row : draftPart_.rows_) pieces.push_back(row.file ? "[" + label(row) + "]" : row.text);
+    for (const auto& row : draftPart_.rows()) pieces.push_back(row.file ? "[" + label(row) + "]" : row.text);
     pieces.push_back(typingPart_.typing());
     return joined(pieces);
 }
 
 std::vector<std::string> Composer::attachments() const {
-    std::vector<std::string> files;
-    for (const auto& row : draftPart_.rows_) {
-        if (row.file) files.push_back(*row.file);
-    }
-    return files;
+    return draftPart_.attachments();
 }
 
 bool Composer::canSend() const {
-    if (draftPart_.capturing_ || voicePart_.retryingCut()) return false;
-    if (std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+    if (draftPart_.capturing() || voicePart_.retryingCut()) return false;
+    if (std::any_of(draftPart_.rows().begin(), draftPart_.rows().end(),
                     [](const Row& row) { return row.pending; }))
         return false;
     // A file row always gives the prompt its bracketed label, so only typed text is looked at: the labels
     // would open every file, and this runs on each keystroke.
-    return std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+    return std::any_of(draftPart_.rows().begin(), draftPart_.rows().end(),
                        [](const Row& row) { return row.file || !trimmed(row.text).empty(); }) ||
            !trimmed(typingPart_.typing()).empty();
 }
@@ -78,7 +67,7 @@ bool Composer::canSend() const {
 void Composer::addTyped() {
     auto text = trimmed(typingPart_.typing());
     if (text.empty()) return;
-    auto rows = draftPart_.rows_;
+    auto rows = draftPart_.rows();
     rows.push_back(Row::typed(std::move(text)));
     setRows(std::move(rows));
     setTyping({});
@@ -89,7 +78,7 @@ QCoro::Task<bool> Composer::send() {
         if (!co_await transcribe()) co_return false;
     }
     const auto pending = [this] {
-        return std::any_of(draftPart_.rows_.begin(), draftPart_.rows_.end(),
+        return std::any_of(draftPart_.rows().begin(), draftPart_.rows().end(),
                            [](const Row& row) { return row.pending; });
     };
     for (int sleeps = 0; sleeps < 300 && pending(); ++sleeps) co_await pause(std::chrono::milliseconds(100));
@@ -99,22 +88,22 @@ QCoro::Task<bool> Composer::send() {
         co_return false;
     }
     if (voicePart_.dictation() != Dictation::idle) co_return false;
-    if (draftPart_.sending_ || draftPart_.saving_) co_return false;
+    if (draftPart_.sending() || draftPart_.saving()) co_return false;
     // The files are labelled as they are now, read off the event loop.
     co_await recheckImages();
     if (voicePart_.dictation() != Dictation::idle) co_return false;
 
     const std::string message = prompt();
     const std::vector<std::string> files = attachments();
-    if (!canSend() || draftPart_.sending_ || draftPart_.saving_ || !targetsPart_.target()) co_return false;
+    if (!canSend() || draftPart_.sending() || draftPart_.saving() || !targetsPart_.target()) co_return false;
     if (targetsPart_.target()->isNew() && !picksPart_.checkout_) {
         setNotice("Pick a project first.");
         co_return false;
     }
 
     const Target started = *targetsPart_.target();
-    assign(draftPart_, draftPart_.sending_, true);
-    auto keptRows = draftPart_.rows_;
+    draftPart_.putSending(true);
+    auto keptRows = draftPart_.rows();
     auto keptTyping = typingPart_.typing();
     setRows({});
     setTyping({});
@@ -151,11 +140,11 @@ QCoro::Task<bool> Composer::send() {
     if (outcome) {
         targetsPart_.remember(outcome->id);
         if (targetsPart_.target() == started) setTarget(Target::of(*outcome));
-        assign(draftPart_, draftPart_.sending_, false);
+        draftPart_.putSending(false);
         co_return true;
     }
     restore(std::move(keptRows), std::move(keptTyping), started, reason.value_or("Couldn't send."));
-    assign(draftPart_, draftPart_.sending_, false);
+    draftPart_.putSending(false);
     co_return false;
 }
 
@@ -213,10 +202,10 @@ QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std:
 
 void Composer::restore(std::vector<Row> rows, std::string typing, Target target, std::string message) {
     if ((targetsPart_.target() && *targetsPart_.target() == target) ||
-        (draftPart_.rows_.empty() && typingPart_.typing().empty())) {
+        (draftPart_.rows().empty() && typingPart_.typing().empty())) {
         setTarget(target);
         auto back = std::move(rows);
-        back.insert(back.end(), draftPart_.rows_.begin(), draftPart_.rows_.end());
+        back.insert(back.end(), draftPart_.rows().begin(), draftPart_.rows().end());
         setRows(std::move(back));
         setTyping(typingPart_.typing().empty() ? typing : typing + " " + typingPart_.typing());
     } else {
@@ -233,12 +222,12 @@ void Composer::restore(std::vector<Row> rows, std::string typing, Target target,
 }
 
 void Composer::flash(std::string label) {
-    assign(draftPart_, draftPart_.sentLabel_, std::move(label));
+    draftPart_.putSentLabel(std::move(label));
     setSent(true);
     const int opens = islandPart_.opens();
     later([this, opens]() -> QCoro::Task<> {
         co_await pause(std::chrono::milliseconds(900));
-        if (islandPart_.opens() != opens || !draftPart_.sent_) co_return;
+        if (islandPart_.opens() != opens || !draftPart_.sent()) co_return;
         if (voicePart_.dictation() == Dictation::starting || voicePart_.dictation() == Dictation::recording)
             co_return;
         if (!attention().empty()) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "island/composer/composer_part.h"
@@ -30,8 +31,10 @@ class DraftPart : public ComposerPart {
     void setRows(std::vector<Row> rows);
     // Reads the typed text and dictation too (a view showing it observes those parts as well).
     bool canSend() const;
+    // A file row's label: "Image <n>" for the n-th row whose file counts as an image, else the file's name.
     std::string label(const Row& row) const;
     std::string prompt() const;
+    // The rows' files, in row order.
     std::vector<std::string> attachments() const;
     QCoro::Task<bool> send();
     // Saves the message as a draft for its target (text only; nothing while dictating, sending or saving).
@@ -41,8 +44,31 @@ class DraftPart : public ComposerPart {
     // A screen capture started or ended.
     void setCapturing(bool capturing);
 
+    // Whether the file's name is one a picture has: png, jpg, jpeg, gif or webp, in any case.
+    static bool namedLikeImage(const std::string& path);
+
+    // ---- The Composer's ----
+    bool putRows(std::vector<Row> rows) { return assign(rows_, std::move(rows)); }
+    void setCapturing(bool capturing) { assign(capturing_, capturing); }
+    void putSending(bool sending) { assign(sending_, sending); }
+    void putSent(bool sent) { assign(sent_, sent); }
+    void putSentLabel(std::string label) { assign(sentLabel_, std::move(label)); }
+    // A draft is being saved (not observed).
+    bool saving() const { return saving_; }
+    void putSaving(bool saving) { saving_ = saving; }
+    // Whether a row's file counts as an image as far as the main thread knows: what the last check of the
+    // file found, or until one has answered, what its name says.
+    bool knownImage(const std::string& path) const;
+    // Forgets the checks of files no row holds, and answers the rows' files never checked and not being
+    // checked, which are counted as being checked from now on.
+    std::vector<std::string> uncheckedFiles();
+    // A first check of the file answered; a label that changes with it announces the part. A check made
+    // since (for a send) is the newer answer, and a file no row holds is not kept.
+    void checked(const std::string& path, bool image);
+    // Every row's file checked again, `images[i]` answering for `files[i]`.
+    void rechecked(const std::vector<std::string>& files, const std::vector<char>& images);
+
   private:
-    friend class Composer;
     std::vector<Row> rows_;
     bool capturing_ = false;
     bool sending_ = false;
