@@ -28,7 +28,7 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
       draftPart_(*this),
       voicePart_(*this),
       targetsPart_(*this, services.defaults),
-      picksPart_(*this),
+      picksPart_(*this, server, services.defaults),
       asksPart_(*this),
       donePart_(*this),
       boatsPart_(*this),
@@ -47,12 +47,6 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
     }
     if (!copy_) copy_ = [](const QString&) {};
     // Settings, in the order the desktop app documents them; comparisons of texts are exact.
-    picksPart_.harness_ = defaults_.string(keys::harness).value_or("claude_code").toStdString();
-    const DefaultsLookup lookup = [this](const QString& key) { return defaults_.value(key); };
-    picksPart_.modelPicks_ = Prefs::map("models", lookup);
-    picksPart_.effortPicks_ = Prefs::map("efforts", lookup);
-    picksPart_.stance_ = defaults_.string(keys::stance).value_or("auto").toStdString();
-    picksPart_.worktreeByProject_ = storedFlags(defaults_, keys::worktreeByProject);
 
     // The Store outlives no Composer in the app, but holds its callbacks; each falls silent once it is gone.
     store_.asksChanged = [this, alive = alive_] {
@@ -136,17 +130,15 @@ void Composer::setPlacement(Placement placement) {
 }
 
 void Composer::setHarness(std::string harness) {
-    assign(picksPart_, picksPart_.harness_, std::move(harness));
-    defaults_.setString(keys::harness, QString::fromStdString(picksPart_.harness_));
+    picksPart_.setHarness(std::move(harness));
 }
 
 void Composer::setStance(std::string stance) {
-    assign(picksPart_, picksPart_.stance_, std::move(stance));
-    defaults_.setString(keys::stance, QString::fromStdString(picksPart_.stance_));
+    picksPart_.setStance(std::move(stance));
 }
 
 void Composer::setOpenMenu(std::optional<MenuID> menu) {
-    assign(picksPart_, picksPart_.openMenu_, menu);
+    picksPart_.setOpenMenu(menu);
 }
 void Composer::setField(std::optional<Field> field) {
     islandPart_.setField(field);

@@ -103,7 +103,7 @@ bool Composer::busy() const {
 
 void Composer::settleBusy() {
     const bool busy = voicePart_.dictation() != Dictation::idle || !draftPart_.rows().empty() ||
-                      !typingPart_.typing().empty() || targetsPart_.listShown() || picksPart_.openMenu_;
+                      !typingPart_.typing().empty() || targetsPart_.listShown() || picksPart_.openMenu();
     assign(asksPart_, asksPart_.busy_, busy);
 }
 

@@ -38,22 +38,23 @@ QCoro::Task<> Composer::saveDraft() {
     draft.prompt = text;
     draft.created = stamp(clock_.now());
     if (targetsPart_.target()->isNew()) {
-        if (!picksPart_.checkout_) {
+        if (!picksPart_.checkout()) {
             setNotice("Pick a project first.");
             draftPart_.putSaving(false);
             co_return;
         }
         std::optional<std::string> effort;
         if (const auto current = model()) {
-            const auto pick = picksPart_.effortPicks_.find(current->id);
-            effort = Picks::usableEffort(
-                *current, pick == picksPart_.effortPicks_.end() ? std::nullopt : std::optional(pick->second));
+            const auto pick = picksPart_.effortPicks().find(current->id);
+            effort = Picks::usableEffort(*current, pick == picksPart_.effortPicks().end()
+                                                       ? std::nullopt
+                                                       : std::optional(pick->second));
         }
-        draft.projectPath = qualified(picksPart_.checkout_->project.path, picksPart_.checkout_->server);
-        draft.harness = picksPart_.harness_;
+        draft.projectPath = qualified(picksPart_.checkout()->project.path, picksPart_.checkout()->server);
+        draft.harness = picksPart_.harness();
         draft.model = modelId();
         draft.effort = effort;
-        draft.permissionMode = Picks::stanceFor(picksPart_.harness_, picksPart_.stance_);
+        draft.permissionMode = Picks::stanceFor(picksPart_.harness(), picksPart_.stance());
         draft.fast = false;
         draft.useWorktree = worktree();
     } else {

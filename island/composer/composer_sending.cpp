@@ -96,7 +96,7 @@ QCoro::Task<bool> Composer::send() {
     const std::string message = prompt();
     const std::vector<std::string> files = attachments();
     if (!canSend() || draftPart_.sending() || draftPart_.saving() || !targetsPart_.target()) co_return false;
-    if (targetsPart_.target()->isNew() && !picksPart_.checkout_) {
+    if (targetsPart_.target()->isNew() && !picksPart_.checkout()) {
         setNotice("Pick a project first.");
         co_return false;
     }
@@ -160,27 +160,27 @@ QCoro::Task<std::vector<std::string>> Composer::landed(std::vector<std::string> 
 }
 
 QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std::vector<std::string> paths) {
-    if (!picksPart_.checkout_) {
+    if (!picksPart_.checkout()) {
         setNotice("Pick a project first.");
         co_return std::nullopt;
     }
-    const QUuid server = picksPart_.checkout_->server;
+    const QUuid server = picksPart_.checkout()->server;
     request::SendMessage message;
     message.sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
     message.prompt = std::move(prompt);
-    message.cwd = picksPart_.checkout_->project.path;
+    message.cwd = picksPart_.checkout()->project.path;
     message.isNewSession = true;
     message.sentAt = sentAt(clock_);
     const auto currentModel = model();
     std::optional<std::string> effort;
     if (currentModel) {
-        const auto pick = picksPart_.effortPicks_.find(currentModel->id);
-        effort = Picks::usableEffort(*currentModel, pick == picksPart_.effortPicks_.end()
+        const auto pick = picksPart_.effortPicks().find(currentModel->id);
+        effort = Picks::usableEffort(*currentModel, pick == picksPart_.effortPicks().end()
                                                         ? std::nullopt
                                                         : std::optional(pick->second));
     }
-    message.agent = {picksPart_.harness_, modelId(), effort, false,
-                     Picks::stanceFor(picksPart_.harness_, picksPart_.stance_)};
+    message.agent = {picksPart_.harness(), modelId(), effort, false,
+                     Picks::stanceFor(picksPart_.harness(), picksPart_.stance())};
     message.useWorktree = worktree();
     try {
         message.attachmentPaths = co_await landed(std::move(paths), server);

@@ -87,7 +87,7 @@ QCoro::Task<> Composer::adoptAppSelection() {
 
 bool Composer::arrowsMoveList() const {
     // Only a card on screen takes the arrows; an ask held back while the user works leaves them to the list.
-    return !ask() && !picksPart_.openMenu_ && islandPart_.field() &&
+    return !ask() && !picksPart_.openMenu() && islandPart_.field() &&
            (targetsPart_.listShown() || typingPart_.typing().empty());
 }
 
@@ -125,7 +125,7 @@ void Composer::choose() {
 void Composer::escape() {
     if (islandPart_.viewing()) {
         setViewing(std::nullopt);
-    } else if (picksPart_.openMenu_) {
+    } else if (picksPart_.openMenu()) {
         setOpenMenu(std::nullopt);
     } else if (targetsPart_.listShown()) {
         setListShown(false);

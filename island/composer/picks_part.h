@@ -16,11 +16,15 @@
 
 namespace island {
 
+class Defaults;
+
 // The picks of a new session: project checkout, agent harness, model and effort, permission stance,
 // worktree, the open drop-down, and what each server offers to pick from.
 class PicksPart : public ComposerPart {
   public:
-    using ComposerPart::ComposerPart;
+    // `server` is the local server, the machine picked while no checkout is. Reads the harness, the model
+    // and effort picks, the stance and the worktree choices from the settings.
+    PicksPart(Composer& composer, QUuid server, Defaults& defaults);
 
     const std::optional<Checkout>& checkout() const { return checkout_; }
     const std::string& harness() const { return harness_; }
@@ -32,12 +36,18 @@ class PicksPart : public ComposerPart {
     const ServerMap<std::vector<AgentAvailability>>& agentsOn() const { return agentsOn_; }
     const ServerMap<std::map<std::string, std::vector<Model>>>& modelsOn() const { return modelsOn_; }
 
+    // The checkout's server, else the local server.
     QUuid pickedServer() const;
+    // Whether a new session in the picked project works in a worktree; true unless chosen otherwise.
     bool worktree() const;
+    // The model a new session would use, and its entry in the picked server's list when it has one.
     std::string modelId() const;
     std::optional<Model> model() const;
+    // The models to offer: the primary ones, and the model in effect.
     std::vector<Model> shortlist() const;
+    // The picked checkout's group; empty with no checkout.
     std::vector<Checkout> siblings() const;
+    // Checkouts grouped by repository (the remote, else the checkout itself), in first-seen order.
     std::vector<std::vector<Checkout>> projectGroups() const;
     bool showsMachine() const;
     // The checkout of the group used last (the latest `lastSelected` as an instant, the earlier of equals);
@@ -48,6 +58,8 @@ class PicksPart : public ComposerPart {
     // Names servers as the Store does (a view showing it also observes the Store's servers part).
     std::string checkoutLabel(const Checkout& checkout, bool fullPath) const;
 
+    // The harness, the stance, the worktree choice and the model and effort picks are kept in the settings;
+    // each write stores its value, equal or not.
     void setHarness(std::string harness);
     void setStance(std::string stance);
     void setWorktree(bool on);
@@ -62,8 +74,21 @@ class PicksPart : public ComposerPart {
     QCoro::Task<> loadPicks();
     QCoro::Task<> loadModels();
 
+    // ---- The Composer's ----
+    bool putCheckout(std::optional<Checkout> checkout) { return assign(checkout_, std::move(checkout)); }
+    void putCheckouts(std::vector<Checkout> checkouts) { assign(checkouts_, std::move(checkouts)); }
+    // The checkout as listed, its `lastSelected` now `when`; none when it is not listed.
+    std::optional<Checkout> touch(const Checkout& checkout, const std::string& when);
+    void putAgents(const QUuid& server, std::vector<AgentAvailability> agents);
+    void putModels(const QUuid& server, const std::string& harness, std::vector<Model> models);
+    bool hasModels(const QUuid& server, const std::string& harness) const;
+    // A server and harness whose models are being asked for are not asked for twice: false while they are.
+    bool startLoadingModels(const QUuid& server, const std::string& harness);
+    void endLoadingModels(const QUuid& server, const std::string& harness);
+
   private:
-    friend class Composer;
+    Defaults& defaults_;
+    const QUuid server_;
     std::optional<Checkout> checkout_;
     std::string harness_;
     std::map<std::string, std::string> modelPicks_;
