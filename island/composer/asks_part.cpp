@@ -1,10 +1,114 @@
-// The actions the part offers its views: each is the Composer's operation, which may reach into other parts.
+// The cards' own state: their order, dismissals, answers on their way and refused, the glow. Reading the
+// cards from the Store, announcing and answering are the Composer's.
 
 #include "island/composer/asks_part.h"
+
+#include <algorithm>
 
 #include "island/composer/composer.h"
 
 namespace island {
+
+bool AsksPart::allDismissed() const {
+    return std::all_of(askOrder_.begin(), askOrder_.end(),
+                       [this](const std::string& id) { return dismissed_.contains(id); });
+}
+
+bool AsksPart::anyShown(const std::vector<std::string>& requestIds) const {
+    return std::any_of(requestIds.begin(), requestIds.end(),
+                       [this](const std::string& id) { return !dismissed_.contains(id); });
+}
+
+std::vector<std::string> AsksPart::reorder(const std::vector<std::string>& all) {
+    const auto listed = [&](const std::string& id) {
+        return std::find(all.begin(), all.end(), id) != all.end();
+    };
+    std::vector<std::string> fresh;
+    for (const auto& id : all) {
+        if (std::find(askOrder_.begin(), askOrder_.end(), id) == askOrder_.end()) fresh.push_back(id);
+    }
+    std::vector<std::string> order;
+    for (const auto& id : askOrder_) {
+        if (listed(id)) order.push_back(id);
+    }
+    order.insert(order.end(), fresh.begin(), fresh.end());
+    assign(askOrder_, std::move(order));
+    return fresh;
+}
+
+void AsksPart::keepListed(const std::vector<std::string>& all, bool freshAsk) {
+    const auto listed = [&](const std::string& id) {
+        return std::find(all.begin(), all.end(), id) != all.end();
+    };
+    std::set<std::string> dismissed;
+    if (!freshAsk) {
+        for (const auto& id : dismissed_) {
+            if (listed(id)) dismissed.insert(id);
+        }
+    }
+    assign(dismissed_, std::move(dismissed));
+    std::map<std::string, std::string> errors;
+    for (const auto& [id, why] : answerErrors_) {
+        if (listed(id)) errors.emplace(id, why);
+    }
+    assign(answerErrors_, std::move(errors));
+}
+
+void AsksPart::dismiss(const std::vector<std::string>& requestIds) {
+    dismissed_.insert(requestIds.begin(), requestIds.end());
+    notify();
+}
+
+bool AsksPart::markPending() {
+    return !std::exchange(asksPending_, true);
+}
+
+int AsksPart::glow() {
+    const int glow = ++glowClock_;
+    assign(glowing_, true);
+    return glow;
+}
+
+void AsksPart::endGlow(int glow) {
+    if (glowClock_ == glow) assign(glowing_, false);
+}
+
+void AsksPart::chooseDigit(int index) {
+    assign(digit_, index);
+    bump(digits_);
+}
+
+void AsksPart::newVisit() {
+    answered_ = 0;
+    ++visit_;
+}
+
+void AsksPart::putLeaving(std::optional<Ask> card) {
+    leaving_ = std::move(card);
+    notify();
+}
+
+bool AsksPart::beginAnswer(const std::string& requestId) {
+    if (!answering_.insert(requestId).second) return false;
+    notify();
+    if (answerErrors_.contains(requestId)) {
+        auto errors = answerErrors_;
+        errors.erase(requestId);
+        assign(answerErrors_, std::move(errors));
+    }
+    return true;
+}
+
+void AsksPart::endAnswer(const std::string& requestId) {
+    answering_.erase(requestId);
+    notify();
+}
+
+void AsksPart::refuse(const std::string& requestId, const std::string& why) {
+    auto errors = answerErrors_;
+    errors[requestId] = why;
+    assign(answerErrors_, std::move(errors));
+}
 
 std::optional<std::string> AsksPart::answerError(const std::string& requestId) const {
     const auto found = answerErrors_.find(requestId);
@@ -19,15 +123,6 @@ std::optional<Ask> AsksPart::ask() const {
 }
 std::vector<AgentEvent> AsksPart::waitingAsks(const SessionKey& key) const {
     return composer_.waitingAsks(key);
-}
-void AsksPart::setAskTab(std::optional<SessionKey> tab) {
-    composer_.setAskTab(std::move(tab));
-}
-void AsksPart::setAsksListed(bool listed) {
-    composer_.setAsksListed(listed);
-}
-void AsksPart::submit() {
-    composer_.submit();
 }
 void AsksPart::dismissAsks(const std::optional<SessionKey>& key) {
     composer_.dismissAsks(key);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "island/composer/composer_part.h"
@@ -23,7 +24,7 @@ namespace island {
 // only when it turns the island busy or idle.
 class AsksPart : public ComposerPart {
   public:
-    using ComposerPart::ComposerPart;
+    explicit AsksPart(Composer& composer) : ComposerPart(composer) {}
 
     const std::optional<SessionKey>& askTab() const { return askTab_; }
     bool asksListed() const { return asksListed_; }
@@ -48,9 +49,10 @@ class AsksPart : public ComposerPart {
     // While set, a waiting ask card shows even when the user is busy in the island (not observed).
     void setCardsFirst(bool first) { cardsFirst_ = first; }
 
-    void setAskTab(std::optional<SessionKey> tab);
-    void setAsksListed(bool listed);
-    void submit();
+    void setAskTab(std::optional<SessionKey> tab) { assign(askTab_, std::move(tab)); }
+    void setAsksListed(bool listed) { assign(asksListed_, listed); }
+    // Return was pressed on a question card.
+    void submit() { bump(submits_); }
     void dismissAsks(const std::optional<SessionKey>& key);
     void pickOption(int index);
     // The island card began to show an ask card.
@@ -61,8 +63,51 @@ class AsksPart : public ComposerPart {
     QCoro::Task<> respond(Ask card, std::string optionId);
     QCoro::Task<> answer(Ask card, std::map<std::string, std::string> answers);
 
+    // ---- The Composer's ----
+    // The order cards first appeared in, by request id, and the requests the user dismissed.
+    const std::vector<std::string>& order() const { return askOrder_; }
+    bool dismissed(const std::string& requestId) const { return dismissed_.contains(requestId); }
+    // Whether every card in the order was dismissed (so none was showing).
+    bool allDismissed() const;
+    // Whether any of these requests has a card that was not dismissed.
+    bool anyShown(const std::vector<std::string>& requestIds) const;
+    bool cardsFirst() const { return cardsFirst_; }
+    void putBusy(bool busy) { assign(busy_, busy); }
+    // The Store's asks changed to `all` (request ids in the Store's order): cards keep their places, cards
+    // gone leave, new ones go last. Answers the new ones.
+    std::vector<std::string> reorder(const std::vector<std::string>& all);
+    // Dismissals and refusals of requests no longer among `all` are forgotten; a new ask brings back every
+    // dismissed card.
+    void keepListed(const std::vector<std::string>& all, bool freshAsk);
+    void dismiss(const std::vector<std::string>& requestIds);
+    // A look at the Store's asks is due after this turn of the event loop; false when one already is.
+    bool markPending();
+    void clearPending() { asksPending_ = false; }
+    // An ask arrived while the user was busy in the island: its cue waits.
+    void holdAsk() { heldAsk_ = true; }
+    // Whether a cue was waiting; it waits no longer.
+    bool takeHeldAsk() { return std::exchange(heldAsk_, false); }
+    // Glows; answers the glow's number, which `endGlow` needs to end it (a newer glow outlasts an older).
+    int glow();
+    void endGlow(int glow);
+    // A digit key chose option `index` of a question card.
+    void chooseDigit(int index);
+    // The island opens for a new visit: answers are counted afresh.
+    void newVisit();
+    int visit() const { return visit_; }
+    int answered() const { return answered_; }
+    // The server took an answer given during this visit; answers how many it took so far.
+    int countAnswer() { return ++answered_; }
+    // Drawn while the island hides after the last answer; every write announces, equal or not.
+    void putLeaving(std::optional<Ask> card);
+    // Starts an answer to the request; false when one is already on its way (the second is not sent). A
+    // refusal of an earlier answer is forgotten.
+    bool beginAnswer(const std::string& requestId);
+    void endAnswer(const std::string& requestId);
+    // The answer did not reach the agent, for this reason.
+    void refuse(const std::string& requestId, const std::string& why);
+
   private:
-    friend class Composer;
     std::optional<SessionKey> askTab_;
     bool asksListed_ = false;
     int digit_ = 0;

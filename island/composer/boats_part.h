@@ -15,7 +15,7 @@ namespace island {
 // The boat pills: the alerts the user dismissed and the last refused extension.
 class BoatsPart : public ComposerPart {
   public:
-    using ComposerPart::ComposerPart;
+    explicit BoatsPart(Composer& composer) : ComposerPart(composer) {}
 
     const std::vector<BoatAlert>& dismissedBoats() const { return dismissedBoats_; }
     // Why the last extension of the shown alert failed (read with the Store's boat alerts, which a view

@@ -108,8 +108,7 @@ void Composer::setShown(bool shown) {
     islandPart_.putShown(shown);
     if (was && !shown) released();
     if (!was && shown) {
-        asksPart_.leaving_.reset();
-        notify(asksPart_);
+        asksPart_.putLeaving(std::nullopt);
         coverDone();
     }
     if (was != shown) sounds_.keepAwake(shown);
@@ -185,28 +184,18 @@ void Composer::setDictation(Dictation dictation) {
 
 void Composer::released() {
     setViewing(std::nullopt);
-    asksPart_.cardsFirst_ = false;
+    asksPart_.setCardsFirst(false);
     setAsksListed(false);
     // What arrived while the island was open is announced now that it is hidden.
-    const bool askHeld = asksPart_.heldAsk_ && !attention().empty();
-    const bool doneHeld = donePart_.heldDone_ && !donePart_.done_.empty();
-    asksPart_.heldAsk_ = false;
-    donePart_.heldDone_ = false;
+    const bool askHeld = asksPart_.takeHeldAsk() && !attention().empty();
+    const bool doneHeld = donePart_.takeHeldDone() && !donePart_.done().empty();
     if (askHeld || doneHeld) announce(true);
-    if (attention().empty()) donePart_.unseenDone_.clear();
-    if (!donePart_.done_.empty()) startDoneClock();
+    if (attention().empty()) donePart_.clearUnseen();
+    if (!donePart_.done().empty()) startDoneClock();
 }
 
 void Composer::coverDone() {
-    const bool allUnseen =
-        std::all_of(donePart_.done_.begin(), donePart_.done_.end(),
-                    [&](const SessionKey& key) { return donePart_.unseenDone_.contains(key); });
-    if (allUnseen) return;
-    std::vector<SessionKey> kept;
-    for (const auto& key : donePart_.done_) {
-        if (donePart_.unseenDone_.contains(key)) kept.push_back(key);
-    }
-    setDone(std::move(kept));
+    if (auto kept = donePart_.unseenOnly()) setDone(std::move(*kept));
 }
 
 // ---- Settings ----

@@ -157,8 +157,8 @@ class Composer : public QObject {
     // Plain state, never observed.
     const std::optional<std::string>& lastUsed() const { return targetsPart_.lastUsed(); }
     bool saving() const { return draftPart_.saving(); }
-    int visit() const { return asksPart_.visit_; }
-    int answered() const { return asksPart_.answered_; }
+    int visit() const { return asksPart_.visit(); }
+    int answered() const { return asksPart_.answered(); }
 
     // ---- Writers for the views and the shell; each runs its change action ----
     void setRows(std::vector<Row> rows);
@@ -187,10 +187,10 @@ class Composer : public QObject {
     // The annotation's first stroke takes the drawing hint away.
     void setDrawHint(bool shown);
     // The attention pill opened the island: ask cards go before a message being composed until it hides.
-    void setCardsFirst(bool first) { asksPart_.cardsFirst_ = first; }
+    void setCardsFirst(bool first) { asksPart_.setCardsFirst(first); }
     // Event counters: views act on each increase.
     void openSearch() { targetsPart_.openSearch(); }
-    void submit() { bump(asksPart_, asksPart_.submits_); }
+    void submit() { asksPart_.submit(); }
 
     // ---- Callbacks into the shell, set once at start-up ----
     std::function<void()> takeKeys = [] {};
@@ -377,20 +377,6 @@ class Composer : public QObject {
     void changed();
 
   private:
-    // Stores a value; notifies only when it differs. Answers whether it did.
-    template <typename T>
-    static bool assign(ComposerPart& part, T& slot, T value) {
-        if (slot == value) return false;
-        slot = std::move(value);
-        part.notify();
-        return true;
-    }
-    template <typename T>
-    static void bump(ComposerPart& part, T& counter) {
-        ++counter;
-        part.notify();
-    }
-    static void notify(ComposerPart& part) { part.notify(); }
     void setTarget(std::optional<Target> target);
     // Checks the rows' files that were never checked, off the event loop; a label that changes with the
     // answer notifies the draft part.
@@ -425,8 +411,6 @@ class Composer : public QObject {
     void endAnswer(const Ask& card, const std::string& label, int visit,
                    const std::optional<std::string>& failure);
     void startDoneClock();
-    // Drops the merge failures of tasks no finished session lists any more.
-    void forgetMergeErrors();
     // Whether this note is still the newest one looked for under the session id.
     bool current(const std::string& id, int generation) const;
     void findFinished(std::string id, std::optional<std::string> note,

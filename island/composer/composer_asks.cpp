@@ -47,7 +47,7 @@ std::vector<AgentEvent> Composer::waitingAsks(const SessionKey& key) const {
     if (found == store_.asks().end()) return waiting;
     for (const auto& event : found->second) {
         const auto* id = requestId(event);
-        if (!id || !asksPart_.dismissed_.contains(*id)) waiting.push_back(event);
+        if (!id || !asksPart_.dismissed(*id)) waiting.push_back(event);
     }
     return waiting;
 }
@@ -61,16 +61,16 @@ std::vector<SessionKey> Composer::attention() const {
     for (const auto& [key, events] : store_.asks()) {
         const auto waiting = waitingAsks(key);
         const bool hasCard = std::any_of(waiting.begin(), waiting.end(), [this](const AgentEvent& event) {
-            return !asksPart_.leaving_ || event.id != asksPart_.leaving_->event.id;
+            return !asksPart_.leaving() || event.id != asksPart_.leaving()->event.id;
         });
         if (!hasCard) continue;
         std::size_t place = SIZE_MAX;
         for (const auto& event : events) {
             const auto* id = requestId(event);
             if (!id) continue;
-            const auto at = std::find(asksPart_.askOrder_.begin(), asksPart_.askOrder_.end(), *id);
-            if (at != asksPart_.askOrder_.end())
-                place = std::min(place, std::size_t(at - asksPart_.askOrder_.begin()));
+            const auto& order = asksPart_.order();
+            const auto at = std::find(order.begin(), order.end(), *id);
+            if (at != order.end()) place = std::min(place, std::size_t(at - order.begin()));
         }
         placed.push_back({key, place});
     }
@@ -85,26 +85,26 @@ std::vector<SessionKey> Composer::attention() const {
 }
 
 std::optional<Ask> Composer::ask() const {
-    if (!islandPart_.shown() && asksPart_.leaving_) return asksPart_.leaving_;
-    if (!asksPart_.cardsFirst_ && busy()) return std::nullopt;
+    if (!islandPart_.shown() && asksPart_.leaving()) return asksPart_.leaving();
+    if (!asksPart_.cardsFirst() && busy()) return std::nullopt;
     const auto sessions = attention();
     if (sessions.empty()) return std::nullopt;
-    const bool tabListed = asksPart_.askTab_ &&
-                           std::find(sessions.begin(), sessions.end(), *asksPart_.askTab_) != sessions.end();
-    const SessionKey& key = tabListed ? *asksPart_.askTab_ : sessions.front();
+    const bool tabListed = asksPart_.askTab() &&
+                           std::find(sessions.begin(), sessions.end(), *asksPart_.askTab()) != sessions.end();
+    const SessionKey& key = tabListed ? *asksPart_.askTab() : sessions.front();
     const auto waiting = waitingAsks(key);
     if (waiting.empty()) return std::nullopt;
     return Ask{key, waiting.front()};
 }
 
 bool Composer::busy() const {
-    return asksPart_.busy_;
+    return asksPart_.busy();
 }
 
 void Composer::settleBusy() {
     const bool busy = voicePart_.dictation() != Dictation::idle || !draftPart_.rows().empty() ||
                       !typingPart_.typing().empty() || targetsPart_.listShown() || picksPart_.openMenu();
-    assign(asksPart_, asksPart_.busy_, busy);
+    asksPart_.putBusy(busy);
 }
 
 std::optional<std::string> Composer::answerError(const std::string& requestId) const {
@@ -112,75 +112,44 @@ std::optional<std::string> Composer::answerError(const std::string& requestId) c
 }
 
 void Composer::setAskTab(std::optional<SessionKey> tab) {
-    assign(asksPart_, asksPart_.askTab_, std::move(tab));
+    asksPart_.setAskTab(std::move(tab));
 }
 
 void Composer::setAsksListed(bool listed) {
-    assign(asksPart_, asksPart_.asksListed_, listed);
+    asksPart_.setAsksListed(listed);
 }
 
 // ---- When the asks change ----
 
 void Composer::scheduleAsks() {
     // A burst of changes within one turn of the event loop is looked at once, after it.
-    if (asksPart_.asksPending_) return;
-    asksPart_.asksPending_ = true;
+    if (!asksPart_.markPending()) return;
     QMetaObject::invokeMethod(
         this, [this] { asksChanged(); }, Qt::QueuedConnection);
 }
 
 void Composer::asksChanged() {
-    asksPart_.asksPending_ = false;
+    asksPart_.clearPending();
     std::vector<std::string> all;
     for (const auto* entry : inOrder(store_.asks())) {
         for (const auto& event : entry->second) {
             if (const auto* id = requestId(event)) all.push_back(*id);
         }
     }
-    const auto isListed = [&](const std::string& id) {
-        return std::find(all.begin(), all.end(), id) != all.end();
-    };
-    std::vector<std::string> fresh;
-    for (const auto& id : all) {
-        if (std::find(asksPart_.askOrder_.begin(), asksPart_.askOrder_.end(), id) ==
-            asksPart_.askOrder_.end())
-            fresh.push_back(id);
-    }
-    const bool noneShowing =
-        std::all_of(asksPart_.askOrder_.begin(), asksPart_.askOrder_.end(),
-                    [this](const std::string& id) { return asksPart_.dismissed_.contains(id); });
-    std::vector<std::string> order;
-    for (const auto& id : asksPart_.askOrder_) {
-        if (isListed(id)) order.push_back(id);
-    }
-    order.insert(order.end(), fresh.begin(), fresh.end());
-    assign(asksPart_, asksPart_.askOrder_, std::move(order));
+    const bool noneShowing = asksPart_.allDismissed();
+    const std::vector<std::string> fresh = asksPart_.reorder(all);
     if (attention().size() < 2) setAsksListed(false);
-
-    // A new ask brings back every dismissed card.
-    std::set<std::string> dismissed;
-    if (fresh.empty()) {
-        for (const auto& id : asksPart_.dismissed_) {
-            if (isListed(id)) dismissed.insert(id);
-        }
-    }
-    assign(asksPart_, asksPart_.dismissed_, std::move(dismissed));
-    std::map<std::string, std::string> errors;
-    for (const auto& [id, why] : asksPart_.answerErrors_) {
-        if (isListed(id)) errors.emplace(id, why);
-    }
-    assign(asksPart_, asksPart_.answerErrors_, std::move(errors));
-    const bool anyShown = std::any_of(
-        all.begin(), all.end(), [this](const std::string& id) { return !asksPart_.dismissed_.contains(id); });
+    asksPart_.keepListed(all, !fresh.empty());
+    const bool anyShown = asksPart_.anyShown(all);
 
     if (!fresh.empty()) {
         if (islandPart_.shown()) {
-            if (busy() || draftPart_.sent()) asksPart_.heldAsk_ = true;
+            if (busy() || draftPart_.sent()) asksPart_.holdAsk();
         } else {
             announce(true);
         }
         coverDone();
-        ++donePart_.doneClock_;
+        donePart_.newClock();
     }
     if (!anyShown && !noneShowing) {
         // The last card went away (answered elsewhere, or dismissed).
@@ -188,8 +157,8 @@ void Composer::asksChanged() {
             !(targetsPart_.target() && targetsPart_.target()->isNew()))
             hide();
         if (!islandPart_.shown()) {
-            donePart_.unseenDone_.clear();
-            if (!donePart_.done_.empty()) startDoneClock();
+            donePart_.clearUnseen();
+            if (!donePart_.done().empty()) startDoneClock();
         }
     }
     pillChanged();
@@ -197,46 +166,44 @@ void Composer::asksChanged() {
 
 void Composer::announce(bool sound) {
     if (sound && !vornInFront()) sounds_.play(Cue::done);
-    const int glow = ++asksPart_.glowClock_;
-    assign(asksPart_, asksPart_.glowing_, true);
+    const int glow = asksPart_.glow();
     later([this, glow]() -> QCoro::Task<> {
         co_await pause(std::chrono::seconds(2));
-        if (asksPart_.glowClock_ == glow) assign(asksPart_, asksPart_.glowing_, false);
+        asksPart_.endGlow(glow);
     });
 }
 
 // ---- The user's choices ----
 
 void Composer::dismissAsks(const std::optional<SessionKey>& key) {
+    std::vector<std::string> ids;
     for (const auto& [session, events] : store_.asks()) {
         if (key && session != *key) continue;
         for (const auto& event : events) {
-            if (const auto* id = requestId(event)) asksPart_.dismissed_.insert(*id);
+            if (const auto* id = requestId(event)) ids.push_back(*id);
         }
     }
-    notify(asksPart_);
-    if (!key || asksPart_.askTab_ == key) setAskTab(std::nullopt);
+    asksPart_.dismiss(ids);
+    if (!key || asksPart_.askTab() == key) setAskTab(std::nullopt);
     setAsksListed(false);
     if (attention().empty() && !busy()) hide();
     pillChanged();
 }
 
 void Composer::askCardShown() {
-    if (!asksPart_.heldAsk_ || !islandPart_.shown()) return;
-    asksPart_.heldAsk_ = false;
+    if (!islandPart_.shown() || !asksPart_.takeHeldAsk()) return;
     if (!vornInFront()) sounds_.play(Cue::done);
 }
 
 void Composer::pickOption(int index) {
     if (draftPart_.sent()) return;
-    if (asksPart_.asksListed_ && attention().size() > 1) return;
+    if (asksPart_.asksListed() && attention().size() > 1) return;
     if (voicePart_.dictation() == Dictation::starting || voicePart_.dictation() == Dictation::recording)
         return;
     const auto card = ask();
     if (!card) return;
     if (card->event.payload.as<QuestionsRequest>()) {
-        assign(asksPart_, asksPart_.digit_, index);
-        bump(asksPart_, asksPart_.digits_);
+        asksPart_.chooseDigit(index);
     } else if (const auto* permission = card->event.payload.as<PermissionRequest>()) {
         if (index < 0 || std::size_t(index) >= permission->options.size()) return;
         // The answer goes in a later turn: it stays bound to the card the key was pressed on.
@@ -261,7 +228,7 @@ QCoro::Task<> Composer::answer(std::map<std::string, std::string> answers) {
 QCoro::Task<> Composer::respondTo(Ask card, std::string optionId) {
     const auto* permission = card.event.payload.as<PermissionRequest>();
     if (!permission || !waiting(card)) co_return;
-    const int visit = asksPart_.visit_;
+    const int visit = asksPart_.visit();
     const std::string label = permissionLabel(*permission, optionId);
     if (!beginAnswer(card)) co_return;
     const auto alive = alive_;
@@ -272,7 +239,7 @@ QCoro::Task<> Composer::respondTo(Ask card, std::string optionId) {
 QCoro::Task<> Composer::answerTo(Ask card, std::map<std::string, std::string> answers) {
     const auto* questions = card.event.payload.as<QuestionsRequest>();
     if (!questions || !waiting(card)) co_return;
-    const int visit = asksPart_.visit_;
+    const int visit = asksPart_.visit();
     if (!beginAnswer(card)) co_return;
     const auto alive = alive_;
     const auto failure = co_await store_.answer(card.key, questions->requestId, std::move(answers));
@@ -287,22 +254,13 @@ bool Composer::waiting(const Ask& card) const {
 }
 
 bool Composer::beginAnswer(const Ask& card) {
-    const std::string& id = *requestId(card.event);
     // A key press and a click on the same card: the first answer goes, the second is not sent.
-    if (!asksPart_.answering_.insert(id).second) return false;
-    notify(asksPart_);
-    if (asksPart_.answerErrors_.contains(id)) {
-        auto errors = asksPart_.answerErrors_;
-        errors.erase(id);
-        assign(asksPart_, asksPart_.answerErrors_, std::move(errors));
-    }
-    return true;
+    return asksPart_.beginAnswer(*requestId(card.event));
 }
 
 void Composer::endAnswer(const Ask& card, const std::string& label, int visit,
                          const std::optional<std::string>& failure) {
-    asksPart_.answering_.erase(*requestId(card.event));
-    notify(asksPart_);
+    asksPart_.endAnswer(*requestId(card.event));
     if (failure) {
         keepIfRefused(card, *failure);
     } else {
@@ -313,8 +271,8 @@ void Composer::endAnswer(const Ask& card, const std::string& label, int visit,
 void Composer::closeOnLastCard(const Ask& card, const std::string& label, int visit) {
     // Counted and flashed only once the server took the answer, so the island never hides over an answer
     // still on its way.
-    if (visit != asksPart_.visit_) return;
-    ++asksPart_.answered_;
+    if (visit != asksPart_.visit()) return;
+    const int answered = asksPart_.countAnswer();
     if (busy()) return;
     const auto others = attention();
     if (std::any_of(others.begin(), others.end(), [&](const SessionKey& k) { return k != card.key; })) return;
@@ -322,22 +280,19 @@ void Composer::closeOnLastCard(const Ask& card, const std::string& label, int vi
     if (std::any_of(left.begin(), left.end(), [&](const AgentEvent& e) { return e.id != card.event.id; }))
         return;
     // The last card anywhere: it stays drawn while the island hides.
-    asksPart_.leaving_ = card;
-    notify(asksPart_);
+    asksPart_.putLeaving(card);
     sounds_.play(Cue::send);
-    flash(asksPart_.answered_ < 2 ? label : std::to_string(asksPart_.answered_) + " answered");
+    flash(answered < 2 ? label : std::to_string(answered) + " answered");
 }
 
 void Composer::keepIfRefused(const Ask& card, const std::string& failure) {
     if (!waiting(card)) return;
     // The answer did not reach the agent: the card comes back, saying why.
-    auto errors = asksPart_.answerErrors_;
-    errors[*requestId(card.event)] = failure;
-    assign(asksPart_, asksPart_.answerErrors_, std::move(errors));
+    asksPart_.refuse(*requestId(card.event), failure);
     if (islandPart_.shown()) return;
     // The island went away meanwhile: it comes back on this card, announced as a new ask would be.
     setAskTab(card.key);
-    asksPart_.cardsFirst_ = true;
+    asksPart_.setCardsFirst(true);
     present();
     announce(true);
     pillChanged();

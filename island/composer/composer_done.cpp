@@ -26,55 +26,25 @@ std::string withoutMachine(const std::string& path) {
 }  // namespace
 
 void Composer::setDone(std::vector<SessionKey> done) {
-    assign(donePart_, donePart_.done_, std::move(done));
-    // Notes and waiting tasks belong to listed sessions only.
-    const auto listed = [this](const SessionKey& key) {
-        return std::find(donePart_.done_.begin(), donePart_.done_.end(), key) != donePart_.done_.end();
-    };
-    SessionMap<std::string> notes;
-    for (const auto& [key, note] : donePart_.notes_) {
-        if (listed(key)) notes.emplace(key, note);
-    }
-    assign(donePart_, donePart_.notes_, std::move(notes));
-    SessionMap<std::vector<WaitingTask>> waiting;
-    for (const auto& [key, tasks] : donePart_.waiting_) {
-        if (listed(key)) waiting.emplace(key, tasks);
-    }
-    assign(donePart_, donePart_.waiting_, std::move(waiting));
-    forgetMergeErrors();
-    if (donePart_.done_.empty() && donePart_.doneHovered_) setDoneHovered(false);
+    donePart_.putDone(std::move(done));
+    if (donePart_.done().empty() && donePart_.doneHovered()) setDoneHovered(false);
     pillChanged();
 }
 
-void Composer::forgetMergeErrors() {
-    // A failure is shown on its task's card; once no finished session lists the task it has nowhere to show.
-    const auto listed = [this](const std::string& id) {
-        for (const auto& [key, tasks] : donePart_.waiting_) {
-            for (const auto& task : tasks) {
-                if (task.id == id) return true;
-            }
-        }
-        return false;
-    };
-    auto errors = donePart_.mergeErrors_;
-    std::erase_if(errors, [&](const auto& error) { return !listed(error.first); });
-    assign(donePart_, donePart_.mergeErrors_, std::move(errors));
-}
-
 void Composer::setDoneHovered(bool hovered) {
-    const bool was = donePart_.doneHovered_;
-    assign(donePart_, donePart_.doneHovered_, hovered);
+    const bool was = donePart_.doneHovered();
+    donePart_.putHovered(hovered);
     // The pill stays a full period after the pointer leaves it.
     if (was && !hovered) startDoneClock();
 }
 
 void Composer::startDoneClock() {
-    const int clock = ++donePart_.doneClock_;
+    const int clock = donePart_.newClock();
     later([this, clock]() -> QCoro::Task<> {
         co_await pause(doneTime);
         // A running merge holds the pill up: its answer is shown on the pill.
-        if (donePart_.doneClock_ != clock || donePart_.doneHovered_ || islandPart_.shown() ||
-            !attention().empty() || !donePart_.merging_.empty())
+        if (!donePart_.clockIs(clock) || donePart_.doneHovered() || islandPart_.shown() ||
+            !attention().empty() || donePart_.anyMerging())
             co_return;
         setDone({});
     });
@@ -83,14 +53,12 @@ void Composer::startDoneClock() {
 void Composer::finished(const std::string& id, std::optional<std::string> note,
                         std::optional<std::vector<WaitingTask>> rows) {
     // The newest note of a session is the one looked for; an older search still running gives way to it.
-    const int generation = ++donePart_.findings_;
-    donePart_.finding_[id] = generation;
+    const int generation = donePart_.startFinding(id);
     findFinished(id, std::move(note), std::move(rows), generation);
 }
 
 bool Composer::current(const std::string& id, int generation) const {
-    const auto search = donePart_.finding_.find(id);
-    return search != donePart_.finding_.end() && search->second == generation;
+    return donePart_.finding(id, generation);
 }
 
 void Composer::findFinished(std::string id, std::optional<std::string> note,
@@ -114,43 +82,19 @@ void Composer::findFinished(std::string id, std::optional<std::string> note,
                     co_return;
                 }
             }
-            if (current(id, generation)) donePart_.finding_.erase(id);
+            if (current(id, generation)) donePart_.stopFinding(id);
         });
         return;
     }
     if (!current(id, generation)) return;
-    donePart_.finding_.erase(id);
+    donePart_.stopFinding(id);
 
-    const auto kept = [](auto& table, const SessionKey& key, auto given) {
-        auto copy = table;
-        if (!given) {
-            const auto old = table.find(key);
-            if (old != table.end()) given = old->second;
-        }
-        if (given)
-            copy[key] = *given;
-        else
-            copy.erase(key);
-        return copy;
-    };
-    auto notes = kept(donePart_.notes_, *key, std::move(note));
-    auto waiting = kept(donePart_.waiting_, *key, std::move(rows));
-    std::vector<SessionKey> done{*key};
-    for (const auto& listed : donePart_.done_) {
-        if (listed != *key) done.push_back(listed);
-    }
-    assign(donePart_, donePart_.notes_, std::move(notes));
-    assign(donePart_, donePart_.waiting_, std::move(waiting));
-    setDone(std::move(done));
-
-    if (islandPart_.shown() || !attention().empty())
-        donePart_.unseenDone_.insert(*key);
-    else
-        donePart_.unseenDone_.erase(*key);
+    setDone(donePart_.record(*key, std::move(note), std::move(rows)));
+    donePart_.putUnseen(*key, islandPart_.shown() || !attention().empty());
     if (islandPart_.shown()) {
         // Announced when the island hides.
-        donePart_.heldDone_ = true;
-        ++donePart_.doneClock_;
+        donePart_.holdDone();
+        donePart_.newClock();
     } else {
         announce(true);
         startDoneClock();
@@ -171,13 +115,7 @@ QCoro::Task<std::optional<std::string>> Composer::mergeWaiting(SessionKey listed
                                                                std::string method) {
     if (!task.pr) co_return std::nullopt;
     // One merge of a task at a time: a second press while the first runs starts nothing.
-    if (donePart_.merging_.contains(task.id)) co_return std::nullopt;
-    auto merging = donePart_.merging_;
-    merging.insert(task.id);
-    assign(donePart_, donePart_.merging_, std::move(merging));
-    auto errors = donePart_.mergeErrors_;
-    errors.erase(task.id);
-    assign(donePart_, donePart_.mergeErrors_, std::move(errors));
+    if (!donePart_.startMerge(task.id)) co_return std::nullopt;
 
     const SessionKey key = taskKey(listed, task.id);
     const auto item = store_.items().find(key);
@@ -188,31 +126,17 @@ QCoro::Task<std::optional<std::string>> Composer::mergeWaiting(SessionKey listed
     auto failure =
         co_await store_.mergeTask(key.server, task.id, cwd, task.pr->number, task.pr->headRefName, method);
     if (!*alive) co_return std::nullopt;
-    merging = donePart_.merging_;
-    merging.erase(task.id);
-    assign(donePart_, donePart_.merging_, std::move(merging));
     if (failure) {
         if (failure->empty()) failure = "Couldn't merge.";
         // Only a task still on the pill keeps its failure.
-        errors = donePart_.mergeErrors_;
-        errors[task.id] = *failure;
-        assign(donePart_, donePart_.mergeErrors_, std::move(errors));
-        forgetMergeErrors();
-    } else {
-        auto waiting = donePart_.waiting_;
-        if (const auto tasks = waiting.find(listed); tasks != waiting.end()) {
-            std::erase_if(tasks->second, [&](const WaitingTask& t) { return t.id == task.id; });
-            const bool none = tasks->second.empty();
-            assign(donePart_, donePart_.waiting_, std::move(waiting));
-            if (none) {
-                auto done = donePart_.done_;
-                std::erase(done, listed);
-                setDone(std::move(done));
-            }
-        }
+        donePart_.mergeFailed(task.id, *failure);
+    } else if (donePart_.merged(listed, task.id)) {
+        auto done = donePart_.done();
+        std::erase(done, listed);
+        setDone(std::move(done));
     }
     // The pill was held up while merges ran; it now goes a full period after the last one answered.
-    if (donePart_.merging_.empty() && !donePart_.done_.empty() && !donePart_.doneHovered_ &&
+    if (!donePart_.anyMerging() && !donePart_.done().empty() && !donePart_.doneHovered() &&
         !islandPart_.shown())
         startDoneClock();
     co_return failure;
@@ -222,14 +146,14 @@ bool Composer::hasPill() const {
     const auto& alerts = store_.boatAlerts();
     const bool boat =
         std::any_of(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
-    return !attention().empty() || !donePart_.done_.empty() || boat;
+    return !attention().empty() || !donePart_.done().empty() || boat;
 }
 
 bool Composer::donePillUp() const {
     const auto& alerts = store_.boatAlerts();
     const bool boat =
         std::any_of(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
-    return !islandPart_.shown() && attention().empty() && !boat && !donePart_.done_.empty();
+    return !islandPart_.shown() && attention().empty() && !boat && !donePart_.done().empty();
 }
 
 }  // namespace island

@@ -53,9 +53,6 @@ class ComposerPart : public QObject {
     void notify() { emit changed(); }
 
     Composer& composer_;
-
-  private:
-    friend class Composer;
 };
 
 }  // namespace island

@@ -108,7 +108,7 @@ QCoro::Task<bool> Composer::send() {
     setRows({});
     setTyping({});
     if (started.session) {
-        auto done = donePart_.done_;
+        auto done = donePart_.done();
         if (std::erase(done, *started.session) > 0) setDone(std::move(done));
     }
     sounds_.play(Cue::send);

@@ -30,8 +30,7 @@ void Composer::pick(const Target& target) {
 
 void Composer::opened() {
     setSent(false);
-    asksPart_.answered_ = 0;
-    ++asksPart_.visit_;
+    asksPart_.newVisit();
     setKeyed(true);
     islandPart_.countOpening();
     setNotice(std::nullopt);

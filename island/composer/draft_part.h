@@ -18,7 +18,7 @@ namespace island {
 // flight and the confirmation flashed after it.
 class DraftPart : public ComposerPart {
   public:
-    using ComposerPart::ComposerPart;
+    explicit DraftPart(Composer& composer) : ComposerPart(composer) {}
 
     const std::vector<Row>& rows() const { return rows_; }
     bool capturing() const { return capturing_; }

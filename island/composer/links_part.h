@@ -14,7 +14,7 @@ namespace island {
 // The desktop app's links: the machines the desktop app links the island to, and showing a session there.
 class LinksPart : public ComposerPart {
   public:
-    using ComposerPart::ComposerPart;
+    explicit LinksPart(Composer& composer) : ComposerPart(composer) {}
 
     // Machine ids of linked servers, by server id as the desktop app names them.
     const std::map<std::string, QUuid>& machineIds() const { return machineIds_; }

@@ -10,7 +10,7 @@ namespace island {
 // The text of the input field not yet made a row: the one part a keystroke changes.
 class TypingPart : public ComposerPart {
   public:
-    using ComposerPart::ComposerPart;
+    explicit TypingPart(Composer& composer) : ComposerPart(composer) {}
 
     const std::string& typing() const { return typing_; }
     // A change clears the notice.

@@ -20,7 +20,7 @@ namespace island {
 class VoicePart : public ComposerPart {
     Q_OBJECT
   public:
-    using ComposerPart::ComposerPart;
+    explicit VoicePart(Composer& composer) : ComposerPart(composer) {}
 
     Dictation dictation() const { return dictation_; }
     std::optional<WallTime> recordingSince() const { return recordingSince_; }
