@@ -41,16 +41,20 @@ class Store;
 // list, dictation, the notice and the flash), and every action a view or the shell takes. It lives on the
 // main thread beside the Store and acts through it.
 //
-// Its state lives in parts (island_part.h, typing_part.h, ...), each holding some of the observed fields
-// with its own `changed` signal; a view reads and observes only the parts it shows (they reach it through
-// the environment, views/composer_environment.h) and acts through them. The Composer runs every operation,
-// whichever parts it writes, and emits its own `changed` after any part's, for observers that read across
-// them (the shell). The dictation level has a signal of its own, `VoicePart::levelChanged`.
+// Its state lives in parts (island_part.h, typing_part.h, ...), each owning some of the observed fields, the
+// operations that write them and its own `changed` signal; a view reads and observes only the parts it shows
+// (they reach it through the environment, views/composer_environment.h) and acts through them. The Composer
+// is the facade: an operation of one part is the part's own, and the Composer's method of that name hands it
+// on; an operation that spans parts (a send, an answer, opening the island) is the Composer's, a short
+// sequence of the parts' writes. The Composer reads the parts through their public getters and writes them
+// only through their operations, and emits its own `changed` after any part's, for observers that read
+// across them (the shell). The dictation level has a signal of its own, `VoicePart::levelChanged`.
 //
-// Observation follows the Store's rule: a write that leaves a property as it was notifies nobody, a write
-// that changes it emits its part's `changed`. A property's change action (persisting a setting, clearing a
-// dependent value, calling back the shell) runs on every write, equal or not. The lost cut is not
-// compared: every write of it notifies.
+// Observation follows the Store's rule, kept in `ComposerPart`: a write that leaves a field as it was
+// notifies nobody, a write that changes it emits its part's `changed`. A property's change action
+// (persisting a setting, clearing a dependent value, calling back the shell) runs on every write, equal or
+// not. The lost cut, the refused extension and the leaving card are not compared: every write of them
+// notifies.
 //
 // Operations that await a server, a sleep or the Store may outlive the Composer in tests; they end quietly
 // at their next resumption once it is gone.
@@ -160,7 +164,7 @@ class Composer : public QObject {
     int visit() const { return asksPart_.visit(); }
     int answered() const { return asksPart_.answered(); }
 
-    // ---- Writers for the views and the shell; each runs its change action ----
+    // ---- Writers for the views and the shell; each runs its change action (a part's own, or across parts) ----
     void setRows(std::vector<Row> rows);
     void setTyping(std::string typing);
     void setViewing(std::optional<Viewing> viewing);
