@@ -1,4 +1,6 @@
 // Which part announces a change: a view observing one part re-runs only when that part changed.
+#include <cmath>
+
 #include "island/composer/composer_fixture.h"
 
 using namespace std::chrono_literals;
@@ -120,6 +122,69 @@ TEST_F(ComposerParts, EachWriteNotifiesTheOnePartHoldingIt) {
         EXPECT_EQ(heard.take(), expected) << c.what;
         EXPECT_EQ(composer->busy(), c.busies) << c.what;
     }
+}
+
+TEST_F(ComposerParts, AWriteThatLeavesAFieldAsItWasNotifiesNobody) {
+    struct Case {
+        const char* what;
+        std::function<void(Composer&)> write;
+    };
+    const std::vector<Case> cases{
+        {"typing", [](Composer& c) { c.setTyping("a"); }},
+        {"mode", [](Composer& c) { c.setMode(InputMode::compact); }},
+        {"placement", [](Composer& c) { c.setPlacement(Placement::bottom); }},
+        {"transcript", [](Composer& c) { c.setTranscript(false); }},
+        {"focus", [](Composer& c) { c.setField(Field::search); }},
+        {"notice", [](Composer& c) { c.setNotice("hint"); }},
+        {"viewer",
+         [](Composer& c) {
+             c.setViewing(Viewing{std::vector<ImageRef>(2), 1});
+         }},
+        {"on screen", [](Composer& c) { c.setOnScreen(false); }},
+        {"key window", [](Composer& c) { c.setKeyed(true); }},
+        {"notch height", [](Composer& c) { c.setNotchHeight(32); }},
+        // Each row has an id of its own: the same row again.
+        {"rows", [row = Row::typed("a")](Composer& c) { c.setRows({row}); }},
+        {"capturing", [](Composer& c) { c.setCapturing(true); }},
+        {"draw hint", [](Composer& c) { c.setDrawHint(true); }},
+        {"list", [](Composer& c) { c.setListShown(true); }},
+        {"search", [](Composer& c) { c.setSearch("x"); }},
+        {"harness", [](Composer& c) { c.setHarness("codex"); }},
+        {"stance", [](Composer& c) { c.setStance("plan"); }},
+        {"model pick", [](Composer& c) { c.pickModel("m"); }},
+        {"effort pick", [](Composer& c) { c.pickEffort("high", "m"); }},
+        {"menu", [](Composer& c) { c.setOpenMenu(MenuID::stance); }},
+        {"ask tab",
+         [](Composer& c) {
+             c.setAskTab(SessionKey{QUuid(), "s1"});
+         }},
+        {"asks listed", [](Composer& c) { c.setAsksListed(true); }},
+        {"done",
+         [](Composer& c) {
+             c.setDone({SessionKey{QUuid(), "s1"}});
+         }},
+        {"done hovered", [](Composer& c) { c.setDoneHovered(true); }},
+    };
+    start();
+    for (const auto& c : cases) {
+        makeComposer();
+        c.write(*composer);
+        Heard heard(*composer);
+        int changes = 0;
+        const auto counted = QObject::connect(composer.get(), &Composer::changed, [&] { ++changes; });
+        c.write(*composer);
+        QObject::disconnect(counted);
+        EXPECT_TRUE(heard.take().empty()) << c.what;
+        EXPECT_EQ(changes, 0) << c.what;
+    }
+}
+
+TEST_F(ComposerParts, ANotchHeightThatIsNotANumberAlwaysRedraws) {
+    start();
+    composer->setNotchHeight(std::nan(""));
+    Heard heard(*composer);
+    composer->setNotchHeight(std::nan(""));
+    EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"island", 1}}));
 }
 
 TEST_F(ComposerParts, TheComposerStillAnnouncesEveryPartsChange) {
