@@ -94,8 +94,5 @@ QUuid DraftPart::reserveShot() {
 void DraftPart::fillShot(const QUuid& id, std::optional<std::string> path) {
     composer_.fillShot(id, std::move(path));
 }
-void DraftPart::setCapturing(bool capturing) {
-    composer_.setCapturing(capturing);
-}
 
 }  // namespace island

@@ -42,14 +42,13 @@ class DraftPart : public ComposerPart {
     QUuid reserveShot();
     void fillShot(const QUuid& id, std::optional<std::string> path);
     // A screen capture started or ended.
-    void setCapturing(bool capturing);
+    void setCapturing(bool capturing) { assign(capturing_, capturing); }
 
     // Whether the file's name is one a picture has: png, jpg, jpeg, gif or webp, in any case.
     static bool namedLikeImage(const std::string& path);
 
     // ---- The Composer's ----
     bool putRows(std::vector<Row> rows) { return assign(rows_, std::move(rows)); }
-    void setCapturing(bool capturing) { assign(capturing_, capturing); }
     void putSending(bool sending) { assign(sending_, sending); }
     void putSent(bool sent) { assign(sent_, sent); }
     void putSentLabel(std::string label) { assign(sentLabel_, std::move(label)); }
