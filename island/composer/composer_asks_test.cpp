@@ -354,6 +354,23 @@ TEST_F(ComposerAsks, ARefusalAfterTheIslandReopenedKeepsTheNewVisitsCount) {
     EXPECT_EQ(composer->answerError("r1"), std::nullopt);
 }
 
+TEST_F(ComposerAsks, AnAnswerTheServerTakesAfterTheIslandReopenedNeitherCountsNorHidesTheNewVisit) {
+    server.on("respond_permission", Answer::hold());
+    ask("e1", "s", permission("r1"));
+    composer->setShown(true);
+    composer->opened();
+    begin(composer->respond("allow"));
+    composer->opened();  // a new visit
+    hides = 0;
+    server.reply(server.calls("respond_permission").last(), Answer::null());
+    settle();
+    EXPECT_EQ(composer->answered(), 0);
+    EXPECT_FALSE(composer->sent()) << "no flash over the new visit";
+    clock.advance(2s);
+    settle();
+    EXPECT_EQ(hides, 0);
+}
+
 TEST_F(ComposerAsks, ADoubleAnswerSendsOneRequest) {
     server.on("respond_permission", Answer::hold());
     ask("e1", "s", choices("r1", QJsonArray{option("yes", "allow"), option("no", "deny")}));

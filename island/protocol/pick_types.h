@@ -13,7 +13,8 @@ namespace island {
 struct Project {
     std::string path;
     std::string name;
-    std::string lastSelected;  // compared as text: the greatest is the last used
+    std::string
+        lastSelected;  // when it was last used, as the server writes it; compared as the instant it names
     std::optional<std::string> remote;
     std::optional<std::string> space;
 
