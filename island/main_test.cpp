@@ -142,7 +142,7 @@ TEST_F(IslandProgram, ASecondIslandSaysOneRunsAndLeavesAndTheMarkerGoesWithTheFi
 
     island.terminate();
     ASSERT_TRUE(island.waitForFinished(10000));
-    EXPECT_EQ(island.exitCode(), 0);
+    EXPECT_EQ(island.exitCode(), 0) << output().constData();
     EXPECT_FALSE(QFile::exists(marker)) << "the desktop app would take a dead process for the island";
 }
 
