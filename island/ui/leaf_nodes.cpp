@@ -4,6 +4,7 @@
 
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
+#include "island/ui/paint_area.h"
 #include "island/ui/symbols.h"
 #include "island/ui/translucent_paint.h"
 
@@ -168,6 +169,19 @@ void ShapeNode::draw(Element& self, Renderer& renderer) const {
         }
         QPainterPath path = outline(self.frame);
         path.setFillRule(fillStyle.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+        if (solid && fillBrush.color().alphaF() * painter.opacity() >= 1 &&
+            !painter.transform().isRotating() && painter.transform() == painter.deviceTransform()) {
+            // Redrawn inside the shape (a small damage in a card), the fill covers every pixel wholly: no
+            // need to trace the curves of an outline that lies elsewhere.
+            const QRect area = paintableArea(painter);
+            if (coversWhole(path, painter.transform(), area)) {
+                const QTransform transform = painter.transform();
+                painter.resetTransform();
+                painter.fillRect(area, fillBrush.color());
+                painter.setTransform(transform);
+                return;
+            }
+        }
         painter.setRenderHint(QPainter::Antialiasing, fillStyle.antialiased);
         if (solid) {
             paintTranslucent(painter, fillBrush.color(), path.controlPointRect(),
@@ -188,11 +202,15 @@ void ShapeNode::draw(Element& self, Renderer& renderer) const {
         pen.setDashOffset(strokeStyle.dashPhase / strokeStyle.width);
     }
     const QPainterPath path = outline(self.frame);
+    const double around = strokeReach(pen);
+    // A redraw well inside the outline (a small damage in a card) meets none of its stroke.
+    if (painter.transform() == painter.deviceTransform() &&
+        coversWhole(path, painter.transform(), paintableArea(painter), around))
+        return;
     if (!solid) {
         painter.strokePath(path, pen);
         return;
     }
-    const double around = strokeReach(pen);
     paintTranslucent(painter, pen.color(), path.controlPointRect().adjusted(-around, -around, around, around),
                      [&](QPainter& to, const QColor& color) {
                          QPen colored = pen;

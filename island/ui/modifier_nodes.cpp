@@ -8,6 +8,7 @@
 #include "island/ui/layer.h"
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
+#include "island/ui/paint_area.h"
 #include "island/ui/scaled_shadow.h"
 #include "island/ui/shadow_cache.h"
 #include "island/ui/tree.h"
@@ -282,16 +283,6 @@ void clipLayer(QImage& layer, const QRect& deviceRect, const QPainterPath& path,
     combine.drawImage(0, 0, coverage);
 }
 
-// Whether every pixel of `deviceRect` lies wholly inside `path` drawn with `transform`: then the clip's
-// coverage is full there and keeping what lies inside leaves the layer exactly as it is.
-bool coversWhole(const QPainterPath& path, const QTransform& transform, const QRect& deviceRect) {
-    bool invertible = false;
-    const QTransform toPath = transform.inverted(&invertible);
-    if (!invertible || !transform.isAffine()) return false;
-    // The pixels' squares mapped back (a rotation maps them to a larger, enclosing one), and a pixel more:
-    // the rasterizer flattens curves into chords that pass a little inside them.
-    return path.contains(toPath.mapRect(QRectF(deviceRect.adjusted(-1, -1, 1, 1))));
-}
 }  // namespace
 
 void ClipNode::draw(Element& self, Renderer& renderer) const {

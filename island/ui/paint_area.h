@@ -1,0 +1,21 @@
+#pragma once
+
+// What of a drawing can still reach the pixels a painter changes: a redraw of a small damaged rectangle
+// inside a large shape need neither trace the shape's curves nor stroke an outline far from it.
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRect>
+
+namespace island::ui {
+
+// The device pixels `painter` can change: its device, cut to its clip.
+QRect paintableArea(const QPainter& painter);
+
+// Whether every pixel of `deviceRect`, and `margin` path units around it, lies wholly inside `path` drawn with
+// `transform`: then a fill of the path covers those pixels fully, and a stroke reaching no further than
+// `margin` from the outline touches none of them.
+bool coversWhole(const QPainterPath& path, const QTransform& transform, const QRect& deviceRect,
+                 double margin = 0);
+
+}  // namespace island::ui
