@@ -11,10 +11,24 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "island/ui/menu.h"
 
 namespace island::ui {
+namespace {
+
+// Whether `rect` of `image` holds the pixels of `before`, a copy of it taken earlier.
+bool unchanged(const QImage& image, const QRect& rect, const QImage& before) {
+    const qsizetype rowBytes = qsizetype(rect.width()) * 4;
+    for (int y = 0; y < rect.height(); ++y) {
+        const uchar* now = image.constScanLine(rect.y() + y) + qsizetype(rect.x()) * 4;
+        if (std::memcmp(now, before.constScanLine(y), size_t(rowBytes)) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
@@ -138,7 +152,7 @@ void Host::paint(const QRegion& damage) {
     frame_.setDevicePixelRatio(1);  // paint in device pixels, scaling by hand
     QRegion repainted = tree_.paintDamage(frame_, scale);
     frame_.setDevicePixelRatio(scale);
-    if (frame_.copy(changed) == before) return;
+    if (unchanged(frame_, changed, before)) return;
     repainted_ = repainted;
     ++repaints_;
     update(damage);
