@@ -2,8 +2,9 @@
 // vorn-island against a scripted server (inside scripts/desktop) and reads its CPU time from /proc over a
 // window of SECONDS (default 60), beside `sleep SECONDS` started at the same moment as the baseline. With
 // --busy the index holds one task at work whose branch has an open pull request with its checks running, so
-// the shown card's title shimmers and its checks spinner turns.
-//   scripts/desktop build/island/shell/island_idle_cpu [--busy] [SECONDS]
+// the shown card's title shimmers and its checks spinner turns. --island names another build of the program
+// (to measure two builds side by side, each in a desktop of its own at the same time).
+//   scripts/desktop build/island/shell/island_idle_cpu [--busy] [--island PROGRAM] [SECONDS]
 #include <unistd.h>
 
 #include <QApplication>
@@ -57,10 +58,21 @@ void measure(const char* what, qint64 island, int seconds) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    const bool busy = arguments.contains("--busy");
+    bool busy = false;
+    QString program = VORN_ISLAND_PROGRAM;
     int seconds = 60;
-    for (const QString& argument : arguments)
-        if (argument != "--busy") seconds = argument.toInt();
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--busy")
+            busy = true;
+        else if (arguments[i] == "--island" && i + 1 < arguments.size())
+            program = arguments[++i];
+        else
+            seconds = arguments[i].toInt();
+    }
+    if (seconds <= 0) {
+        std::fprintf(stderr, "usage: island_idle_cpu [--busy] [--island PROGRAM] [SECONDS]\n");
+        return 2;
+    }
     island::FakeServer server;
     server.requireToken("secret");
     QJsonArray index, marks;
@@ -101,7 +113,7 @@ int main(int argc, char** argv) {
     environment.insert("XDG_CONFIG_HOME", xdg.path() + "/config");
     environment.insert("XDG_CACHE_HOME", xdg.path() + "/cache");
     island.setProcessEnvironment(environment);
-    island.start(VORN_ISLAND_PROGRAM, {});
+    island.start(program, {});
     if (!island.waitForStarted() ||
         !island::pumpUntil([&] { return !server.handshakes().isEmpty(); }, std::chrono::seconds(10))) {
         std::fprintf(stderr, "idle_cpu: the island did not connect\n");
