@@ -36,6 +36,7 @@
 #include "island/shell/quit_guard.h"
 #include "island/shell/x11_display.h"
 #include "island/store/store.h"
+#include "island/support/deferred.h"
 #include "island/support/spawn.h"
 #include "island/views/card/island_view.h"
 #include "island/views/composer_environment.h"
@@ -54,32 +55,8 @@ std::optional<island::Connection::Address> readLocalServer() {
     return island::Connection::Address{found->url.toStdString(), found->token.toStdString()};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    island::DisplayEnvironment display{qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
-                                       qgetenv("QT_QPA_PLATFORM")};
-    // Said in one line instead of Qt's platform-plugin abort.
-    if (auto missing = island::missingDisplay(display)) {
-        std::fprintf(stderr, "%s\n", missing->constData());
-        return 1;
-    }
-    if (auto unreachable = island::unreachableDisplay(display, island::x11DisplayAnswers)) {
-        std::fprintf(stderr, "%s\n", unreachable->constData());
-        return 1;
-    }
-    if (auto platform = island::platformToUse(display)) qputenv("QT_QPA_PLATFORM", *platform);
-    // One island per user and display: a second one would open with the first on every tap.
-    const QByteArray displayName = display.display.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : display.display;
-    auto lock = island::InstanceLock::take(island::HandOffFolder::defaultRoot(), displayName);
-    if (auto* taken = std::get_if<island::InstanceLock::Taken>(&lock)) {
-        std::fprintf(stderr, "%s\n", island::InstanceLock::message(displayName, *taken).constData());
-        return 1;
-    }
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("vorn-island");
-    QApplication::setQuitOnLastWindowClosed(false);
+// The island itself, once the application is made; its objects go before the application does.
+int runIsland() {
     // Read now: once an update replaces the file, the running program's own link names a deleted file.
     const QString executable = QCoreApplication::applicationFilePath();
 
@@ -274,5 +251,39 @@ int main(int argc, char** argv) {
     // The desktop app must not take a process that has ended for the island.
     QThreadPool::globalInstance()->waitForDone();
     handOff.release(QCoreApplication::applicationPid());
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    island::DisplayEnvironment display{qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
+                                       qgetenv("QT_QPA_PLATFORM")};
+    // Said in one line instead of Qt's platform-plugin abort.
+    if (auto missing = island::missingDisplay(display)) {
+        std::fprintf(stderr, "%s\n", missing->constData());
+        return 1;
+    }
+    if (auto unreachable = island::unreachableDisplay(display, island::x11DisplayAnswers)) {
+        std::fprintf(stderr, "%s\n", unreachable->constData());
+        return 1;
+    }
+    if (auto platform = island::platformToUse(display)) qputenv("QT_QPA_PLATFORM", *platform);
+    // One island per user and display: a second one would open with the first on every tap.
+    const QByteArray displayName = display.display.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : display.display;
+    auto lock = island::InstanceLock::take(island::HandOffFolder::defaultRoot(), displayName);
+    if (auto* taken = std::get_if<island::InstanceLock::Taken>(&lock)) {
+        std::fprintf(stderr, "%s\n", island::InstanceLock::message(displayName, *taken).constData());
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("vorn-island");
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int status = runIsland();
+    // The island's objects are gone, and the links stopped with them failed the calls that still waited for an
+    // answer; what waited on those ends now (finding its owner gone), while the application is there to
+    // resume it, rather than staying suspended past the end.
+    island::resumeSettled();
     return status;
 }

@@ -107,6 +107,21 @@ TEST_F(IslandProgram, SaysOnceThatItWaitsForTheServerAndAgainWhenItConnects) {
     EXPECT_FALSE(said.contains(token));
 }
 
+// Quitting while a call waits for its answer: the call fails as its link stops, and whatever waited on it
+// ends rather than staying suspended past the end of the program (which the leak checker reports).
+TEST_F(IslandProgram, LeavesCleanlyWhileACallWaitsForItsAnswer) {
+    server.on("list_bots", FakeServer::Answer::hold());
+    writeServerFiles();
+    island.start();
+    ASSERT_TRUE(island.waitForStarted());
+    ASSERT_TRUE(pumpUntil([&] { return !server.calls("list_bots").isEmpty(); }));
+
+    island.terminate();
+    ASSERT_TRUE(island.waitForFinished(10000));
+    EXPECT_EQ(island.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(island.exitCode(), 0) << output().constData();
+}
+
 TEST_F(IslandProgram, AStaleDisplayIsSaidInOneLine) {
     auto environment = island.processEnvironment();
     environment.remove("QT_QPA_PLATFORM");

@@ -29,16 +29,13 @@ Deferred<T> onWorkerThread(F work) {
             }
             // Settled on the main thread: a Deferred belongs to the thread that awaits it. The handle goes
             // along rather than being copied, so a single waiter takes the value without a copy.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [result = std::move(result), value = std::move(value), error]() mutable {
-                    if (error) {
-                        result.fail(error);
-                    } else {
-                        result.resolve(std::move(*value));
-                    }
-                },
-                Qt::QueuedConnection);
+            detail::settleLater([result = std::move(result), value = std::move(value), error]() mutable {
+                if (error) {
+                    result.fail(error);
+                } else {
+                    result.resolve(std::move(*value));
+                }
+            });
         },
         1);
     return result;

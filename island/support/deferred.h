@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
+#include <QObject>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -14,12 +15,42 @@
 
 namespace island {
 
+namespace detail {
+// The object of the application's thread that settling goes through: a waiter's resumption, and a value
+// handed back from another thread (`onWorkerThread`). Nothing else is posted to it, so `resumeSettled` can
+// run these alone.
+QObject* settler();
+void settleQueued();
+void settleRan();
+
+// Runs `step` from the main thread's event loop, or from `resumeSettled`.
+template <typename F>
+void settleLater(F step) {
+    settleQueued();
+    QMetaObject::invokeMethod(
+        settler(),
+        [step = std::move(step)]() mutable {
+            settleRan();
+            step();
+        },
+        Qt::QueuedConnection);
+}
+}  // namespace detail
+
+// Runs at once, on the calling (main) thread, what settling has left queued for the event loop: values
+// handed back from other threads and the waiters of settled values, then whatever those settle in turn.
+// Nothing else that was posted runs. For a program's last moments: a waiter left suspended when the
+// application goes keeps its frame, and what the frame holds, for ever.
+void resumeSettled();
+
 // A value that arrives later, settled at most once: the first `resolve` or `fail` wins and every later
 // attempt returns false. Several parties may race to settle it (a reply, a time-out, a stop); exactly one
 // of them takes effect. Copies share one state.
 //
 // Awaiting coroutines are resumed through the event loop, never from inside `resolve` or `fail`, so a
-// caller that settles a value (for example the socket's receive path) is never re-entered.
+// caller that settles a value (for example the socket's receive path) is never re-entered. A program that
+// settles values after its event loop ended (its teardown stopping the links fails the calls in flight)
+// calls `resumeSettled` before its application goes, so those waiters run to their end.
 //
 // How waiters share the value: each one gets its own copy while anyone else still holds the state (another
 // waiter, or a `Deferred` handle that could be awaited again). The last holder gets the value moved out, so
@@ -89,10 +120,7 @@ class Deferred {
     void settle() {
         state_->settled = true;
         auto waiters = std::exchange(state_->waiters, {});
-        for (auto waiter : waiters) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-        }
+        for (auto waiter : waiters) detail::settleLater([waiter] { waiter.resume(); });
     }
 
     std::shared_ptr<State> state_;

@@ -109,5 +109,41 @@ TEST(DeferredTest, SeveralWaitersEachGetTheWholeValue) {
     EXPECT_EQ(later, "page");
 }
 
+// At a program's end the event loop no longer runs: what settling left queued still runs to its end, waiters
+// settling others in turn, and nothing else that was posted runs with it.
+TEST(DeferredTest, ResumeSettledFinishesWaitersWithoutTheEventLoop) {
+    Deferred<int> call;
+    Deferred<> relayed;
+    auto frame = std::make_shared<int>(0);  // a copy lives in each waiter's frame while it is suspended
+    std::vector<std::string> steps;
+    spawn([&, call, relayed, held = frame]() mutable -> QCoro::Task<> {
+        try {
+            co_await call;
+        } catch (const std::runtime_error& e) {
+            steps.push_back(e.what());
+        }
+        relayed.resolve();
+    });
+    spawn([&, relayed, held = frame]() -> QCoro::Task<> {
+        co_await relayed;
+        steps.push_back("relayed");
+    });
+    drainEvents();
+    ASSERT_EQ(frame.use_count(), 3);
+
+    call.fail(std::runtime_error("Disconnected"));
+    bool unrelated = false;
+    spawn([&]() -> QCoro::Task<> {
+        unrelated = true;
+        co_return;
+    });
+    resumeSettled();
+    EXPECT_EQ(steps, (std::vector<std::string>{"Disconnected", "relayed"}));
+    EXPECT_EQ(frame.use_count(), 1) << "a waiter's frame is still there";
+    EXPECT_FALSE(unrelated);
+    drainEvents();
+    EXPECT_TRUE(unrelated);
+}
+
 }  // namespace
 }  // namespace island
