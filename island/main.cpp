@@ -37,6 +37,7 @@
 #include "island/shell/x11_display.h"
 #include "island/store/store.h"
 #include "island/support/deferred.h"
+#include "island/support/leak_check.h"
 #include "island/support/spawn.h"
 #include "island/views/card/island_view.h"
 #include "island/views/composer_environment.h"
@@ -257,6 +258,7 @@ int runIsland() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    island::keepQtBusThreadOutOfLeakCheck();
     island::DisplayEnvironment display{qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
                                        qgetenv("QT_QPA_PLATFORM")};
     // Said in one line instead of Qt's platform-plugin abort.

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QNetworkAccessManager>
 
+#include "island/support/leak_check.h"
+
 int main(int argc, char** argv) {
+    island::keepQtBusThreadOutOfLeakCheck();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
