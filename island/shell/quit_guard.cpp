@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 
 #include "island/support/spawn.h"
@@ -39,19 +40,25 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 void forwardSignal(int) {
+    // Only async-signal-safe work here, and errno left as the interrupted code had it: the main thread reads
+    // the byte. The socket never blocks: when it is full, bytes already wait to be read and one more would
+    // add nothing, while a blocked write would hold the thread it interrupted (the reader itself, perhaps).
+    const int saved = errno;
     char byte = 1;
-    // Only async-signal-safe work here: the main thread reads the byte.
     [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
 }  // namespace
 
 void onQuitSignals(std::function<void()> onQuit) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onQuit = std::move(onQuit)] {
-        char byte;
-        [[maybe_unused]] auto read = ::read(signalPipe[0], &byte, 1);
+        // Every signal that came meanwhile asks the same.
+        char bytes[256];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
         onQuit();
     });
     struct sigaction action {};
