@@ -190,6 +190,38 @@ TEST(Runtime, TimelineCanvasesTickTogetherOnTheGridAndDrawOnlyThemselves) {
     }()) << "the bars moved";
 }
 
+TEST(Runtime, CanvasesTickingSideBySideAreDrawnAsOneRectangleAndFarApartAsTwo) {
+    struct Case {
+        const char* what;
+        EdgeInsets second;  // where the second canvas sits, the first at the top left
+        int rectangles;     // drawn for the tick
+    };
+    const Case cases[] = {
+        {"beside the first, a point lower", {.top = 1, .leading = 64}, 1},
+        {"below the first", {.top = 12}, 1},
+        {"across the window", {.top = 150, .leading = 200}, 2},
+    };
+    for (const Case& c : cases) {
+        ManualClock clock(WallTime(std::chrono::seconds(1000)) + 10ms);
+        Tree tree;
+        tree.setClock(clock);
+        tree.update(
+            ZStack(Alignment::topLeading,
+                   {slidingBar(nullptr).frame(60, 12), slidingBar(nullptr).frame(60, 12).padding(c.second),
+                    Text("Checks").padding(EdgeInsets{.top = 100})})
+                .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading}),
+            {300, 200});
+        QImage frame = tree.render(1);
+        clock.advance(22ms);
+        tree.refresh();
+        ASSERT_FALSE(tree.damage().isEmpty()) << c.what;
+        const QRegion painted = tree.paintDamage(frame, 1);
+        EXPECT_EQ(painted.rectCount(), c.rectangles) << c.what;
+        EXPECT_FALSE(painted.intersects(QRect(0, 100, 40, 12))) << c.what << ": the text is not drawn again";
+        EXPECT_EQ(frame, tree.render(1)) << c.what << ": the damage drawn alone equals a whole drawing";
+    }
+}
+
 TEST(Runtime, APausedTimelineCanvasKeepsItsDateAndGoesOnFromTheClock) {
     ManualClock clock(WallTime(std::chrono::seconds(1000)));
     Tree tree;

@@ -857,12 +857,28 @@ bool Tree::unchangedInside(const Element& element) const {
            element.covered == element.previousCovered_;
 }
 
+namespace {
+
+// Each rectangle drawn apart walks the tree and makes its layers again. QRegion splits two changes that overlap
+// or sit side by side a pixel apart (a title's shimmer and the spinner beside it) into bands, some a pixel
+// high: drawn as one rectangle around them when that adds at most half as many pixels again.
+QRegion drawnTogether(const QRegion& region) {
+    if (region.rectCount() < 2) return region;
+    qint64 covered = 0;
+    for (const QRect& rect : region) covered += qint64(rect.width()) * rect.height();
+    const QRect bounds = region.boundingRect();
+    if (qint64(bounds.width()) * bounds.height() * 2 > covered * 3) return region;
+    return QRegion(bounds);
+}
+
+}  // namespace
+
 QRegion Tree::paintDamage(QImage& image, double scale) {
     QRegion painted;
     QPainter painter(&image);
     paintingDamage_ = true;
     auto paint = [&](const QRegion& region) {
-        for (const QRect& rect : region) {
+        for (const QRect& rect : drawnTogether(region)) {
             QRect device =
                 QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale)
                     .toAlignedRect() &
