@@ -205,7 +205,7 @@ void ShapeNode::draw(Element& self, Renderer& renderer) const {
     const double around = strokeReach(pen);
     // A redraw well inside the outline (a small damage in a card) meets none of its stroke.
     if (painter.transform() == painter.deviceTransform() &&
-        coversWhole(path, painter.transform(), paintableArea(painter), around))
+        coversWhole(path, painter.transform(), paintableArea(painter), strokeReachAlong(path, pen)))
         return;
     if (!solid) {
         painter.strokePath(path, pen);

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QRect>
 
 namespace island::ui {
@@ -17,5 +18,10 @@ QRect paintableArea(const QPainter& painter);
 // `margin` from the outline touches none of them.
 bool coversWhole(const QPainterPath& path, const QTransform& transform, const QRect& deviceRect,
                  double margin = 0);
+
+// How far a stroke of `path` with `pen` may reach from the path: half its width (a square cap's corner a little
+// more), and as far as a mitre may run where the path turns a corner. Smooth outlines (rounded cards) have no
+// corner and so no mitre, though their pen allows one.
+double strokeReachAlong(const QPainterPath& path, const QPen& pen);
 
 }  // namespace island::ui

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "island/ui/tree.h"
@@ -36,6 +37,49 @@ TEST(PaintArea, ARectangleCoversWholeOnlyWithItsPixelsAndMarginInside) {
         EXPECT_EQ(coversWhole(rounded, doubled, c.device, c.margin), c.covered) << c.what;
     EXPECT_FALSE(coversWhole(rounded, QTransform(0, 0, 0, 0, 0, 0), QRect(80, 40, 4, 4)))
         << "a transform that cannot be undone";
+}
+
+TEST(PaintArea, AStrokeReachesAsFarAsAMitreOnlyWhereItsPathTurnsACorner) {
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 0, 100, 60), 16, 16);
+    QPainterPath square;
+    square.addRect(QRectF(0, 0, 100, 60));
+    QPainterPath bent;  // open, smooth but for one corner in the middle
+    bent.moveTo(0, 0);
+    bent.quadTo(20, 0, 20, 20);
+    bent.lineTo(20, 40);
+    bent.lineTo(60, 40);
+    QPainterPath hook;  // open, smooth throughout, ending where it began
+    hook.moveTo(0, 0);
+    hook.cubicTo(40, 0, 40, 40, 0, 40);
+    hook.cubicTo(-40, 40, -40, 0, 0, 0);
+    QPainterPath pinched;  // ends where it began, turning there
+    pinched.moveTo(0, 0);
+    pinched.lineTo(50, 0);
+    pinched.quadTo(50, 30, 0, 0);
+    QPen mitred(Qt::white, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    mitred.setMiterLimit(10);
+    QPen limited = mitred;
+    limited.setMiterLimit(3);
+    const QPen roundJoins(Qt::white, 2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    const QPen squareCaps(Qt::white, 2, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
+    struct Case {
+        const char* what;
+        const QPainterPath& path;
+        const QPen& pen;
+        double reach;
+    };
+    const Case cases[] = {
+        {"a rounded rectangle", rounded, mitred, 2},
+        {"a rectangle's corners", square, mitred, 21},
+        {"a rectangle's corners, a lower limit", square, limited, 7},
+        {"a rectangle's corners, round joins", square, roundJoins, 2},
+        {"an open path with a corner", bent, mitred, 21},
+        {"a smooth path back to its start", hook, mitred, 2},
+        {"a path back to its start at an angle", pinched, mitred, 21},
+        {"square caps", rounded, squareCaps, std::sqrt(2.0) + 1},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(strokeReachAlong(c.path, c.pen), c.reach, 1e-9) << c.what;
 }
 
 TEST(PaintArea, APainterChangesItsDeviceCutToItsClip) {
