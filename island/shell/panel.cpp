@@ -9,17 +9,11 @@
 #include <cstdlib>
 
 #include "island/shell/panel_shape.h"
+#include "island/shell/qt_x11.h"
 
 namespace island {
 
 namespace {
-
-// Qt's own connection, only on X11: the offscreen platform answers the X11 interface too, without one.
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection() || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    return x11->connection();
-}
 
 xcb_window_t inputFocus(xcb_connection_t* connection) {
     auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
@@ -71,6 +65,9 @@ Panel::Panel(Focus focus, std::function<ui::View()> content) : focus_(focus) {
         });
     };
     host_ = std::make_unique<ui::Host>(reported);
+    host_->setPresenter([this](const QImage& frame, const QRegion& pixels) {
+        return presenter_.present(*host_, frame, pixels);
+    });
     Qt::WindowFlags flags =
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint;
     // The pills panel never takes the focus from the app the user works in; its first click acts at once.
@@ -118,7 +115,7 @@ void Panel::showFront() {
 }
 
 void Panel::takeKeyboard() {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection) {
         host_->activateWindow();
         return;
@@ -134,7 +131,7 @@ void Panel::takeKeyboard() {
 
 void Panel::giveKeyboardBack() {
     auto before = std::exchange(focusBefore_, std::nullopt);
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection || !before) return;
     // A window the user chose meanwhile keeps the keyboard.
     if (inputFocus(connection) != xcb_window_t(host_->winId())) return;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "island/shell/x11_presenter.h"
 #include "island/ui/host.h"
 
 namespace island {
@@ -43,6 +44,7 @@ class Panel {
     void applyShape();
 
     Focus focus_;
+    X11Presenter presenter_;
     std::unique_ptr<ui::Host> host_;
     std::unique_ptr<PressFilter> pressFilter_;
     // The window that had the keyboard before the panel took it.

@@ -31,6 +31,7 @@
 #include "island/testing/desktop_island.h"
 #include "island/testing/fake_server.h"
 #include "island/testing/pump.h"
+#include "island/ui/drawn_area.h"
 
 // Rectangles in failure messages as x,y widthxheight.
 inline void PrintTo(const QRect& rect, std::ostream* out) {
@@ -217,6 +218,30 @@ class OtherWindow {
     std::vector<Key> keys_;
     int clicks_ = 0;
 };
+
+// The pixels the X server holds of `rect` of a window, read on a connection of their own.
+QImage serverPixels(std::uint32_t window, const QRect& rect) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    auto* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(rect.x()),
+                      std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u),
+        nullptr);
+    QImage image;
+    if (reply && xcb_get_image_data_length(reply) == rect.width() * rect.height() * 4)
+        image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), QImage::Format_RGB32).copy();
+    std::free(reply);
+    xcb_disconnect(connection);
+    return image;
+}
+
+// Tells a window, as the server does when a window over it goes away, that its pixels must be shown again.
+void expose(std::uint32_t window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_clear_area(connection, 1, window, 0, 0, 0, 0);
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+}
 
 class ShellDesktopTest : public ::testing::Test {
   protected:
@@ -571,6 +596,45 @@ TEST_F(ShellDesktopTest, ShortcutsForTheAppInFrontReachItAndEditingKeysDoNot) {
         EXPECT_EQ(key.keycode, c);
         EXPECT_EQ(key.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
         EXPECT_TRUE(key.synthetic);
+    }
+}
+
+// A small change reaches the screen without Qt's backing store; an exposure afterwards (another window
+// leaving) shows the change still, not what that store held before it.
+TEST(PanelOnTheDesktop, ShowsEachChangeAndKeepsItThroughAnExposure) {
+    const std::vector<ui::Color> colors{ui::Color(1, 0, 0), ui::Color(0, 1, 0), ui::Color(1, 1, 0)};
+    std::function<void()> next;
+    Panel panel(Panel::Focus::never, [&] {
+        return ui::Component([&](ui::Context& context) {
+            ui::State<int> shown = context.state(0);
+            next = [shown] { shown.set(*shown + 1); };
+            ui::View block =
+                ui::ZStack({ui::View(ui::Color(0, 0, 1)).frame(200, 100),
+                            ui::Circle().fill(colors[std::size_t(*shown) % colors.size()]).frame(20, 20)});
+            return ui::drawnArea(std::move(block), 0).frame(568, 680, ui::Alignment::topLeading);
+        });
+    });
+    panel.setFrame(QRect(100, 100, 568, 680));
+    panel.showFront();
+    const auto window = std::uint32_t(panel.widget()->winId());
+    const QRect block(0, 0, 200, 100);
+    // The colour at the circle's centre, as #rrggbb.
+    auto centre = [&] {
+        return QColor(serverPixels(window, QRect(100, 50, 1, 1)).pixel(0, 0)).name().toStdString();
+    };
+    ASSERT_TRUE(pumpPolling([&] { return centre() == "#ff0000"; })) << centre();
+
+    // Each colour differs from every one shown before, so a stale picture shows.
+    for (std::string expected : {"#00ff00", "#ffff00"}) {
+        next();
+        ASSERT_TRUE(pumpPolling([&] { return centre() == expected; })) << centre();
+        const QImage frame = panel.host().frameImage().copy(block).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(serverPixels(window, block), frame);
+
+        expose(window);
+        pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(centre(), expected);
+        EXPECT_EQ(serverPixels(window, block), frame);
     }
 }
 

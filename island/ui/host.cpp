@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolTip>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "island/ui/menu.h"
 
@@ -139,6 +141,7 @@ void Host::paint(const QRegion& damage) {
         frame_ = std::move(image);
         repainted_ = QRegion(frame_.rect());
         ++repaints_;
+        presentedAlone_ = QRegion();
         update();
         return;
     }
@@ -155,6 +158,10 @@ void Host::paint(const QRegion& damage) {
     if (unchanged(frame_, changed, before)) return;
     repainted_ = repainted;
     ++repaints_;
+    if (presenter_ && isVisible() && presenter_(frame_, repainted)) {
+        presentedAlone_ |= damage.boundingRect();
+        return;
+    }
     update(damage);
 }
 
@@ -238,7 +245,21 @@ void Host::dropEvent(QDropEvent* event) {
         event->ignore();
 }
 
+void Host::setPresenter(Presenter presenter) {
+    presenter_ = std::move(presenter);
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+}
+
+bool Host::eventFilter(QObject*, QEvent* event) {
+    // Seen before Qt handles the exposure: what it then paints includes what it does not hold.
+    if (event->type() == QEvent::Expose && !presentedAlone_.isEmpty())
+        update(std::exchange(presentedAlone_, {}));
+    return false;
+}
+
 bool Host::event(QEvent* event) {
+    if (event->type() == QEvent::WinIdChange && presenter_ && windowHandle())
+        windowHandle()->installEventFilter(this);
     if (event->type() == QEvent::WindowActivate) keyboard_.setWindowActive(true);
     if (event->type() == QEvent::WindowDeactivate) keyboard_.setWindowActive(false);
     return QWidget::event(event);

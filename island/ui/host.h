@@ -47,6 +47,10 @@ class Host : public QWidget {
     void setWheelMonitor(std::function<bool(const WheelEvent&)> monitor) {
         wheelMonitor_ = std::move(monitor);
     }
+    // Puts the given device pixels of the frame on screen itself, answering false where it cannot; the window
+    // then repaints them through Qt. Whole frames (a new size) always go through Qt.
+    using Presenter = std::function<bool(const QImage& frame, const QRegion& pixels)>;
+    void setPresenter(Presenter presenter);
     int rebuildCount() const { return rebuilds_; }
     int repaintCount() const { return repaints_; }
     // The device pixels the last repaint drew again.
@@ -77,6 +81,8 @@ class Host : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    // Watches the window's exposures (see presentedAlone_).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void schedule();
@@ -85,6 +91,10 @@ class Host : public QWidget {
 
     std::function<View()> content_;
     std::function<bool(const WheelEvent&)> wheelMonitor_;
+    Presenter presenter_;
+    // What the presenter put on screen that Qt's backing store does not hold yet. An exposure makes Qt show
+    // its backing store again, so these parts are painted into it first.
+    QRegion presentedAlone_;
     View root_;
     bool contentStale_ = true;
     Clock& clock_;

@@ -151,6 +151,51 @@ TEST(Host, RedrawsOnlyTheDamagedRectangles) {
     EXPECT_TRUE(matchesAFullDrawing());
 }
 
+// A shown window's small change goes to the presenter as the device pixels it changed, drawn in the frame it
+// is given; a whole new picture and a hidden window's change go through Qt.
+TEST(Host, APresenterTakesTheChangesOfAShownWindow) {
+    ManualClock clock;
+    std::function<void()> flip;
+    Host host(
+        [&] {
+            return Component([&](Context& context) {
+                State<bool> on = context.state(false);
+                flip = [on] { on.set(!*on); };
+                return ZStack({View(Color::black()).frame(100, 40),
+                               Circle().fill(*on ? Color(0, 1, 0) : Color(1, 0, 0)).frame(10, 10)});
+            });
+        },
+        clock);
+    struct Call {
+        QRegion pixels;
+        QRgb centre;
+    };
+    std::vector<Call> calls;
+    host.setPresenter([&](const QImage& frame, const QRegion& pixels) {
+        calls.push_back({pixels, frame.pixel(60, 20)});
+        return true;
+    });
+    host.resize(100, 40);
+    host.rebuild();
+    flip();
+    clock.advance(Host::frameInterval);
+    EXPECT_TRUE(calls.empty()) << "hidden";
+
+    host.show();
+    host.resize(120, 40);
+    host.rebuild();
+    EXPECT_TRUE(calls.empty()) << "a whole new picture";
+    const int repaints = host.repaintCount();
+    flip();
+    clock.advance(Host::frameInterval);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(host.repaintCount(), repaints + 1);
+    EXPECT_EQ(calls[0].pixels, host.lastRepaint());
+    EXPECT_TRUE(calls[0].pixels.boundingRect().contains(QRect(55, 15, 10, 10)))
+        << "the circle, centred in 120 by 40";
+    EXPECT_EQ(calls[0].centre, qRgb(255, 0, 0)) << "the frame as changed";
+}
+
 TEST(Host, IsAFramelessTranslucentWindow) {
     ManualClock clock;
     Host host([] { return EmptyView(); }, clock);
