@@ -19,6 +19,9 @@ struct AnimationNode final : Node {
     NodeKind kind() const override { return NodeKind::animation; }
     bool affectsLayout() const override { return false; }
     bool drawsItself() const override { return false; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
 };
 
 // Draws its content with the transition's effect at `progress` while it is being inserted or removed.

@@ -99,9 +99,7 @@ LayerImage::~LayerImage() {
     if (buffer_) keptBuffers().give({std::move(buffer_), capacity_});
 }
 
-void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
-               const std::function<void(Renderer&)>& content,
-               const std::function<void(QImage&, const QRect&)>& composite, double reach) {
+LayerArea layerArea(const Renderer& renderer, const Element& element, const QRectF& bounds, double reach) {
     QPainter& painter = renderer.painter;
     QRectF area = bounds;
     // The damage is in root coordinates, the bounds in the element's own: a scroll view's offset (or any
@@ -122,6 +120,14 @@ void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
     QPaintDevice* device = painter.device();
     QRect deviceRect = mapped.toAlignedRect();
     if (device) deviceRect &= QRect(0, 0, device->width(), device->height());
+    return {deviceRect, dirty};
+}
+
+void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
+               const std::function<void(Renderer&)>& content,
+               const std::function<void(QImage&, const QRect&)>& composite, double reach) {
+    QPainter& painter = renderer.painter;
+    const auto [deviceRect, dirty] = layerArea(renderer, element, bounds, reach);
     if (deviceRect.isEmpty()) return;
 
     LayerImage lent(deviceRect.size(), QImage::Format_ARGB32_Premultiplied);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "island/ui/blur.h"
 #include "island/ui/node.h"
@@ -25,6 +26,14 @@ void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
                const std::function<void(Renderer&)>& content,
                const std::function<void(QImage& layer, const QRect& deviceRect)>& composite,
                double reach = 0);
+
+// Where a layer `withLayer` makes for the same arguments lies on the painter's device (empty when it would
+// make none), and the damage, in root coordinates, its content is drawn for.
+struct LayerArea {
+    QRect deviceRect;
+    std::optional<QRectF> dirty;
+};
+LayerArea layerArea(const Renderer& renderer, const Element& element, const QRectF& bounds, double reach = 0);
 
 // Lays `image` (or its `source` part) down with its top left at device pixel `at`, under the painter's
 // clip, opacity and composition but not its transform. Pixel for pixel, Qt's plain blend serves: with

@@ -151,6 +151,16 @@ Qt::PenJoinStyle qtJoin(Join join) {
 }
 }  // namespace
 
+bool ShapeNode::coversOpaque(const Element& self, const CoverQuery& query) const {
+    if (mode != Mode::fill) return false;
+    const Environment& env = *self.environment;
+    const QBrush fillBrush = brush(style, self.frame, env.colorScheme, env.foreground);
+    if (fillBrush.style() != Qt::SolidPattern || fillBrush.color().alphaF() < 1) return false;
+    QPainterPath path = outline(self.frame);
+    path.setFillRule(fillStyle.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    return coversWhole(path, query.transform, query.deviceRect);
+}
+
 void ShapeNode::draw(Element& self, Renderer& renderer) const {
     QPainter& painter = renderer.painter;
     const Environment& env = *self.environment;

@@ -8,6 +8,7 @@
 #include "island/ui/layer.h"
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
+#include "island/ui/opaque_drawing.h"
 #include "island/ui/paint_area.h"
 #include "island/ui/scaled_shadow.h"
 #include "island/ui/shadow_cache.h"
@@ -183,12 +184,20 @@ QTransform TransformNode::transform(const QRectF& frame) const {
            QTransform::fromTranslate(pivot.x(), pivot.y());
 }
 
+bool TransformNode::coversOpaque(const Element& self, const CoverQuery& query) const {
+    return childrenCover(self, {transform(self.frame) * query.transform, query.deviceRect, query.renderer});
+}
+
 void TransformNode::draw(Element& self, Renderer& renderer) const {
     QPainter& painter = renderer.painter;
     QTransform saved = painter.transform();
     painter.setTransform(transform(self.frame) * saved);
     drawChildren(self, renderer);
     painter.setTransform(saved);
+}
+
+bool OpacityNode::coversOpaque(const Element& self, const CoverQuery& query) const {
+    return opacity >= 1 && childrenCover(self, query);
 }
 
 void OpacityNode::draw(Element& self, Renderer& renderer) const {
@@ -228,6 +237,14 @@ void SecondaryNode::place(Element& self, const QRectF& frame) const {
 
 double SecondaryNode::firstBaseline(Element& self, QSizeF size) const {
     return self.children[0]->firstBaseline(size);
+}
+
+bool SecondaryNode::coversOpaque(const Element& self, const CoverQuery& query) const {
+    if (isMask) return false;
+    // Drawn one over the other, both in full: either one covering covers.
+    for (const Element* child : self.children)
+        if (child->placed && child->node->coversOpaque(*child, query)) return true;
+    return false;
 }
 
 void SecondaryNode::draw(Element& self, Renderer& renderer) const {
@@ -284,6 +301,16 @@ void clipLayer(QImage& layer, const QRect& deviceRect, const QPainterPath& path,
 }
 
 }  // namespace
+
+bool ClipNode::coversOpaque(const Element& self, const CoverQuery& query) const {
+    // The clip keeps all of the rectangle only if its own shape covers it.
+    QPainterPath path;
+    if (shape.isRectangle())
+        path.addRect(self.frame);
+    else
+        path = shape.path(self.frame);
+    return coversWhole(path, query.transform, query.deviceRect) && childrenCover(self, query);
+}
 
 void ClipNode::draw(Element& self, Renderer& renderer) const {
     QPainter& painter = renderer.painter;
@@ -394,6 +421,10 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
     // While the damage is drawn with the blur's reach, the kept shadow may be behind a change elsewhere in
     // the damage: every part is compared below.
     if (inPlace && !tree.drawingShadowReach()) {
+        // Where the content was opaque and paints the damage opaque again (inside a card's fill), the kept
+        // shadow beneath is both unchanged and hidden: the content is drawn straight onto the device.
+        const QRect area = layerArea(renderer, self, bounds).deviceRect & paintableArea(painter);
+        if (cache.opaqueOver(area) && drawChildrenOpaque(self, renderer, area)) return;
         // Outside the damage nothing changed; inside it, content with the alpha it had leaves the shadow as
         // it was. Then the damage alone is drawn, over the kept shadow.
         bool reused = false;

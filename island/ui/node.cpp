@@ -39,6 +39,15 @@ void Node::draw(Element& self, Renderer& renderer) const {
     drawChildren(self, renderer);
 }
 
+bool childrenCover(const Element& self, const CoverQuery& query) {
+    auto [first, end] = childrenInDamage(self, query.renderer);
+    for (auto it = first; it != end; ++it) {
+        const Element* child = *it;
+        if (drawnIn(*child, query.renderer) && child->node->coversOpaque(*child, query)) return true;
+    }
+    return false;
+}
+
 QRectF Node::reach(const Element& self) const {
     const double margin = drawingMargin();
     return self.frame.adjusted(-margin, -margin, margin, margin);

@@ -19,6 +19,14 @@ class Element;
 class Tree;
 struct Renderer;
 
+// Whether a subtree, drawn as it stands by `renderer` with the painter's transform at `transform` and full
+// opacity, paints every pixel of `deviceRect` (device pixels) opaque.
+struct CoverQuery {
+    QTransform transform;
+    QRect deviceRect;
+    const Renderer& renderer;
+};
+
 enum class NodeKind {
     empty,
     text,
@@ -114,6 +122,15 @@ class Node {
     // then making its element again damages nothing by itself.
     virtual bool drawsLike(const Node& previous) const {
         (void)previous;
+        return false;
+    }
+    // Whether, drawn as `query` asks, it paints every pixel of the query's rectangle opaque at some point, so
+    // that nothing drawn under it shows there (a solid fill around the rectangle, or a wrapper of one). What
+    // it draws there afterwards is not its answer's concern: whoever relies on it looks at the pixels. A
+    // wrong yes shows what lay under it (a stale shadow), so anything that cannot tell answers no.
+    virtual bool coversOpaque(const Element& self, const CoverQuery& query) const {
+        (void)self;
+        (void)query;
         return false;
     }
     // How far its drawing may reach past its frame (shadows, strokes on the edge).
@@ -354,5 +371,8 @@ struct Renderer {
 };
 
 uint64_t mixIdentity(uint64_t parent, uint64_t component);
+
+// For nodes that draw their children as they are, in their own place: whether one of those drawn covers.
+bool childrenCover(const Element& self, const CoverQuery& query);
 
 }  // namespace island::ui

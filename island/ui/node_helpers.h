@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "island/ui/node.h"
 
@@ -35,11 +37,13 @@ inline Element& only(Element& self) {
     return *self.children.front();
 }
 
-inline void drawChildren(Element& self, Renderer& renderer) {
+// The run of `self`'s children that may draw into the renderer's damage: all of them, or in a long list whose
+// covers run in order, only those that reach into it.
+inline std::pair<std::vector<Element*>::const_iterator, std::vector<Element*>::const_iterator>
+childrenInDamage(const Element& self, const Renderer& renderer) {
     auto first = self.children.begin();
     auto end = self.children.end();
     if (renderer.dirty && self.coversInOrder) {
-        // A long list: only the run of children that reaches into the damage.
         const QRectF dirty = renderer.dirty->translated(-renderer.lag);
         const bool vertical = *self.coversInOrder == Axis::vertical;
         const double from = vertical ? dirty.top() : dirty.left();
@@ -51,10 +55,20 @@ inline void drawChildren(Element& self, Renderer& renderer) {
             return (vertical ? child->covered.top() : child->covered.left()) < to;
         });
     }
+    return {first, end};
+}
+
+// Whether `child` is drawn at all by a renderer with `renderer`'s damage.
+inline bool drawnIn(const Element& child, const Renderer& renderer) {
+    return child.placed &&
+           (!renderer.dirty || child.covered.translated(renderer.lag).intersects(*renderer.dirty));
+}
+
+inline void drawChildren(Element& self, Renderer& renderer) {
+    auto [first, end] = childrenInDamage(self, renderer);
     for (auto it = first; it != end; ++it) {
         Element* child = *it;
-        if (!child->placed) continue;
-        if (renderer.dirty && !child->covered.translated(renderer.lag).intersects(*renderer.dirty)) continue;
+        if (!drawnIn(*child, renderer)) continue;
         child->node->draw(*child, renderer);
     }
     // Removed views still playing their removal transition, over what stays.

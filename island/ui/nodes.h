@@ -84,6 +84,7 @@ struct ShapeNode final : Node {
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void draw(Element& self, Renderer& renderer) const override;
     QPainterPath outline(const QRectF& frame) const;
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override;
 };
 
 struct SpacerNode final : Node {
@@ -126,6 +127,9 @@ struct StackNode final : Node {
     double spacing = 8;
 
     NodeKind kind() const override { return NodeKind::stack; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     void build(Element& self, Tree& tree) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
@@ -149,6 +153,9 @@ struct ZStackNode final : Node {
     bool group = false;  // a Group standing where only one view fits
 
     NodeKind kind() const override { return group ? NodeKind::group : NodeKind::zstack; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     void build(Element& self, Tree& tree) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
@@ -184,6 +191,9 @@ struct ComponentNode final : Node {
     const std::type_info* bodyType = nullptr;
     bool (*equal)(const std::any&, const std::any&) = nullptr;
     NodeKind kind() const override { return NodeKind::component; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     void build(Element& self, Tree& tree) const override;
     bool sameAs(const Node& previous) const override;
@@ -192,12 +202,18 @@ struct ComponentNode final : Node {
 struct ConditionalNode final : Node {
     bool branch = true;
     NodeKind kind() const override { return NodeKind::conditional; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
 };
 
 struct CustomLayoutNode final : Node {
     std::shared_ptr<const Layout> layout;
     NodeKind kind() const override { return NodeKind::customLayout; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     void build(Element& self, Tree& tree) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
@@ -209,6 +225,9 @@ struct CustomLayoutNode final : Node {
 struct PaddingNode final : Node {
     EdgeInsets insets;
     NodeKind kind() const override { return NodeKind::padding; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     bool affectsLayout() const override {
         return insets.top != 0 || insets.leading != 0 || insets.bottom != 0 || insets.trailing != 0;
@@ -222,6 +241,9 @@ struct FrameNode final : Node {
     std::optional<double> width, height;
     Alignment alignment;
     NodeKind kind() const override { return NodeKind::frame; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
@@ -231,6 +253,9 @@ struct FrameNode final : Node {
 struct FlexibleFrameNode final : Node {
     Frame limits;
     NodeKind kind() const override { return NodeKind::flexibleFrame; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     Proposal childProposal(const Proposal& proposal) const;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
@@ -241,6 +266,9 @@ struct FlexibleFrameNode final : Node {
 struct FixedSizeNode final : Node {
     bool horizontal = true, vertical = true;
     NodeKind kind() const override { return NodeKind::fixedSize; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     Proposal childProposal(const Proposal& proposal) const {
         return {horizontal ? std::nullopt : proposal.width, vertical ? std::nullopt : proposal.height};
@@ -252,6 +280,9 @@ struct FixedSizeNode final : Node {
 struct LayoutPriorityNode final : Node {
     double priority = 0;
     NodeKind kind() const override { return NodeKind::layoutPriority; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     bool affectsLayout() const override { return false; }
 };
@@ -260,6 +291,9 @@ struct AspectRatioNode final : Node {
     std::optional<double> ratio;
     ContentMode mode = ContentMode::fit;
     NodeKind kind() const override { return NodeKind::aspectRatio; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     Proposal childProposal(Element& self, const Proposal& proposal) const;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
@@ -285,6 +319,7 @@ struct TransformNode final : Node {
     bool animatesFrom(const Node& before) const override;
     // The transform of the content in root coordinates, given its frame.
     QTransform transform(const QRectF& frame) const;
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override;
     void draw(Element& self, Renderer& renderer) const override;
 };
 
@@ -295,6 +330,7 @@ QTransform contentTransform(const Element& element, const QTransform& outer);
 struct OpacityNode final : Node {
     double opacity = 1;
     NodeKind kind() const override { return NodeKind::opacity; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override;
     bool affectsLayout() const override { return false; }
     std::optional<AnimationVector> animatableData(const Element&) const override {
         return AnimationVector{opacity};
@@ -312,6 +348,7 @@ struct SecondaryNode final : Node {
         return isMask ? NodeKind::mask : over ? NodeKind::overlay : NodeKind::background;
     }
     bool drawsItself() const override { return isMask; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override;
     void build(Element& self, Tree& tree) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
@@ -323,6 +360,7 @@ struct ClipNode final : Node {
     Shape shape;
     bool antialiased = true;
     NodeKind kind() const override { return NodeKind::clip; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override;
     bool affectsLayout() const override { return false; }
     void draw(Element& self, Renderer& renderer) const override;
 };
@@ -348,6 +386,9 @@ struct CompositingGroupNode final : Node {
 struct EnvironmentNode final : Node {
     std::function<void(Environment&)> change;
     NodeKind kind() const override { return NodeKind::environment; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     EnvironmentRef childEnvironment(Element& self, Tree& tree) const override;
     EnvironmentRef derive(const Environment& base) const;
@@ -357,6 +398,9 @@ struct EnvironmentNode final : Node {
 struct IdNode final : Node {
     Identity identity{0};
     NodeKind kind() const override { return NodeKind::id; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     bool affectsLayout() const override { return false; }
 };
@@ -368,6 +412,9 @@ struct AttributeNode final : Node {
     bool allowed = true;
     Shape shape;
     NodeKind kind() const override { return attribute; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     bool affectsLayout() const override { return false; }
     QRectF reach(const Element& self) const override;
@@ -379,6 +426,9 @@ struct AttributeNode final : Node {
 struct WrapperNode : Node {
     bool affectsLayout() const override { return false; }
     bool drawsItself() const override { return false; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
 };
 
 struct LifecycleNode final : WrapperNode {
@@ -453,6 +503,9 @@ struct CoordinateSpaceNode final : WrapperNode {
 struct PositionNode final : Node {
     QPointF point;
     NodeKind kind() const override { return NodeKind::position; }
+    bool coversOpaque(const Element& self, const CoverQuery& query) const override {
+        return childrenCover(self, query);
+    }
     bool drawsItself() const override { return false; }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
@@ -464,6 +517,7 @@ struct ButtonNode final : WrapperNode {
     std::function<void()> action;
     NodeKind kind() const override { return NodeKind::button; }
     bool drawsItself() const override { return true; }  // dims while pressed
+    bool coversOpaque(const Element&, const CoverQuery&) const override { return false; }
     void draw(Element& self, Renderer& renderer) const override;
 };
 

@@ -200,6 +200,21 @@ bool ShadowCache::sameAlpha(const QImage& layer, QPoint at) const {
     return true;
 }
 
+bool ShadowCache::opaqueOver(const QRect& area) const {
+    if (area.isEmpty() || !rect_.contains(area)) return false;
+    const QImage& alpha = alpha_.image();
+    const int left = area.x() - rect_.x();
+    const int width = area.width();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* row = alpha.constScanLine(y - rect_.y()) + left;
+        // And-ed along the row rather than tested pixel by pixel, so the loop vectorizes.
+        uint all = 0xff;
+        for (int x = 0; x < width; ++x) all &= row[x];
+        if (all != 0xff) return false;
+    }
+    return true;
+}
+
 bool ShadowCache::update(const QImage& layer, const QRect& layerRect, const QRect& exact, const QRect& rect,
                          const QRect& bounds, const QTransform& transform) {
     const std::optional<QPoint> shift = alignedWith(transform, look_);

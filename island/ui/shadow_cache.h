@@ -55,6 +55,10 @@ class ShadowCache {
     // Whether `layer`, drawn at `at` (device pixels) under the kept transform, has the alpha kept there.
     bool sameAlpha(const QImage& layer, QPoint at) const;
 
+    // Whether the content's alpha kept over `area` (device pixels under the kept transform) is full
+    // throughout: what the content draws there hides the shadow beneath.
+    bool opaqueOver(const QRect& area) const;
+
     // Follows a drawing of part of the content under `transform` (aligned with the kept one): `layer` lies at
     // `layerRect` and its alpha is the content's over `exact`; elsewhere the content has the alpha it had.
     // `rect` and `bounds` are as for make, now. Blurs again around the pixels whose alpha changed and the

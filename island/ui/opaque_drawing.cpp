@@ -1,0 +1,70 @@
+#include "island/ui/opaque_drawing.h"
+
+#include <QImage>
+#include <QPainter>
+#include <cstring>
+
+#include "island/ui/layer.h"
+#include "island/ui/node_helpers.h"
+
+namespace island::ui {
+namespace {
+
+// The painter's device when it is an image whose alpha can be read back.
+QImage* imageWithAlpha(QPaintDevice* device) {
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    return image->format() == QImage::Format_ARGB32_Premultiplied ? image : nullptr;
+}
+
+bool opaqueThroughout(const QImage& image, const QRect& area) {
+    const int left = area.left();
+    const int width = area.width();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + left;
+        // And-ed along the row rather than tested pixel by pixel, so the loop vectorizes.
+        uint all = 0xff;
+        for (int x = 0; x < width; ++x) all &= row[x] >> 24;
+        if (all != 0xff) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool drawChildrenOpaque(Element& self, Renderer& renderer, const QRect& area) {
+    QPainter& painter = renderer.painter;
+    QImage* image = imageWithAlpha(painter.device());
+    if (!image || area.isEmpty() || !image->rect().contains(area)) return false;
+    // Drawn at less than full opacity, or composed otherwise, the content would let what is under it show.
+    if (renderer.opacity < 1 || painter.opacity() < 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform transform = painter.transform();
+    if (!childrenCover(self, {transform, area, renderer})) return false;
+
+    // A child drawn over the fill may still take its alpha away (a canvas drawing with a composition mode
+    // of its own): what lies there now is put back if it did.
+    LayerImage lent(area.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage& before = lent.image();
+    const size_t rowBytes = size_t(area.width()) * sizeof(QRgb);
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(before.scanLine(y), image->constScanLine(area.top() + y) + area.left() * sizeof(QRgb),
+                    rowBytes);
+
+    painter.save();
+    painter.resetTransform();
+    painter.setClipRect(area, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setTransform(transform);
+    drawChildren(self, renderer);
+    painter.restore();
+    if (opaqueThroughout(*image, area)) return true;
+
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    blit(painter, area.topLeft(), before);
+    painter.restore();
+    return false;
+}
+
+}  // namespace island::ui
