@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace island {
 namespace {
@@ -94,13 +95,7 @@ double checksSpinnerAngle(WallTime date) {
     return turn * 120;
 }
 
-namespace {
-// The dashed ring of a spinner of `size`, stroked once: a tick only turns it. Spinners come in a few sizes.
-const QPainterPath& spinnerRing(QSizeF size) {
-    static std::map<std::pair<double, double>, QPainterPath> rings;
-    const std::pair key(size.width(), size.height());
-    if (auto found = rings.find(key); found != rings.end()) return found->second;
-    if (rings.size() >= 8) rings.clear();
+QPainterPath checksSpinnerRing(QSizeF size) {
     QPainterPath circle;
     circle.addEllipse(QRectF(QPointF(0, 0), size).adjusted(1.5, 1.5, -1.5, -1.5));
     QPainterPathStroker stroker;
@@ -110,9 +105,63 @@ const QPainterPath& spinnerRing(QSizeF size) {
     stroker.setMiterLimit(10);
     // Dashes are in stroke widths.
     stroker.setDashPattern(QVector<qreal>{2.4 / 1.5, 3.0 / 1.5});
-    return rings.emplace(key, stroker.createStroke(circle)).first->second;
+    return stroker.createStroke(circle);
 }
+
+namespace {
+
+// How many picture pixels a device pixel gets. Filling the dashed ring's curves antialiased costs several
+// times more than drawing a picture of it turned; a picture of the device's own resolution turned by
+// bilinear sampling looks blurred, one of twice that averages back to what the fill draws.
+constexpr double ringOversampling = 2;
+
+// The device pixels a point takes under `transform`, on a grid of quarters so a card scaled in or out
+// makes a few pictures rather than one a frame.
+double deviceScale(const QTransform& transform) {
+    const double scale =
+        std::max(std::hypot(transform.m11(), transform.m12()), std::hypot(transform.m21(), transform.m22()));
+    return std::max(0.25, std::ceil(scale * 4 - 1e-6) / 4);
+}
+
+// The ring of a spinner of `size`, filled antialiased in `colour` once per size, device scale and colour: a
+// tick only turns it. Spinners come in a few sizes and one colour a scheme.
+const QImage& ringPicture(QSizeF size, double scale, QColor colour) {
+    using Key = std::tuple<double, double, double, QRgb>;
+    static std::map<Key, QImage> pictures;
+    const Key key(size.width(), size.height(), scale, colour.rgba());
+    if (auto found = pictures.find(key); found != pictures.end()) return found->second;
+    if (pictures.size() >= 8) pictures.clear();
+    const double pixels = scale * ringOversampling;
+    QImage picture(QSize(int(std::ceil(size.width() * pixels)), int(std::ceil(size.height() * pixels))),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(pixels, pixels);
+    painter.fillPath(checksSpinnerRing(size), colour);
+    painter.end();
+    return pictures.emplace(key, std::move(picture)).first->second;
+}
+
 }  // namespace
+
+void drawChecksSpinnerRing(QPainter& painter, QSizeF size, QColor colour, double angle) {
+    const double scale = deviceScale(painter.transform());
+    const double pixels = scale * ringOversampling;
+    const QImage& picture = ringPicture(size, scale, colour);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The picture's margin is clear, so its turned edges need no antialiasing; with it, Qt cuts each row into
+    // spans enough to hand the drawing to its worker threads, which costs more than the drawing.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    painter.translate(centre);
+    painter.rotate(angle);
+    painter.translate(-centre);
+    painter.drawImage(QRectF(QPointF(0, 0), size), picture,
+                      QRectF(0, 0, size.width() * pixels, size.height() * pixels));
+    painter.restore();
+}
 
 ui::View ChecksSpinner(double size) {
     return ui::Component([size](ui::Context& context) {
@@ -121,15 +170,8 @@ ui::View ChecksSpinner(double size) {
         // A tick turns the ring alone: no body runs again and nothing is laid out.
         return ui::TimelineCanvas(schedule,
                                   [](ui::CanvasContext& canvas, WallTime date) {
-                                      QPainter& painter = canvas.painter;
-                                      painter.save();
-                                      painter.setRenderHint(QPainter::Antialiasing);
-                                      const QPointF centre(canvas.size.width() / 2, canvas.size.height() / 2);
-                                      painter.translate(centre);
-                                      painter.rotate(checksSpinnerAngle(date));
-                                      painter.translate(-centre);
-                                      painter.fillPath(spinnerRing(canvas.size), canvas.foreground);
-                                      painter.restore();
+                                      drawChecksSpinnerRing(canvas.painter, canvas.size, canvas.foreground,
+                                                            checksSpinnerAngle(date));
                                   })
             .frame(size, size)
             .foregroundStyle(ui::Color::yellow())

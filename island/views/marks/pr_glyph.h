@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainter>
 #include <QPainterPath>
 #include <QString>
 
@@ -25,5 +26,10 @@ ui::View ChecksSpinner(double size);
 
 // The ring's angle in degrees at `date`: a third of a turn a second, counted from 1 January 2001 (UTC).
 double checksSpinnerAngle(WallTime date);
+
+// The spinner's dashed ring for a frame of `size`, as the outline to fill.
+QPainterPath checksSpinnerRing(QSizeF size);
+// Draws the ring of a frame of `size` turned by `angle` degrees about its centre.
+void drawChecksSpinnerRing(QPainter& painter, QSizeF size, QColor colour, double angle);
 
 }  // namespace island

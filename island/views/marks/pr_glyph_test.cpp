@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <algorithm>
+
 #include "island/ui/inspect.h"
 #include "island/ui/tree.h"
 
@@ -152,6 +155,81 @@ TEST(ChecksSpinner, RedrawsOnTheClockUnlessMotionIsOff) {
         clock.advance(std::chrono::milliseconds(500));
         EXPECT_EQ(tree.render(4) != first, c.turns);
         EXPECT_TRUE(ui::Inspection(tree).findLabel("Checks running").has_value());
+    }
+}
+
+// The ring as its outline filled antialiased draws it, turned by `angle`: how the spinner looks.
+QImage filledRing(QSizeF size, double scale, double angle) {
+    QImage image(QSize(int(size.width() * scale), int(size.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    painter.translate(centre);
+    painter.rotate(angle);
+    painter.translate(-centre);
+    painter.fillPath(checksSpinnerRing(size), ui::Color::yellow().resolve(ui::ColorScheme::dark));
+    return image;
+}
+
+int channelDifference(QRgb a, QRgb b) {
+    return std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                     std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// How sharp the ring's edges are: the energy of its coverage's steps between neighbouring pixels. A blurred
+// drawing spreads each edge over more pixels and has less of it.
+double edgeEnergy(const QImage& image) {
+    double energy = 0;
+    for (int y = 1; y < image.height(); ++y) {
+        for (int x = 1; x < image.width(); ++x) {
+            const int here = qAlpha(image.pixel(x, y));
+            const int dx = here - qAlpha(image.pixel(x - 1, y));
+            const int dy = here - qAlpha(image.pixel(x, y - 1));
+            energy += dx * dx + dy * dy;
+        }
+    }
+    return energy;
+}
+
+TEST(ChecksSpinner, LooksAsItsRingFilledAtAnyAngleAndScale) {
+    const WallTime reference(std::chrono::seconds(978'307'200));
+    struct Case {
+        double size, scale;
+        int milliseconds;  // past a whole turn: 25 ms is 1 degree
+    };
+    const Case cases[] = {
+        {14, 2, 0},    {14, 2, 425}, {14, 2, 1125}, {14, 2, 2250},
+        {14, 2, 2933}, {14, 1, 700}, {14, 3, 1900}, {20, 2, 1337},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "size " << c.size << " at " << c.scale << "x, " << c.milliseconds << " ms");
+        ManualClock clock(reference + std::chrono::milliseconds(c.milliseconds));
+        ui::Tree tree;
+        tree.setClock(clock);
+        tree.update(ChecksSpinner(c.size), {c.size, c.size}, ui::Environment());
+        const QImage drawn = tree.render(c.scale).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage filled = filledRing({c.size, c.size}, c.scale, c.milliseconds * 0.12);
+        ASSERT_EQ(drawn.size(), filled.size());
+        double total = 0;
+        int far = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int difference = channelDifference(drawn.pixel(x, y), filled.pixel(x, y));
+                total += difference;
+                // Where the dash pattern meets its own start the fill's overlapping caps round differently.
+                if (difference > 48) ++far;
+            }
+        }
+        EXPECT_LT(total / (drawn.width() * drawn.height()), 4.5);
+        EXPECT_LE(far, 8);
+        // Neither blurred nor jagged: a picture of the device's resolution turned keeps about 0.7 of it.
+        const double sharpness = edgeEnergy(drawn) / edgeEnergy(filled);
+        EXPECT_GT(sharpness, 0.9);
+        EXPECT_LT(sharpness, 1.25);
     }
 }
 
