@@ -65,11 +65,12 @@ bool X11Presenter::prepare(xcb_connection_t* connection, xcb_window_t window) {
 }
 
 bool X11Presenter::present(QWidget& window, const QImage& frame, const QRegion& pixels) {
-    xcb_connection_t* connection = qtX11Connection();
+    // Qt's connection lasts as long as the application, and looking it up costs more than copying the rows.
+    xcb_connection_t* connection = connection_ ? connection_ : qtX11Connection();
     if (!connection || !window.testAttribute(Qt::WA_WState_Created)) return false;
     if (frame.format() != QImage::Format_ARGB32_Premultiplied) return false;
     const auto id = xcb_window_t(window.winId());
-    if ((id != window_ || connection != connection_) && !prepare(connection, id)) return false;
+    if (id != window_ && !prepare(connection, id)) return false;
     if (!usable_) return false;
     for (const QRect& rect : pixels) {
         const QRect inside = rect & frame.rect();
