@@ -110,6 +110,7 @@ struct CanvasNode final : Node {
 struct TimelineCanvasNode final : Node {
     TimelineSchedule schedule;
     std::function<void(CanvasContext&, WallTime)> paint;
+    std::function<QRectF(QSizeF, WallTime, WallTime)> changed;  // none: the whole canvas
     NodeKind kind() const override { return NodeKind::timelineCanvas; }
     bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
     double drawingMargin() const override { return 2; }

@@ -340,8 +340,19 @@ void armTick(Tree& tree, uint64_t identity, Duration interval) {
     auto& record = tree.state().record<TimelineCanvasRecord>(identity);
     record.tick = clock.after(
         std::chrono::duration_cast<Duration>(nextTick(now, interval) - now), [&tree, identity, interval] {
-            tree.state().record<TimelineCanvasRecord>(identity).date = tree.clock().now();
-            if (Element* element = tree.find(identity)) tree.redraw(*element);
+            auto& ticked = tree.state().record<TimelineCanvasRecord>(identity);
+            const std::optional<WallTime> from = ticked.date;
+            const WallTime to = tree.clock().now();
+            ticked.date = to;
+            if (Element* element = tree.find(identity);
+                element && element->kind() == NodeKind::timelineCanvas) {
+                const auto& canvas = static_cast<const TimelineCanvasNode&>(*element->node);
+                if (canvas.changed && from)
+                    tree.redraw(*element, canvas.changed(element->frame.size(), *from, to)
+                                              .translated(element->frame.topLeft()));
+                else
+                    tree.redraw(*element);
+            }
             armTick(tree, identity, interval);
         });
 }
@@ -361,9 +372,15 @@ void TimelineCanvasNode::afterPass(Element& self, Tree& tree, bool) const {
 }
 
 View TimelineCanvas(TimelineSchedule schedule, std::function<void(CanvasContext&, WallTime)> draw) {
+    return TimelineCanvas(schedule, std::move(draw), {});
+}
+
+View TimelineCanvas(TimelineSchedule schedule, std::function<void(CanvasContext&, WallTime)> draw,
+                    std::function<QRectF(QSizeF, WallTime, WallTime)> changed) {
     auto node = std::make_shared<TimelineCanvasNode>();
     node->schedule = schedule;
     node->paint = std::move(draw);
+    node->changed = std::move(changed);
     return View(std::shared_ptr<const Node>(node));
 }
 

@@ -222,6 +222,63 @@ TEST(Runtime, CanvasesTickingSideBySideAreDrawnAsOneRectangleAndFarApartAsTwo) {
     }
 }
 
+TEST(Runtime, ATimelineCanvasThatChangesInPartDrawsThatPartAloneOrNothing) {
+    ManualClock clock(WallTime(std::chrono::seconds(1000)) + 10ms);
+    Tree tree;
+    tree.setClock(clock);
+    int pokes = 0;
+    tree.setOnStateChange([&] { ++pokes; });
+    // A bar at 1 point a 10 ms of the second, which changes where it was and is alone; past 60 points it is
+    // off the canvas and nothing changes.
+    auto bar = [](WallTime date) {
+        return double((std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()) % 1000)
+                          .count()) /
+               10;
+    };
+    std::vector<std::pair<WallTime, WallTime>> asked;
+    tree.update(
+        TimelineCanvas(
+            TimelineSchedule::animation(33ms),
+            [&](CanvasContext& canvas, WallTime date) {
+                const QRectF whole(QPointF(0, 0), canvas.size);
+                canvas.painter.fillRect(QRectF(bar(date), 0, 4, canvas.size.height()) & whole, Qt::white);
+            },
+            [&](QSizeF size, WallTime from, WallTime to) {
+                asked.emplace_back(from, to);
+                const QRectF canvas(QPointF(0, 0), size);
+                return (QRectF(bar(from), 0, 4, size.height()) | QRectF(bar(to), 0, 4, size.height())) &
+                       canvas;
+            })
+            .frame(60, 30)
+            .padding(EdgeInsets{.top = 10, .leading = 20})
+            .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading}),
+        {200, 40});
+    QImage frame = tree.render(1);
+    auto tick = [&](std::chrono::milliseconds by) {
+        pokes = 0;
+        clock.advance(by);
+        tree.refresh();
+        return tree.paintDamage(frame, 1);
+    };
+    const QRegion first = tick(22ms);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, WallTime(std::chrono::seconds(1000)) + 10ms) << "from the date last drawn";
+    EXPECT_EQ(asked[0].second, clock.now());
+    // The bar went from 1 to 3.2 points: 1 to 7.2 of the canvas, 20 points in, with the canvas's margin of 2
+    // and cut at the window's bottom edge.
+    EXPECT_EQ(first.boundingRect(), QRect(19, 8, 11, 32));
+    EXPECT_EQ(frame, tree.render(1)) << "the part drawn alone equals a whole drawing";
+    // To 1,000,692 ms, the bar at 69.2 points, past the canvas; on to 1,000,725 ms, still past it.
+    tick(660ms);
+    EXPECT_EQ(frame, tree.render(1));
+    EXPECT_TRUE(tick(33ms).isEmpty()) << "nothing drawn";
+    EXPECT_EQ(pokes, 0) << "nor asked for";
+    EXPECT_EQ(clock.pendingTimers(), 1) << "it ticks on";
+    // Over the second's end to 1,001,022 ms: the bar is back at 2.2 points.
+    EXPECT_FALSE(tick(297ms).isEmpty());
+    EXPECT_EQ(frame, tree.render(1)) << "drawn for the latest tick";
+}
+
 TEST(Runtime, APausedTimelineCanvasKeepsItsDateAndGoesOnFromTheClock) {
     ManualClock clock(WallTime(std::chrono::seconds(1000)));
     Tree tree;

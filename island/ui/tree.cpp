@@ -498,6 +498,20 @@ void Tree::redraw(const Element& element) {
     state_.invalidation()->poke();
 }
 
+void Tree::redraw(const Element& element, const QRectF& part) {
+    if (part.isEmpty()) return;
+    ++stamp_;
+    if (Element* found = find(element.identity)) noteChanged(*found);
+    // The drawing's margin as it covers: an antialiased edge reaches past the part.
+    const double margin = element.node->drawingMargin();
+    const QRectF mapped = transformOf(element).mapRect(part.adjusted(-margin, -margin, margin, margin));
+    const QRect rect = (mapped & element.covered).translated(element.lagAbove()).toAlignedRect();
+    if (rect.isEmpty()) return;
+    redraw_ |= rect;
+    redrawChanges_ |= rect;
+    state_.invalidation()->poke();
+}
+
 void Tree::redraw(const QRectF& rect) {
     if (rect.isEmpty()) return;
     redrawnAt_ = ++stamp_;

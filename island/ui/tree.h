@@ -104,6 +104,9 @@ class Tree {
     // Asks for `element` to be drawn again without a pass (a pressed look); the damage joins the next
     // pass's and the owner hears as for a state change.
     void redraw(const Element& element);
+    // Asks for `part` of `element` (its own coordinates, as its frame) to be drawn again without a pass:
+    // for drawing that changes in a part of its rectangle alone.
+    void redraw(const Element& element, const QRectF& part);
     // Asks for `rect` (root coordinates) to be drawn again without a pass (a caret blink, a typed letter).
     void redraw(const QRectF& rect);
     // Asks for the content of `element` (a scroll view) to be drawn again where its new offset puts it,

@@ -652,6 +652,11 @@ View TimelineView(TimelineSchedule schedule, std::function<View(const TimelineCo
 // alone, with no body run again and nothing laid out. The first tick is the pass that shows it; while the
 // schedule is paused the drawing keeps its last date.
 View TimelineCanvas(TimelineSchedule schedule, std::function<void(CanvasContext&, WallTime)> draw);
+// The same, for drawing that changes from tick to tick in part of its rectangle alone (a band sweeping over
+// a still field): `changed(size, from, to)` answers the part (the canvas's coordinates) outside which the
+// drawing for `to` is the very same as for `from`; a tick draws that part alone, and nothing when it is empty.
+View TimelineCanvas(TimelineSchedule schedule, std::function<void(CanvasContext&, WallTime)> draw,
+                    std::function<QRectF(QSizeF, WallTime, WallTime)> changed);
 
 // A component whose body reads `input` (besides its state and environment): when its parent runs again
 // and makes it with an input equal to the last one, at the same place, it keeps its subtree and its body

@@ -1,6 +1,7 @@
 #include "island/views/card/notch_shape.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -43,21 +44,38 @@ ui::LinearGradient shimmerMask(double phase) {
     };
 }
 
+QRectF shimmerChange(QSizeF size, double fromPhase, double toPhase) {
+    // The gradient runs over the content's width from unit x 2 * phase - 1, so its stops at 0.35 and 0.65
+    // bound the band; a little more takes in the colour table's rounding at its ends.
+    constexpr double slack = 0.01;
+    auto band = [&](double phase) {
+        const double left = std::max(0.0, 2 * phase - 1 + 0.35 - slack);
+        const double right = std::min(1.0, 2 * phase - 1 + 0.65 + slack);
+        if (left >= right) return QRectF();
+        return QRectF(left * size.width(), 0, (right - left) * size.width(), size.height());
+    };
+    return band(fromPhase) | band(toPhase);
+}
+
 ui::View shimmer(ui::View content, bool on, double period) {
     if (!on) return content;
     return ui::Component([content = std::move(content), period](ui::Context& context) {
         if (context.environment<ui::ReduceMotion>()) return content;
         const bool hidden = context.environment<ui::MotionPaused>();
         // Only the mask moves from tick to tick: it is drawn again for the tick's date while the content, its
-        // layout and every body stay as they are.
-        return content.mask(
-            ui::TimelineCanvas(ui::TimelineSchedule::animation(std::chrono::milliseconds(33), hidden),
-                               [period](ui::CanvasContext& canvas, WallTime date) {
-                                   const QRectF rect(QPointF(0, 0), canvas.size);
-                                   canvas.painter.fillRect(
-                                       rect, ui::brush(shimmerMask(shimmerPhase(date, period)), rect,
-                                                       canvas.environment.colorScheme, ui::Color::primary()));
-                               }));
+        // layout and every body stay as they are; and only where its band was or is, the rest of it staying
+        // at half opacity (for a third of each sweep the band is beyond the view and nothing is drawn).
+        return content.mask(ui::TimelineCanvas(
+            ui::TimelineSchedule::animation(std::chrono::milliseconds(33), hidden),
+            [period](ui::CanvasContext& canvas, WallTime date) {
+                const QRectF rect(QPointF(0, 0), canvas.size);
+                canvas.painter.fillRect(rect,
+                                        ui::brush(shimmerMask(shimmerPhase(date, period)), rect,
+                                                  canvas.environment.colorScheme, ui::Color::primary()));
+            },
+            [period](QSizeF size, WallTime from, WallTime to) {
+                return shimmerChange(size, shimmerPhase(from, period), shimmerPhase(to, period));
+            }));
     });
 }
 

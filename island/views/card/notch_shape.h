@@ -39,4 +39,8 @@ double shimmerPhase(WallTime date, double period);
 // The mask of one moment: half opacity with a full-opacity band centred at unit x = 2 * phase - 0.5.
 ui::LinearGradient shimmerMask(double phase);
 
+// What of a mask of `size` changes from `fromPhase` to `toPhase`: the band where it was and where it is; the
+// half opacity around it stays. Empty while the band is beyond the view at both.
+QRectF shimmerChange(QSizeF size, double fromPhase, double toPhase);
+
 }  // namespace island::views

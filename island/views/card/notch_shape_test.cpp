@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "island/ui/tree.h"
 
 namespace island::views {
@@ -103,6 +105,79 @@ TEST(Shimmer, SweepsOnTheClockAndFreezesWhileTheIslandIsOffScreen) {
         EXPECT_GT(half, 20);
         clock.advance(std::chrono::milliseconds(300));
         EXPECT_EQ(tree.render(1) != first, !paused);
+    }
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    const QImage one = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage other = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (one.size() != other.size()) return 256;
+    int largest = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb p = one.pixel(x, y), q = other.pixel(x, y);
+            largest = std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+TEST(Shimmer, TicksDrawTheBandAloneAndLookAsAWholeDrawingThroughTheSweep) {
+    ManualClock clock(reference + std::chrono::milliseconds(5));
+    ui::Tree tree;
+    tree.setClock(clock);
+    const QSizeF size(240, 24);
+    tree.update(
+        ui::ZStack({ui::Color::blue(), shimmer(ui::Text("Reading the parser's tests")
+                                                   .font(ui::Font::system(13, ui::Font::Weight::semibold))
+                                                   .foregroundStyle(ui::Color::white(1, 0.7)),
+                                               true, 1.4)}),
+        size, ui::Environment());
+    QImage frame = tree.render(2).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect whole(QPoint(0, 0), frame.size());
+    int idle = 0, partial = 0;
+    // A sweep and a half of 33 ms ticks, the last across the period's end.
+    for (int tick = 0; tick < 64; ++tick) {
+        clock.advance(std::chrono::milliseconds(33));
+        tree.refresh();
+        const QRegion painted = tree.paintDamage(frame, 2);
+        if (painted.isEmpty()) ++idle;
+        // The band is 0.3 of the width; with where it was, and the stroke's margin, under half of it.
+        if (!painted.isEmpty() && painted.boundingRect().width() < whole.width() / 2) ++partial;
+        SCOPED_TRACE(testing::Message() << "tick " << tick << ", phase " << shimmerPhase(clock.now(), 1.4));
+        // A gradient's colours are stepped along each row from where its drawing starts, so a band drawn from
+        // another edge may round a level apart.
+        EXPECT_LE(largestDifference(frame, tree.render(2)), 2)
+            << "the ticks drawn one after another look as the whole drawn at once";
+    }
+    EXPECT_GT(idle, 10) << "nothing is drawn while the band is beyond the text";
+    EXPECT_GT(partial, 20) << "a tick draws the band where it was and is, not the whole text";
+}
+
+TEST(Shimmer, ChangesWhereTheBandWasAndIsAlone) {
+    const QSizeF size(100, 10);
+    struct Case {
+        double from, to;
+        QRectF changed;
+    };
+    const Case cases[] = {
+        // Centred at unit x 0.5: the band spans 0.35 to 0.65 of the width, with a point of slack each side.
+        {0.5, 0.5, QRectF(34, 0, 32, 10)},
+        {0.5, 0.52, QRectF(34, 0, 36, 10)},
+        // Reaching in from the left edge and going out at the right.
+        {0.2, 0.22, QRectF(0, 0, 10, 10)},
+        {0.8, 0.82, QRectF(94, 0, 6, 10)},
+        // Beyond the view on either side at both ends of the tick, across the period's end too.
+        {0.1, 0.12, QRectF()},
+        {0.99, 0.01, QRectF()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        const QRectF changed = shimmerChange(size, c.from, c.to);
+        EXPECT_NEAR(changed.left(), c.changed.left(), 1e-9);
+        EXPECT_NEAR(changed.right(), c.changed.right(), 1e-9);
+        EXPECT_EQ(changed.height(), c.changed.height());
     }
 }
 
