@@ -241,9 +241,10 @@ double SecondaryNode::firstBaseline(Element& self, QSizeF size) const {
 
 bool SecondaryNode::coversOpaque(const Element& self, const CoverQuery& query) const {
     if (isMask) return false;
-    // Drawn one over the other, both in full: either one covering covers.
-    for (const Element* child : self.children)
-        if (child->placed && child->node->coversOpaque(*child, query)) return true;
+    // Drawn one over the other, both in full: either one covering covers. The secondary view first: a card's
+    // fill is its background, while its content seldom covers anything.
+    for (auto child = self.children.rbegin(); child != self.children.rend(); ++child)
+        if ((*child)->placed && (*child)->node->coversOpaque(**child, query)) return true;
     return false;
 }
 
