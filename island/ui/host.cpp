@@ -151,7 +151,11 @@ void Host::paint(const QRegion& damage) {
         QRectF(QRectF(damage.boundingRect()).topLeft() * scale, QSizeF(damage.boundingRect().size()) * scale)
             .toAlignedRect() &
         QRect(QPoint(0, 0), pixels);
-    QImage before = frame_.copy(changed);
+    // What the damage covers before it is drawn again, in a buffer kept between frames.
+    QImage& before = before_.reshape(changed.size(), frame_.format());
+    for (int y = 0; y < changed.height(); ++y)
+        std::memcpy(before.scanLine(y), frame_.constScanLine(changed.y() + y) + qsizetype(changed.x()) * 4,
+                    size_t(changed.width()) * 4);
     frame_.setDevicePixelRatio(1);  // paint in device pixels, scaling by hand
     QRegion repainted = tree_.paintDamage(frame_, scale);
     frame_.setDevicePixelRatio(scale);

@@ -9,6 +9,7 @@
 #include "island/ui/keyboard.h"
 #include "island/ui/pointer.h"
 #include "island/ui/scroll.h"
+#include "island/ui/shadow_cache.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -105,6 +106,7 @@ class Host : public QWidget {
     Timer pending_;
     std::optional<WallTime> lastPass_;
     QImage frame_;
+    KeptImage before_;
     QRegion repainted_;
     int rebuilds_ = 0;
     int repaints_ = 0;
