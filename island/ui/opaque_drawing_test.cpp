@@ -11,25 +11,13 @@
 #include <cstdlib>
 
 #include "island/support/clock.h"
+#include "island/testing/image_gap.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The largest difference of a channel between two pictures of one size.
-int largestGap(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
-}
 
 struct CardSetup {
     const char* what;
@@ -119,7 +107,7 @@ TEST(OpaqueDrawing,
             BusyCard card(setup, scale);
             BusyCard reference(setup, scale);
             const std::string where = std::string(setup.what) + " at scale " + std::to_string(scale);
-            ASSERT_LE(largestGap(card.shown, reference.tree.render(scale)), 1) << where;
+            ASSERT_LE(largestChannelGap(card.shown, reference.tree.render(scale)), 1) << where;
             for (int step = 0; step < 6; ++step) {
                 const bool retitled = step == 3;
                 if (step == setup.clearsFrom) card.clearing = reference.clearing = true;
@@ -135,7 +123,7 @@ TEST(OpaqueDrawing,
                 card.onFrame.clear();
                 EXPECT_FALSE(card.tree.paintDamage(card.shown, scale).isEmpty())
                     << where << ", step " << step;
-                EXPECT_LE(largestGap(card.shown, reference.tree.render(scale)), 1)
+                EXPECT_LE(largestChannelGap(card.shown, reference.tree.render(scale)), 1)
                     << where << ", step " << step;
                 if (retitled) continue;
                 ASSERT_FALSE(card.onFrame.empty()) << where << ", step " << step;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "island/testing/image_gap.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -126,19 +127,6 @@ struct OutlinedCard {
     }
 };
 
-// The largest difference of a channel between two pictures of one size.
-int channelGap(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
-}
-
 // A translucent stroke redrawn cut by a damage across it may round a level apart from the whole stroke, as
 // before these shortcuts; a fill or stroke wrongly left out or put in is tens of levels off.
 TEST(PaintArea, ARowRedrawnInsideAnOutlinedShapeMatchesAFullDrawing) {
@@ -151,7 +139,7 @@ TEST(PaintArea, ARowRedrawnInsideAnOutlinedShapeMatchesAFullDrawing) {
             card.tree.refresh();
             EXPECT_FALSE(card.tree.paintDamage(card.shown, scale).isEmpty()) << "row " << row;
             reference.tree.refresh();
-            EXPECT_LE(channelGap(card.shown, reference.tree.render(scale)), 1)
+            EXPECT_LE(largestChannelGap(card.shown, reference.tree.render(scale)), 1)
                 << "row " << row << " at scale " << scale;
             // The top row reaches over the card's rounded corner, which stays clear.
             EXPECT_EQ(qAlpha(card.shown.pixel((QPointF(10.5, 10.5) * scale).toPoint())), 0)

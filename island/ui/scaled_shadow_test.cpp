@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "island/support/clock.h"
+#include "island/testing/image_gap.h"
 #include "island/ui/nodes.h"
 #include "island/ui/tree.h"
 
@@ -45,22 +46,6 @@ const Element* findKind(const Element& element, NodeKind kind) {
         if (const Element* found = findKind(*child, kind)) return found;
     }
     return nullptr;
-}
-
-// The largest difference of a channel between two images of one size.
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (int shift : {0, 8, 16, 24}) {
-                largest = std::max(
-                    largest, std::abs(int((left[x] >> shift) & 0xff) - int((right[x] >> shift) & 0xff)));
-            }
-        }
-    }
-    return largest;
 }
 
 struct Showing {
@@ -112,7 +97,7 @@ TEST(ScaledShadow, FramesOfAGrowingCardMatchFreshDrawingsAndTheBlurIsMadeOnce) {
     for (int i = 0; i < 30; ++i) {
         showing.frame();
         const bool moving = showing.tree.isAnimating();
-        ASSERT_LE(largestDifference(showing.image, showing.fresh()), tolerance) << "frame " << i;
+        ASSERT_LE(largestChannelGap(showing.image, showing.fresh()), tolerance) << "frame " << i;
         if (moving && showing.kept() && !showing.kept()->isEmpty()) ++kept;
     }
     // The blur was kept and drawn scaled through the animation, then let go.
@@ -128,7 +113,7 @@ TEST(ScaledShadow, AContentChangeDuringTheAnimationIsDrawnWithItsShadow) {
         for (int i = 0; i < 24; ++i) {
             if (i == changeAt) showing.addBadge();
             showing.frame();
-            ASSERT_LE(largestDifference(showing.image, showing.fresh()), tolerance)
+            ASSERT_LE(largestChannelGap(showing.image, showing.fresh()), tolerance)
                 << "changed at " << changeAt << ", frame " << i;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "island/testing/image_gap.h"
 #include "island/ui/tree.h"
 
 namespace island::views {
@@ -108,21 +109,6 @@ TEST(Shimmer, SweepsOnTheClockAndFreezesWhileTheIslandIsOffScreen) {
     }
 }
 
-int largestDifference(const QImage& a, const QImage& b) {
-    const QImage one = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage other = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (one.size() != other.size()) return 256;
-    int largest = 0;
-    for (int y = 0; y < one.height(); ++y) {
-        for (int x = 0; x < one.width(); ++x) {
-            const QRgb p = one.pixel(x, y), q = other.pixel(x, y);
-            largest = std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
-}
-
 TEST(Shimmer, TicksDrawTheBandAloneAndLookAsAWholeDrawingThroughTheSweep) {
     ManualClock clock(reference + std::chrono::milliseconds(5));
     ui::Tree tree;
@@ -148,7 +134,7 @@ TEST(Shimmer, TicksDrawTheBandAloneAndLookAsAWholeDrawingThroughTheSweep) {
         SCOPED_TRACE(testing::Message() << "tick " << tick << ", phase " << shimmerPhase(clock.now(), 1.4));
         // A gradient's colours are stepped along each row from where its drawing starts, so a band drawn from
         // another edge may round a level apart.
-        EXPECT_LE(largestDifference(frame, tree.render(2)), 2)
+        EXPECT_LE(largestChannelGap(frame, tree.render(2)), 2)
             << "the ticks drawn one after another look as the whole drawn at once";
     }
     EXPECT_GT(idle, 10) << "nothing is drawn while the band is beyond the text";
