@@ -33,12 +33,15 @@ TEST(Settle, RunsWorkersAndWhatTheyPostBackUntilNothingIsLeft) {
     EXPECT_EQ(arrived, 5);
 }
 
-// The pool keeps its workers: the task after a settle runs on a thread that ran one before it, not on a new
-// thread a benchmark would pay for.
+// The pool keeps its workers: after a settle, the next task runs on a thread that ran one before it, not on a
+// new thread a benchmark would pay for. The pool may hold several idle threads (an earlier test's chain can leave
+// two) and hands work to the one idle longest, so first every one of them runs a task of this test.
 TEST(Settle, LeavesThePoolsWorkersInThePool) {
     auto* pool = QThreadPool::globalInstance();
-    pool->start([] { ++tasksRunHere; });
-    settle();
+    for (int i = 0; i < pool->maxThreadCount(); ++i) {
+        pool->start([] { ++tasksRunHere; });
+        settle();
+    }
     std::atomic<int> before{-1};
     pool->start([&before] { before = tasksRunHere++; });
     settle();
