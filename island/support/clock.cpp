@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "island/support/deferred.h"
 
@@ -34,6 +35,10 @@ void Clock::fire(const std::shared_ptr<Timer::State>& state) {
     action();
 }
 
+Timer Clock::at(WallTime when, std::function<void()> action) {
+    return after(std::chrono::ceil<Duration>(when - now()), std::move(action));
+}
+
 QCoro::Task<bool> Clock::sleep(Duration delay, Cancellation cancellation) {
     Deferred<bool> done;
     Timer timer = after(delay, [done]() mutable { done.resolve(true); });
@@ -52,6 +57,35 @@ struct SystemClock::Queue {
     std::map<Key, std::weak_ptr<Timer::State>> pending;
     long sequence = 0;
     QPointer<QTimer> wake;
+    // The monotonic clock's reading less the system clock's, kept while it holds within `offsetSlack`: two
+    // readings are never taken at one instant, and a fresh difference for each action would set two actions
+    // for one time a few microseconds apart, on two wake-ups.
+    std::optional<std::chrono::nanoseconds> offset;
+    static constexpr std::chrono::microseconds offsetSlack{100};
+
+    // The monotonic time for a system time: on the whole millisecond the Qt timer wakes on, and late by the
+    // slack the kept offset may be off, so the action never runs before its time.
+    std::chrono::steady_clock::time_point steadyFor(WallTime when) {
+        const auto fresh = std::chrono::steady_clock::now().time_since_epoch() -
+                           std::chrono::system_clock::now().time_since_epoch();
+        if (!offset || std::chrono::abs(fresh - *offset) > offsetSlack) offset = fresh;
+        const std::chrono::steady_clock::time_point steady(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(when.time_since_epoch() +
+                                                                            *offset + offsetSlack));
+        return std::chrono::ceil<std::chrono::milliseconds>(steady);
+    }
+
+    Timer schedule(const std::shared_ptr<Queue>& self, std::chrono::steady_clock::time_point due,
+                   std::function<void()> action) {
+        auto state = makeState(std::move(action));
+        const Key key{due, sequence++};
+        pending.emplace(key, state);
+        state->onCancel = [weak = std::weak_ptr<Queue>(self), key] {
+            if (auto queue = weak.lock()) queue->pending.erase(key);
+        };
+        if (pending.begin()->first == key) arm(self);
+        return Timer(state);
+    }
 
     // Sets the Qt timer for the earliest action. A cancelled earliest action is not worth a re-arm: the timer
     // then wakes early, finds nothing due and sets itself again.
@@ -95,15 +129,12 @@ SystemClock::~SystemClock() {
 }
 
 Timer SystemClock::after(Duration delay, std::function<void()> action) {
-    auto state = makeState(std::move(action));
-    const Queue::Key key{std::chrono::steady_clock::now() + std::max(delay, Duration::zero()),
-                         queue_->sequence++};
-    queue_->pending.emplace(key, state);
-    state->onCancel = [weak = std::weak_ptr<Queue>(queue_), key] {
-        if (auto queue = weak.lock()) queue->pending.erase(key);
-    };
-    if (queue_->pending.begin()->first == key) queue_->arm(queue_);
-    return Timer(state);
+    return queue_->schedule(queue_, std::chrono::steady_clock::now() + std::max(delay, Duration::zero()),
+                            std::move(action));
+}
+
+Timer SystemClock::at(WallTime when, std::function<void()> action) {
+    return queue_->schedule(queue_, queue_->steadyFor(when), std::move(action));
 }
 
 Clock& systemClock() {

@@ -55,6 +55,10 @@ class Clock {
     // Runs `action` once after `delay` (a negative delay counts as zero).
     [[nodiscard]] virtual Timer after(Duration delay, std::function<void()> action) = 0;
 
+    // Runs `action` once at `when` or soon after, never before (a time past counts as now). Actions set for
+    // one time run on one wake-up, however far apart they were set.
+    [[nodiscard]] virtual Timer at(WallTime when, std::function<void()> action);
+
     // Resumes the awaiting coroutine after `delay`; answers true when the whole delay passed and false
     // when `cancellation` fired first (then it resumes at once).
     QCoro::Task<bool> sleep(Duration delay, Cancellation cancellation = {});
@@ -75,6 +79,7 @@ class SystemClock final : public Clock {
 
     WallTime now() const override;
     Timer after(Duration delay, std::function<void()> action) override;
+    Timer at(WallTime when, std::function<void()> action) override;
 
   private:
     struct Queue;

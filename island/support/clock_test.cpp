@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,6 +134,31 @@ TEST(SystemClockTest, ActionsMayScheduleAndCancelOtherTimers) {
     ASSERT_TRUE(pumpUntil([&] { return rounds == 5; }));
     drainEvents();
     EXPECT_EQ(rounds, 5);
+}
+
+// Two canvases ticking on one interval set their next tick at different moments of a frame; were each due
+// time counted from its own call, the second would wake the loop again a fraction of a millisecond later and
+// cost a second pass.
+TEST(SystemClockTest, ActionsSetForOneTimeRunOnOneWakeUpAndNeverBeforeIt) {
+    SystemClock clock;
+    const WallTime when = clock.now() + 20ms;
+    std::vector<WallTime> ranAt;
+    bool loopTurned = false;
+    bool secondAfterATurn = true;
+    Timer first = clock.at(when, [&] {
+        ranAt.push_back(clock.now());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { loopTurned = true; }, Qt::QueuedConnection);
+    });
+    for (const WallTime apart = clock.now() + 500us; clock.now() < apart;) {
+    }
+    Timer second = clock.at(when, [&] {
+        ranAt.push_back(clock.now());
+        secondAfterATurn = loopTurned;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return ranAt.size() == 2; }));
+    EXPECT_FALSE(secondAfterATurn);
+    for (const WallTime ran : ranAt) EXPECT_GE(ran, when);
 }
 
 TEST(SystemClockTest, TimerOutlivingTheClockCancelsSafely) {

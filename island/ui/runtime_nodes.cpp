@@ -285,8 +285,7 @@ void Context::runAgainAt(std::optional<WallTime> time) {
         timer.cancel();
         return;
     }
-    Clock& clock = tree_.clock();
-    timer = clock.after(std::chrono::duration_cast<Duration>(*time - clock.now()), invalidator());
+    timer = tree_.clock().at(*time, invalidator());
 }
 
 void deferToNextTurn(std::function<void()> action) {
@@ -336,25 +335,24 @@ WallTime nextTick(WallTime now, Duration interval) {
 
 void armTick(Tree& tree, uint64_t identity, Duration interval) {
     Clock& clock = tree.clock();
-    const WallTime now = clock.now();
     auto& record = tree.state().record<TimelineCanvasRecord>(identity);
-    record.tick = clock.after(
-        std::chrono::duration_cast<Duration>(nextTick(now, interval) - now), [&tree, identity, interval] {
-            auto& ticked = tree.state().record<TimelineCanvasRecord>(identity);
-            const std::optional<WallTime> from = ticked.date;
-            const WallTime to = tree.clock().now();
-            ticked.date = to;
-            if (Element* element = tree.find(identity);
-                element && element->kind() == NodeKind::timelineCanvas) {
-                const auto& canvas = static_cast<const TimelineCanvasNode&>(*element->node);
-                if (canvas.changed && from)
-                    tree.redraw(*element, canvas.changed(element->frame.size(), *from, to)
-                                              .translated(element->frame.topLeft()));
-                else
-                    tree.redraw(*element);
-            }
-            armTick(tree, identity, interval);
-        });
+    // Canvases on one interval tick together: one pass draws them all.
+    record.tick = clock.at(nextTick(clock.now(), interval), [&tree, identity, interval] {
+        auto& ticked = tree.state().record<TimelineCanvasRecord>(identity);
+        const std::optional<WallTime> from = ticked.date;
+        const WallTime to = tree.clock().now();
+        ticked.date = to;
+        if (Element* element = tree.find(identity); element && element->kind() == NodeKind::timelineCanvas) {
+            const auto& canvas = static_cast<const TimelineCanvasNode&>(*element->node);
+            if (canvas.changed && from)
+                tree.redraw(
+                    *element,
+                    canvas.changed(element->frame.size(), *from, to).translated(element->frame.topLeft()));
+            else
+                tree.redraw(*element);
+        }
+        armTick(tree, identity, interval);
+    });
 }
 }  // namespace
 
