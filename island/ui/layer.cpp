@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "island/ui/nodes.h"
@@ -123,16 +124,28 @@ LayerArea layerArea(const Renderer& renderer, const Element& element, const QRec
     return {deviceRect, dirty};
 }
 
-void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
+namespace {
+
+// `backdrop`, when given, is the painter's device: the layer starts as a copy of its pixels instead of clear.
+void drawLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
                const std::function<void(Renderer&)>& content,
-               const std::function<void(QImage&, const QRect&)>& composite, double reach) {
+               const std::function<void(QImage&, const QRect&)>& composite, double reach,
+               const QImage* backdrop) {
     QPainter& painter = renderer.painter;
     const auto [deviceRect, dirty] = layerArea(renderer, element, bounds, reach);
     if (deviceRect.isEmpty()) return;
 
     LayerImage lent(deviceRect.size(), QImage::Format_ARGB32_Premultiplied);
     QImage& layer = lent.image();
-    layer.fill(Qt::transparent);
+    if (backdrop) {
+        const size_t rowBytes = size_t(deviceRect.width()) * sizeof(QRgb);
+        for (int y = 0; y < deviceRect.height(); ++y)
+            std::memcpy(layer.scanLine(y),
+                        backdrop->constScanLine(deviceRect.top() + y) + deviceRect.left() * sizeof(QRgb),
+                        rowBytes);
+    } else {
+        layer.fill(Qt::transparent);
+    }
     {
         QPainter inner(&layer);
         inner.setRenderHints(painter.renderHints());
@@ -142,6 +155,20 @@ void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
         content(nested);
     }
     composite(layer, deviceRect);
+}
+
+}  // namespace
+
+void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
+               const std::function<void(Renderer&)>& content,
+               const std::function<void(QImage&, const QRect&)>& composite, double reach) {
+    drawLayer(renderer, element, bounds, content, composite, reach, nullptr);
+}
+
+void withLayerOverDevice(Renderer& renderer, const Element& element, const QRectF& bounds,
+                         const QImage& device, const std::function<void(Renderer&)>& content,
+                         const std::function<void(QImage& layer, const QRect& deviceRect)>& composite) {
+    drawLayer(renderer, element, bounds, content, composite, 0, &device);
 }
 
 }  // namespace island::ui

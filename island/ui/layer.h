@@ -27,6 +27,13 @@ void withLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
                const std::function<void(QImage& layer, const QRect& deviceRect)>& composite,
                double reach = 0);
 
+// As `withLayer`, but the layer starts as a copy of the pixels of `device` (the painter's device, an ARGB32
+// premultiplied image) it covers rather than clear: content drawn into it lands on the pixels it would land on
+// drawn straight onto the device, and text blended onto an opaque fill comes out as it does there.
+void withLayerOverDevice(Renderer& renderer, const Element& element, const QRectF& bounds,
+                         const QImage& device, const std::function<void(Renderer&)>& content,
+                         const std::function<void(QImage& layer, const QRect& deviceRect)>& composite);
+
 // Where a layer `withLayer` makes for the same arguments lies on the painter's device (empty when it would
 // make none), and the damage, in root coordinates, its content is drawn for.
 struct LayerArea {

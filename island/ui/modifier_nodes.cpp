@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "island/ui/animation_nodes.h"
+#include "island/ui/clip_drawing.h"
 #include "island/ui/layer.h"
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
@@ -282,27 +283,6 @@ void SecondaryNode::draw(Element& self, Renderer& renderer) const {
         });
 }
 
-namespace {
-// Keeps what of `layer` (covering `deviceRect` of the device) lies inside `path`, drawn with `transform`.
-void clipLayer(QImage& layer, const QRect& deviceRect, const QPainterPath& path, const QTransform& transform,
-               bool antialiased) {
-    // Composition only touches what the source covers, so the clip goes in as a whole-layer image.
-    LayerImage lent(layer.size(), QImage::Format_ARGB32_Premultiplied);
-    QImage& coverage = lent.image();
-    coverage.fill(Qt::transparent);
-    {
-        QPainter mask(&coverage);
-        mask.setRenderHint(QPainter::Antialiasing, antialiased);
-        mask.setTransform(transform * QTransform::fromTranslate(-deviceRect.x(), -deviceRect.y()));
-        mask.fillPath(path, Qt::black);
-    }
-    QPainter combine(&layer);
-    combine.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    combine.drawImage(0, 0, coverage);
-}
-
-}  // namespace
-
 bool ClipNode::coversOpaque(const Element& self, const CoverQuery& query) const {
     // The clip keeps all of the rectangle only if its own shape covers it.
     QPainterPath path;
@@ -323,16 +303,7 @@ void ClipNode::draw(Element& self, Renderer& renderer) const {
         painter.restore();
         return;
     }
-    QPainterPath path = shape.path(self.frame);
-    // A clip shape larger than the view (a negative inset) lets the content spill out as far as it reaches.
-    withLayer(
-        renderer, self, path.boundingRect(), [&](Renderer& inner) { drawChildren(self, inner); },
-        [&](QImage& layer, const QRect& deviceRect) {
-            // A redraw away from the rounded corners (a hovered row) needs no mask.
-            if (!coversWhole(path, painter.transform(), deviceRect))
-                clipLayer(layer, deviceRect, path, painter.transform(), antialiased);
-            blit(painter, deviceRect.topLeft(), layer);
-        });
+    drawClipped(self, renderer, shape.path(self.frame), antialiased);
 }
 
 void ShadowNode::draw(Element& self, Renderer& renderer) const {

@@ -6,16 +6,10 @@
 
 #include "island/ui/layer.h"
 #include "island/ui/node_helpers.h"
+#include "island/ui/paint_area.h"
 
 namespace island::ui {
 namespace {
-
-// The painter's device when it is an image whose alpha can be read back.
-QImage* imageWithAlpha(QPaintDevice* device) {
-    if (!device || device->devType() != QInternal::Image) return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    return image->format() == QImage::Format_ARGB32_Premultiplied ? image : nullptr;
-}
 
 bool opaqueThroughout(const QImage& image, const QRect& area) {
     const int left = area.left();
@@ -34,12 +28,9 @@ bool opaqueThroughout(const QImage& image, const QRect& area) {
 
 bool drawChildrenOpaque(Element& self, Renderer& renderer, const QRect& area) {
     QPainter& painter = renderer.painter;
-    QImage* image = imageWithAlpha(painter.device());
-    if (!image || area.isEmpty() || !image->rect().contains(area)) return false;
     // Drawn at less than full opacity, or composed otherwise, the content would let what is under it show.
-    if (renderer.opacity < 1 || painter.opacity() < 1 ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
+    QImage* image = plainImageDevice(painter, renderer.opacity);
+    if (!image || area.isEmpty() || !image->rect().contains(area)) return false;
     const QTransform transform = painter.transform();
     if (!childrenCover(self, {transform, area, renderer})) return false;
 

@@ -15,6 +15,17 @@ QRect paintableArea(const QPainter& painter) {
     return area;
 }
 
+QImage* plainImageDevice(QPainter& painter, double opacity) {
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied) return nullptr;
+    if (opacity < 1 || painter.opacity() < 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    return image;
+}
+
 bool coversWhole(const QPainterPath& path, const QTransform& transform, const QRect& deviceRect,
                  double margin) {
     bool invertible = false;
