@@ -9,12 +9,18 @@ namespace island::ui {
 
 Shape::Shape() : Shape(Rectangle()) {}
 
+QPainterPath Shape::Concept::keptPath(const QRectF& rect) const {
+    const std::lock_guard lock(keptMutex_);
+    if (!kept_ || kept_->first != rect) kept_.emplace(rect, path(rect));
+    return kept_->second;
+}
+
 QPainterPath Shape::path(const QRectF& rect) const {
-    if (inset_ == 0) return impl_->path(rect);
+    if (inset_ == 0) return impl_->keptPath(rect);
     QRectF inner = rect.adjusted(inset_, inset_, -inset_, -inset_);
     if (inner.width() < 0) inner.setWidth(0);
     if (inner.height() < 0) inner.setHeight(0);
-    return impl_->path(inner);
+    return impl_->keptPath(inner);
 }
 
 QRectF Shape::reach(const QRectF& rect) const {

@@ -3,8 +3,10 @@
 #include <QPainterPath>
 #include <concepts>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "island/ui/animation.h"
@@ -82,11 +84,19 @@ class Shape {
     struct Concept {
         virtual ~Concept() = default;
         virtual QPainterPath path(const QRectF& rect) const = 0;
+        // The outline in `rect`, kept from the last time it was asked for: a redraw inside a card asks the
+        // fill, the clip and the outline's stroke for it, each frame again, and it stays until the card
+        // changes size.
+        QPainterPath keptPath(const QRectF& rect) const;
         virtual bool isRectangle() const { return false; }
         virtual bool staysInFrame() const { return false; }
         virtual std::optional<AnimationVector> animatableData() const { return std::nullopt; }
         virtual std::shared_ptr<const Concept> withData(const AnimationVector&) const { return nullptr; }
         virtual const std::type_info& type() const = 0;
+
+      private:
+        mutable std::mutex keptMutex_;
+        mutable std::optional<std::pair<QRectF, QPainterPath>> kept_;
     };
     template <class T>
     struct Model final : Concept {
