@@ -86,12 +86,7 @@ void drawClipped(Element& self, Renderer& renderer, const QPainterPath& path, bo
     if (area.isEmpty()) return;
     if (coversWhole(path, transform, area)) {
         // Away from the shape's edge (a spinner's tick deep inside a rounded card) the shape clips nothing.
-        painter.save();
-        painter.resetTransform();
-        painter.setClipRect(area, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-        painter.setTransform(transform);
-        drawChildren(self, renderer);
-        painter.restore();
+        drawChildrenWithin(self, renderer, area);
         return;
     }
     withLayerOverDevice(

@@ -87,6 +87,19 @@ inline void drawChildren(Element& self, Renderer& renderer) {
     }
 }
 
+// Draws the children into `deviceArea` (device pixels) alone, under the painter's transform: a redraw that
+// needs no layer because nothing it draws can reach past that area, or change what lies under it.
+inline void drawChildrenWithin(Element& self, Renderer& renderer, const QRect& deviceArea) {
+    QPainter& painter = renderer.painter;
+    const QTransform transform = painter.transform();
+    painter.save();
+    painter.resetTransform();
+    painter.setClipRect(deviceArea, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setTransform(transform);
+    drawChildren(self, renderer);
+    painter.restore();
+}
+
 inline ColorScheme schemeOf(const Element& self) {
     return self.environment->colorScheme;
 }

@@ -43,12 +43,7 @@ bool drawChildrenOpaque(Element& self, Renderer& renderer, const QRect& area) {
         std::memcpy(before.scanLine(y), image->constScanLine(area.top() + y) + area.left() * sizeof(QRgb),
                     rowBytes);
 
-    painter.save();
-    painter.resetTransform();
-    painter.setClipRect(area, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    painter.setTransform(transform);
-    drawChildren(self, renderer);
-    painter.restore();
+    drawChildrenWithin(self, renderer, area);
     if (opaqueThroughout(*image, area)) return true;
 
     painter.save();
