@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,18 +144,19 @@ TEST(SystemClockTest, ActionsSetForOneTimeRunOnOneWakeUpAndNeverBeforeIt) {
     SystemClock clock;
     const WallTime when = clock.now() + 20ms;
     std::vector<WallTime> ranAt;
-    bool loopTurned = false;
+    // Shared with the call the first action posts, which may run after the test has ended.
+    auto loopTurned = std::make_shared<bool>(false);
     bool secondAfterATurn = true;
     Timer first = clock.at(when, [&] {
         ranAt.push_back(clock.now());
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&] { loopTurned = true; }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [loopTurned] { *loopTurned = true; }, Qt::QueuedConnection);
     });
     for (const WallTime apart = clock.now() + 500us; clock.now() < apart;) {
     }
     Timer second = clock.at(when, [&] {
         ranAt.push_back(clock.now());
-        secondAfterATurn = loopTurned;
+        secondAfterATurn = *loopTurned;
     });
     ASSERT_TRUE(pumpUntil([&] { return ranAt.size() == 2; }));
     EXPECT_FALSE(secondAfterATurn);
