@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "island/ui/layer.h"
 #include "island/ui/menu.h"
 
 namespace island::ui {
@@ -153,9 +154,7 @@ void Host::paint(const QRegion& damage) {
         QRect(QPoint(0, 0), pixels);
     // What the damage covers before it is drawn again, in a buffer kept between frames.
     QImage& before = before_.reshape(changed.size(), frame_.format());
-    for (int y = 0; y < changed.height(); ++y)
-        std::memcpy(before.scanLine(y), frame_.constScanLine(changed.y() + y) + qsizetype(changed.x()) * 4,
-                    size_t(changed.width()) * 4);
+    copyPixels(frame_, changed, before);
     frame_.setDevicePixelRatio(1);  // paint in device pixels, scaling by hand
     QRegion repainted = tree_.paintDamage(frame_, scale);
     frame_.setDevicePixelRatio(scale);

@@ -71,6 +71,13 @@ QRectF visualBounds(const Element& element) {
     return out;
 }
 
+void copyPixels(const QImage& from, const QRect& area, QImage& into) {
+    const size_t rowBytes = size_t(area.width()) * sizeof(QRgb);
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(into.scanLine(y), from.constScanLine(area.top() + y) + area.left() * sizeof(QRgb),
+                    rowBytes);
+}
+
 void blit(QPainter& painter, QPoint at, const QImage& image, const QRect& source) {
     const QTransform saved = painter.transform();
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
@@ -137,15 +144,10 @@ void drawLayer(Renderer& renderer, const Element& element, const QRectF& bounds,
 
     LayerImage lent(deviceRect.size(), QImage::Format_ARGB32_Premultiplied);
     QImage& layer = lent.image();
-    if (backdrop) {
-        const size_t rowBytes = size_t(deviceRect.width()) * sizeof(QRgb);
-        for (int y = 0; y < deviceRect.height(); ++y)
-            std::memcpy(layer.scanLine(y),
-                        backdrop->constScanLine(deviceRect.top() + y) + deviceRect.left() * sizeof(QRgb),
-                        rowBytes);
-    } else {
+    if (backdrop)
+        copyPixels(*backdrop, deviceRect, layer);
+    else
         layer.fill(Qt::transparent);
-    }
     {
         QPainter inner(&layer);
         inner.setRenderHints(painter.renderHints());

@@ -48,6 +48,10 @@ LayerArea layerArea(const Renderer& renderer, const Element& element, const QRec
 // thread pool past 96 rows at a cost to the main thread of several times the blend.
 void blit(QPainter& painter, QPoint at, const QImage& image, const QRect& source = {});
 
+// Copies `area` of `from` into the top left of `into`, pixel for pixel; both hold 32 bits a pixel and `into` is
+// at least as large as `area`.
+void copyPixels(const QImage& from, const QRect& area, QImage& into);
+
 // An image whose pixels are lent from buffers kept between frames: a frame needs about the layers the last
 // one did, and a fresh large image costs a page fault for every few pages it touches. The pixels are
 // undefined until drawn or filled. The image is valid while the LayerImage lives and must not be kept

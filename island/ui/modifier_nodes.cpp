@@ -285,12 +285,8 @@ void SecondaryNode::draw(Element& self, Renderer& renderer) const {
 
 bool ClipNode::coversOpaque(const Element& self, const CoverQuery& query) const {
     // The clip keeps all of the rectangle only if its own shape covers it.
-    QPainterPath path;
-    if (shape.isRectangle())
-        path.addRect(self.frame);
-    else
-        path = shape.path(self.frame);
-    return coversWhole(path, query.transform, query.deviceRect) && childrenCover(self, query);
+    return coversWhole(shape.path(self.frame), query.transform, query.deviceRect) &&
+           childrenCover(self, query);
 }
 
 void ClipNode::draw(Element& self, Renderer& renderer) const {

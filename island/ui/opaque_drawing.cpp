@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <cstring>
 
 #include "island/ui/layer.h"
 #include "island/ui/node_helpers.h"
@@ -38,10 +37,7 @@ bool drawChildrenOpaque(Element& self, Renderer& renderer, const QRect& area) {
     // of its own): what lies there now is put back if it did.
     LayerImage lent(area.size(), QImage::Format_ARGB32_Premultiplied);
     QImage& before = lent.image();
-    const size_t rowBytes = size_t(area.width()) * sizeof(QRgb);
-    for (int y = 0; y < area.height(); ++y)
-        std::memcpy(before.scanLine(y), image->constScanLine(area.top() + y) + area.left() * sizeof(QRgb),
-                    rowBytes);
+    copyPixels(*image, area, before);
 
     drawChildrenWithin(self, renderer, area);
     if (opaqueThroughout(*image, area)) return true;
