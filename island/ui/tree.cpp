@@ -492,10 +492,7 @@ Element* Tree::find(uint64_t identity) const {
 void Tree::redraw(const Element& element) {
     ++stamp_;
     if (Element* found = find(element.identity)) noteChanged(*found);
-    const QRect rect = element.covered.translated(element.lagAbove()).toAlignedRect();
-    redraw_ |= rect;
-    redrawChanges_ |= rect;
-    state_.invalidation()->poke();
+    askRedraw(element.covered.translated(element.lagAbove()).toAlignedRect());
 }
 
 void Tree::redraw(const Element& element, const QRectF& part) {
@@ -506,17 +503,18 @@ void Tree::redraw(const Element& element, const QRectF& part) {
     const double margin = element.node->drawingMargin();
     const QRectF mapped = transformOf(element).mapRect(part.adjusted(-margin, -margin, margin, margin));
     const QRect rect = (mapped & element.covered).translated(element.lagAbove()).toAlignedRect();
-    if (rect.isEmpty()) return;
-    redraw_ |= rect;
-    redrawChanges_ |= rect;
-    state_.invalidation()->poke();
+    if (!rect.isEmpty()) askRedraw(rect);
 }
 
 void Tree::redraw(const QRectF& rect) {
     if (rect.isEmpty()) return;
     redrawnAt_ = ++stamp_;
-    redraw_ |= rect.toAlignedRect();
-    redrawChanges_ |= rect.toAlignedRect();
+    askRedraw(rect.toAlignedRect());
+}
+
+void Tree::askRedraw(const QRect& rect) {
+    redraw_ |= rect;
+    redrawChanges_ |= rect;
     state_.invalidation()->poke();
 }
 

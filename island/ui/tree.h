@@ -152,6 +152,8 @@ class Tree {
                            const std::shared_ptr<const Node>& component, Element* host);
 
   private:
+    // Adds `rect` (root coordinates, device-aligned) to what the next pass draws again, and tells the owner.
+    void askRedraw(const QRect& rect);
     void markStale(uint64_t identity);
     // Marks `element` and the elements above it stale, each noted in its parent's stale children.
     void markPath(Element& element);
