@@ -13,7 +13,7 @@
 #include "island/capture/capture_desktop.h"
 #include "island/capture/mark.h"
 #include "island/capture/screenshot_files.h"
-#include "island/shell/shots.h"
+#include "island/capture/shots.h"
 #include "island/support/clock.h"
 #include "island/support/deferred.h"
 

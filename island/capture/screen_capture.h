@@ -6,8 +6,8 @@
 #include "island/capture/capture_desktop.h"
 #include "island/capture/marking_view.h"
 #include "island/capture/screenshot_files.h"
-#include "island/composer/sounds.h"
-#include "island/shell/shots.h"
+#include "island/capture/shots.h"
+#include "island/platform/sounds.h"
 #include "island/support/clock.h"
 
 namespace island::capture {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "island/composer/composer.h"
-#include "island/composer/sounds.h"
+#include "island/platform/sounds.h"
 #include "island/store/store_fixture.h"
 
 namespace island {

@@ -52,6 +52,15 @@ struct Target {
     }
 };
 
+// The state of dictation: the Composer holds it, the orbs draw it, the shell, the views and the
+// annotation overlay read it.
+enum class Dictation {
+    idle,          // nothing in progress
+    starting,      // asked the server to record, waiting for its answer
+    recording,     // the server records; the voice part's level carries the microphone level
+    transcribing,  // recording stopped, the server is turning it into words
+};
+
 // The size of the input area, stored as "compact" or "expanded".
 enum class InputMode { compact, expanded };
 std::optional<InputMode> inputMode(const std::string& raw);  // only the exact raw values

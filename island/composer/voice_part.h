@@ -8,7 +8,6 @@
 
 #include "island/composer/composer_part.h"
 #include "island/composer/composer_types.h"
-#include "island/orbs/dictation.h"
 #include "island/support/clock.h"
 
 namespace island {

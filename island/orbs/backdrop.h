@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "island/orbs/dictation.h"
+#include "island/composer/composer_types.h"
 #include "island/support/clock.h"
 
 class QScreen;

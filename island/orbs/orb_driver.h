@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "island/orbs/dictation.h"
+#include "island/composer/composer_types.h"
 #include "island/orbs/orb_clock.h"
 #include "island/orbs/smooth.h"
 #include "island/support/clock.h"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "island/composer/composer_types.h"
 #include "island/orbs/backdrop.h"
-#include "island/orbs/dictation.h"
 #include "island/orbs/orb.h"
 #include "island/protocol/bot_types.h"
 #include "island/ui/view.h"

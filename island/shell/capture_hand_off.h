@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "island/capture/shots.h"
 #include "island/composer/composer_types.h"
-#include "island/shell/shots.h"
 
 namespace island {
 

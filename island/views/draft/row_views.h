@@ -7,8 +7,8 @@
 #include <QWindow>
 #include <functional>
 
+#include "island/composer/composer_types.h"
 #include "island/orbs/backdrop.h"
-#include "island/orbs/dictation.h"
 #include "island/ui/view.h"
 
 namespace island::views {

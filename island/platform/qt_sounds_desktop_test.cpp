@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "island/composer/qt_sounds.h"
+#include "island/platform/qt_sounds.h"
 #include "island/testing/pump.h"
 
 namespace island {

@@ -1,5 +1,5 @@
 // The cues ship inside the program, and without a sound server playing them fails nothing.
-#include "island/composer/qt_sounds.h"
+#include "island/platform/qt_sounds.h"
 
 #include <gtest/gtest.h>
 

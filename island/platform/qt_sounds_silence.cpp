@@ -1,4 +1,4 @@
-#include "island/composer/qt_sounds_silence.h"
+#include "island/platform/qt_sounds_silence.h"
 
 #include <pulse/context.h>
 #include <pulse/stream.h>

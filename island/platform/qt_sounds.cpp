@@ -1,4 +1,4 @@
-#include "island/composer/qt_sounds.h"
+#include "island/platform/qt_sounds.h"
 
 #include <QSoundEffect>
 #include <QUrl>

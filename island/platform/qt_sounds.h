@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 
-#include "island/composer/qt_sounds_silence.h"
-#include "island/composer/sounds.h"
+#include "island/platform/qt_sounds_silence.h"
+#include "island/platform/sounds.h"
 
 class QSoundEffect;
 
