@@ -102,18 +102,9 @@ void MatchedGeometryNode::draw(Element& self, Renderer& renderer) const {
     painter.setTransform(saved);
 }
 
-std::optional<QTransform> animationTransform(const Element& element) {
-    switch (element.kind()) {
-        case NodeKind::transition: {
-            const auto& node = element.as<TransitionNode>();
-            if (node.progress >= 1) return std::nullopt;
-            return node.effect(element).transform;
-        }
-        case NodeKind::matchedGeometry:
-            return element.as<MatchedGeometryNode>().transform(element);
-        default:
-            return std::nullopt;
-    }
+QTransform TransitionNode::childTransform(const Element& self, const QTransform& outer) const {
+    if (progress >= 1) return outer;
+    return effect(self).transform * outer;
 }
 
 // ---- views ---------------------------------------------------------------------------------------------

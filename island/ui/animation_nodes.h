@@ -33,6 +33,9 @@ struct TransitionNode final : Node {
     bool affectsLayout() const override { return false; }
     Transition::Effect effect(const Element& self) const;
     void draw(Element& self, Renderer& renderer) const override;
+    QTransform childTransform(const Element& self, const QTransform& outer) const override;
+    bool movesContent() const override { return true; }
+    void inspectInto(const Element& self, InspectScope& scope) const override;
 };
 
 // Draws its content moved and resized from its own frame into `shownFrame`, while it flies from the frame
@@ -46,9 +49,10 @@ struct MatchedGeometryNode final : Node {
     bool affectsLayout() const override { return false; }
     QTransform transform(const Element& self) const;
     void draw(Element& self, Renderer& renderer) const override;
+    QTransform childTransform(const Element& self, const QTransform& outer) const override {
+        return transform(self) * outer;
+    }
+    bool movesContent() const override { return true; }
 };
-
-// The extra transform an animation node draws its content with, if any.
-std::optional<QTransform> animationTransform(const Element& element);
 
 }  // namespace island::ui

@@ -66,66 +66,55 @@ Inspection::Inspection(Tree& tree) : tree_(&tree) {
 void Inspection::collect() {
     struct Walk {
         std::vector<Inspected>& out;
-        void visit(const Element& e, QTransform transform, double opacity, QString tooltip, QString label,
-                   bool hits, std::optional<std::pair<Shape, QRectF>> contentShape, bool hidden = false) {
+        void visit(const Element& e, InspectScope scope) {
             if (!e.placed) return;
-            switch (e.kind()) {
-                case NodeKind::offset:
-                case NodeKind::scale:
-                case NodeKind::rotation:
-                case NodeKind::scrollView:
-                    transform = contentTransform(e, transform);
-                    break;
-                case NodeKind::opacity:
-                    opacity *= e.as<OpacityNode>().opacity;
-                    break;
-                case NodeKind::transition:
-                    opacity *= std::clamp(e.as<TransitionNode>().effect(e).opacity, 0.0, 1.0);
-                    [[fallthrough]];
-                case NodeKind::matchedGeometry:
-                    transform = animationTransform(e).value_or(QTransform()) * transform;
-                    break;
-                case NodeKind::help:
-                    tooltip = e.as<AttributeNode>().text;
-                    break;
-                case NodeKind::accessibilityLabel:
-                    label = e.as<AttributeNode>().text;
-                    break;
-                case NodeKind::allowsHitTesting:
-                    hits = hits && e.as<AttributeNode>().allowed;
-                    break;
-                case NodeKind::contentShape:
-                    contentShape = std::make_pair(e.as<AttributeNode>().shape, e.frame);
-                    break;
-                default:
-                    break;
-            }
-            if (e.kind() == NodeKind::accessibilityHidden && e.as<AttributeNode>().allowed) hidden = true;
-            out.emplace_back(&e, transform, opacity, tooltip, label, hits, contentShape);
-            out.back().accessibilityHidden_ = hidden;
-            const std::vector<Element*>& children = e.children;
-            if (e.kind() == NodeKind::background && children.size() == 2) {
-                // Drawing order: what lies behind first.
-                visit(*children[1], transform, opacity, tooltip, label, hits, contentShape, hidden);
-                visit(*children[0], transform, opacity, tooltip, label, hits, contentShape, hidden);
-                return;
-            }
-            if (e.kind() == NodeKind::viewThatFits) {
-                if (e.chosen >= 0)
-                    visit(*children[size_t(e.chosen)], transform, opacity, tooltip, label, hits, contentShape,
-                          hidden);
-                return;
-            }
-            for (const Element* child : children)
-                visit(*child, transform, opacity, tooltip, label, hits, contentShape, hidden);
+            scope.transform = e.node->childTransform(e, scope.transform);
+            e.node->inspectInto(e, scope);
+            out.emplace_back(&e, scope.transform, scope.opacity, scope.tooltip, scope.label, scope.hits,
+                             scope.contentShape);
+            out.back().accessibilityHidden_ = scope.hidden;
+            for (const Element* child : e.node->drawingOrder(e)) visit(*child, scope);
             // Views still leaving are drawn, but take no pointer.
-            for (const Element* leaving : e.leaving)
-                visit(*leaving, leaving->hung ? *leaving->hung * transform : transform, opacity, tooltip,
-                      label, false, contentShape, hidden);
+            for (const Element* leaving : e.leaving) {
+                InspectScope left = scope;
+                if (leaving->hung) left.transform = *leaving->hung * scope.transform;
+                left.hits = false;
+                visit(*leaving, left);
+            }
         }
     };
     nodes_.clear();
-    if (tree_->root()) Walk{nodes_}.visit(*tree_->root(), QTransform(), 1, {}, {}, true, std::nullopt);
+    if (tree_->root()) Walk{nodes_}.visit(*tree_->root(), InspectScope{});
+}
+
+void OpacityNode::inspectInto(const Element&, InspectScope& scope) const {
+    scope.opacity *= opacity;
+}
+
+void TransitionNode::inspectInto(const Element& self, InspectScope& scope) const {
+    scope.opacity *= std::clamp(effect(self).opacity, 0.0, 1.0);
+}
+
+void AttributeNode::inspectInto(const Element& self, InspectScope& scope) const {
+    switch (attribute) {
+        case NodeKind::help:
+            scope.tooltip = text;
+            break;
+        case NodeKind::accessibilityLabel:
+            scope.label = text;
+            break;
+        case NodeKind::allowsHitTesting:
+            scope.hits = scope.hits && allowed;
+            break;
+        case NodeKind::contentShape:
+            scope.contentShape = std::make_pair(shape, self.frame);
+            break;
+        case NodeKind::accessibilityHidden:
+            if (allowed) scope.hidden = true;
+            break;
+        default:
+            break;
+    }
 }
 
 namespace {

@@ -8,6 +8,18 @@
 
 namespace island::ui {
 
+// What a view's ancestors add to it as inspection walks down: each node adds its own through
+// `Node::inspectInto`, and moves its children through `Node::childTransform`.
+struct InspectScope {
+    QTransform transform;
+    double opacity = 1;
+    QString tooltip;
+    QString label;
+    bool hits = true;
+    std::optional<std::pair<Shape, QRectF>> contentShape;
+    bool hidden = false;
+};
+
 // One placed node of a laid-out tree, with what its ancestors add to it resolved.
 class Inspected {
   public:

@@ -158,19 +158,12 @@ void AspectRatioNode::place(Element& self, const QRectF& frame) const {
 // ---- Drawing modifiers ---------------------------------------------------------------------------------
 
 QTransform contentTransform(const Element& element, const QTransform& outer) {
-    switch (element.kind()) {
-        case NodeKind::offset:
-        case NodeKind::scale:
-        case NodeKind::rotation:
-            return element.as<TransformNode>().transform(element.frame) * outer;
-        case NodeKind::scrollView:
-            return QTransform::fromTranslate(-element.contentOffset.x(), -element.contentOffset.y()) * outer;
-        case NodeKind::transition:
-        case NodeKind::matchedGeometry:
-            return animationTransform(element).value_or(QTransform()) * outer;
-        default:
-            return outer;
-    }
+    return element.node->childTransform(element, outer);
+}
+
+bool TransformNode::shownMovedFrom(const Node& settled) const {
+    const auto& model = static_cast<const TransformNode&>(settled);
+    return model.x != x || model.y != y;
 }
 
 QTransform TransformNode::transform(const QRectF& frame) const {

@@ -18,6 +18,7 @@ namespace island::ui {
 class Element;
 class Tree;
 struct Renderer;
+struct InspectScope;
 
 // Whether a subtree, drawn as it stands by `renderer` with the painter's transform at `transform` and full
 // opacity, paints every pixel of `deviceRect` (device pixels) opaque.
@@ -163,6 +164,42 @@ class Node {
     virtual bool middleClick(Element& self, QPointF point) const;
     virtual void afterPass(Element& self, Tree& tree, bool appeared) const;
     virtual void removed(Element& self, Tree& tree) const;
+
+    // ---- What the tree's walks ask of each kind (drawing, hit testing, inspection) ----
+    // The transform its children are drawn with inside `outer`: `outer` itself, unless it moves them (an
+    // offset, scale or rotation, a scroll view's offset, a transition's or matched geometry's effect).
+    virtual QTransform childTransform(const Element& self, const QTransform& outer) const {
+        (void)self;
+        return outer;
+    }
+    // Whether its children are drawn with a transform of their own: the nodes that override childTransform.
+    virtual bool movesContent() const { return false; }
+    // Whether an animation shows it moved from where `settled`, the node it animates towards, puts it.
+    virtual bool shownMovedFrom(const Node& settled) const {
+        (void)settled;
+        return false;
+    }
+    // Its children in drawing order, what lies behind first.
+    virtual std::vector<Element*> drawingOrder(const Element& self) const;
+    // Its children from the topmost down, as the pointer meets them.
+    virtual std::vector<Element*> hitOrder(const Element& self) const;
+    // Lets a pointer at `point` (layout coordinates) through to its children, bringing `point` and `lag`
+    // (how far the rectangles below lag behind the scrolls around them) into theirs; false where nothing
+    // inside may take it (hit testing off, clipped away, fully transparent).
+    virtual bool passesHit(const Element& self, QPointF& point, QPointF& lag) const {
+        (void)self;
+        (void)point;
+        (void)lag;
+        return true;
+    }
+    // Whether a press starts on it (buttons, taps, drags, drag sources), so the pointer makes it the pressed
+    // handler.
+    virtual bool handlesPress() const { return false; }
+    // What it tells inspection about the views inside it (a tooltip, a label, an opacity: inspect.h).
+    virtual void inspectInto(const Element& self, InspectScope& scope) const {
+        (void)self;
+        (void)scope;
+    }
 
     // The numbers of its drawing that move when a change of the node is animated (an opacity, an offset, a
     // fill colour, a shape's data); none when it has none. withAnimatableData makes a copy drawn at `data`.

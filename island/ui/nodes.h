@@ -173,6 +173,9 @@ struct ViewThatFitsNode final : Node {
     void place(Element& self, const QRectF& frame) const override;
     double firstBaseline(Element& self, QSizeF size) const override;
     void draw(Element& self, Renderer& renderer) const override;
+    // Only the chosen view is there.
+    std::vector<Element*> drawingOrder(const Element& self) const override;
+    std::vector<Element*> hitOrder(const Element& self) const override { return drawingOrder(self); }
 };
 
 struct GeometryReaderNode final : Node {
@@ -322,10 +325,15 @@ struct TransformNode final : Node {
     QTransform transform(const QRectF& frame) const;
     bool coversOpaque(const Element& self, const CoverQuery& query) const override;
     void draw(Element& self, Renderer& renderer) const override;
+    QTransform childTransform(const Element& self, const QTransform& outer) const override {
+        return transform(self.frame) * outer;
+    }
+    bool movesContent() const override { return true; }
+    bool shownMovedFrom(const Node& settled) const override;
+    bool passesHit(const Element& self, QPointF& point, QPointF& lag) const override;
 };
 
-// The transform `element`'s content is drawn with inside `outer`: `outer` itself, unless the element is an
-// offset, scale or rotation.
+// The transform `element`'s content is drawn with inside `outer` (its node's `childTransform`).
 QTransform contentTransform(const Element& element, const QTransform& outer);
 
 struct OpacityNode final : Node {
@@ -338,6 +346,9 @@ struct OpacityNode final : Node {
     }
     std::shared_ptr<const Node> withAnimatableData(const AnimationVector& data) const override;
     void draw(Element& self, Renderer& renderer) const override;
+    // Fully transparent, nothing inside takes the pointer.
+    bool passesHit(const Element&, QPointF&, QPointF&) const override { return opacity > 0; }
+    void inspectInto(const Element& self, InspectScope& scope) const override;
 };
 
 // Background or overlay: content[0] is the base, content[1] the secondary view sized to it.
@@ -355,6 +366,10 @@ struct SecondaryNode final : Node {
     void place(Element& self, const QRectF& frame) const override;
     double firstBaseline(Element& self, QSizeF size) const override;
     void draw(Element& self, Renderer& renderer) const override;
+    // A background's secondary view lies behind its base.
+    std::vector<Element*> drawingOrder(const Element& self) const override;
+    // A mask takes no pointer: its content alone does.
+    std::vector<Element*> hitOrder(const Element& self) const override;
 };
 
 struct ClipNode final : Node {
@@ -364,6 +379,10 @@ struct ClipNode final : Node {
     bool coversOpaque(const Element& self, const CoverQuery& query) const override;
     bool affectsLayout() const override { return false; }
     void draw(Element& self, Renderer& renderer) const override;
+    // What it clips away is not there for the pointer.
+    bool passesHit(const Element& self, QPointF& point, QPointF&) const override {
+        return shape.path(self.frame).contains(point);
+    }
 };
 
 struct ShadowNode final : Node {
@@ -419,6 +438,14 @@ struct AttributeNode final : Node {
     bool drawsItself() const override { return false; }
     bool affectsLayout() const override { return false; }
     QRectF reach(const Element& self) const override;
+    bool passesHit(const Element&, QPointF&, QPointF&) const override {
+        return attribute != NodeKind::allowsHitTesting || allowed;
+    }
+    // A content shape takes the pointer wherever its shape lies.
+    bool takesHit(const Element& self, QPointF point) const override {
+        return attribute == NodeKind::contentShape && shape.path(self.frame).contains(point);
+    }
+    void inspectInto(const Element& self, InspectScope& scope) const override;
 };
 
 // ---- runtime: lifecycle, changes, tasks, measurement, preferences, geometry ----------------------------
@@ -517,6 +544,7 @@ struct PositionNode final : Node {
 struct ButtonNode final : WrapperNode {
     std::function<void()> action;
     NodeKind kind() const override { return NodeKind::button; }
+    bool handlesPress() const override { return true; }
     bool drawsItself() const override { return true; }  // dims while pressed
     bool coversOpaque(const Element&, const CoverQuery&) const override { return false; }
     void draw(Element& self, Renderer& renderer) const override;
@@ -525,6 +553,7 @@ struct ButtonNode final : WrapperNode {
 struct TapNode final : WrapperNode {
     std::function<void(const TapEvent&)> action;
     NodeKind kind() const override { return NodeKind::tap; }
+    bool handlesPress() const override { return true; }
 };
 
 struct HoverNode final : WrapperNode {
@@ -536,6 +565,7 @@ struct HoverNode final : WrapperNode {
 struct DragNode final : WrapperNode {
     DragGesture gesture;
     NodeKind kind() const override { return NodeKind::drag; }
+    bool handlesPress() const override { return true; }
 };
 
 struct CursorNode final : WrapperNode {
@@ -551,6 +581,7 @@ struct ContextMenuNode final : WrapperNode {
 struct DragSourceNode final : WrapperNode {
     QString text;
     NodeKind kind() const override { return NodeKind::dragSource; }
+    bool handlesPress() const override { return true; }
 };
 
 struct DropDestinationNode final : WrapperNode {

@@ -12,11 +12,6 @@ namespace {
 constexpr double pressedOpacity = 0.6;
 constexpr double disabledOpacity = 0.4;
 
-bool isHandler(NodeKind kind) {
-    return kind == NodeKind::button || kind == NodeKind::tap || kind == NodeKind::drag ||
-           kind == NodeKind::dragSource;
-}
-
 bool enabled(const Element& element) {
     return !element.environment->disabled;
 }
@@ -29,63 +24,17 @@ struct HitWalk {
     std::vector<Hit>& path;
     QPointF root;  // the point in root coordinates
 
-    // Children from the topmost down, as drawing puts them.
-    static std::vector<Element*> topmostFirst(Element& e) {
-        std::vector<Element*> order;
-        if (e.kind() == NodeKind::viewThatFits) {
-            if (e.chosen >= 0) order.push_back(e.children[size_t(e.chosen)]);
-            return order;
-        }
-        if (e.kind() == NodeKind::mask) {
-            order.push_back(e.children[0]);
-            return order;
-        }
-        order.assign(e.children.rbegin(), e.children.rend());
-        if (e.kind() == NodeKind::background && order.size() == 2) std::swap(order[0], order[1]);
-        return order;
-    }
-
     // `lag`: how far the rectangles below lag behind the scrolls around them (see Element::contentLag).
     bool visit(Element& e, QPointF point, QPointF lag = {}) {
         if (!e.placed) return false;
-        switch (e.kind()) {
-            case NodeKind::allowsHitTesting:
-                if (!e.as<AttributeNode>().allowed) return false;
-                break;
-            case NodeKind::offset:
-            case NodeKind::scale:
-            case NodeKind::rotation: {
-                bool invertible = false;
-                QTransform inverse = e.as<TransformNode>().transform(e.frame).inverted(&invertible);
-                if (!invertible) return false;
-                point = inverse.map(point);
-                break;
-            }
-            case NodeKind::clip:
-                if (!e.as<ClipNode>().shape.path(e.frame).contains(point)) return false;
-                break;
-            case NodeKind::scrollView:
-                // What is scrolled out of view is not there for the pointer.
-                if (!e.frame.contains(point)) return false;
-                point += e.contentOffset;
-                lag += e.contentLag;
-                break;
-            case NodeKind::opacity:
-                if (e.as<OpacityNode>().opacity <= 0) return false;
-                break;
-            default:
-                break;
-        }
+        if (!e.node->passesHit(e, point, lag)) return false;
         path.push_back({&e, point});
-        for (Element* child : topmostFirst(e)) {
+        for (Element* child : e.node->hitOrder(e)) {
             // Nothing a view covers on screen lies outside its cover: a long list is not walked row by row.
             if (!child->covered.contains(root - lag)) continue;
             if (visit(*child, point, lag)) return true;
         }
-        bool taken = e.kind() == NodeKind::contentShape
-                         ? e.as<AttributeNode>().shape.path(e.frame).contains(point)
-                         : e.node->takesHit(e, point);
-        if (taken) return true;
+        if (e.node->takesHit(e, point)) return true;
         path.pop_back();
         return false;
     }
@@ -94,6 +43,40 @@ struct HitWalk {
 }  // namespace
 
 // ---- Hit testing ---------------------------------------------------------------------------------------
+
+std::vector<Element*> Node::drawingOrder(const Element& self) const {
+    return self.children;
+}
+
+std::vector<Element*> Node::hitOrder(const Element& self) const {
+    return {self.children.rbegin(), self.children.rend()};
+}
+
+std::vector<Element*> SecondaryNode::drawingOrder(const Element& self) const {
+    if (kind() == NodeKind::background && self.children.size() == 2)
+        return {self.children[1], self.children[0]};
+    return self.children;
+}
+
+std::vector<Element*> SecondaryNode::hitOrder(const Element& self) const {
+    if (isMask) return {self.children[0]};
+    std::vector<Element*> order = drawingOrder(self);
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+std::vector<Element*> ViewThatFitsNode::drawingOrder(const Element& self) const {
+    if (self.chosen < 0) return {};
+    return {self.children[size_t(self.chosen)]};
+}
+
+bool TransformNode::passesHit(const Element& self, QPointF& point, QPointF&) const {
+    bool invertible = false;
+    QTransform inverse = transform(self.frame).inverted(&invertible);
+    if (!invertible) return false;
+    point = inverse.map(point);
+    return true;
+}
 
 bool Node::takesHit(const Element&, QPointF) const {
     return false;
@@ -344,7 +327,7 @@ void PointerInput::press(QPointF point, Qt::MouseButton button, Qt::KeyboardModi
     std::vector<Hit> path = hitTest(tree_, point);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         Element& e = *it->element;
-        if (!isHandler(e.kind()) || !enabled(e)) continue;
+        if (!e.node->handlesPress() || !enabled(e)) continue;
         pressed_ = e.identity;
         pressedInside_ = true;
         pressPoint_ = it->point;

@@ -93,6 +93,17 @@ struct ScrollViewNode final : Node {
         return self.frame.contains(point - self.contentOffset);
     }
     bool hasEffects() const override { return bool(options.onGeometryChange); }
+    QTransform childTransform(const Element& self, const QTransform& outer) const override {
+        return QTransform::fromTranslate(-self.contentOffset.x(), -self.contentOffset.y()) * outer;
+    }
+    bool movesContent() const override { return true; }
+    // What is scrolled out of view is not there for the pointer.
+    bool passesHit(const Element& self, QPointF& point, QPointF& lag) const override {
+        if (!self.frame.contains(point)) return false;
+        point += self.contentOffset;
+        lag += self.contentLag;
+        return true;
+    }
 
     Proposal contentProposal(const Proposal& proposal) const {
         return {options.horizontal ? std::nullopt : proposal.width,

@@ -641,21 +641,6 @@ void Tree::refresh() {
 }
 
 namespace {
-// Nodes whose children are drawn with a transform of their own.
-bool movesContent(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::offset:
-        case NodeKind::scale:
-        case NodeKind::rotation:
-        case NodeKind::scrollView:
-        case NodeKind::transition:
-        case NodeKind::matchedGeometry:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The axis of a stack whose children's covers run in order along it, if they do.
 std::optional<Axis> coversRunInOrder(const Element& stack) {
     const Axis axis = stack.as<StackNode>().axis;
@@ -700,7 +685,7 @@ void Tree::settle(Element& element, const QTransform& transform, double spread, 
     if (scope) inside = animator_->visit(element, *scope, transform);
     const QTransform inner = contentTransform(element, transform);
     bool innerMoved = moved;
-    if (movesContent(element.kind())) {
+    if (element.node->movesContent()) {
         innerMoved = !element.lastInner_ || *element.lastInner_ != inner;
         if (element.lastInner_)
             *element.lastInner_ = inner;
@@ -846,20 +831,8 @@ void Tree::noteChanged(Element& element) {
 
 bool Tree::transformAnimatesAbove(const Element& element) {
     for (const Element* e = element.parent; e; e = e->parent) {
-        switch (e->kind()) {
-            case NodeKind::offset:
-            case NodeKind::scale:
-            case NodeKind::rotation:
-                if (e->model && e->model != e->node) {
-                    // Until a pass puts the model back, the last frame's copy stands where it ended.
-                    const auto& settled = static_cast<const TransformNode&>(*e->model);
-                    const auto& shown = e->as<TransformNode>();
-                    if (settled.x != shown.x || settled.y != shown.y) return true;
-                }
-                break;
-            default:
-                break;
-        }
+        // Until a pass puts the model back, the last frame's copy stands where it ended.
+        if (e->model && e->model != e->node && e->node->shownMovedFrom(*e->model)) return true;
     }
     return false;
 }
