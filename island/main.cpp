@@ -3,6 +3,7 @@
 // only why it cannot start, that it waits for the desktop app's server and that it reached it.
 #include <QApplication>
 #include <QClipboard>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QThreadPool>
 #include <QUuid>
@@ -48,6 +49,10 @@
 #include "island/views/store_environment.h"
 
 namespace {
+
+// The program's own notes at start-up, as "vorn-island" (the one-line errors that end it are printed as
+// they are); each subsystem logs under its own category below it ("vorn-island.ui", ".orbs", ".shell").
+Q_LOGGING_CATEGORY(islandLog, "vorn-island", QtInfoMsg)
 
 // The local server's address and token as its link reads them before every connect.
 std::optional<island::Connection::Address> readLocalServer() {
@@ -106,10 +111,9 @@ int runIsland() {
             }
             QObject::disconnect(*saying);
             if (auto found = island::localServer()) {
-                std::fprintf(stderr, "vorn-island: connected to the desktop app's server at %s\n",
-                             qPrintable(found->url));
+                qCInfo(islandLog, "connected to the desktop app's server at %s", qPrintable(found->url));
             } else {
-                std::fprintf(stderr, "vorn-island: connected to the desktop app's server\n");
+                qCInfo(islandLog, "connected to the desktop app's server");
             }
         });
         auto copy = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
@@ -242,8 +246,8 @@ int runIsland() {
         followMotion();
     });
     search.waiting = [] {
-        std::fprintf(stderr, "vorn-island: waiting for the desktop app's server (serve-port in %s)\n",
-                     qPrintable(island::vornHome()));
+        qCInfo(islandLog, "waiting for the desktop app's server (serve-port in %s)",
+               qPrintable(island::vornHome()));
     };
     search.start();
 

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "island/orbs/orbs_log.h"
+
 namespace island::orbs {
 
 namespace {
@@ -84,19 +86,19 @@ bool BotFaces::load() {
     loaded_ = true;
     QFile file(scriptPath_);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("bot faces: cannot read %s", qPrintable(scriptPath_));
+        qCWarning(orbsLog, "bot faces: cannot read %s", qPrintable(scriptPath_));
         return false;
     }
     QString source = QString::fromUtf8(file.readAll());
     engine_ = std::make_unique<QJSEngine>();
     QJSValue result = bounded([&] { return engine_->evaluate(source, scriptPath_); });
     if (result.isError()) {
-        qWarning("bot faces: the face script failed to load: %s", qPrintable(result.toString()));
+        qCWarning(orbsLog, "bot faces: the face script failed to load: %s", qPrintable(result.toString()));
         return false;
     }
     QJSValue draw = engine_->globalObject().property(QStringLiteral("botFace"));
     if (!draw.isCallable()) {
-        qWarning("bot faces: the face script defines no botFace function");
+        qCWarning(orbsLog, "bot faces: the face script defines no botFace function");
         return false;
     }
     draw_ = draw;

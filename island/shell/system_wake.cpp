@@ -1,12 +1,12 @@
 #include "island/shell/system_wake.h"
 
-#include <QDebug>
+#include "island/shell/shell_log.h"
 
 namespace island {
 
 SystemWake::SystemWake(QDBusConnection bus) {
     if (!bus.isConnected()) {
-        qInfo("island: no system bus, waking from sleep is not watched");
+        qCInfo(shellLog, "no system bus, waking from sleep is not watched");
         return;
     }
     // Naming the service makes the bus library drop the same signal from any other sender.

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "island/ui/symbol_sketches.h"
+#include "island/ui/ui_log.h"
 
 namespace island::ui {
 namespace {
@@ -138,7 +139,8 @@ const InkedSymbol* inkedSymbol(std::string_view name, QFont::Weight weight) {
     const std::lock_guard lock(mutex);
     if (!sketch) {
         if (reported.emplace(name).second) {
-            qWarning("Unknown symbol \"%.*s\" is left blank", static_cast<int>(name.size()), name.data());
+            qCWarning(uiLog, "Unknown symbol \"%.*s\" is left blank", static_cast<int>(name.size()),
+                      name.data());
         }
         return nullptr;
     }

@@ -8,6 +8,7 @@
 
 #include "island/ui/animation_nodes.h"
 #include "island/ui/nodes.h"
+#include "island/ui/ui_log.h"
 
 namespace island::ui {
 
@@ -92,8 +93,8 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
         // Two siblings with one explicit identity (a list with a repeated key): the first keeps the
         // identity and its state; the others get identities of their own so they never share it.
 #ifndef NDEBUG
-        qWarning("island::ui: two views share the identity %llu (a repeated list key?); the first keeps it",
-                 static_cast<unsigned long long>(identity));
+        qCWarning(uiLog, "two views share the identity %llu (a repeated list key?); the first keeps it",
+                  static_cast<unsigned long long>(identity));
 #endif
         uint64_t base = identity;
         for (uint64_t n = 1; found != elements_.end() && found->second->pass_ == pass_; ++n) {
