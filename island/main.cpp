@@ -129,22 +129,22 @@ int runIsland() {
         QObject::connect(&shell, &island::IslandShell::shownChanged, &c,
                          [&c](bool shown) { c.setShown(shown); });
         auto dictating = [&c] {
-            return c.dictation() == island::Dictation::starting ||
-                   c.dictation() == island::Dictation::recording;
+            return c.voicePart().dictation() == island::Dictation::starting ||
+                   c.voicePart().dictation() == island::Dictation::recording;
         };
         island::ShellHooks hooks;
-        hooks.reloadPrefs = [&c] { c.reloadPrefs(); };
+        hooks.reloadPrefs = [&c] { c.islandPart().reloadPrefs(); };
         hooks.opened = [&c] { c.opened(); };
         hooks.adoptAppSelection = [&c] { return c.adoptAppSelection(); };
         hooks.toggleDictation = [&c] { island::spawn([&c] { return c.toggleDictation(); }); };
         hooks.dictating = dictating;
         hooks.cancelDictation = [&c] { island::spawn([&c] { return c.cancelDictation(); }); };
-        hooks.transcript = [&c] { return c.transcript(); };
+        hooks.transcript = [&c] { return c.islandPart().transcript(); };
         hooks.setTranscript = [&c](bool shown) {
-            c.setTranscript(shown);
-            c.pinched();
+            c.islandPart().setTranscript(shown);
+            c.islandPart().pinched();
         };
-        hooks.capturing = [&c] { return c.capturing(); };
+        hooks.capturing = [&c] { return c.draftPart().capturing(); };
         capture = std::make_unique<island::capture::ScreenCapture>(
             captureDesktop, clock, sounds,
             island::capture::ScreenCapture::Panels{.hide = [&shell] { return shell.hidePanelsForCapture(); },
@@ -185,9 +185,9 @@ int runIsland() {
         hooks.keyCommand = [keyParts](island::KeyCommand command, int argument) {
             island::runKeyCommand(keyParts, command, argument);
         };
-        hooks.sent = [&c] { return c.sent(); };
-        hooks.onScreen = [&c](bool seen) { c.setOnScreen(seen); };
-        hooks.resignedKey = [&c] { c.setKeyed(false); };
+        hooks.sent = [&c] { return c.draftPart().sent(); };
+        hooks.onScreen = [&c](bool seen) { c.islandPart().setOnScreen(seen); };
+        hooks.resignedKey = [&c] { c.islandPart().setKeyed(false); };
         hooks.pollMarks = [&store] { island::spawn([&store] { return store->pollMarks(); }); };
         hooks.followApp = [&c] { island::spawn([&c] { return c.followApp(); }); };
         hooks.finished = [&c](const island::FinishedSession& session) {
@@ -199,12 +199,13 @@ int runIsland() {
         hooks.donePillUp = [&c] { return c.donePillUp(); };
         hooks.openLastDone = [&c] {
             // The newest finished session stands first.
-            if (!c.done().empty()) c.openDoneInApp(c.done().front());
+            if (!c.donePart().done().empty()) c.openDoneInApp(c.donePart().done().front());
         };
         hooks.dismissDone = [&c] { c.setDone({}); };
         hooks.settled = [&c, &store, &lensGrabber] {
             // Only the targeted session's transcript stays loaded while the island is hidden.
-            store->dropTranscripts(c.target() ? c.target()->session : std::nullopt);
+            store->dropTranscripts(c.targetsPart().target() ? c.targetsPart().target()->session
+                                                            : std::nullopt);
             lensGrabber.dropStill();
         };
         hooks.showing = [&shell, &lensGrabber] {

@@ -55,7 +55,7 @@ class AnnotationTest : public ComposerTest {
     void record() {
         server.on("start_transcription", Answer::null());
         finish(composer->toggleDictation());
-        ASSERT_EQ(composer->dictation(), Dictation::recording);
+        ASSERT_EQ(composer->voicePart().dictation(), Dictation::recording);
     }
     // A stroke with Shift alone held through it.
     void stroke(QPointF from, QPointF to) {
@@ -71,14 +71,14 @@ class AnnotationTest : public ComposerTest {
     void written(std::size_t rows) {
         ASSERT_TRUE(pumpUntil([&] {
             std::size_t filled = 0;
-            for (const auto& row : composer->rows()) filled += row.file ? 1 : 0;
+            for (const auto& row : composer->draftPart().rows()) filled += row.file ? 1 : 0;
             return filled == rows;
         }));
         settle();
     }
     std::vector<Row> pending() const {
         std::vector<Row> rows;
-        for (const auto& row : composer->rows()) {
+        for (const auto& row : composer->draftPart().rows()) {
             if (row.pending) rows.push_back(row);
         }
         return rows;
@@ -96,7 +96,7 @@ class AnnotationTest : public ComposerTest {
 };
 
 TEST_F(AnnotationTest, ShiftAloneTakesThePointerAndAStrokeBecomesAScreenshotRowAfterItsRest) {
-    composer->setDrawHint(true);
+    composer->voicePart().setDrawHint(true);
     EXPECT_TRUE(clickThrough());
     annotation->setArmed(true);
     EXPECT_TRUE(annotation->pointerHeld());
@@ -107,7 +107,7 @@ TEST_F(AnnotationTest, ShiftAloneTakesThePointerAndAStrokeBecomesAScreenshotRowA
 
     stroke({300, 200}, {340, 230});
     settle();
-    EXPECT_FALSE(composer->drawHint());
+    EXPECT_FALSE(composer->voicePart().drawHint());
     ASSERT_EQ(pending().size(), 1u) << "reserved at the first stroke";
     EXPECT_EQ(annotation->marks().size(), 1u);
     EXPECT_TRUE(clickThrough());
@@ -120,8 +120,8 @@ TEST_F(AnnotationTest, ShiftAloneTakesThePointerAndAStrokeBecomesAScreenshotRowA
     ASSERT_EQ(desktop.grabbed.size(), 1u);
     // The stroke's points grown by 4, then by 160, within the screen.
     EXPECT_EQ(desktop.grabbed[0], QRect(136, 36, 368, 358));
-    ASSERT_EQ(composer->rows().size(), 1u);
-    const QString path = QString::fromStdString(*composer->rows()[0].file);
+    ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+    const QString path = QString::fromStdString(*composer->draftPart().rows()[0].file);
     EXPECT_EQ(QImage(path).size(), QSize(368, 358));
     EXPECT_TRUE(annotation->marks().empty()) << "the strokes leave the canvas";
     ASSERT_EQ(landed.size(), 1u);
@@ -141,7 +141,7 @@ TEST_F(AnnotationTest, StrokesLessThanTheRestApartMakeOneScreenshot) {
     ASSERT_EQ(desktop.grabbed.size(), 2u);
     EXPECT_EQ(desktop.grabbed[0], QRect(0, 0, 584, 474))
         << "both strokes of the first burst, cut at the screen's edge";
-    EXPECT_EQ(composer->rows().size(), 2u);
+    EXPECT_EQ(composer->draftPart().rows().size(), 2u);
 }
 
 TEST_F(AnnotationTest, EndingTakesAWaitingBurstAtOnceAndRemovesTheCanvas) {
@@ -157,8 +157,8 @@ TEST_F(AnnotationTest, EndingTakesAWaitingBurstAtOnceAndRemovesTheCanvas) {
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
     ASSERT_EQ(desktop.grabbed.size(), 1u);
     EXPECT_EQ(desktop.grabbed[0].x(), 0) << "a stroke 20 points from the left edge";
-    ASSERT_EQ(composer->rows().size(), 1u);
-    EXPECT_TRUE(composer->rows()[0].file);
+    ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+    EXPECT_TRUE(composer->draftPart().rows()[0].file);
     EXPECT_FALSE(annotation->canvas()->isVisible());
     annotation->setArmed(true);
     EXPECT_FALSE(annotation->pointerHeld()) << "an ended canvas never takes the pointer again";
@@ -173,7 +173,7 @@ TEST_F(AnnotationTest, EndingWithoutStrokesTakesNothing) {
     settle();
     EXPECT_TRUE(ended);
     EXPECT_TRUE(desktop.grabbed.empty());
-    EXPECT_TRUE(composer->rows().empty());
+    EXPECT_TRUE(composer->draftPart().rows().empty());
 }
 
 TEST_F(AnnotationTest, LetGoWithoutItsEndItRemovesItsReservedRowAndStopsItsTimer) {
@@ -181,7 +181,7 @@ TEST_F(AnnotationTest, LetGoWithoutItsEndItRemovesItsReservedRowAndStopsItsTimer
     settle();
     ASSERT_EQ(pending().size(), 1u);
     annotation.reset();
-    EXPECT_TRUE(composer->rows().empty()) << "no pending row left to block sending";
+    EXPECT_TRUE(composer->draftPart().rows().empty()) << "no pending row left to block sending";
     clock.advance(Annotation::rest * 2);
     EXPECT_TRUE(desktop.grabbed.empty());
 }
@@ -199,9 +199,9 @@ TEST_F(AnnotationTest, WhileRecordingTheWordsSoFarLandBeforeTheScreenshot) {
     server.reply(server.calls("cut_transcription")[0],
                  Answer::ok(QJsonObject{{"kind", "text"}, {"value", "look"}}));
     settle();
-    ASSERT_EQ(composer->rows().size(), 2u);
-    EXPECT_EQ(composer->rows()[0].text, "look");
-    EXPECT_TRUE(composer->rows()[1].file);
+    ASSERT_EQ(composer->draftPart().rows().size(), 2u);
+    EXPECT_EQ(composer->draftPart().rows()[0].text, "look");
+    EXPECT_TRUE(composer->draftPart().rows()[1].file);
 }
 
 TEST_F(AnnotationTest, ReleasingShiftMidStrokeKeepsThePointerUntilTheStrokeEnds) {
@@ -223,8 +223,8 @@ TEST_F(AnnotationTest, AFailedGrabRemovesTheRowQuietlyAndAFailedWriteSaysWhy) {
     stroke({300, 200}, {340, 230});
     clock.advance(Annotation::rest + Annotation::settle);
     settle();
-    EXPECT_TRUE(composer->rows().empty());
-    EXPECT_FALSE(composer->notice());
+    EXPECT_TRUE(composer->draftPart().rows().empty());
+    EXPECT_FALSE(composer->islandPart().notice());
 
     desktop.screen = QImage(100, 100, QImage::Format_RGB32);
     desktop.screen.fill(Qt::white);
@@ -234,9 +234,9 @@ TEST_F(AnnotationTest, AFailedGrabRemovesTheRowQuietlyAndAFailedWriteSaysWhy) {
                                                       QFileDevice::ExeOther);
     stroke({30, 20}, {40, 30});
     clock.advance(Annotation::rest + Annotation::settle);
-    ASSERT_TRUE(pumpUntil([&] { return composer->notice().has_value(); }));
-    EXPECT_TRUE(composer->rows().empty());
-    EXPECT_NE(composer->notice()->find("not a private folder"), std::string::npos);
+    ASSERT_TRUE(pumpUntil([&] { return composer->islandPart().notice().has_value(); }));
+    EXPECT_TRUE(composer->draftPart().rows().empty());
+    EXPECT_NE(composer->islandPart().notice()->find("not a private folder"), std::string::npos);
 }
 
 TEST_F(AnnotationTest, AStrokeWhileAnEarlierTakeWaitsStartsANewBurstAndLeavesTheEarlierMarks) {
@@ -256,7 +256,7 @@ TEST_F(AnnotationTest, AStrokeWhileAnEarlierTakeWaitsStartsANewBurstAndLeavesThe
     }
     settle();
     EXPECT_TRUE(pending().empty());
-    EXPECT_EQ(composer->rows().size(), 2u);
+    EXPECT_EQ(composer->draftPart().rows().size(), 2u);
 }
 
 TEST_F(AnnotationTest, WithoutAScreenThereIsNoCanvas) {

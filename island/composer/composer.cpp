@@ -79,28 +79,12 @@ void Composer::setTyping(std::string typing) {
 
 void Composer::setTarget(std::optional<Target> target) {
     targetsPart_.putTarget(std::move(target));
-    setViewing(std::nullopt);
-}
-
-void Composer::setViewing(std::optional<Viewing> viewing) {
-    islandPart_.setViewing(std::move(viewing));
-}
-
-void Composer::setMode(InputMode mode) {
-    islandPart_.setMode(mode);
-}
-
-void Composer::setTranscript(bool shown) {
-    islandPart_.setTranscript(shown);
+    islandPart_.setViewing(std::nullopt);
 }
 
 void Composer::setNotice(std::optional<std::string> notice) {
     islandPart_.putNotice(std::move(notice));
     voicePart_.putRetryPath(std::nullopt);
-}
-
-void Composer::setCapturing(bool capturing) {
-    draftPart_.setCapturing(capturing);
 }
 
 void Composer::setShown(bool shown) {
@@ -112,44 +96,6 @@ void Composer::setShown(bool shown) {
         coverDone();
     }
     if (was != shown) sounds_.keepAwake(shown);
-}
-
-void Composer::setOnScreen(bool onScreen) {
-    islandPart_.setOnScreen(onScreen);
-}
-void Composer::setKeyed(bool keyed) {
-    islandPart_.setKeyed(keyed);
-}
-void Composer::setNotchHeight(double height) {
-    islandPart_.setNotchHeight(height);
-}
-
-void Composer::setPlacement(Placement placement) {
-    islandPart_.setPlacement(placement);
-}
-
-void Composer::setHarness(std::string harness) {
-    picksPart_.setHarness(std::move(harness));
-}
-
-void Composer::setStance(std::string stance) {
-    picksPart_.setStance(std::move(stance));
-}
-
-void Composer::setOpenMenu(std::optional<MenuID> menu) {
-    picksPart_.setOpenMenu(menu);
-}
-void Composer::setField(std::optional<Field> field) {
-    islandPart_.setField(field);
-}
-void Composer::setListShown(bool shown) {
-    targetsPart_.setListShown(shown);
-}
-void Composer::setSearch(std::string search) {
-    targetsPart_.setSearch(std::move(search));
-}
-void Composer::setDrawHint(bool shown) {
-    voicePart_.setDrawHint(shown);
 }
 
 void Composer::setSent(bool sent) {
@@ -183,9 +129,9 @@ void Composer::setDictation(Dictation dictation) {
 // ---- Shown and hidden ----
 
 void Composer::released() {
-    setViewing(std::nullopt);
+    islandPart_.setViewing(std::nullopt);
     asksPart_.setCardsFirst(false);
-    setAsksListed(false);
+    asksPart_.setAsksListed(false);
     // What arrived while the island was open is announced now that it is hidden.
     const bool askHeld = asksPart_.takeHeldAsk() && !attention().empty();
     const bool doneHeld = donePart_.takeHeldDone() && !donePart_.done().empty();
@@ -199,14 +145,6 @@ void Composer::coverDone() {
 }
 
 // ---- Settings ----
-
-void Composer::reloadPrefs() {
-    islandPart_.reloadPrefs();
-}
-
-void Composer::pinched() {
-    islandPart_.pinched();
-}
 
 // ---- Screenshot rows and the viewer ----
 
@@ -233,10 +171,6 @@ void Composer::fillShot(const QUuid& id, std::optional<std::string> path) {
     setRows(rows);
     rows[index].pending = false;
     setRows(std::move(rows));
-}
-
-void Composer::step(int step) {
-    islandPart_.step(step);
 }
 
 // ---- Small rules ----

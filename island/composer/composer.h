@@ -42,10 +42,10 @@ class Store;
 //
 // Its state lives in parts (island_part.h, typing_part.h, ...), each owning some of the observed fields, the
 // operations that write them and its own `changed` signal; a view reads and observes only the parts it shows
-// (they reach it through the environment, views/composer_environment.h) and acts through them. The Composer
-// is the facade: an operation of one part is the part's own, and the Composer's method of that name hands it
-// on; an operation that spans parts (a send, an answer, opening the island) is the Composer's, a short
-// sequence of the parts' writes. The Composer reads the parts through their public getters and writes them
+// (they reach it through the environment, views/composer_environment.h) and acts through them. An operation
+// of one part is the part's own, and everyone (views, the shell, tests) calls it on the part: the Composer
+// hands nothing on. An operation that spans parts (a send, an answer, opening the island) is the Composer's,
+// a short sequence of the parts' writes. The Composer reads the parts through their public getters and writes them
 // only through their operations, and emits its own `changed` after any part's, for observers that read
 // across them (the shell). The dictation level has a signal of its own, `VoicePart::levelChanged`.
 //
@@ -103,97 +103,14 @@ class Composer : public QObject {
     BoatsPart& boatsPart() { return boatsPart_; }
     LinksPart& linksPart() { return linksPart_; }
 
-    // ---- Observed state, as its part holds it ----
-    const std::vector<Row>& rows() const { return draftPart_.rows(); }
-    const std::string& typing() const { return typingPart_.typing(); }
-    const std::optional<Target>& target() const { return targetsPart_.target(); }
-    const std::optional<Viewing>& viewing() const { return islandPart_.viewing(); }
-    Dictation dictation() const { return voicePart_.dictation(); }
-    std::optional<WallTime> recordingSince() const { return voicePart_.recordingSince(); }
-    InputMode mode() const { return islandPart_.mode(); }
-    bool transcript() const { return islandPart_.transcript(); }
-    bool pinchHint() const { return islandPart_.pinchHint(); }
-    float level() const { return voicePart_.level(); }
-    const std::optional<std::string>& notice() const { return islandPart_.notice(); }
-    const std::optional<std::string>& retryPath() const { return voicePart_.retryPath(); }
-    const std::optional<LostCut>& lostCut() const { return voicePart_.lostCut(); }
-    bool sending() const { return draftPart_.sending(); }
-    bool capturing() const { return draftPart_.capturing(); }
-    bool drawHint() const { return voicePart_.drawHint(); }
-    bool retryingCut() const { return voicePart_.retryingCut(); }
-    int opens() const { return islandPart_.opens(); }
-    bool shown() const { return islandPart_.shown(); }
-    bool onScreen() const { return islandPart_.onScreen(); }
-    bool keyed() const { return islandPart_.keyed(); }
-    double notchHeight() const { return islandPart_.notchHeight(); }
-    Placement placement() const { return islandPart_.placement(); }
-    const std::optional<Checkout>& checkout() const { return picksPart_.checkout(); }
-    const std::string& harness() const { return picksPart_.harness(); }
-    const std::map<std::string, std::string>& modelPicks() const { return picksPart_.modelPicks(); }
-    const std::map<std::string, std::string>& effortPicks() const { return picksPart_.effortPicks(); }
-    const std::string& stance() const { return picksPart_.stance(); }
-    const std::optional<MenuID>& openMenu() const { return picksPart_.openMenu(); }
-    const std::optional<Field>& field() const { return islandPart_.field(); }
-    bool listShown() const { return targetsPart_.listShown(); }
-    const std::string& search() const { return targetsPart_.search(); }
-    int searches() const { return targetsPart_.searches(); }
-    bool sent() const { return draftPart_.sent(); }
-    const std::string& sentLabel() const { return draftPart_.sentLabel(); }
-    int submits() const { return asksPart_.submits(); }
-    const std::vector<SessionKey>& done() const { return donePart_.done(); }
-    const SessionMap<std::string>& notes() const { return donePart_.notes(); }
-    const SessionMap<std::vector<WaitingTask>>& waiting() const { return donePart_.waiting(); }
-    bool doneHovered() const { return donePart_.doneHovered(); }
-    const std::vector<Checkout>& checkouts() const { return picksPart_.checkouts(); }
-    const ServerMap<std::vector<AgentAvailability>>& agentsOn() const { return picksPart_.agentsOn(); }
-    const ServerMap<std::map<std::string, std::vector<Model>>>& modelsOn() const {
-        return picksPart_.modelsOn();
-    }
-    int digits() const { return asksPart_.digits(); }
-    int digit() const { return asksPart_.digit(); }
-    const std::optional<SessionKey>& askTab() const { return asksPart_.askTab(); }
-    bool asksListed() const { return asksPart_.asksListed(); }
-    const std::optional<Ask>& leaving() const { return asksPart_.leaving(); }
-    bool glowing() const { return asksPart_.glowing(); }
-    const std::vector<BoatAlert>& dismissedBoats() const { return boatsPart_.dismissedBoats(); }
-
-    // Plain state, never observed.
-    const std::optional<std::string>& lastUsed() const { return targetsPart_.lastUsed(); }
-    bool saving() const { return draftPart_.saving(); }
-    int visit() const { return asksPart_.visit(); }
-    int answered() const { return asksPart_.answered(); }
-
     // ---- Writers for the views and the shell; each runs its change action (a part's own, or across parts) ----
     void setRows(std::vector<Row> rows);
     void setTyping(std::string typing);
-    void setViewing(std::optional<Viewing> viewing);
-    void setMode(InputMode mode);
-    void setTranscript(bool shown);
     void setNotice(std::optional<std::string> notice);
-    void setCapturing(bool capturing);
     void setShown(bool shown);
-    void setOnScreen(bool onScreen);
-    void setKeyed(bool keyed);
-    void setNotchHeight(double height);
-    void setPlacement(Placement placement);
     void setCheckout(std::optional<Checkout> checkout);
-    void setHarness(std::string harness);
-    void setStance(std::string stance);
-    void setOpenMenu(std::optional<MenuID> menu);
-    void setField(std::optional<Field> field);
-    void setListShown(bool shown);
-    void setSearch(std::string search);
     void setDone(std::vector<SessionKey> done);
     void setDoneHovered(bool hovered);
-    void setAskTab(std::optional<SessionKey> tab);
-    void setAsksListed(bool listed);
-    // The annotation's first stroke takes the drawing hint away.
-    void setDrawHint(bool shown);
-    // The attention pill opened the island: ask cards go before a message being composed until it hides.
-    void setCardsFirst(bool first) { asksPart_.setCardsFirst(first); }
-    // Event counters: views act on each increase.
-    void openSearch() { targetsPart_.openSearch(); }
-    void submit() { asksPart_.submit(); }
 
     // ---- Callbacks into the shell, set once at start-up ----
     std::function<void()> takeKeys = [] {};
@@ -206,21 +123,10 @@ class Composer : public QObject {
     // Whether the desktop app is the window in front; announcements stay silent then.
     std::function<bool()> vornInFront = [] { return false; };
 
-    // ---- Settings ----
-    // Re-reads the placement, the input size and the transcript switch after the desktop app changed them;
-    // unknown texts leave the current values.
-    void reloadPrefs();
-    // Counts one pinch; the pinch hint goes after the third.
-    void pinched();
-
     // ---- Screenshot rows ----
     QUuid reserveShot();
     // Gives the reserved row its file, or removes it when the capture gave none.
     void fillShot(const QUuid& id, std::optional<std::string> path);
-
-    // ---- Image viewer ----
-    // Moves by `step` images, wrapping around in both directions.
-    void step(int step);
 
     // ---- Target list and keys ----
     // The task list, read afresh on every call (pointers into the Store's index).
@@ -236,27 +142,10 @@ class Composer : public QObject {
     void escape();
 
     // ---- Picks for a new session ----
-    // The checkout's server, else the local server.
-    QUuid pickedServer() const;
-    // Whether a new session in the picked project works in a worktree; true unless chosen otherwise.
-    bool worktree() const;
-    void setWorktree(bool on);
-    // The model a new session would use, and its entry in the picked server's list when it has one.
-    std::string modelId() const;
-    std::optional<Model> model() const;
     // Reloads every connected server's projects and agents, then settles the picks.
     QCoro::Task<> loadPicks();
     // Loads the models of the harness on the picked server, once per pair.
     QCoro::Task<> loadModels();
-
-    // ---- Pick menus and cycling ----
-    // Checkouts grouped by repository (the remote, else the checkout itself), in first-seen order.
-    std::vector<std::vector<Checkout>> projectGroups() const;
-    // The picked checkout's group; empty with no checkout.
-    std::vector<Checkout> siblings() const;
-    bool showsMachine() const;
-    // The models to offer: the primary ones, and the model in effect.
-    std::vector<Model> shortlist() const;
     std::string checkoutLabel(const Checkout& checkout, bool fullPath) const;
     // The checkout of the group used last (the latest `lastSelected`); none for an empty group.
     static std::optional<Checkout> lastUsedCheckout(const std::vector<Checkout>& list);
@@ -264,11 +153,6 @@ class Composer : public QObject {
     static std::string groupKey(const Checkout& checkout);
     // Picks a project and tells its server it was used now.
     void pickCheckout(const Checkout& checkout);
-    void pickModel(const std::string& id);
-    void pickEffort(const std::string& effort, const std::string& modelId);
-    void nextAgent();
-    void nextModel();
-    void nextEffort();
     void nextProject();
 
     // ---- The desktop app ----
@@ -285,8 +169,6 @@ class Composer : public QObject {
     std::vector<AgentEvent> waitingAsks(const SessionKey& key) const;
     // The card to show now.
     std::optional<Ask> ask() const;
-    // The user is working in the island, so an ask does not push itself in front.
-    bool busy() const;
     // Plays the notification cue (unless the desktop app is in front) and glows for 2 s.
     void announce(bool sound);
     // Dismisses one session's cards, or every card.
@@ -310,10 +192,6 @@ class Composer : public QObject {
     QCoro::Task<> answer(Ask card, std::map<std::string, std::string> answers) {
         return answerTo(std::move(card), std::move(answers));
     }
-    // An answer to this request is on its way.
-    bool answering(const std::string& requestId) const { return asksPart_.answering(requestId); }
-    // Why the last answer to this request did not reach the agent, while the ask still waits.
-    std::optional<std::string> answerError(const std::string& requestId) const;
 
     // ---- The done pill ----
     // A session finished, with its hand-off note and waiting tasks; none keeps what was recorded.
@@ -336,9 +214,7 @@ class Composer : public QObject {
 
     // ---- Sending ----
     std::string prompt() const;
-    std::vector<std::string> attachments() const;
     bool canSend() const;
-    std::string label(const Row& row) const;
     // Sends the draft to the target; true when the session took it (sent or queued). A failure puts the
     // draft back, or on the clipboard when another draft was started meanwhile, and says why.
     QCoro::Task<bool> send();
@@ -349,8 +225,6 @@ class Composer : public QObject {
     QCoro::Task<> saveDraft();
     // The island's own time stamps: UTC with milliseconds, "2026-03-05T14:07:09.250Z".
     static std::string stamp(WallTime time);
-    // Machine ids of linked servers, filled when the desktop app's links are followed.
-    void setMachineIds(std::map<std::string, QUuid> ids) { linksPart_.setMachineIds(std::move(ids)); }
 
     // ---- Dictation ----
     QCoro::Task<> toggleDictation();
@@ -394,7 +268,6 @@ class Composer : public QObject {
     void restore(std::vector<Row> rows, std::string typing, Target target, std::string message);
     QCoro::Task<std::vector<std::string>> landed(std::vector<std::string> paths, QUuid server);
     QCoro::Task<std::optional<SessionKey>> create(std::string prompt, std::vector<std::string> paths);
-    std::string qualified(const std::string& path, const QUuid& server) const;
     QCoro::Task<> pollLevel(int generation);
     bool place(const Outcome& outcome);
     void notifyOpened();
@@ -419,7 +292,6 @@ class Composer : public QObject {
     void findFinished(std::string id, std::optional<std::string> note,
                       std::optional<std::vector<WaitingTask>> rows, int generation);
     void boatChanged();
-    bool isDismissed(const BoatAlert& alert) const;
 
     // One request (composer_requests.h) to the server `server` through the Store, its reply read as the
     // request's reply type off the main thread. Throws "Not connected" without a link; ends the calling

@@ -86,7 +86,7 @@ std::vector<SessionKey> Composer::attention() const {
 
 std::optional<Ask> Composer::ask() const {
     if (!islandPart_.shown() && asksPart_.leaving()) return asksPart_.leaving();
-    if (!asksPart_.cardsFirst() && busy()) return std::nullopt;
+    if (!asksPart_.cardsFirst() && asksPart_.busy()) return std::nullopt;
     const auto sessions = attention();
     if (sessions.empty()) return std::nullopt;
     const bool tabListed = asksPart_.askTab() &&
@@ -97,26 +97,10 @@ std::optional<Ask> Composer::ask() const {
     return Ask{key, waiting.front()};
 }
 
-bool Composer::busy() const {
-    return asksPart_.busy();
-}
-
 void Composer::settleBusy() {
     const bool busy = voicePart_.dictation() != Dictation::idle || !draftPart_.rows().empty() ||
                       !typingPart_.typing().empty() || targetsPart_.listShown() || picksPart_.openMenu();
     asksPart_.putBusy(busy);
-}
-
-std::optional<std::string> Composer::answerError(const std::string& requestId) const {
-    return asksPart_.answerError(requestId);
-}
-
-void Composer::setAskTab(std::optional<SessionKey> tab) {
-    asksPart_.setAskTab(std::move(tab));
-}
-
-void Composer::setAsksListed(bool listed) {
-    asksPart_.setAsksListed(listed);
 }
 
 // ---- When the asks change ----
@@ -138,13 +122,13 @@ void Composer::asksChanged() {
     }
     const bool noneShowing = asksPart_.allDismissed();
     const std::vector<std::string> fresh = asksPart_.reorder(all);
-    if (attention().size() < 2) setAsksListed(false);
+    if (attention().size() < 2) asksPart_.setAsksListed(false);
     asksPart_.keepListed(all, !fresh.empty());
     const bool anyShown = asksPart_.anyShown(all);
 
     if (!fresh.empty()) {
         if (islandPart_.shown()) {
-            if (busy() || draftPart_.sent()) asksPart_.holdAsk();
+            if (asksPart_.busy() || draftPart_.sent()) asksPart_.holdAsk();
         } else {
             announce(true);
         }
@@ -153,7 +137,7 @@ void Composer::asksChanged() {
     }
     if (!anyShown && !noneShowing) {
         // The last card went away (answered elsewhere, or dismissed).
-        if (islandPart_.shown() && !busy() && !draftPart_.sent() &&
+        if (islandPart_.shown() && !asksPart_.busy() && !draftPart_.sent() &&
             !(targetsPart_.target() && targetsPart_.target()->isNew()))
             hide();
         if (!islandPart_.shown()) {
@@ -184,9 +168,9 @@ void Composer::dismissAsks(const std::optional<SessionKey>& key) {
         }
     }
     asksPart_.dismiss(ids);
-    if (!key || asksPart_.askTab() == key) setAskTab(std::nullopt);
-    setAsksListed(false);
-    if (attention().empty() && !busy()) hide();
+    if (!key || asksPart_.askTab() == key) asksPart_.setAskTab(std::nullopt);
+    asksPart_.setAsksListed(false);
+    if (attention().empty() && !asksPart_.busy()) hide();
     pillChanged();
 }
 
@@ -273,7 +257,7 @@ void Composer::closeOnLastCard(const Ask& card, const std::string& label, int vi
     // still on its way.
     if (visit != asksPart_.visit()) return;
     const int answered = asksPart_.countAnswer();
-    if (busy()) return;
+    if (asksPart_.busy()) return;
     const auto others = attention();
     if (std::any_of(others.begin(), others.end(), [&](const SessionKey& k) { return k != card.key; })) return;
     const auto left = waitingAsks(card.key);
@@ -291,7 +275,7 @@ void Composer::keepIfRefused(const Ask& card, const std::string& failure) {
     asksPart_.refuse(*requestId(card.event), failure);
     if (islandPart_.shown()) return;
     // The island went away meanwhile: it comes back on this card, announced as a new ask would be.
-    setAskTab(card.key);
+    asksPart_.setAskTab(card.key);
     asksPart_.setCardsFirst(true);
     present();
     announce(true);

@@ -75,7 +75,7 @@ TEST_F(ComposerAsks, CardsComeInTheOrderTheirAsksArrived) {
     EXPECT_THAT(attentionIds(), ElementsAre("b", "a", "c", "d"));
 
     // The chosen tab wins while it has a card; answering a session's first ask shows its next one.
-    composer->setAskTab(key("a"));
+    composer->asksPart().setAskTab(key("a"));
     EXPECT_EQ(shownRequest(), "r2");
     ask("x", "a", QJsonObject{{"type", "permission_decided"}, {"requestId", "r2"}});
     EXPECT_EQ(shownRequest(), "r3");
@@ -108,8 +108,10 @@ TEST_F(ComposerAsks, ANewAskIsAnnouncedOnlyWhereTheUserIsNotBusy) {
         {"hidden, app in front", false, [](Composer&) {}, true, false, false},
         {"shown, idle", true, [](Composer&) {}, false, false, false},
         {"shown, typing", true, [](Composer& c) { c.setTyping("hi"); }, false, false, true},
-        {"shown, list open", true, [](Composer& c) { c.setListShown(true); }, false, false, true},
-        {"shown, menu open", true, [](Composer& c) { c.setOpenMenu(MenuID::model); }, false, false, true},
+        {"shown, list open", true, [](Composer& c) { c.targetsPart().setListShown(true); }, false, false,
+         true},
+        {"shown, menu open", true, [](Composer& c) { c.picksPart().setOpenMenu(MenuID::model); }, false,
+         false, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -121,14 +123,14 @@ TEST_F(ComposerAsks, ANewAskIsAnnouncedOnlyWhereTheUserIsNotBusy) {
         ask(QString("e%1").arg(n), QString("s%1").arg(n), permission(QString("r%1").arg(n)));
         ++n;
         EXPECT_EQ(!played().empty(), c.sound) << c.what;
-        EXPECT_EQ(composer->glowing(), !c.shown) << c.what;
+        EXPECT_EQ(composer->asksPart().glowing(), !c.shown) << c.what;
         // What was held back is announced when the island hides.
         composer->setShown(false);
         EXPECT_EQ(played().size(), (c.sound || c.held) ? 1u : 0u) << c.what;
     }
     clock.advance(2s);
     settle();
-    EXPECT_FALSE(composer->glowing());
+    EXPECT_FALSE(composer->asksPart().glowing());
 }
 
 // The cue held back while the user typed plays when the card first shows, once, and not again on hiding.
@@ -187,15 +189,15 @@ TEST_F(ComposerAsks, AnsweringTheLastCardFlashesItsLabelAndHidesOnceTheServerToo
         clock.advance(2s);
         settle();
         EXPECT_EQ(hides, 0) << c.label;
-        EXPECT_FALSE(composer->sent()) << c.label;
-        EXPECT_TRUE(composer->answering(id.toStdString())) << c.label;
+        EXPECT_FALSE(composer->draftPart().sent()) << c.label;
+        EXPECT_TRUE(composer->asksPart().answering(id.toStdString())) << c.label;
         EXPECT_EQ(shownRequest(), id.toStdString()) << c.label;
         EXPECT_TRUE(played().empty()) << c.label;
 
         server.reply(server.calls("respond_permission").last(), Answer::null());
         settle();
-        EXPECT_EQ(composer->sentLabel(), c.label);
-        EXPECT_TRUE(composer->sent());
+        EXPECT_EQ(composer->draftPart().sentLabel(), c.label);
+        EXPECT_TRUE(composer->draftPart().sent());
         EXPECT_THAT(played(), ElementsAre(Cue::send));
         EXPECT_TRUE(store->asks().at(key("s")).empty());
         clock.advance(899ms);
@@ -205,7 +207,7 @@ TEST_F(ComposerAsks, AnsweringTheLastCardFlashesItsLabelAndHidesOnceTheServerToo
         settle();
         EXPECT_EQ(hides, 1) << c.label;
         composer->setShown(false);
-        EXPECT_EQ(composer->ask(), composer->leaving());  // drawn while the island hides
+        EXPECT_EQ(composer->ask(), composer->asksPart().leaving());  // drawn while the island hides
     }
 }
 
@@ -215,7 +217,7 @@ TEST_F(ComposerAsks, TheThirdAnswerOfAVisitFlashesTheCount) {
     composer->setShown(true);
     composer->opened();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(finish(composer->answer({{"Which?", "A"}})));
-    EXPECT_EQ(composer->sentLabel(), "3 answered");
+    EXPECT_EQ(composer->draftPart().sentLabel(), "3 answered");
     EXPECT_EQ(server.calls("answer_questions").size(), 3);
 }
 
@@ -255,10 +257,10 @@ TEST_F(ComposerAsks, AnAnswerThatDidNotReachTheAgentBringsTheCardBackWithTheReas
         begin(composer->respond("allow"));
         c.whileSent();
         settle();
-        EXPECT_EQ(composer->answerError("r1"), c.why) << c.what;
-        EXPECT_FALSE(composer->sent()) << c.what;
-        EXPECT_FALSE(composer->leaving()) << c.what;
-        EXPECT_EQ(composer->answered(), 0) << c.what;
+        EXPECT_EQ(composer->asksPart().answerError("r1"), c.why) << c.what;
+        EXPECT_FALSE(composer->draftPart().sent()) << c.what;
+        EXPECT_FALSE(composer->asksPart().leaving()) << c.what;
+        EXPECT_EQ(composer->asksPart().answered(), 0) << c.what;
         EXPECT_EQ(shownRequest(), "r1") << c.what;  // still there to be answered
         EXPECT_LE(server.calls("respond_permission").size(), before + 1) << c.what;
         // The island went on hiding; the attention pill shows the card again.
@@ -274,7 +276,7 @@ TEST_F(ComposerAsks, AnAnswerThatFailsAfterTheIslandHidBringsTheCardBackPresente
     ask("e2", "t", permission("r2"));
     composer->setShown(true);
     composer->opened();
-    composer->setAskTab(key("t"));
+    composer->asksPart().setAskTab(key("t"));
     begin(composer->respond("allow"));
     composer->setShown(false);  // the user closed the island while the answer was out
     sounds.played.clear();
@@ -282,14 +284,15 @@ TEST_F(ComposerAsks, AnAnswerThatFailsAfterTheIslandHidBringsTheCardBackPresente
 
     clock.advance(60s);  // the call times out
     settle();
-    EXPECT_EQ(composer->answerError("r2"), "The server took too long to answer respond_permission");
+    EXPECT_EQ(composer->asksPart().answerError("r2"),
+              "The server took too long to answer respond_permission");
     EXPECT_EQ(presents, 1);
     EXPECT_THAT(played(), ElementsAre(Cue::done));
     composer->setShown(true);
     composer->opened();
     composer->setTyping("a message in the making");
     EXPECT_EQ(shownRequest(), "r2");  // the failed card, in front, even while the user types
-    EXPECT_FALSE(composer->sent());
+    EXPECT_FALSE(composer->draftPart().sent());
 }
 
 TEST_F(ComposerAsks, ADigitAnswersOnlyTheCardItWasPressedOn) {
@@ -325,12 +328,12 @@ TEST_F(ComposerAsks, ADigitAnswersOnlyTheCardItWasPressedOn) {
 
 TEST_F(ComposerAsks, ArrowsMoveTheListUnlessACardIsShown) {
     composer->opened();
-    composer->setField(Field::input);
+    composer->islandPart().setField(Field::input);
     ask("e1", "s", permission("r1"));
     ASSERT_TRUE(composer->ask());
     EXPECT_FALSE(composer->arrowsMoveList());
     // The user opened the list: the ask waits unseen, and the arrows walk the list.
-    composer->setListShown(true);
+    composer->targetsPart().setListShown(true);
     ASSERT_FALSE(composer->ask());
     EXPECT_TRUE(composer->arrowsMoveList());
 }
@@ -344,14 +347,14 @@ TEST_F(ComposerAsks, ARefusalAfterTheIslandReopenedKeepsTheNewVisitsCount) {
     begin(composer->respond("allow"));
     composer->opened();  // a new visit
     server.on("answer_questions", Answer::null());
-    ASSERT_EQ(composer->answered(), 0);
+    ASSERT_EQ(composer->asksPart().answered(), 0);
     server.reply(server.calls("respond_permission").last(), Answer::err("too late"));
     settle();
-    EXPECT_EQ(composer->answered(), 0);
-    EXPECT_EQ(composer->answerError("r1"), "too late");
+    EXPECT_EQ(composer->asksPart().answered(), 0);
+    EXPECT_EQ(composer->asksPart().answerError("r1"), "too late");
     // The reason goes with the ask.
     ask("x", "s", QJsonObject{{"type", "permission_decided"}, {"requestId", "r1"}});
-    EXPECT_EQ(composer->answerError("r1"), std::nullopt);
+    EXPECT_EQ(composer->asksPart().answerError("r1"), std::nullopt);
 }
 
 TEST_F(ComposerAsks, AnAnswerTheServerTakesAfterTheIslandReopenedNeitherCountsNorHidesTheNewVisit) {
@@ -364,8 +367,8 @@ TEST_F(ComposerAsks, AnAnswerTheServerTakesAfterTheIslandReopenedNeitherCountsNo
     hides = 0;
     server.reply(server.calls("respond_permission").last(), Answer::null());
     settle();
-    EXPECT_EQ(composer->answered(), 0);
-    EXPECT_FALSE(composer->sent()) << "no flash over the new visit";
+    EXPECT_EQ(composer->asksPart().answered(), 0);
+    EXPECT_FALSE(composer->draftPart().sent()) << "no flash over the new visit";
     clock.advance(2s);
     settle();
     EXPECT_EQ(hides, 0);
@@ -382,11 +385,11 @@ TEST_F(ComposerAsks, ADoubleAnswerSendsOneRequest) {
     settle();
     begin(composer->respond("no"));
     EXPECT_EQ(server.calls("respond_permission").size(), 1);
-    EXPECT_TRUE(composer->answering("r1"));
+    EXPECT_TRUE(composer->asksPart().answering("r1"));
     EXPECT_EQ(shownRequest(), "r1");  // visible until the server takes it
     server.reply(server.calls("respond_permission").last(), Answer::null());
     settle();
-    EXPECT_FALSE(composer->answering("r1"));
+    EXPECT_FALSE(composer->asksPart().answering("r1"));
     EXPECT_EQ(shownRequest(), "r2");
     composer->pickOption(5);  // beyond the options
     settle();
@@ -426,8 +429,8 @@ TEST_F(ComposerAsks, DigitsOnAQuestionCardAreCountedEveryTime) {
     composer->opened();
     composer->pickOption(0);
     composer->pickOption(0);
-    EXPECT_EQ(composer->digits(), 2);
-    EXPECT_EQ(composer->digit(), 0);
+    EXPECT_EQ(composer->asksPart().digits(), 2);
+    EXPECT_EQ(composer->asksPart().digit(), 0);
     ASSERT_TRUE(finish(composer->respond("allow")));  // not a permission card: nothing
     EXPECT_TRUE(server.calls("respond_permission").isEmpty());
 }

@@ -8,10 +8,6 @@
 
 namespace island {
 
-bool Composer::isDismissed(const BoatAlert& alert) const {
-    return boatsPart_.isDismissed(alert);
-}
-
 void Composer::boatChanged() {
     const bool fresh = boatsPart_.heard(store_.boatAlerts());
     if (fresh && !islandPart_.shown()) announce(true);

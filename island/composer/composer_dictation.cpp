@@ -60,7 +60,7 @@ QCoro::Task<> Composer::startDictation() {
         co_return;
     }
     setDictation(Dictation::recording);
-    setListShown(false);
+    targetsPart_.setListShown(false);
     sounds_.play(Cue::start);
     later([this, generation]() -> QCoro::Task<> { co_await pollLevel(generation); });
 }

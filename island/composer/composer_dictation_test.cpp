@@ -31,8 +31,8 @@ TEST_F(ComposerDictation, StartRefusalsAndFailuresEndIdleWithTheirNotice) {
     for (const auto& c : cases) {
         server.on("start_transcription", c.answer);
         finish(composer->toggleDictation());
-        EXPECT_EQ(composer->dictation(), Dictation::idle);
-        EXPECT_EQ(composer->notice(), c.notice);
+        EXPECT_EQ(composer->voicePart().dictation(), Dictation::idle);
+        EXPECT_EQ(composer->islandPart().notice(), c.notice);
     }
     EXPECT_TRUE(recordings.empty());
     EXPECT_TRUE(sounds.played.empty());
@@ -43,14 +43,14 @@ TEST_F(ComposerDictation, RecordingPollsTheLevelAndTheWordsBecomeARow) {
     start();
     server.on("start_transcription", Answer::null());
     server.on("transcription_level", Answer::ok(0.25));
-    composer->setListShown(true);
+    composer->targetsPart().setListShown(true);
     finish(composer->toggleDictation());
-    EXPECT_EQ(composer->dictation(), Dictation::recording);
-    EXPECT_FALSE(composer->listShown());
-    EXPECT_TRUE(composer->drawHint());
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::recording);
+    EXPECT_FALSE(composer->targetsPart().listShown());
+    EXPECT_TRUE(composer->voicePart().drawHint());
     EXPECT_EQ(defaults.number(keys::drawHints), 1);
     EXPECT_THAT(recordings, ElementsAre(true));
-    EXPECT_EQ(composer->level(), 0.25f);
+    EXPECT_EQ(composer->voicePart().level(), 0.25f);
     const auto polls = server.calls("transcription_level").size();
     clock.advance(50ms);
     settle();
@@ -59,16 +59,16 @@ TEST_F(ComposerDictation, RecordingPollsTheLevelAndTheWordsBecomeARow) {
     type("typed stays");
     server.on("stop_transcription", Answer::ok(outcome("text", "hello there")));
     finish(composer->toggleDictation());
-    EXPECT_EQ(composer->dictation(), Dictation::idle);
-    ASSERT_EQ(composer->rows().size(), 1u);
-    EXPECT_TRUE(composer->rows()[0].said);
-    EXPECT_EQ(composer->rows()[0].text, "hello there");
-    EXPECT_EQ(composer->typing(), "typed stays");
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::idle);
+    ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+    EXPECT_TRUE(composer->draftPart().rows()[0].said);
+    EXPECT_EQ(composer->draftPart().rows()[0].text, "hello there");
+    EXPECT_EQ(composer->typingPart().typing(), "typed stays");
     EXPECT_THAT(sounds.played, ElementsAre(Cue::start, Cue::stop));
     EXPECT_THAT(recordings, ElementsAre(true, false));
     clock.advance(1s);
     settle();
-    EXPECT_EQ(composer->level(), 0.0f);
+    EXPECT_EQ(composer->voicePart().level(), 0.0f);
     EXPECT_EQ(server.calls("transcription_level").size(), polls + 1);  // no poll after the recording
 }
 
@@ -97,10 +97,10 @@ TEST_F(ComposerDictation, OutcomesOfAStop) {
         finish(composer->toggleDictation());
         server.on("stop_transcription", Answer::ok(c.reply));
         finish(composer->toggleDictation());
-        EXPECT_EQ(composer->dictation(), Dictation::idle);
-        EXPECT_EQ(composer->notice(), c.notice) << c.reply["kind"].toString().toStdString();
-        EXPECT_EQ(composer->retryPath(), c.retryPath);
-        EXPECT_EQ(composer->rows().size(), c.rows);
+        EXPECT_EQ(composer->voicePart().dictation(), Dictation::idle);
+        EXPECT_EQ(composer->islandPart().notice(), c.notice) << c.reply["kind"].toString().toStdString();
+        EXPECT_EQ(composer->voicePart().retryPath(), c.retryPath);
+        EXPECT_EQ(composer->draftPart().rows().size(), c.rows);
     }
 }
 
@@ -111,14 +111,14 @@ TEST_F(ComposerDictation, AFailedTranscriptionCanBeRetried) {
     server.on("stop_transcription", Answer::ok(outcome("failed", QJsonObject{{"audioPath", "/a/kept.wav"}})));
     finish(composer->toggleDictation());
     finish(composer->toggleDictation());
-    ASSERT_EQ(composer->retryPath(), "/a/kept.wav");
+    ASSERT_EQ(composer->voicePart().retryPath(), "/a/kept.wav");
 
     server.on("retry_transcription", Answer::ok(outcome("text", "second try")));
     finish(composer->retryDictation());
     EXPECT_EQ(server.calls("retry_transcription")[0].args["path"], "/a/kept.wav");
-    ASSERT_EQ(composer->rows().size(), 1u);
-    EXPECT_EQ(composer->rows()[0].text, "second try");
-    EXPECT_FALSE(composer->retryPath());
+    ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+    EXPECT_EQ(composer->draftPart().rows()[0].text, "second try");
+    EXPECT_FALSE(composer->voicePart().retryPath());
 }
 
 TEST_F(ComposerDictation, ACutPlacesWordsBeforeTheScreenshotAndKeepsALostOne) {
@@ -131,28 +131,28 @@ TEST_F(ComposerDictation, ACutPlacesWordsBeforeTheScreenshotAndKeepsALostOne) {
 
     server.on("cut_transcription", Answer::ok(outcome("text", "spoken")));
     finish(composer->cut(shot));
-    ASSERT_EQ(composer->rows().size(), 3u);
-    EXPECT_EQ(composer->rows()[1].text, "spoken");
-    EXPECT_TRUE(composer->rows()[2].pending);
-    EXPECT_EQ(composer->dictation(), Dictation::recording);
+    ASSERT_EQ(composer->draftPart().rows().size(), 3u);
+    EXPECT_EQ(composer->draftPart().rows()[1].text, "spoken");
+    EXPECT_TRUE(composer->draftPart().rows()[2].pending);
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::recording);
 
     server.on("cut_transcription", Answer::ok(outcome("failed", QJsonObject{{"audioPath", "/a/cut.wav"}})));
     finish(composer->cut(shot));
-    ASSERT_TRUE(composer->lostCut());
-    EXPECT_EQ(composer->lostCut()->path, "/a/cut.wav");
-    EXPECT_FALSE(composer->notice());
+    ASSERT_TRUE(composer->voicePart().lostCut());
+    EXPECT_EQ(composer->voicePart().lostCut()->path, "/a/cut.wav");
+    EXPECT_FALSE(composer->islandPart().notice());
 
     // The screenshot row went before the retry answered: the words land at the end.
     server.on("retry_transcription", Answer::hold());
     begin(composer->retryCut());
-    EXPECT_TRUE(composer->retryingCut());
+    EXPECT_TRUE(composer->voicePart().retryingCut());
     EXPECT_FALSE(composer->canSend());
     composer->fillShot(shot, std::nullopt);
     server.reply(server.calls("retry_transcription")[0], Answer::ok(outcome("text", "found")));
     settle();
-    EXPECT_FALSE(composer->retryingCut());
-    EXPECT_FALSE(composer->lostCut());
-    EXPECT_EQ(composer->rows().back().text, "found");
+    EXPECT_FALSE(composer->voicePart().retryingCut());
+    EXPECT_FALSE(composer->voicePart().lostCut());
+    EXPECT_EQ(composer->draftPart().rows().back().text, "found");
 }
 
 TEST_F(ComposerDictation, SendingWhileRecordingSendsTheDictatedWordsOrNothing) {
@@ -172,8 +172,8 @@ TEST_F(ComposerDictation, SendingWhileRecordingSendsTheDictatedWordsOrNothing) {
     server.on("stop_transcription", Answer::err("transcriber down"));
     EXPECT_EQ(finish(composer->send()), false);
     EXPECT_EQ(server.calls("send_msg").size(), 1);
-    EXPECT_EQ(composer->notice(), "transcriber down");
-    EXPECT_EQ(composer->typing(), "kept");
+    EXPECT_EQ(composer->islandPart().notice(), "transcriber down");
+    EXPECT_EQ(composer->typingPart().typing(), "kept");
 }
 
 TEST_F(ComposerDictation, ALateAcceptanceAfterACancelIsCancelledAndChangesNothing) {
@@ -181,16 +181,16 @@ TEST_F(ComposerDictation, ALateAcceptanceAfterACancelIsCancelledAndChangesNothin
     server.on("start_transcription", Answer::hold());
     server.on("cancel_transcription", Answer::null());
     begin(composer->toggleDictation());
-    EXPECT_EQ(composer->dictation(), Dictation::starting);
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::starting);
     finish(composer->cancelDictation());
     EXPECT_EQ(server.calls("cancel_transcription").size(), 1);
 
     server.reply(server.calls("start_transcription")[0], Answer::null());
     settle();
-    EXPECT_EQ(composer->dictation(), Dictation::idle);
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::idle);
     EXPECT_EQ(server.calls("cancel_transcription").size(), 2);
     EXPECT_TRUE(recordings.empty());
-    EXPECT_FALSE(composer->notice());
+    EXPECT_FALSE(composer->islandPart().notice());
 }
 
 TEST_F(ComposerDictation, ALateAcceptanceWhileANewerStartIsOutLeavesTheNewerOneAlone) {
@@ -206,14 +206,14 @@ TEST_F(ComposerDictation, ALateAcceptanceWhileANewerStartIsOutLeavesTheNewerOneA
 
     server.reply(server.calls("start_transcription")[0], Answer::null());
     settle();
-    EXPECT_EQ(composer->dictation(), Dictation::starting);
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::starting);
     EXPECT_EQ(server.calls("cancel_transcription").size(),
               cancels);  // the server's recording is the newer one's
     EXPECT_TRUE(recordings.empty());
 
     server.reply(server.calls("start_transcription")[1], Answer::null());
     settle();
-    EXPECT_EQ(composer->dictation(), Dictation::recording);
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::recording);
     EXPECT_THAT(recordings, ElementsAre(true));
 }
 
@@ -229,11 +229,11 @@ TEST_F(ComposerDictation, TheLevelIsZeroWheneverNotRecording) {
     };
     for (const auto& [what, end] : endings) {
         finish(composer->toggleDictation());
-        ASSERT_EQ(composer->dictation(), Dictation::recording) << what;
-        ASSERT_EQ(composer->level(), 0.8f) << what;
+        ASSERT_EQ(composer->voicePart().dictation(), Dictation::recording) << what;
+        ASSERT_EQ(composer->voicePart().level(), 0.8f) << what;
         end();
-        EXPECT_NE(composer->dictation(), Dictation::recording) << what;
-        EXPECT_EQ(composer->level(), 0.0f) << what;
+        EXPECT_NE(composer->voicePart().dictation(), Dictation::recording) << what;
+        EXPECT_EQ(composer->voicePart().level(), 0.0f) << what;
         finish(composer->cancelDictation());
     }
 }
@@ -252,7 +252,7 @@ TEST_F(ComposerDictation, AnOldRecordingsPollNeverOutlivesIt) {
     // The first recording's poll answers late: it changes nothing and polls no more.
     server.reply(server.calls("transcription_level")[0], Answer::ok(0.9));
     settle();
-    EXPECT_EQ(composer->level(), 0.0f);
+    EXPECT_EQ(composer->voicePart().level(), 0.0f);
     clock.advance(1s);
     settle();
     EXPECT_EQ(server.calls("transcription_level").size(), 2);
@@ -266,7 +266,7 @@ TEST_F(ComposerDictation, AGoneComposerEndsThePollWaitingOnTheClock) {
     server.on("transcription_level", Answer::ok(0.25));
     const int before = clock.pendingTimers();
     finish(composer->toggleDictation());
-    ASSERT_EQ(composer->dictation(), Dictation::recording);
+    ASSERT_EQ(composer->voicePart().dictation(), Dictation::recording);
     ASSERT_GT(clock.pendingTimers(), before);  // the poll's pause
 
     composer.reset();
@@ -282,7 +282,7 @@ TEST_F(ComposerDictation, QuittingDuringATranscriptionWaitsAtMostTwoSeconds) {
     server.on("cancel_transcription", Answer::hold());
     finish(composer->toggleDictation());
     begin(composer->toggleDictation());
-    EXPECT_EQ(composer->dictation(), Dictation::transcribing);
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::transcribing);
 
     auto quitted = std::make_shared<bool>(false);
     spawn([this, quitted]() -> QCoro::Task<> {
@@ -290,7 +290,7 @@ TEST_F(ComposerDictation, QuittingDuringATranscriptionWaitsAtMostTwoSeconds) {
         *quitted = true;
     });
     settle();
-    EXPECT_EQ(composer->dictation(), Dictation::idle);
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::idle);
     EXPECT_EQ(server.calls("cancel_transcription").size(), 1);
     clock.advance(1999ms);
     settle();
@@ -305,14 +305,14 @@ TEST_F(ComposerDictation, TypedTextBecomesARowOnlyWhenItHoldsSomething) {
     composer->setNotice("kept");
     type("  \n");
     composer->addTyped();
-    EXPECT_TRUE(composer->rows().empty());
-    EXPECT_EQ(composer->typing(), "  \n");
+    EXPECT_TRUE(composer->draftPart().rows().empty());
+    EXPECT_EQ(composer->typingPart().typing(), "  \n");
     type(" words ");
     composer->addTyped();
-    ASSERT_EQ(composer->rows().size(), 1u);
-    EXPECT_EQ(composer->rows()[0].text, "words");
-    EXPECT_FALSE(composer->rows()[0].said);
-    EXPECT_EQ(composer->typing(), "");
+    ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+    EXPECT_EQ(composer->draftPart().rows()[0].text, "words");
+    EXPECT_FALSE(composer->draftPart().rows()[0].said);
+    EXPECT_EQ(composer->typingPart().typing(), "");
 }
 
 }  // namespace

@@ -144,15 +144,15 @@ QCoro::Task<std::optional<std::string>> Composer::mergeWaiting(SessionKey listed
 
 bool Composer::hasPill() const {
     const auto& alerts = store_.boatAlerts();
-    const bool boat =
-        std::any_of(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
+    const bool boat = std::any_of(alerts.begin(), alerts.end(),
+                                  [this](const BoatAlert& a) { return !boatsPart_.isDismissed(a); });
     return !attention().empty() || !donePart_.done().empty() || boat;
 }
 
 bool Composer::donePillUp() const {
     const auto& alerts = store_.boatAlerts();
-    const bool boat =
-        std::any_of(alerts.begin(), alerts.end(), [this](const BoatAlert& a) { return !isDismissed(a); });
+    const bool boat = std::any_of(alerts.begin(), alerts.end(),
+                                  [this](const BoatAlert& a) { return !boatsPart_.isDismissed(a); });
     return !islandPart_.shown() && attention().empty() && !boat && !donePart_.done().empty();
 }
 

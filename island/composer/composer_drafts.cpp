@@ -16,10 +16,6 @@ std::string Composer::stamp(WallTime time) {
     return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
 }
 
-std::string Composer::qualified(const std::string& path, const QUuid& server) const {
-    return linksPart_.qualified(path, server, server_);
-}
-
 QCoro::Task<> Composer::saveDraft() {
     const std::string text = prompt();
     if (voicePart_.dictation() != Dictation::idle || draftPart_.sending() || draftPart_.saving()) co_return;
@@ -28,7 +24,7 @@ QCoro::Task<> Composer::saveDraft() {
         co_return;
     if (QString::fromStdString(text).trimmed().isEmpty()) co_return;
     if (!targetsPart_.target()) co_return;
-    if (!attachments().empty()) {
+    if (!draftPart_.attachments().empty()) {
         setNotice("Drafts hold text only. Remove the images to save one.");
         co_return;
     }
@@ -44,19 +40,20 @@ QCoro::Task<> Composer::saveDraft() {
             co_return;
         }
         std::optional<std::string> effort;
-        if (const auto current = model()) {
+        if (const auto current = picksPart_.model()) {
             const auto pick = picksPart_.effortPicks().find(current->id);
             effort = Picks::usableEffort(*current, pick == picksPart_.effortPicks().end()
                                                        ? std::nullopt
                                                        : std::optional(pick->second));
         }
-        draft.projectPath = qualified(picksPart_.checkout()->project.path, picksPart_.checkout()->server);
+        draft.projectPath =
+            linksPart_.qualified(picksPart_.checkout()->project.path, picksPart_.checkout()->server, server_);
         draft.harness = picksPart_.harness();
-        draft.model = modelId();
+        draft.model = picksPart_.modelId();
         draft.effort = effort;
         draft.permissionMode = Picks::stanceFor(picksPart_.harness(), picksPart_.stance());
         draft.fast = false;
-        draft.useWorktree = worktree();
+        draft.useWorktree = picksPart_.worktree();
     } else {
         const auto found = store_.items().find(*targetsPart_.target()->session);
         if (found == store_.items().end()) {
@@ -64,7 +61,8 @@ QCoro::Task<> Composer::saveDraft() {
             co_return;
         }
         const SessionItem& item = found->second;
-        draft.projectPath = qualified(item.projectPath, targetsPart_.target()->session->server);
+        draft.projectPath =
+            linksPart_.qualified(item.projectPath, targetsPart_.target()->session->server, server_);
         draft.harness = item.harness;
         draft.model = item.model;
         if (item.effort) draft.effort = *item.effort;

@@ -135,19 +135,19 @@ TEST_F(ComposerLinks, AnUnreachableDesktopAppIsStartedOnceAndAskedEverySecond) {
     }
     EXPECT_EQ(hides, 1);
     EXPECT_EQ(launcher.starts, 1);
-    EXPECT_EQ(composer->notice(), std::nullopt);
+    EXPECT_EQ(composer->islandPart().notice(), std::nullopt);
 }
 
 TEST_F(ComposerLinks, SixteenFailedAttemptsSaySoAndARefusalStartsNothing) {
     server.on("show_session", Answer::err("no such session"));
     begin(composer->showInApp(key("s1")));
     for (int second = 0; second < 16; ++second) {
-        EXPECT_EQ(composer->notice(), std::nullopt) << second;
+        EXPECT_EQ(composer->islandPart().notice(), std::nullopt) << second;
         clock.advance(1s);
         settle();
     }
     EXPECT_EQ(server.calls("show_session").size(), 16);
-    EXPECT_EQ(composer->notice(), "Couldn't open Vorn.");
+    EXPECT_EQ(composer->islandPart().notice(), "Couldn't open Vorn.");
     EXPECT_EQ(hides, 0);
     EXPECT_EQ(launcher.starts, 0);  // the app answered: it runs
 }
@@ -159,8 +159,8 @@ TEST_F(ComposerLinks, OpeningAFinishedSessionEmptiesTheDonePillFirst) {
     server.on("show_session", Answer::err("no"));
     composer->finished("a", "note", std::nullopt);
     composer->openDoneInApp(key("a"));
-    EXPECT_TRUE(composer->done().empty());
-    EXPECT_TRUE(composer->notes().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
+    EXPECT_TRUE(composer->donePart().notes().empty());
 }
 
 }  // namespace

@@ -52,10 +52,10 @@ TEST_F(ComposerParts, BusyIsSettledWhenTheIslandTurnsBusyOrIdle) {
     start();
     Heard heard(*composer);
     type("h");
-    EXPECT_TRUE(composer->busy());
+    EXPECT_TRUE(composer->asksPart().busy());
     EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"typing", 1}, {"asks", 1}}));
     type("");
-    EXPECT_FALSE(composer->busy());
+    EXPECT_FALSE(composer->asksPart().busy());
     EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"typing", 1}, {"asks", 1}}));
 }
 
@@ -64,16 +64,16 @@ TEST_F(ComposerParts, TheDictationLevelNotifiesOnlyItsOwnSignal) {
     server.on("start_transcription", Answer::null());
     server.on("transcription_level", Answer::ok(0.25));
     finish(composer->toggleDictation());
-    ASSERT_EQ(composer->dictation(), Dictation::recording);
+    ASSERT_EQ(composer->voicePart().dictation(), Dictation::recording);
     Heard heard(*composer);
     server.on("transcription_level", Answer::ok(0.5));
     clock.advance(50ms);
     settle();
-    ASSERT_EQ(composer->level(), 0.5f);
+    ASSERT_EQ(composer->voicePart().level(), 0.5f);
     server.on("transcription_level", Answer::ok(0.75));
     clock.advance(50ms);
     settle();
-    ASSERT_EQ(composer->level(), 0.75f);
+    ASSERT_EQ(composer->voicePart().level(), 0.75f);
     EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"level", 2}}));
 }
 
@@ -86,25 +86,25 @@ TEST_F(ComposerParts, EachWriteNotifiesTheOnePartHoldingIt) {
         bool busies = false;
     };
     const std::vector<Case> cases{
-        {"mode", [](Composer& c) { c.setMode(InputMode::compact); }, "island"},
-        {"placement", [](Composer& c) { c.setPlacement(Placement::bottom); }, "island"},
-        {"focus", [](Composer& c) { c.setField(Field::search); }, "island"},
+        {"mode", [](Composer& c) { c.islandPart().setMode(InputMode::compact); }, "island"},
+        {"placement", [](Composer& c) { c.islandPart().setPlacement(Placement::bottom); }, "island"},
+        {"focus", [](Composer& c) { c.islandPart().setField(Field::search); }, "island"},
         {"notice", [](Composer& c) { c.setNotice("hint"); }, "island"},
-        {"key window", [](Composer& c) { c.setKeyed(true); }, "island"},
+        {"key window", [](Composer& c) { c.islandPart().setKeyed(true); }, "island"},
         {"rows", [](Composer& c) { c.setRows({Row::typed("a")}); }, "draft", true},
-        {"capturing", [](Composer& c) { c.setCapturing(true); }, "draft"},
-        {"draw hint", [](Composer& c) { c.setDrawHint(true); }, "voice"},
-        {"list", [](Composer& c) { c.setListShown(true); }, "targets", true},
-        {"search", [](Composer& c) { c.setSearch("x"); }, "targets"},
-        {"search asked for", [](Composer& c) { c.openSearch(); }, "targets"},
-        {"harness", [](Composer& c) { c.setHarness("codex"); }, "picks"},
-        {"menu", [](Composer& c) { c.setOpenMenu(MenuID::stance); }, "picks", true},
+        {"capturing", [](Composer& c) { c.draftPart().setCapturing(true); }, "draft"},
+        {"draw hint", [](Composer& c) { c.voicePart().setDrawHint(true); }, "voice"},
+        {"list", [](Composer& c) { c.targetsPart().setListShown(true); }, "targets", true},
+        {"search", [](Composer& c) { c.targetsPart().setSearch("x"); }, "targets"},
+        {"search asked for", [](Composer& c) { c.targetsPart().openSearch(); }, "targets"},
+        {"harness", [](Composer& c) { c.picksPart().setHarness("codex"); }, "picks"},
+        {"menu", [](Composer& c) { c.picksPart().setOpenMenu(MenuID::stance); }, "picks", true},
         {"ask tab",
          [](Composer& c) {
-             c.setAskTab(SessionKey{QUuid(), "s1"});
+             c.asksPart().setAskTab(SessionKey{QUuid(), "s1"});
          },
          "asks"},
-        {"submit", [](Composer& c) { c.submit(); }, "asks"},
+        {"submit", [](Composer& c) { c.asksPart().submit(); }, "asks"},
         {"done",
          [](Composer& c) {
              c.setDone({SessionKey{QUuid(), "s1"}});
@@ -120,7 +120,7 @@ TEST_F(ComposerParts, EachWriteNotifiesTheOnePartHoldingIt) {
         std::map<std::string, int> expected{{c.part, 1}};
         if (c.busies) expected["asks"] = 1;
         EXPECT_EQ(heard.take(), expected) << c.what;
-        EXPECT_EQ(composer->busy(), c.busies) << c.what;
+        EXPECT_EQ(composer->asksPart().busy(), c.busies) << c.what;
     }
 }
 
@@ -131,34 +131,34 @@ TEST_F(ComposerParts, AWriteThatLeavesAFieldAsItWasNotifiesNobody) {
     };
     const std::vector<Case> cases{
         {"typing", [](Composer& c) { c.setTyping("a"); }},
-        {"mode", [](Composer& c) { c.setMode(InputMode::compact); }},
-        {"placement", [](Composer& c) { c.setPlacement(Placement::bottom); }},
-        {"transcript", [](Composer& c) { c.setTranscript(false); }},
-        {"focus", [](Composer& c) { c.setField(Field::search); }},
+        {"mode", [](Composer& c) { c.islandPart().setMode(InputMode::compact); }},
+        {"placement", [](Composer& c) { c.islandPart().setPlacement(Placement::bottom); }},
+        {"transcript", [](Composer& c) { c.islandPart().setTranscript(false); }},
+        {"focus", [](Composer& c) { c.islandPart().setField(Field::search); }},
         {"notice", [](Composer& c) { c.setNotice("hint"); }},
         {"viewer",
          [](Composer& c) {
-             c.setViewing(Viewing{std::vector<ImageRef>(2), 1});
+             c.islandPart().setViewing(Viewing{std::vector<ImageRef>(2), 1});
          }},
-        {"on screen", [](Composer& c) { c.setOnScreen(false); }},
-        {"key window", [](Composer& c) { c.setKeyed(true); }},
-        {"notch height", [](Composer& c) { c.setNotchHeight(32); }},
+        {"on screen", [](Composer& c) { c.islandPart().setOnScreen(false); }},
+        {"key window", [](Composer& c) { c.islandPart().setKeyed(true); }},
+        {"notch height", [](Composer& c) { c.islandPart().setNotchHeight(32); }},
         // Each row has an id of its own: the same row again.
         {"rows", [row = Row::typed("a")](Composer& c) { c.setRows({row}); }},
-        {"capturing", [](Composer& c) { c.setCapturing(true); }},
-        {"draw hint", [](Composer& c) { c.setDrawHint(true); }},
-        {"list", [](Composer& c) { c.setListShown(true); }},
-        {"search", [](Composer& c) { c.setSearch("x"); }},
-        {"harness", [](Composer& c) { c.setHarness("codex"); }},
-        {"stance", [](Composer& c) { c.setStance("plan"); }},
-        {"model pick", [](Composer& c) { c.pickModel("m"); }},
-        {"effort pick", [](Composer& c) { c.pickEffort("high", "m"); }},
-        {"menu", [](Composer& c) { c.setOpenMenu(MenuID::stance); }},
+        {"capturing", [](Composer& c) { c.draftPart().setCapturing(true); }},
+        {"draw hint", [](Composer& c) { c.voicePart().setDrawHint(true); }},
+        {"list", [](Composer& c) { c.targetsPart().setListShown(true); }},
+        {"search", [](Composer& c) { c.targetsPart().setSearch("x"); }},
+        {"harness", [](Composer& c) { c.picksPart().setHarness("codex"); }},
+        {"stance", [](Composer& c) { c.picksPart().setStance("plan"); }},
+        {"model pick", [](Composer& c) { c.picksPart().pickModel("m"); }},
+        {"effort pick", [](Composer& c) { c.picksPart().pickEffort("high", "m"); }},
+        {"menu", [](Composer& c) { c.picksPart().setOpenMenu(MenuID::stance); }},
         {"ask tab",
          [](Composer& c) {
-             c.setAskTab(SessionKey{QUuid(), "s1"});
+             c.asksPart().setAskTab(SessionKey{QUuid(), "s1"});
          }},
-        {"asks listed", [](Composer& c) { c.setAsksListed(true); }},
+        {"asks listed", [](Composer& c) { c.asksPart().setAsksListed(true); }},
         {"done",
          [](Composer& c) {
              c.setDone({SessionKey{QUuid(), "s1"}});
@@ -181,9 +181,9 @@ TEST_F(ComposerParts, AWriteThatLeavesAFieldAsItWasNotifiesNobody) {
 
 TEST_F(ComposerParts, ANotchHeightThatIsNotANumberAlwaysRedraws) {
     start();
-    composer->setNotchHeight(std::nan(""));
+    composer->islandPart().setNotchHeight(std::nan(""));
     Heard heard(*composer);
-    composer->setNotchHeight(std::nan(""));
+    composer->islandPart().setNotchHeight(std::nan(""));
     EXPECT_EQ(heard.take(), (std::map<std::string, int>{{"island", 1}}));
 }
 
@@ -193,7 +193,7 @@ TEST_F(ComposerParts, TheComposerStillAnnouncesEveryPartsChange) {
     int changes = 0;
     QObject::connect(composer.get(), &Composer::changed, [&] { ++changes; });
     type("ab");
-    composer->setMode(InputMode::compact);
+    composer->islandPart().setMode(InputMode::compact);
     composer->setDoneHovered(true);
     EXPECT_EQ(changes, 3);
 }

@@ -37,26 +37,6 @@ void Composer::setCheckout(std::optional<Checkout> checkout) {
     if (serverOf(picksPart_.checkout()) != was) later([this] { return settlePicks(); });
 }
 
-QUuid Composer::pickedServer() const {
-    return picksPart_.pickedServer();
-}
-
-bool Composer::worktree() const {
-    return picksPart_.worktree();
-}
-
-void Composer::setWorktree(bool on) {
-    picksPart_.setWorktree(on);
-}
-
-std::string Composer::modelId() const {
-    return picksPart_.modelId();
-}
-
-std::optional<Model> Composer::model() const {
-    return picksPart_.model();
-}
-
 // ---- Loading ----
 
 QCoro::Task<> Composer::loadPicks() {
@@ -137,7 +117,7 @@ QCoro::Task<> Composer::loadPicks() {
 }
 
 QCoro::Task<> Composer::settlePicks() {
-    const auto agents = picksPart_.agentsOn().find(pickedServer());
+    const auto agents = picksPart_.agentsOn().find(picksPart_.pickedServer());
     if (agents != picksPart_.agentsOn().end()) {
         const auto& list = agents->second;
         const auto usable = [](const AgentAvailability& a) { return a.available; };
@@ -145,14 +125,14 @@ QCoro::Task<> Composer::settlePicks() {
         const bool current = std::any_of(list.begin(), list.end(), [this](const AgentAvailability& a) {
             return a.available && a.harness == picksPart_.harness();
         });
-        if (firstUsable != list.end() && !current) setHarness(firstUsable->harness);
+        if (firstUsable != list.end() && !current) picksPart_.setHarness(firstUsable->harness);
     }
     co_await loadModels();
 }
 
 QCoro::Task<> Composer::loadModels() {
     const std::string harness = picksPart_.harness();
-    const QUuid server = pickedServer();
+    const QUuid server = picksPart_.pickedServer();
     if (picksPart_.hasModels(server, harness) || !picksPart_.startLoadingModels(server, harness)) co_return;
     std::optional<std::string> failure;
     try {
@@ -176,25 +156,9 @@ std::string Composer::groupKey(const Checkout& checkout) {
     return PicksPart::groupKey(checkout);
 }
 
-std::vector<std::vector<Checkout>> Composer::projectGroups() const {
-    return picksPart_.projectGroups();
-}
-
-std::vector<Checkout> Composer::siblings() const {
-    return picksPart_.siblings();
-}
-
-bool Composer::showsMachine() const {
-    return picksPart_.showsMachine();
-}
-
-std::vector<Model> Composer::shortlist() const {
-    return picksPart_.shortlist();
-}
-
 std::string Composer::checkoutLabel(const Checkout& checkout, bool fullPath) const {
     std::string name = fullPath ? checkout.project.path : std::string(lastComponent(checkout.project.path));
-    const auto group = siblings();
+    const auto group = picksPart_.siblings();
     const auto onServer = std::count_if(group.begin(), group.end(),
                                         [&](const Checkout& c) { return c.server == checkout.server; });
     if (std::size_t(onServer) == group.size() && checkout.server == server_) return name;
@@ -219,30 +183,10 @@ void Composer::pickCheckout(const Checkout& checkout) {
     });
 }
 
-void Composer::pickModel(const std::string& id) {
-    picksPart_.pickModel(id);
-}
-
-void Composer::pickEffort(const std::string& effort, const std::string& modelId) {
-    picksPart_.pickEffort(effort, modelId);
-}
-
 // ---- Stepping ----
 
-void Composer::nextAgent() {
-    picksPart_.nextAgent();
-}
-
-void Composer::nextModel() {
-    picksPart_.nextModel();
-}
-
-void Composer::nextEffort() {
-    picksPart_.nextEffort();
-}
-
 void Composer::nextProject() {
-    const auto groups = projectGroups();
+    const auto groups = picksPart_.projectGroups();
     std::vector<std::string> keys;
     for (const auto& group : groups) keys.push_back(groupKey(group.front()));
     const auto next =

@@ -50,7 +50,7 @@ class ComposerPicks : public ComposerTest {
     }
 
     Checkout at(const QUuid& server, const std::string& path) const {
-        for (const auto& c : composer->checkouts()) {
+        for (const auto& c : composer->picksPart().checkouts()) {
             if (c.server == server && c.project.path == path) return c;
         }
         ADD_FAILURE() << "no checkout " << path;
@@ -68,18 +68,19 @@ TEST_F(ComposerPicks, LoadingPicksTheLastUsedProjectAnAvailableHarnessAndLoadsIt
     server.on("list_models", Answer::ok(QJsonArray{model("gpt-a"), model("gpt-6.2-sol")}));
     ASSERT_TRUE(finish(composer->loadPicks()));
 
-    ASSERT_EQ(composer->checkouts().size(), 3u);
-    EXPECT_EQ(composer->checkout()->project.path, "/work/lib");  // latest time; the earlier one wins a tie
-    EXPECT_EQ(composer->harness(), "codex");                     // claude_code is not available here
+    ASSERT_EQ(composer->picksPart().checkouts().size(), 3u);
+    EXPECT_EQ(composer->picksPart().checkout()->project.path,
+              "/work/lib");                               // latest time; the earlier one wins a tie
+    EXPECT_EQ(composer->picksPart().harness(), "codex");  // claude_code is not available here
     EXPECT_EQ(defaults.string(keys::harness), "codex");
-    EXPECT_EQ(composer->modelId(), "gpt-6.2-sol");  // the harness's default, offered here
-    ASSERT_TRUE(composer->model());
+    EXPECT_EQ(composer->picksPart().modelId(), "gpt-6.2-sol");  // the harness's default, offered here
+    ASSERT_TRUE(composer->picksPart().model());
     EXPECT_EQ(server.calls("list_models").size(), 1);
     EXPECT_EQ(server.calls("list_models")[0].args, (QJsonObject{{"harness", "codex"}}));
 
     // Loading again keeps the picked project and asks for no models it has.
     ASSERT_TRUE(finish(composer->loadPicks()));
-    EXPECT_EQ(composer->checkout()->project.path, "/work/lib");
+    EXPECT_EQ(composer->picksPart().checkout()->project.path, "/work/lib");
     EXPECT_EQ(server.calls("list_models").size(), 1);
 }
 
@@ -96,8 +97,8 @@ TEST_F(ComposerPicks, ModelsAreAskedForWhateverTheLengthOfTheHarnessName) {
         ASSERT_TRUE(finish(composer->loadPicks())) << harness.toStdString();
         ASSERT_EQ(server.calls("list_models").size(), before + 1) << harness.toStdString();
         EXPECT_EQ(server.calls("list_models").last().args, (QJsonObject{{"harness", harness}}));
-        EXPECT_EQ(composer->harness(), harness.toStdString());
-        const auto& models = composer->modelsOn().at(homeId).at(harness.toStdString());
+        EXPECT_EQ(composer->picksPart().harness(), harness.toStdString());
+        const auto& models = composer->picksPart().modelsOn().at(homeId).at(harness.toStdString());
         ASSERT_EQ(models.size(), 1u);
         EXPECT_EQ(models[0].id, ("m-" + harness).toStdString());
     }
@@ -126,8 +127,9 @@ TEST_F(ComposerPicks, TheLastUsedProjectIsTheLatestInstantHoweverItsTimeIsWritte
                       Answer::ok(laterFirst ? QJsonArray{late, early} : QJsonArray{early, late}));
             composer->setCheckout(std::nullopt);
             ASSERT_TRUE(finish(composer->loadPicks()));
-            ASSERT_TRUE(composer->checkout()) << c.what;
-            EXPECT_EQ(composer->checkout()->project.path, "/work/late") << c.what << " " << laterFirst;
+            ASSERT_TRUE(composer->picksPart().checkout()) << c.what;
+            EXPECT_EQ(composer->picksPart().checkout()->project.path, "/work/late")
+                << c.what << " " << laterFirst;
         }
     }
 }
@@ -136,15 +138,15 @@ TEST_F(ComposerPicks, FailuresOfTheLocalServerAreShownAndModelsAreAskedAgain) {
     start();
     server.on("list_projects", Answer::err("projects are broken"));
     ASSERT_TRUE(finish(composer->loadPicks()));
-    EXPECT_EQ(composer->notice(), "projects are broken");
-    EXPECT_TRUE(composer->checkouts().empty());
-    EXPECT_FALSE(composer->checkout());
-    EXPECT_EQ(composer->pickedServer(), homeId);
+    EXPECT_EQ(composer->islandPart().notice(), "projects are broken");
+    EXPECT_TRUE(composer->picksPart().checkouts().empty());
+    EXPECT_FALSE(composer->picksPart().checkout());
+    EXPECT_EQ(composer->picksPart().pickedServer(), homeId);
 
-    composer->setHarness("codex");
+    composer->picksPart().setHarness("codex");
     server.on("list_models", Answer::err("no models"));
     ASSERT_TRUE(finish(composer->loadModels()));
-    EXPECT_EQ(composer->notice(), "no models");
+    EXPECT_EQ(composer->islandPart().notice(), "no models");
     server.on("list_models", Answer::ok(QJsonArray{}));
     ASSERT_TRUE(finish(composer->loadModels()));
     ASSERT_TRUE(finish(composer->loadModels()));
@@ -152,9 +154,9 @@ TEST_F(ComposerPicks, FailuresOfTheLocalServerAreShownAndModelsAreAskedAgain) {
     auto codex = server.calls("list_models");
     codex.removeIf([](const ScriptedServer::Call& call) { return call.args["harness"] != "codex"; });
     EXPECT_EQ(codex.size(), 2);
-    composer->setHarness("claude_code");
-    EXPECT_EQ(composer->modelId(), "opus");  // an empty list to check against: the default stands
-    EXPECT_FALSE(composer->model());
+    composer->picksPart().setHarness("claude_code");
+    EXPECT_EQ(composer->picksPart().modelId(), "opus");  // an empty list to check against: the default stands
+    EXPECT_FALSE(composer->picksPart().model());
 }
 
 TEST_F(ComposerPicks, AnotherMachineThatFailsAddsNothingAndSaysNothing) {
@@ -166,9 +168,9 @@ TEST_F(ComposerPicks, AnotherMachineThatFailsAddsNothingAndSaysNothing) {
     begin(composer->loadPicks());
     clock.advance(5s);
     settle();
-    EXPECT_EQ(composer->notice(), std::nullopt);
-    ASSERT_EQ(composer->checkouts().size(), 1u);
-    EXPECT_EQ(composer->checkout()->server, homeId);
+    EXPECT_EQ(composer->islandPart().notice(), std::nullopt);
+    ASSERT_EQ(composer->picksPart().checkouts().size(), 1u);
+    EXPECT_EQ(composer->picksPart().checkout()->server, homeId);
 }
 
 TEST_F(ComposerPicks, ChangingMachineSettlesTheHarnessForIt) {
@@ -179,40 +181,41 @@ TEST_F(ComposerPicks, ChangingMachineSettlesTheHarnessForIt) {
                QJsonArray{agent("claude_code", false), agent("pi", true)});
     ASSERT_TRUE(finish(composer->loadPicks()));
     // The most recent project overall lives on the studio: its machine offers pi only.
-    EXPECT_EQ(composer->checkout()->server, studioId);
-    EXPECT_EQ(composer->harness(), "pi");
+    EXPECT_EQ(composer->picksPart().checkout()->server, studioId);
+    EXPECT_EQ(composer->picksPart().harness(), "pi");
 
-    composer->setHarness("codex");
+    composer->picksPart().setHarness("codex");
     composer->setCheckout(at(homeId, "/work/app"));
     settle();
-    EXPECT_EQ(composer->harness(), "codex");  // available here: kept although another is listed first
+    EXPECT_EQ(composer->picksPart().harness(),
+              "codex");  // available here: kept although another is listed first
 
-    composer->setHarness("grok");
+    composer->picksPart().setHarness("grok");
     composer->setCheckout(at(homeId, "/work/app"));  // the same machine: nothing settles
     settle();
-    EXPECT_EQ(composer->harness(), "grok");
+    EXPECT_EQ(composer->picksPart().harness(), "grok");
 }
 
 TEST_F(ComposerPicks, RememberedPicksAndWorktreeChoices) {
     start();
-    EXPECT_TRUE(composer->worktree());
-    composer->setWorktree(false);  // no project picked: nothing changes, nothing is written
-    EXPECT_TRUE(composer->worktree());
+    EXPECT_TRUE(composer->picksPart().worktree());
+    composer->picksPart().setWorktree(false);  // no project picked: nothing changes, nothing is written
+    EXPECT_TRUE(composer->picksPart().worktree());
     EXPECT_FALSE(defaults.value(keys::worktreeByProject));
 
     composer->setCheckout(Checkout{homeId, Project{"/work/app", "app", "", {}, {}}});
-    EXPECT_TRUE(composer->worktree());
-    composer->setWorktree(false);
-    EXPECT_FALSE(composer->worktree());
+    EXPECT_TRUE(composer->picksPart().worktree());
+    composer->picksPart().setWorktree(false);
+    EXPECT_FALSE(composer->picksPart().worktree());
     EXPECT_EQ(defaults.value(keys::worktreeByProject), QJsonValue(QJsonObject{{"/work/app", false}}));
 
-    composer->pickModel("sonnet");
-    composer->pickEffort("low", "sonnet");
+    composer->picksPart().pickModel("sonnet");
+    composer->picksPart().pickEffort("low", "sonnet");
     EXPECT_EQ(defaults.value(keys::newModels), QJsonValue(QJsonObject{{"claude_code", "sonnet"}}));
     EXPECT_EQ(defaults.value(keys::newEfforts), QJsonValue(QJsonObject{{"sonnet", "low"}}));
     makeComposer();
-    EXPECT_EQ(composer->modelId(), "sonnet");
-    EXPECT_EQ(composer->effortPicks().at("sonnet"), "low");
+    EXPECT_EQ(composer->picksPart().modelId(), "sonnet");
+    EXPECT_EQ(composer->picksPart().effortPicks().at("sonnet"), "low");
 }
 
 TEST_F(ComposerPicks, ModelIdFollowsThePickOnlyWhileTheServerOffersIt) {
@@ -242,7 +245,7 @@ TEST_F(ComposerPicks, ModelIdFollowsThePickOnlyWhileTheServerOffersIt) {
         if (!c.models.isEmpty()) {
             ASSERT_TRUE(finish(composer->loadModels()));
         }
-        EXPECT_EQ(composer->modelId(), c.modelId) << c.harness << " " << c.pick.value_or("-");
+        EXPECT_EQ(composer->picksPart().modelId(), c.modelId) << c.harness << " " << c.pick.value_or("-");
     }
 }
 
@@ -259,40 +262,40 @@ TEST_F(ComposerPicks, SteppingWrapsAndSkipsWhatCannotBeUsed) {
                                     model("sonnet", {"low", "high"})}));
     server.on("set_last_selected_project", Answer::null());
     ASSERT_TRUE(finish(composer->loadPicks()));
-    ASSERT_EQ(composer->checkout()->project.path, "/work/a2");
+    ASSERT_EQ(composer->picksPart().checkout()->project.path, "/work/a2");
 
     // Agents: only the available ones, wrapping.
-    composer->nextAgent();
-    EXPECT_EQ(composer->harness(), "pi");
-    composer->nextAgent();
-    EXPECT_EQ(composer->harness(), "claude_code");
+    composer->picksPart().nextAgent();
+    EXPECT_EQ(composer->picksPart().harness(), "pi");
+    composer->picksPart().nextAgent();
+    EXPECT_EQ(composer->picksPart().harness(), "claude_code");
 
     // Models: the secondary one is left out of the short list.
     std::vector<std::string> models;
     for (int i = 0; i < 3; ++i) {
-        composer->nextModel();
-        models.push_back(composer->modelId());
+        composer->picksPart().nextModel();
+        models.push_back(composer->picksPart().modelId());
     }
     EXPECT_THAT(models, ElementsAre("sonnet", "opus", "sonnet"));
-    composer->pickModel("haiku");  // picked from the menu: in effect, so listed
+    composer->picksPart().pickModel("haiku");  // picked from the menu: in effect, so listed
     std::vector<std::string> shortlist;
-    for (const auto& m : composer->shortlist()) shortlist.push_back(m.id);
+    for (const auto& m : composer->picksPart().shortlist()) shortlist.push_back(m.id);
     EXPECT_THAT(shortlist, ElementsAre("opus", "haiku", "sonnet"));
-    composer->nextEffort();  // haiku has no efforts
-    EXPECT_FALSE(composer->effortPicks().contains("haiku"));
+    composer->picksPart().nextEffort();  // haiku has no efforts
+    EXPECT_FALSE(composer->picksPart().effortPicks().contains("haiku"));
 
     // Efforts: from the one in effect (the default "high"), wrapping.
-    composer->pickModel("opus");
-    composer->nextEffort();
-    EXPECT_EQ(composer->effortPicks().at("opus"), "low");
-    composer->nextEffort();
-    EXPECT_EQ(composer->effortPicks().at("opus"), "medium");
+    composer->picksPart().pickModel("opus");
+    composer->picksPart().nextEffort();
+    EXPECT_EQ(composer->picksPart().effortPicks().at("opus"), "low");
+    composer->picksPart().nextEffort();
+    EXPECT_EQ(composer->picksPart().effortPicks().at("opus"), "medium");
 
     // Projects: one step per repository, to its most recently picked checkout.
     composer->nextProject();
-    EXPECT_EQ(composer->checkout()->project.path, "/work/b");
+    EXPECT_EQ(composer->picksPart().checkout()->project.path, "/work/b");
     composer->nextProject();
-    EXPECT_EQ(composer->checkout()->project.path, "/work/a2");
+    EXPECT_EQ(composer->picksPart().checkout()->project.path, "/work/a2");
     settle();
     const auto told = server.calls("set_last_selected_project");
     ASSERT_EQ(told.size(), 2);
@@ -310,24 +313,24 @@ TEST_F(ComposerPicks, LabelsNameTheMachineWhereTheProjectLivesElsewhereToo) {
                           project("/srv/tool", "2026-01-01T00:00:00Z")},
                QJsonArray{});
     ASSERT_TRUE(finish(composer->loadPicks()));
-    EXPECT_EQ(composer->projectGroups().size(), 3u);
+    EXPECT_EQ(composer->picksPart().projectGroups().size(), 3u);
 
     composer->setCheckout(at(homeId, "/work/app"));
-    EXPECT_EQ(composer->siblings().size(), 3u);
-    EXPECT_TRUE(composer->showsMachine());
+    EXPECT_EQ(composer->picksPart().siblings().size(), 3u);
+    EXPECT_TRUE(composer->picksPart().showsMachine());
     EXPECT_EQ(composer->checkoutLabel(at(homeId, "/work/app"), false), "This Mac");
     EXPECT_EQ(composer->checkoutLabel(at(studioId, "/srv/app"), false), "Studio \u00b7 app");
     EXPECT_EQ(composer->checkoutLabel(at(studioId, "/srv/app-2"), true), "Studio \u00b7 /srv/app-2");
 
     composer->setCheckout(at(homeId, "/work/solo"));
-    EXPECT_FALSE(composer->showsMachine());
+    EXPECT_FALSE(composer->picksPart().showsMachine());
     EXPECT_EQ(composer->checkoutLabel(at(homeId, "/work/solo"), false), "solo");
     // A path written with a trailing slash is labelled by its last folder all the same.
     EXPECT_EQ(composer->checkoutLabel(Checkout{homeId, Project{"/work/solo/", "solo", "", {}, {}}}, false),
               "solo");
 
     composer->setCheckout(at(studioId, "/srv/tool"));
-    EXPECT_TRUE(composer->showsMachine());
+    EXPECT_TRUE(composer->picksPart().showsMachine());
     EXPECT_EQ(composer->checkoutLabel(at(studioId, "/srv/tool"), false), "Studio");
     EXPECT_EQ(composer->checkoutLabel(Checkout{QUuid::createUuid(), Project{"/x", "x", "", {}, {}}}, false),
               "Server");
@@ -335,7 +338,7 @@ TEST_F(ComposerPicks, LabelsNameTheMachineWhereTheProjectLivesElsewhereToo) {
     // A pick of a checkout no server lists still counts.
     const Checkout stray{homeId, Project{"/tmp/stray", "stray", "", {}, {}}};
     composer->pickCheckout(stray);
-    EXPECT_EQ(composer->checkout(), stray);
+    EXPECT_EQ(composer->picksPart().checkout(), stray);
 }
 
 }  // namespace

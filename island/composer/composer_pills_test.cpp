@@ -46,25 +46,25 @@ class ComposerDone : public ComposerTest {
 
 TEST_F(ComposerDone, ThePillRisesWithASoundAndCollapsesSixSecondsLater) {
     composer->finished("a", "first note", std::vector<WaitingTask>{task("t1")});
-    EXPECT_THAT(composer->done(), ElementsAre(key("a")));
+    EXPECT_THAT(composer->donePart().done(), ElementsAre(key("a")));
     EXPECT_THAT(sounds.played, ElementsAre(Cue::done));
-    EXPECT_TRUE(composer->glowing());
+    EXPECT_TRUE(composer->asksPart().glowing());
     EXPECT_TRUE(composer->donePillUp());
 
     // A second note moves the session to the front; a note without text keeps the first one.
     after(3s);
     composer->finished("b", std::nullopt, std::nullopt);
     composer->finished("a", std::nullopt, std::nullopt);
-    EXPECT_THAT(composer->done(), ElementsAre(key("a"), key("b")));
-    EXPECT_EQ(composer->notes().at(key("a")), "first note");
-    EXPECT_EQ(composer->waiting().at(key("a")).size(), 1u);
+    EXPECT_THAT(composer->donePart().done(), ElementsAre(key("a"), key("b")));
+    EXPECT_EQ(composer->donePart().notes().at(key("a")), "first note");
+    EXPECT_EQ(composer->donePart().waiting().at(key("a")).size(), 1u);
 
     after(5999ms);  // the clock started again with the last note
-    EXPECT_EQ(composer->done().size(), 2u);
+    EXPECT_EQ(composer->donePart().done().size(), 2u);
     after(1ms);
-    EXPECT_TRUE(composer->done().empty());
-    EXPECT_TRUE(composer->notes().empty());
-    EXPECT_TRUE(composer->waiting().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
+    EXPECT_TRUE(composer->donePart().notes().empty());
+    EXPECT_TRUE(composer->donePart().waiting().empty());
     EXPECT_FALSE(composer->donePillUp());
 }
 
@@ -73,12 +73,12 @@ TEST_F(ComposerDone, HoveringHoldsThePillUntilSixSecondsAfterThePointerLeaves) {
     after(5s);
     composer->setDoneHovered(true);
     after(15s);
-    EXPECT_EQ(composer->done().size(), 1u);
+    EXPECT_EQ(composer->donePart().done().size(), 1u);
     composer->setDoneHovered(false);
     after(5999ms);
-    EXPECT_EQ(composer->done().size(), 1u);
+    EXPECT_EQ(composer->donePart().done().size(), 1u);
     after(1ms);
-    EXPECT_TRUE(composer->done().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
 }
 
 TEST_F(ComposerDone, ASessionFinishingWhileTheIslandIsShownRisesWhenItHides) {
@@ -87,14 +87,14 @@ TEST_F(ComposerDone, ASessionFinishingWhileTheIslandIsShownRisesWhenItHides) {
     EXPECT_TRUE(sounds.played.empty());
     EXPECT_FALSE(composer->donePillUp());
     after(10s);
-    EXPECT_EQ(composer->done().size(), 1u);  // no collapse while shown
+    EXPECT_EQ(composer->donePart().done().size(), 1u);  // no collapse while shown
 
     composer->setShown(false);
     EXPECT_THAT(sounds.played, ElementsAre(Cue::done));
-    EXPECT_TRUE(composer->glowing());
+    EXPECT_TRUE(composer->asksPart().glowing());
     EXPECT_TRUE(composer->donePillUp());
     after(6s);
-    EXPECT_TRUE(composer->done().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
 }
 
 TEST_F(ComposerDone, AsksKeepThePillDownAndUpUntilTheyAreGone) {
@@ -103,29 +103,30 @@ TEST_F(ComposerDone, AsksKeepThePillDownAndUpUntilTheyAreGone) {
     EXPECT_FALSE(composer->donePillUp());  // the attention pill goes first
     EXPECT_TRUE(composer->hasPill());
     after(20s);
-    EXPECT_EQ(composer->done().size(), 1u);
+    EXPECT_EQ(composer->donePart().done().size(), 1u);
 
     deliver("agent_event", event("x", "c", QJsonObject{{"type", "permission_decided"}, {"requestId", "r1"}}));
     EXPECT_TRUE(composer->donePillUp());
     after(5999ms);
-    EXPECT_EQ(composer->done().size(), 1u);
+    EXPECT_EQ(composer->donePart().done().size(), 1u);
     after(1ms);
-    EXPECT_TRUE(composer->done().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
 }
 
 TEST_F(ComposerDone, ANoteForASessionNotYetListedIsLookedForAboutTenSeconds) {
     composer->finished("later", "note", std::nullopt);
     composer->finished("never", "note", std::nullopt);
-    EXPECT_TRUE(composer->done().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
     after(2500ms);
     deliver("session_created", testing_store::item("later", "completed", QString::fromStdString(when(0s))));
     EXPECT_TRUE(store->items().contains(key("later")));
     after(500ms);
-    EXPECT_THAT(composer->done(), ElementsAre(key("later")));
+    EXPECT_THAT(composer->donePart().done(), ElementsAre(key("later")));
     after(20s);
     deliver("session_created", testing_store::item("never", "completed", QString::fromStdString(when(0s))));
     after(1s);
-    EXPECT_FALSE(std::count(composer->done().begin(), composer->done().end(), key("never")));
+    EXPECT_FALSE(
+        std::count(composer->donePart().done().begin(), composer->donePart().done().end(), key("never")));
 }
 
 TEST_F(ComposerDone, AnOlderSearchNeverBringsBackASessionTheUserAlreadyDealtWith) {
@@ -136,12 +137,12 @@ TEST_F(ComposerDone, AnOlderSearchNeverBringsBackASessionTheUserAlreadyDealtWith
     after(1s);
     deliver("session_created", testing_store::item("late", "completed", QString::fromStdString(when(0s))));
     composer->finished("late", "new note", std::nullopt);
-    EXPECT_EQ(composer->notes().at(key("late")), "new note");
+    EXPECT_EQ(composer->donePart().notes().at(key("late")), "new note");
     composer->openDoneInApp(key("late"));
-    EXPECT_TRUE(composer->done().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
     sounds.played.clear();
     after(11s);
-    EXPECT_TRUE(composer->done().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
     EXPECT_TRUE(sounds.played.empty());
 }
 
@@ -153,7 +154,7 @@ TEST_F(ComposerDone, MergingAWaitingTaskTakesItOffThePill) {
 
     // A task the index lists works in its session's folder; an unknown one in its own path, off its machine.
     EXPECT_EQ(*finish(composer->mergeWaiting(key("a"), task("b"), "squash")), std::optional<std::string>());
-    EXPECT_EQ(composer->waiting().at(key("a")).size(), 1u);
+    EXPECT_EQ(composer->donePart().waiting().at(key("a")).size(), 1u);
     EXPECT_EQ(*finish(composer->mergeWaiting(key("a"), task("gone", true, "vorn://m-1/srv/x"), "merge")),
               std::optional<std::string>());
     const auto merges = server.calls("merge_pr");
@@ -161,7 +162,7 @@ TEST_F(ComposerDone, MergingAWaitingTaskTakesItOffThePill) {
     EXPECT_EQ(merges[0].args["cwd"], "/work/app");
     EXPECT_EQ(merges[1].args["cwd"], "/srv/x");
     EXPECT_EQ(merges[1].args["method"], "merge");
-    EXPECT_THAT(composer->done(), ElementsAre(key("c")));  // its last task merged
+    EXPECT_THAT(composer->donePart().done(), ElementsAre(key("c")));  // its last task merged
 
     // No pull request: nothing to do. A refusal: the Store's text, the task stays.
     EXPECT_EQ(*finish(composer->mergeWaiting(key("c"), task("nopr", false), "squash")),
@@ -169,7 +170,7 @@ TEST_F(ComposerDone, MergingAWaitingTaskTakesItOffThePill) {
     server.on("merge_pr", Answer::err("checks are failing"));
     EXPECT_EQ(*finish(composer->mergeWaiting(key("c"), task("nopr"), "squash")),
               std::optional<std::string>("checks are failing"));
-    EXPECT_EQ(composer->waiting().at(key("c")).size(), 1u);
+    EXPECT_EQ(composer->donePart().waiting().at(key("c")).size(), 1u);
     EXPECT_EQ(composer->taskKey(key("c"), "elsewhere"), (SessionKey{homeId, "elsewhere"}));
 }
 
@@ -216,7 +217,7 @@ TEST_F(ComposerDone, EachMergeKeepsItsOwnStateAndFailure) {
     EXPECT_EQ(composer->donePart().mergeError("b"), std::nullopt);
     server.reply(server.calls("merge_pr").last(), Answer::ok(true));
     settle();
-    EXPECT_EQ(composer->waiting().at(key("a")).size(), 1u);
+    EXPECT_EQ(composer->donePart().waiting().at(key("a")).size(), 1u);
     EXPECT_EQ(composer->donePart().mergeError("c"), "c has conflicts");
 
     // Once the pill lets the task go, so does its failure.
@@ -230,15 +231,15 @@ TEST_F(ComposerDone, ARunningMergeHoldsThePillUpAndItsAnswerStaysAFullPeriod) {
     after(2s);
     begin(composer->mergeWaiting(key("a"), task("b"), "squash"));
     after(30s);
-    EXPECT_THAT(composer->done(), ElementsAre(key("a")));  // the clock ran out while the merge ran
+    EXPECT_THAT(composer->donePart().done(), ElementsAre(key("a")));  // the clock ran out while the merge ran
 
     server.reply(server.calls("merge_pr").last(), Answer::err("checks are failing"));
     settle();
     EXPECT_EQ(composer->donePart().mergeError("b"), "checks are failing");
     after(5999ms);
-    EXPECT_THAT(composer->done(), ElementsAre(key("a")));
+    EXPECT_THAT(composer->donePart().done(), ElementsAre(key("a")));
     after(1ms);
-    EXPECT_TRUE(composer->done().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
     EXPECT_EQ(composer->donePart().mergeError("b"), std::nullopt);
 }
 
@@ -255,7 +256,8 @@ class ComposerBoats : public ComposerTest {
     void alerts(const QJsonArray& list) { deliver("boat_alerts", QJsonObject{{"alerts", list}}); }
     std::optional<std::string> shownServer() const {
         for (const auto& a : store->boatAlerts()) {
-            if (std::none_of(composer->dismissedBoats().begin(), composer->dismissedBoats().end(),
+            if (std::none_of(composer->boatsPart().dismissedBoats().begin(),
+                             composer->boatsPart().dismissedBoats().end(),
                              [&](const BoatAlert& d) { return sameAlert(d, a); }))
                 return a.server;
         }
@@ -301,7 +303,7 @@ TEST_F(ComposerBoats, DismissalsLastWhileTheStopTimeIsTheSameInstant) {
     EXPECT_EQ(shownServer(), "m2");
     alerts({alert("m1", "2026-12-16T18:05:00Z"), alert("m2", "2026-12-16T18:30:00Z")});
     EXPECT_EQ(shownServer(), "m1");
-    EXPECT_TRUE(composer->dismissedBoats().empty());
+    EXPECT_TRUE(composer->boatsPart().dismissedBoats().empty());
 }
 
 // The pill that asked may be replaced (an ask comes in) and come back while the request runs: the state

@@ -37,19 +37,12 @@ std::string fileName(const std::string& path) {
 
 }  // namespace
 
-std::string Composer::label(const Row& row) const {
-    return draftPart_.label(row);
-}
-
 std::string Composer::prompt() const {
     std::vector<std::string> pieces;
-    for (const auto& row : draftPart_.rows()) pieces.push_back(row.file ? "[" + label(row) + "]" : row.text);
+    for (const auto& row : draftPart_.rows())
+        pieces.push_back(row.file ? "[" + draftPart_.label(row) + "]" : row.text);
     pieces.push_back(typingPart_.typing());
     return joined(pieces);
-}
-
-std::vector<std::string> Composer::attachments() const {
-    return draftPart_.attachments();
 }
 
 bool Composer::canSend() const {
@@ -94,7 +87,7 @@ QCoro::Task<bool> Composer::send() {
     if (voicePart_.dictation() != Dictation::idle) co_return false;
 
     const std::string message = prompt();
-    const std::vector<std::string> files = attachments();
+    const std::vector<std::string> files = draftPart_.attachments();
     if (!canSend() || draftPart_.sending() || draftPart_.saving() || !targetsPart_.target()) co_return false;
     if (targetsPart_.target()->isNew() && !picksPart_.checkout()) {
         setNotice("Pick a project first.");
@@ -171,7 +164,7 @@ QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std:
     message.cwd = picksPart_.checkout()->project.path;
     message.isNewSession = true;
     message.sentAt = sentAt(clock_);
-    const auto currentModel = model();
+    const auto currentModel = picksPart_.model();
     std::optional<std::string> effort;
     if (currentModel) {
         const auto pick = picksPart_.effortPicks().find(currentModel->id);
@@ -179,9 +172,9 @@ QCoro::Task<std::optional<SessionKey>> Composer::create(std::string prompt, std:
                                                         ? std::nullopt
                                                         : std::optional(pick->second));
     }
-    message.agent = {picksPart_.harness(), modelId(), effort, false,
+    message.agent = {picksPart_.harness(), picksPart_.modelId(), effort, false,
                      Picks::stanceFor(picksPart_.harness(), picksPart_.stance())};
-    message.useWorktree = worktree();
+    message.useWorktree = picksPart_.worktree();
     try {
         message.attachmentPaths = co_await landed(std::move(paths), server);
     } catch (const std::exception& error) {

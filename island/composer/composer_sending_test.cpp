@@ -44,7 +44,7 @@ TEST_F(ComposerMessage, TextPutsRowsInOrderLabelsFilesAndTypingLast) {
     type(" please\n");
     settle();
     EXPECT_EQ(composer->prompt(), "fix this [Image 1] [report.pdf] [Image 2] [big.png] please");
-    EXPECT_EQ(composer->attachments().size(), 4u);
+    EXPECT_EQ(composer->draftPart().attachments().size(), 4u);
     EXPECT_TRUE(composer->canSend());
 
     composer->setRows({Row::typed("  ")});
@@ -145,11 +145,11 @@ TEST_F(ComposerMessage, ALocalSessionGetsThePathsAsTheyAre) {
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].args["prompt"], "[Image 1] look");
     EXPECT_EQ(calls[0].args["attachmentPaths"], QJsonArray{QString::fromStdString(shot)});
-    EXPECT_TRUE(composer->rows().empty());
-    EXPECT_EQ(composer->lastUsed(), "s");
+    EXPECT_TRUE(composer->draftPart().rows().empty());
+    EXPECT_EQ(composer->targetsPart().lastUsed(), "s");
     EXPECT_THAT(sounds.played, ElementsAre(Cue::send));
-    EXPECT_TRUE(composer->sent());
-    EXPECT_FALSE(composer->sending());
+    EXPECT_TRUE(composer->draftPart().sent());
+    EXPECT_FALSE(composer->draftPart().sending());
 }
 
 TEST_F(ComposerMessage, AnotherMachineGetsUploadsFirstAndAFailedUploadKeepsTheDraft) {
@@ -178,9 +178,9 @@ TEST_F(ComposerMessage, AnotherMachineGetsUploadsFirstAndAFailedUploadKeepsTheDr
     composer->setRows({fileRow(shot)});
     type("again");
     EXPECT_EQ(finish(composer->send()), false);
-    EXPECT_EQ(composer->notice(), "disk full");
-    ASSERT_EQ(composer->rows().size(), 1u);
-    EXPECT_EQ(composer->typing(), "again");
+    EXPECT_EQ(composer->islandPart().notice(), "disk full");
+    ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+    EXPECT_EQ(composer->typingPart().typing(), "again");
     EXPECT_EQ(other.calls("send_msg").size(), 1);
     EXPECT_GE(presents, 1);
 }
@@ -192,20 +192,20 @@ TEST_F(ComposerSending, AFailedSendPutsTheDraftBackAheadOfNewTyping) {
     composer->setRows({Row::typed("first")});
     type("second");
     begin(composer->send());
-    EXPECT_TRUE(composer->sending());
-    EXPECT_TRUE(composer->rows().empty());
+    EXPECT_TRUE(composer->draftPart().sending());
+    EXPECT_TRUE(composer->draftPart().rows().empty());
     composer->setRows({Row::typed("later row")});
     type("later typing");
 
     server.reply(server.calls("send_msg")[0], Answer::err("session is gone"));
     settle();
-    ASSERT_EQ(composer->rows().size(), 2u);
-    EXPECT_EQ(composer->rows()[0].text, "first");
-    EXPECT_EQ(composer->rows()[1].text, "later row");
-    EXPECT_EQ(composer->typing(), "second later typing");
-    EXPECT_EQ(composer->notice(), "session is gone");
-    EXPECT_FALSE(composer->sent());
-    EXPECT_FALSE(composer->sending());
+    ASSERT_EQ(composer->draftPart().rows().size(), 2u);
+    EXPECT_EQ(composer->draftPart().rows()[0].text, "first");
+    EXPECT_EQ(composer->draftPart().rows()[1].text, "later row");
+    EXPECT_EQ(composer->typingPart().typing(), "second later typing");
+    EXPECT_EQ(composer->islandPart().notice(), "session is gone");
+    EXPECT_FALSE(composer->draftPart().sent());
+    EXPECT_FALSE(composer->draftPart().sending());
     EXPECT_TRUE(clipboard.empty());
 }
 
@@ -222,9 +222,9 @@ TEST_F(ComposerSending, AFailureAfterANewDraftElsewhereGoesToTheClipboard) {
     server.reply(server.calls("send_msg")[0], Answer::err("refused"));
     settle();
     EXPECT_THAT(clipboard, ElementsAre("for s too"));
-    EXPECT_EQ(composer->notice(), "refused The message is on the clipboard.");
-    EXPECT_EQ(composer->typing(), "for t");
-    EXPECT_EQ(composer->target(), Target::of(key("t")));
+    EXPECT_EQ(composer->islandPart().notice(), "refused The message is on the clipboard.");
+    EXPECT_EQ(composer->typingPart().typing(), "for t");
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("t")));
 }
 
 TEST_F(ComposerSending, ANewSessionIsStartedAndBecomesTheTarget) {
@@ -236,7 +236,7 @@ TEST_F(ComposerSending, ANewSessionIsStartedAndBecomesTheTarget) {
     composer->pick(Target::newSession());
     type("start it");
     EXPECT_EQ(finish(composer->send()), false);
-    EXPECT_EQ(composer->notice(), "Pick a project first.");
+    EXPECT_EQ(composer->islandPart().notice(), "Pick a project first.");
 
     defaults.setValue(keys::worktreeByProject, QJsonObject{{"/work/app", true}});
     makeComposer();
@@ -255,7 +255,7 @@ TEST_F(ComposerSending, ANewSessionIsStartedAndBecomesTheTarget) {
     EXPECT_EQ(args["device"], "island");
     EXPECT_EQ(args["permissionMode"].toString().isEmpty(), false);
     const SessionKey made{homeId, args["sessionId"].toString().toStdString()};
-    EXPECT_EQ(composer->target(), Target::of(made));
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(made));
     EXPECT_TRUE(store->items().contains(made));
 }
 
@@ -285,8 +285,8 @@ TEST_F(ComposerSending, AFailedSendSaysItsOwnReasonNotAnEarlierOne) {
         composer->pick(c.target);
         type("hello");
         EXPECT_EQ(finish(composer->send()), false) << c.what;
-        EXPECT_EQ(composer->notice(), "Not connected") << c.what;
-        EXPECT_EQ(composer->typing(), "hello") << c.what;
+        EXPECT_EQ(composer->islandPart().notice(), "Not connected") << c.what;
+        EXPECT_EQ(composer->typingPart().typing(), "hello") << c.what;
         type("");
     }
 }
@@ -298,7 +298,7 @@ TEST_F(ComposerSending, ASendTakesItsSessionOffTheDonePill) {
     composer->pick(Target::of(key("s")));
     type("next step");
     EXPECT_EQ(finish(composer->send()), true);
-    EXPECT_THAT(composer->done(), ElementsAre(key("t")));
+    EXPECT_THAT(composer->donePart().done(), ElementsAre(key("t")));
 }
 
 TEST_F(ComposerSending, ANewSessionDoesNotTakeTheTargetTheUserChangedMeanwhile) {
@@ -313,8 +313,8 @@ TEST_F(ComposerSending, ANewSessionDoesNotTakeTheTargetTheUserChangedMeanwhile) 
     server.reply(call,
                  Answer::ok(QJsonObject{{"snapshot", session(call.args["sessionId"].toString(), 0ms)}}));
     settle();
-    EXPECT_EQ(composer->target(), Target::of(key("t")));
-    EXPECT_EQ(composer->lastUsed(), call.args["sessionId"].toString().toStdString());
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("t")));
+    EXPECT_EQ(composer->targetsPart().lastUsed(), call.args["sessionId"].toString().toStdString());
 }
 
 TEST_F(ComposerMessage, APendingScreenshotIsAwaitedThenSentOrTheDraftStays) {
@@ -338,8 +338,8 @@ TEST_F(ComposerMessage, APendingScreenshotIsAwaitedThenSentOrTheDraftStays) {
     clock.advance(30s);
     settle();
     EXPECT_EQ(server.calls("send_msg").size(), 1);
-    EXPECT_EQ(composer->typing(), "never");
-    EXPECT_TRUE(composer->notice().has_value());
+    EXPECT_EQ(composer->typingPart().typing(), "never");
+    EXPECT_TRUE(composer->islandPart().notice().has_value());
 }
 
 TEST_F(ComposerSending, TheFlashHidesTheIslandUnlessItWasOpenedAgain) {
@@ -373,7 +373,7 @@ TEST_F(ComposerDrafts, ASessionTargetSavesItsAgentAndOnlySavedRowsLeave) {
     composer->setRows({Row::typed("plan")});
     type("it");
     begin(composer->saveDraft());
-    composer->setRows({composer->rows()[0], Row::typed("added meanwhile")});
+    composer->setRows({composer->draftPart().rows()[0], Row::typed("added meanwhile")});
 
     const auto calls = server.calls("create_draft");
     ASSERT_EQ(calls.size(), 1);
@@ -390,10 +390,10 @@ TEST_F(ComposerDrafts, ASessionTargetSavesItsAgentAndOnlySavedRowsLeave) {
 
     server.reply(calls[0], Answer::null());
     settle();
-    ASSERT_EQ(composer->rows().size(), 1u);
-    EXPECT_EQ(composer->rows()[0].text, "added meanwhile");
-    EXPECT_EQ(composer->typing(), "");
-    EXPECT_EQ(composer->sentLabel(), "Saved as draft");
+    ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+    EXPECT_EQ(composer->draftPart().rows()[0].text, "added meanwhile");
+    EXPECT_EQ(composer->typingPart().typing(), "");
+    EXPECT_EQ(composer->draftPart().sentLabel(), "Saved as draft");
 }
 
 TEST_F(ComposerDrafts, TextTypedDuringTheSaveStays) {
@@ -406,8 +406,8 @@ TEST_F(ComposerDrafts, TextTypedDuringTheSaveStays) {
     server.reply(server.calls("create_draft")[0], Answer::null());
     settle();
     EXPECT_EQ(server.calls("create_draft")[0].args["draft"].toObject()["prompt"], "saved words");
-    EXPECT_EQ(composer->typing(), "saved words and more");
-    EXPECT_EQ(composer->sentLabel(), "Saved as draft");
+    EXPECT_EQ(composer->typingPart().typing(), "saved words and more");
+    EXPECT_EQ(composer->draftPart().sentLabel(), "Saved as draft");
 }
 
 TEST_F(ComposerDrafts, FilesPendingRowsAndAMissingLinkAreRefused) {
@@ -416,7 +416,7 @@ TEST_F(ComposerDrafts, FilesPendingRowsAndAMissingLinkAreRefused) {
     composer->setRows({Row{QUuid::createUuid(), {}, false, "/tmp/a.pdf", false}});
     type("x");
     finish(composer->saveDraft());
-    EXPECT_EQ(composer->notice(), "Drafts hold text only. Remove the images to save one.");
+    EXPECT_EQ(composer->islandPart().notice(), "Drafts hold text only. Remove the images to save one.");
 
     composer->setRows({Row::reserved()});
     finish(composer->saveDraft());
@@ -425,8 +425,8 @@ TEST_F(ComposerDrafts, FilesPendingRowsAndAMissingLinkAreRefused) {
     composer->setRows({});
     server.on("create_draft", Answer::err("no drafts today"));
     finish(composer->saveDraft());
-    EXPECT_EQ(composer->notice(), "no drafts today");
-    EXPECT_EQ(composer->typing(), "x");
+    EXPECT_EQ(composer->islandPart().notice(), "no drafts today");
+    EXPECT_EQ(composer->typingPart().typing(), "x");
 }
 
 TEST_F(ComposerDrafts, ProjectsOnOtherMachinesAreQualifiedWhenTheirIdIsKnown) {
@@ -444,7 +444,7 @@ TEST_F(ComposerDrafts, ProjectsOnOtherMachinesAreQualifiedWhenTheirIdIsKnown) {
         {far, {}, "/work/app"},
     };
     for (const auto& c : cases) {
-        composer->setMachineIds(c.ids);
+        composer->linksPart().setMachineIds(c.ids);
         composer->pick(Target::newSession());
         composer->setCheckout(Checkout{c.server, Project{"/work/app", "app", "", {}, {}}});
         type("draft");

@@ -17,9 +17,9 @@ std::vector<Listed> Composer::listed() const {
 
 void Composer::pick(const Target& target) {
     setTarget(target);
-    setOpenMenu(std::nullopt);
+    picksPart_.setOpenMenu(std::nullopt);
     if (target.isNew()) {
-        setListShown(false);
+        targetsPart_.setListShown(false);
         setSent(false);
         islandPart_.countOpening();
         later([this] { return loadPicks(); });
@@ -31,10 +31,10 @@ void Composer::pick(const Target& target) {
 void Composer::opened() {
     setSent(false);
     asksPart_.newVisit();
-    setKeyed(true);
+    islandPart_.setKeyed(true);
     islandPart_.countOpening();
     setNotice(std::nullopt);
-    setListShown(false);
+    targetsPart_.setListShown(false);
 
     const bool keep = targetsPart_.target() && (targetsPart_.target()->isNew() ||
                                                 store_.items().contains(*targetsPart_.target()->session));
@@ -94,7 +94,7 @@ void Composer::move(int step) {
     const auto list = listed();
     std::size_t position = 0;
     if (!targetsPart_.listShown()) {
-        setListShown(true);
+        targetsPart_.setListShown(true);
         if (list.empty()) return;
     } else {
         if (list.empty()) return;
@@ -117,17 +117,17 @@ void Composer::choose() {
                *targetsPart_.target()->session == *row.key;
     });
     if (!list.empty() && !listedTarget) pick(Target::of(*list.front().key));
-    setListShown(false);
+    targetsPart_.setListShown(false);
     islandPart_.countOpening();
 }
 
 void Composer::escape() {
     if (islandPart_.viewing()) {
-        setViewing(std::nullopt);
+        islandPart_.setViewing(std::nullopt);
     } else if (picksPart_.openMenu()) {
-        setOpenMenu(std::nullopt);
+        picksPart_.setOpenMenu(std::nullopt);
     } else if (targetsPart_.listShown()) {
-        setListShown(false);
+        targetsPart_.setListShown(false);
     } else {
         hide();
     }

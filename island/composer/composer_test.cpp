@@ -18,18 +18,18 @@ using ComposerTargets = ComposerTest;
 
 TEST_F(ComposerState, NothingStoredGivesTheDefaults) {
     start();
-    EXPECT_EQ(composer->mode(), InputMode::expanded);
-    EXPECT_TRUE(composer->transcript());
-    EXPECT_TRUE(composer->pinchHint());
-    EXPECT_EQ(composer->placement(), Placement::notch);
-    EXPECT_EQ(composer->harness(), "claude_code");
-    EXPECT_EQ(composer->stance(), "auto");
-    EXPECT_TRUE(composer->modelPicks().empty());
-    EXPECT_FALSE(composer->lastUsed());
-    EXPECT_TRUE(composer->onScreen());
-    EXPECT_EQ(composer->sentLabel(), "Sent");
-    EXPECT_EQ(composer->dictation(), Dictation::idle);
-    EXPECT_FALSE(composer->target());
+    EXPECT_EQ(composer->islandPart().mode(), InputMode::expanded);
+    EXPECT_TRUE(composer->islandPart().transcript());
+    EXPECT_TRUE(composer->islandPart().pinchHint());
+    EXPECT_EQ(composer->islandPart().placement(), Placement::notch);
+    EXPECT_EQ(composer->picksPart().harness(), "claude_code");
+    EXPECT_EQ(composer->picksPart().stance(), "auto");
+    EXPECT_TRUE(composer->picksPart().modelPicks().empty());
+    EXPECT_FALSE(composer->targetsPart().lastUsed());
+    EXPECT_TRUE(composer->islandPart().onScreen());
+    EXPECT_EQ(composer->draftPart().sentLabel(), "Sent");
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::idle);
+    EXPECT_FALSE(composer->targetsPart().target());
 }
 
 TEST_F(ComposerState, SettingsAreReadExactly) {
@@ -39,21 +39,25 @@ TEST_F(ComposerState, SettingsAreReadExactly) {
         std::function<bool(const Composer&)> holds;
     };
     const std::vector<Case> cases{
-        {keys::mode, "compact", [](const Composer& c) { return c.mode() == InputMode::compact; }},
-        {keys::mode, "Compact", [](const Composer& c) { return c.mode() == InputMode::expanded; }},
-        {keys::transcript, "hidden", [](const Composer& c) { return !c.transcript(); }},
-        {keys::transcript, "Hidden", [](const Composer& c) { return c.transcript(); }},
-        {keys::placement, "bottom", [](const Composer& c) { return c.placement() == Placement::bottom; }},
-        {keys::placement, "Bottom", [](const Composer& c) { return c.placement() == Placement::notch; }},
-        {keys::pinches, 2, [](const Composer& c) { return c.pinchHint(); }},
-        {keys::pinches, 3, [](const Composer& c) { return !c.pinchHint(); }},
-        {keys::pinches, "lots", [](const Composer& c) { return c.pinchHint(); }},
+        {keys::mode, "compact",
+         [](const Composer& c) { return c.islandPart().mode() == InputMode::compact; }},
+        {keys::mode, "Compact",
+         [](const Composer& c) { return c.islandPart().mode() == InputMode::expanded; }},
+        {keys::transcript, "hidden", [](const Composer& c) { return !c.islandPart().transcript(); }},
+        {keys::transcript, "Hidden", [](const Composer& c) { return c.islandPart().transcript(); }},
+        {keys::placement, "bottom",
+         [](const Composer& c) { return c.islandPart().placement() == Placement::bottom; }},
+        {keys::placement, "Bottom",
+         [](const Composer& c) { return c.islandPart().placement() == Placement::notch; }},
+        {keys::pinches, 2, [](const Composer& c) { return c.islandPart().pinchHint(); }},
+        {keys::pinches, 3, [](const Composer& c) { return !c.islandPart().pinchHint(); }},
+        {keys::pinches, "lots", [](const Composer& c) { return c.islandPart().pinchHint(); }},
         {keys::newModels, QJsonObject{{"codex", "gpt"}, {"claude_code", 4}},
-         [](const Composer& c) { return c.modelPicks().empty(); }},
+         [](const Composer& c) { return c.picksPart().modelPicks().empty(); }},
         {keys::newModels, QJsonObject{{"codex", "gpt"}},
-         [](const Composer& c) { return c.modelPicks().at("codex") == "gpt"; }},
-        {keys::lastSession, "s9", [](const Composer& c) { return c.lastUsed() == "s9"; }},
-        {keys::harness, "codex", [](const Composer& c) { return c.harness() == "codex"; }},
+         [](const Composer& c) { return c.picksPart().modelPicks().at("codex") == "gpt"; }},
+        {keys::lastSession, "s9", [](const Composer& c) { return c.targetsPart().lastUsed() == "s9"; }},
+        {keys::harness, "codex", [](const Composer& c) { return c.picksPart().harness() == "codex"; }},
     };
     start();
     for (const auto& c : cases) {
@@ -66,9 +70,9 @@ TEST_F(ComposerState, SettingsAreReadExactly) {
 
 TEST_F(ComposerState, WritesGoBackAndReloadTakesOnlyKnownTexts) {
     start();
-    composer->setMode(InputMode::compact);
-    composer->setTranscript(false);
-    composer->setPlacement(Placement::bottom);
+    composer->islandPart().setMode(InputMode::compact);
+    composer->islandPart().setTranscript(false);
+    composer->islandPart().setPlacement(Placement::bottom);
     EXPECT_EQ(defaults.string(keys::mode), "compact");
     EXPECT_EQ(defaults.string(keys::transcript), "hidden");
     EXPECT_EQ(defaults.string(keys::placement), "bottom");
@@ -76,20 +80,20 @@ TEST_F(ComposerState, WritesGoBackAndReloadTakesOnlyKnownTexts) {
     defaults.setString(keys::mode, "huge");
     defaults.setString(keys::placement, "notch");
     defaults.remove(keys::transcript);
-    composer->reloadPrefs();
-    EXPECT_EQ(composer->mode(), InputMode::compact);
-    EXPECT_EQ(composer->placement(), Placement::notch);
-    EXPECT_TRUE(composer->transcript());
+    composer->islandPart().reloadPrefs();
+    EXPECT_EQ(composer->islandPart().mode(), InputMode::compact);
+    EXPECT_EQ(composer->islandPart().placement(), Placement::notch);
+    EXPECT_TRUE(composer->islandPart().transcript());
     EXPECT_EQ(defaults.string(keys::transcript), "shown");
 }
 
 TEST_F(ComposerState, PinchHintGoesAfterTheThirdPinch) {
     start();
-    composer->pinched();
-    composer->pinched();
-    EXPECT_TRUE(composer->pinchHint());
-    composer->pinched();
-    EXPECT_FALSE(composer->pinchHint());
+    composer->islandPart().pinched();
+    composer->islandPart().pinched();
+    EXPECT_TRUE(composer->islandPart().pinchHint());
+    composer->islandPart().pinched();
+    EXPECT_FALSE(composer->islandPart().pinchHint());
     EXPECT_EQ(defaults.number(keys::pinches), 3);
 }
 
@@ -108,8 +112,8 @@ TEST_F(ComposerState, StoredCountsOutOfRangeAreHeldToARange) {
     for (const auto& c : cases) {
         defaults.setNumber(keys::pinches, c.stored);
         makeComposer();
-        EXPECT_EQ(composer->pinchHint(), c.hint) << c.stored;
-        composer->pinched();
+        EXPECT_EQ(composer->islandPart().pinchHint(), c.hint) << c.stored;
+        composer->islandPart().pinched();
         EXPECT_EQ(defaults.number(keys::pinches), c.after) << c.stored;
     }
 }
@@ -124,10 +128,10 @@ TEST_F(ComposerState, ChangesNotifyOnlyWhenTheValueMovesButActionsAlwaysRun) {
     changes = 0;
     type("hello");  // the same text: nobody is told, the notice stays
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(composer->notice(), "Careful");
+    EXPECT_EQ(composer->islandPart().notice(), "Careful");
 
     composer->setRows({});  // the same rows: nobody is told of rows, but the notice goes
-    EXPECT_FALSE(composer->notice());
+    EXPECT_FALSE(composer->islandPart().notice());
     EXPECT_EQ(changes, 1);
 }
 
@@ -135,19 +139,19 @@ TEST_F(ComposerState, ScreenshotRowsAreReservedThenFilledOrDropped) {
     start();
     composer->setNotice("Old");
     const auto id = composer->reserveShot();
-    ASSERT_EQ(composer->rows().size(), 1u);
-    EXPECT_TRUE(composer->rows()[0].pending);
-    EXPECT_FALSE(composer->notice());
+    ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+    EXPECT_TRUE(composer->draftPart().rows()[0].pending);
+    EXPECT_FALSE(composer->islandPart().notice());
 
     composer->fillShot(id, "/tmp/shot.png");
-    EXPECT_EQ(composer->rows()[0].file, "/tmp/shot.png");
-    EXPECT_FALSE(composer->rows()[0].pending);
+    EXPECT_EQ(composer->draftPart().rows()[0].file, "/tmp/shot.png");
+    EXPECT_FALSE(composer->draftPart().rows()[0].pending);
 
     const auto other = composer->reserveShot();
     composer->fillShot(other, std::nullopt);
-    EXPECT_EQ(composer->rows().size(), 1u);
+    EXPECT_EQ(composer->draftPart().rows().size(), 1u);
     composer->fillShot(QUuid::createUuid(), "/tmp/x.png");  // gone meanwhile: nothing changes
-    EXPECT_EQ(composer->rows().size(), 1u);
+    EXPECT_EQ(composer->draftPart().rows().size(), 1u);
 }
 
 TEST_F(ComposerState, ViewerStepsWrapBothWays) {
@@ -158,13 +162,13 @@ TEST_F(ComposerState, ViewerStepsWrapBothWays) {
     };
     // Steps beyond a whole round backwards still land inside the list.
     for (const auto& c : std::vector<Case>{{2, 1, 0}, {0, -1, 2}, {1, -7, 0}, {0, -3, 0}, {1, 8, 0}}) {
-        composer->setViewing(Viewing{three, c.from});
-        composer->step(c.step);
-        EXPECT_EQ(composer->viewing()->index, c.to) << c.from << " by " << c.step;
+        composer->islandPart().setViewing(Viewing{three, c.from});
+        composer->islandPart().step(c.step);
+        EXPECT_EQ(composer->islandPart().viewing()->index, c.to) << c.from << " by " << c.step;
     }
-    composer->setViewing(Viewing{std::vector<ImageRef>(1), 0});
-    composer->step(1);
-    EXPECT_EQ(composer->viewing()->index, 0);
+    composer->islandPart().setViewing(Viewing{std::vector<ImageRef>(1), 0});
+    composer->islandPart().step(1);
+    EXPECT_EQ(composer->islandPart().viewing()->index, 0);
 }
 
 TEST_F(ComposerState, TheViewerOpensOnlyOnAnImageItHolds) {
@@ -174,15 +178,15 @@ TEST_F(ComposerState, TheViewerOpensOnlyOnAnImageItHolds) {
         int asked, shown;
     };
     for (const auto& c : std::vector<Case>{{-1, 0}, {3, 2}, {99, 2}, {1, 1}, {INT32_MIN, 0}}) {
-        composer->setViewing(Viewing{three, c.asked});
-        ASSERT_TRUE(composer->viewing()) << c.asked;
-        EXPECT_EQ(composer->viewing()->index, c.shown) << c.asked;
+        composer->islandPart().setViewing(Viewing{three, c.asked});
+        ASSERT_TRUE(composer->islandPart().viewing()) << c.asked;
+        EXPECT_EQ(composer->islandPart().viewing()->index, c.shown) << c.asked;
     }
-    composer->setViewing(Viewing{{}, 0});
-    EXPECT_FALSE(composer->viewing()) << "an empty list is closed";
-    composer->setViewing(Viewing{three, 1});
-    composer->setViewing(Viewing{{}, 5});
-    EXPECT_FALSE(composer->viewing()) << "and closes an open viewer";
+    composer->islandPart().setViewing(Viewing{{}, 0});
+    EXPECT_FALSE(composer->islandPart().viewing()) << "an empty list is closed";
+    composer->islandPart().setViewing(Viewing{three, 1});
+    composer->islandPart().setViewing(Viewing{{}, 5});
+    EXPECT_FALSE(composer->islandPart().viewing()) << "and closes an open viewer";
 }
 
 TEST_F(ComposerState, ShowingAndHidingKeepsAudioAwakeOnlyWhileShown) {
@@ -236,9 +240,9 @@ TEST_F(ComposerState, CoveringKeepsOnlyUnseenFinishedSessions) {
     composer->finished("k1", std::nullopt, std::nullopt);
     composer->finished("k3", std::nullopt, std::nullopt);
     composer->setShown(true);  // both were announced with the island hidden: seen now
-    EXPECT_TRUE(composer->done().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
     composer->finished("k2", std::nullopt, std::nullopt);  // finished while shown: kept for later
-    EXPECT_THAT(composer->done(), ElementsAre(key("k2")));
+    EXPECT_THAT(composer->donePart().done(), ElementsAre(key("k2")));
 
     int changes = 0;
     QObject::connect(composer.get(), &Composer::changed, [&] { ++changes; });
@@ -247,7 +251,7 @@ TEST_F(ComposerState, CoveringKeepsOnlyUnseenFinishedSessions) {
 
     composer->setDoneHovered(true);
     composer->setDone({});
-    EXPECT_FALSE(composer->doneHovered());
+    EXPECT_FALSE(composer->donePart().doneHovered());
 }
 
 // ---- Target list ----
@@ -322,7 +326,7 @@ TEST_F(ComposerTargets, SearchMatchesTitleOrLastFolderTrimmedAndInAnyCase) {
         {"help", {"b"}},     {"\u00a0orb\u00a0", {"a"}},  // padded with no-break spaces, as a paste may be
     };
     for (const auto& c : cases) {
-        composer->setSearch(c.search);
+        composer->targetsPart().setSearch(c.search);
         EXPECT_EQ(listedIds(), c.ids) << "'" << c.search << "'";
     }
 }
@@ -330,25 +334,25 @@ TEST_F(ComposerTargets, SearchMatchesTitleOrLastFolderTrimmedAndInAnyCase) {
 TEST_F(ComposerTargets, ArrowsWalkTheListWithoutWrapping) {
     start(QJsonArray{session("new1", 1min), session("mid", 2min), session("old", 3min)});
     composer->opened();
-    composer->setField(Field::input);
+    composer->islandPart().setField(Field::input);
     EXPECT_TRUE(composer->arrowsMoveList());
     composer->pick(Target::of(key("old")));
 
     composer->move(+1);  // the closed list opens on the newest, whatever the step
-    EXPECT_TRUE(composer->listShown());
-    EXPECT_EQ(composer->target(), Target::of(key("new1")));
+    EXPECT_TRUE(composer->targetsPart().listShown());
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("new1")));
     composer->move(-1);
-    EXPECT_EQ(composer->target(), Target::of(key("new1")));
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("new1")));
     composer->move(+1);
     composer->move(+1);
     composer->move(+1);
-    EXPECT_EQ(composer->target(), Target::of(key("old")));
-    EXPECT_EQ(composer->lastUsed(), "old");
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("old")));
+    EXPECT_EQ(composer->targetsPart().lastUsed(), "old");
     EXPECT_EQ(defaults.string(keys::lastSession), "old");
 
     composer->choose();
-    EXPECT_FALSE(composer->listShown());
-    EXPECT_EQ(composer->target(), Target::of(key("old")));
+    EXPECT_FALSE(composer->targetsPart().listShown());
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("old")));
 
     type("words");
     EXPECT_FALSE(composer->arrowsMoveList());
@@ -357,36 +361,36 @@ TEST_F(ComposerTargets, ArrowsWalkTheListWithoutWrapping) {
 TEST_F(ComposerTargets, EmptyListAndTheNewSessionRow) {
     start();
     composer->opened();
-    EXPECT_EQ(composer->target(), Target::newSession());
+    EXPECT_EQ(composer->targetsPart().target(), Target::newSession());
     composer->move(+1);
-    EXPECT_TRUE(composer->listShown());
-    EXPECT_EQ(composer->target(), Target::newSession());
+    EXPECT_TRUE(composer->targetsPart().listShown());
+    EXPECT_EQ(composer->targetsPart().target(), Target::newSession());
     composer->move(+1);
-    EXPECT_EQ(composer->target(), Target::newSession());
+    EXPECT_EQ(composer->targetsPart().target(), Target::newSession());
     composer->choose();
-    EXPECT_FALSE(composer->listShown());
-    EXPECT_EQ(composer->target(), Target::newSession());
+    EXPECT_FALSE(composer->targetsPart().listShown());
+    EXPECT_EQ(composer->targetsPart().target(), Target::newSession());
 }
 
 TEST_F(ComposerTargets, ReturnOnTheNewRowTargetsTheNewest) {
     start(QJsonArray{session("a", 1min), session("b", 2min)});
     composer->pick(Target::newSession());
-    composer->setListShown(true);
-    const int opens = composer->opens();
+    composer->targetsPart().setListShown(true);
+    const int opens = composer->islandPart().opens();
     composer->choose();
-    EXPECT_EQ(composer->target(), Target::of(key("a")));
-    EXPECT_EQ(composer->opens(), opens + 1);
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("a")));
+    EXPECT_EQ(composer->islandPart().opens(), opens + 1);
 }
 
 TEST_F(ComposerTargets, OpeningSettlesOnTheLastUsedThenTheNewest) {
     start(QJsonArray{session("a", 1min), session("b", 2min)});
     composer->opened();
-    EXPECT_EQ(composer->target(), Target::of(key("a")));
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("a")));
 
     defaults.setString(keys::lastSession, "b");
     makeComposer();
     composer->opened();
-    EXPECT_EQ(composer->target(), Target::of(key("b")));
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("b")));
     EXPECT_EQ(server.calls("island_opened").size(), 0);  // told on a later turn
     settle();
     EXPECT_GE(server.calls("island_opened").size(), 1);
@@ -394,16 +398,16 @@ TEST_F(ComposerTargets, OpeningSettlesOnTheLastUsedThenTheNewest) {
 
 TEST_F(ComposerTargets, EscapeStepsBackOneLayerAtATime) {
     start();
-    composer->setViewing(Viewing{std::vector<ImageRef>(2), 0});
-    composer->setOpenMenu(MenuID::model);
-    composer->setListShown(true);
+    composer->islandPart().setViewing(Viewing{std::vector<ImageRef>(2), 0});
+    composer->picksPart().setOpenMenu(MenuID::model);
+    composer->targetsPart().setListShown(true);
     composer->escape();
-    EXPECT_FALSE(composer->viewing());
-    EXPECT_TRUE(composer->openMenu());
+    EXPECT_FALSE(composer->islandPart().viewing());
+    EXPECT_TRUE(composer->picksPart().openMenu());
     composer->escape();
-    EXPECT_FALSE(composer->openMenu());
+    EXPECT_FALSE(composer->picksPart().openMenu());
     composer->escape();
-    EXPECT_FALSE(composer->listShown());
+    EXPECT_FALSE(composer->targetsPart().listShown());
     EXPECT_EQ(hides, 0);
     composer->escape();
     EXPECT_EQ(hides, 1);
@@ -414,11 +418,11 @@ TEST_F(ComposerTargets, TheAppsSelectionIsAdoptedWhenItNamesAKnownSession) {
     composer->pick(Target::of(key("a")));
     server.on("selected_session", Answer::ok("b"));
     finish(composer->adoptAppSelection());
-    EXPECT_EQ(composer->target(), Target::of(key("b")));
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("b")));
 
     server.on("selected_session", Answer::null());
     finish(composer->adoptAppSelection());
-    EXPECT_EQ(composer->target(), Target::of(key("b")));
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("b")));
 
     // An app that does not answer within half a second leaves the target.
     server.on("selected_session", Answer::hold());
@@ -426,7 +430,7 @@ TEST_F(ComposerTargets, TheAppsSelectionIsAdoptedWhenItNamesAKnownSession) {
     begin(composer->adoptAppSelection());
     clock.advance(500ms);
     settle();
-    EXPECT_EQ(composer->target(), Target::of(key("a")));
+    EXPECT_EQ(composer->targetsPart().target(), Target::of(key("a")));
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class CaptureHandOffTest : public ComposerTest {
     void record() {
         server.on("start_transcription", Answer::null());
         finish(composer->toggleDictation());
-        ASSERT_EQ(composer->dictation(), Dictation::recording);
+        ASSERT_EQ(composer->voicePart().dictation(), Dictation::recording);
     }
     Shot shot(const std::string& path) { return {path, QImage(), QRectF(0, 0, 10, 10)}; }
 
@@ -98,25 +98,25 @@ TEST_F(CaptureHandOffTest, TheShownIslandHidesForTheCaptureAndTheShotFillsTheRow
     composer->setRows({Row::typed("look")});
     handOff->capture();
     settle();
-    EXPECT_TRUE(composer->capturing());
+    EXPECT_TRUE(composer->draftPart().capturing());
     EXPECT_EQ(hides, 1);
-    ASSERT_EQ(composer->rows().size(), 2u);
-    EXPECT_TRUE(composer->rows()[1].pending) << "the reserved row";
+    ASSERT_EQ(composer->draftPart().rows().size(), 2u);
+    EXPECT_TRUE(composer->draftPart().rows()[1].pending) << "the reserved row";
 
     handOff->capture();  // a second one while it runs
     settle();
     EXPECT_EQ(capture.runs, 1);
-    EXPECT_EQ(composer->rows().size(), 2u);
+    EXPECT_EQ(composer->draftPart().rows().size(), 2u);
 
     capture.result.resolve({shot("/tmp/shot.png"), std::nullopt});
     settle();
     EXPECT_THAT(steps, ElementsAre("started", "show", "ended"));
     ASSERT_EQ(capture.flights.size(), 1u);
     EXPECT_EQ(capture.flights[0].first, "/tmp/shot.png");
-    ASSERT_EQ(composer->rows().size(), 2u);
-    EXPECT_FALSE(composer->rows()[1].pending);
-    EXPECT_EQ(composer->rows()[1].file, "/tmp/shot.png");
-    EXPECT_FALSE(composer->capturing());
+    ASSERT_EQ(composer->draftPart().rows().size(), 2u);
+    EXPECT_FALSE(composer->draftPart().rows()[1].pending);
+    EXPECT_EQ(composer->draftPart().rows()[1].file, "/tmp/shot.png");
+    EXPECT_FALSE(composer->draftPart().capturing());
     EXPECT_TRUE(server.calls("cut_transcription").empty());
 }
 
@@ -135,11 +135,11 @@ TEST_F(CaptureHandOffTest, ACancelledOrFailedCaptureLeavesTheDraftAsItWas) {
         settle();
         capture.result.resolve({std::nullopt, c.failure});
         settle();
-        ASSERT_EQ(composer->rows().size(), 1u);
-        EXPECT_EQ(composer->rows()[0].text, "kept");
-        EXPECT_EQ(composer->notice(), c.notice);
+        ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+        EXPECT_EQ(composer->draftPart().rows()[0].text, "kept");
+        EXPECT_EQ(composer->islandPart().notice(), c.notice);
         EXPECT_THAT(steps, ElementsAre("started", "place", "ended")) << "hidden: placed, not shown";
-        EXPECT_FALSE(composer->capturing());
+        EXPECT_FALSE(composer->draftPart().capturing());
     }
 }
 
@@ -156,30 +156,30 @@ TEST_F(CaptureHandOffTest, WhileRecordingTheWordsSoFarLandBeforeTheScreenshot) {
     capture.result.resolve({shot("/tmp/shot.png"), std::nullopt});
     settle();
     EXPECT_THAT(steps, ElementsAre("started", "keys"));
-    ASSERT_EQ(composer->rows().size(), 1u);
-    EXPECT_TRUE(composer->rows()[0].pending) << "the screenshot waits for the words before it";
-    EXPECT_TRUE(composer->capturing());
+    ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+    EXPECT_TRUE(composer->draftPart().rows()[0].pending) << "the screenshot waits for the words before it";
+    EXPECT_TRUE(composer->draftPart().capturing());
 
     server.reply(server.calls("cut_transcription")[0],
                  Answer::ok(QJsonObject{{"kind", "text"}, {"value", "spoken"}}));
     settle();
     EXPECT_THAT(steps, ElementsAre("started", "keys", "ended"));
-    ASSERT_EQ(composer->rows().size(), 2u);
-    EXPECT_EQ(composer->rows()[0].text, "spoken");
-    EXPECT_EQ(composer->rows()[1].file, "/tmp/shot.png");
-    EXPECT_EQ(composer->dictation(), Dictation::recording);
+    ASSERT_EQ(composer->draftPart().rows().size(), 2u);
+    EXPECT_EQ(composer->draftPart().rows()[0].text, "spoken");
+    EXPECT_EQ(composer->draftPart().rows()[1].file, "/tmp/shot.png");
+    EXPECT_EQ(composer->voicePart().dictation(), Dictation::recording);
     EXPECT_EQ(levels.back(), CaptureHandOff::normalLevel);
 }
 
 TEST_F(CaptureHandOffTest, NoCaptureWhileDictationStartsOrTranscribes) {
     server.on("start_transcription", Answer::hold());
     begin(composer->toggleDictation());
-    ASSERT_EQ(composer->dictation(), Dictation::starting);
+    ASSERT_EQ(composer->voicePart().dictation(), Dictation::starting);
     handOff->capture();
     settle();
     EXPECT_EQ(capture.runs, 0);
-    EXPECT_TRUE(composer->rows().empty());
-    EXPECT_FALSE(composer->capturing());
+    EXPECT_TRUE(composer->draftPart().rows().empty());
+    EXPECT_FALSE(composer->draftPart().capturing());
 }
 
 TEST_F(CaptureHandOffTest, TheDrawingOverlayLivesFromRecordingToItsEndWithTheIslandAboveIt) {
@@ -225,33 +225,33 @@ TEST_F(CaptureHandOffTest, ACaptureDuringTheDrawingKeepsTheIslandAboveTheDrawing
 
 TEST_F(CaptureHandOffTest, TheDrawingsShotsLandInTheDraft) {
     record();
-    composer->setDrawHint(true);
+    composer->voicePart().setDrawHint(true);
     handOff->startAnnotation();
     ASSERT_TRUE(handOff->annotating());
 
     rows.drew();
-    EXPECT_FALSE(composer->drawHint());
+    EXPECT_FALSE(composer->voicePart().drawHint());
     const QUuid row = rows.reserve();
-    ASSERT_EQ(composer->rows().size(), 1u);
-    EXPECT_TRUE(composer->rows()[0].pending);
+    ASSERT_EQ(composer->draftPart().rows().size(), 1u);
+    EXPECT_TRUE(composer->draftPart().rows()[0].pending);
     server.on("cut_transcription", Answer::ok(QJsonObject{{"kind", "text"}, {"value", "spoken"}}));
     EXPECT_TRUE(finish(rows.cutBefore(row)));
-    ASSERT_EQ(composer->rows().size(), 2u);
-    EXPECT_EQ(composer->rows()[0].text, "spoken") << "the words so far go before the shot";
+    ASSERT_EQ(composer->draftPart().rows().size(), 2u);
+    EXPECT_EQ(composer->draftPart().rows()[0].text, "spoken") << "the words so far go before the shot";
     rows.fill(row, "/tmp/drawn.png");
-    EXPECT_EQ(composer->rows()[1].file, "/tmp/drawn.png");
+    EXPECT_EQ(composer->draftPart().rows()[1].file, "/tmp/drawn.png");
     rows.tell("Could not draw the marks into the screenshot.");
-    EXPECT_EQ(composer->notice(), "Could not draw the marks into the screenshot.");
+    EXPECT_EQ(composer->islandPart().notice(), "Could not draw the marks into the screenshot.");
 
     // Once dictation stopped there is nothing to cut; a shot with no file leaves no row.
     server.on("cancel_transcription", Answer::null());
     finish(composer->cancelDictation());
-    ASSERT_EQ(composer->dictation(), Dictation::idle);
+    ASSERT_EQ(composer->voicePart().dictation(), Dictation::idle);
     const QUuid late = rows.reserve();
     EXPECT_TRUE(finish(rows.cutBefore(late)));
     EXPECT_EQ(server.calls("cut_transcription").size(), 1u);
     rows.fill(late, std::nullopt);
-    EXPECT_EQ(composer->rows().size(), 2u);
+    EXPECT_EQ(composer->draftPart().rows().size(), 2u);
 }
 
 TEST_F(CaptureHandOffTest, WithoutAScreenToDrawOnThereIsNoOverlayAndTheLevelStays) {

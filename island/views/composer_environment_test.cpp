@@ -52,7 +52,7 @@ TEST_F(ComposerEnvironment, AViewRerunsOnlyForThePartItObserves) {
     composer->typingPart().addTyped();
     tree.refresh();
     EXPECT_EQ(rowsRuns, 2);
-    EXPECT_EQ(composer->rows().size(), 1u);
+    EXPECT_EQ(composer->draftPart().rows().size(), 1u);
 }
 
 }  // namespace

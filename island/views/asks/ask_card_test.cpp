@@ -226,7 +226,7 @@ TEST_F(AskCardTest, DigitsAndReturnChangeNothingWhileTheAnswersAreOnTheirWay) {
     EXPECT_FALSE(text("Back"));
     composer->pickOption(1);
     settleView();
-    composer->submit();
+    composer->asksPart().submit();
     settleView();
     const auto sent = server.calls("answer_questions");
     ASSERT_EQ(sent.size(), 1);
@@ -235,7 +235,7 @@ TEST_F(AskCardTest, DigitsAndReturnChangeNothingWhileTheAnswersAreOnTheirWay) {
     EXPECT_EQ(sent.front().args["answers"].toObject(), (QJsonObject{{"Which colour?", "Green"}}));
 
     composer->pickOption(2);  // would pick Blue
-    composer->submit();
+    composer->asksPart().submit();
     settleView();
     click(QString::fromUtf8("Send  ⏎"));
     EXPECT_EQ(server.calls("answer_questions").size(), 1) << "one answer while it is on its way";
@@ -245,7 +245,7 @@ TEST_F(AskCardTest, DigitsAndReturnChangeNothingWhileTheAnswersAreOnTheirWay) {
     server.reply(sent.front(), Answer::err("Agent gone"));
     settleView();
     ASSERT_TRUE(text("Agent gone"));
-    composer->submit();
+    composer->asksPart().submit();
     settleView();
     ASSERT_EQ(server.calls("answer_questions").size(), 2);
     EXPECT_EQ(server.calls("answer_questions").back().args["answers"].toObject(),
@@ -259,18 +259,18 @@ TEST_F(AskCardTest, ACardMadeAfreshWhileItsAnswerIsOnItsWayStaysDisabled) {
     ask("e2", "t", permission("r2", QJsonArray{option("a", "Allow t", "once")}));
     show();
     click("Red");
-    composer->submit();
+    composer->asksPart().submit();
     settleView();
     ASSERT_EQ(server.calls("answer_questions").size(), 1);
-    composer->setAskTab(key("t"));
+    composer->asksPart().setAskTab(key("t"));
     settleView();
     ASSERT_TRUE(text("Allow t"));
-    composer->setAskTab(key("s"));
+    composer->asksPart().setAskTab(key("s"));
     settleView();
     ASSERT_TRUE(text("Red"));
     EXPECT_TRUE(text("Red")->isDisabled());
     composer->pickOption(1);
-    composer->submit();
+    composer->asksPart().submit();
     settleView();
     click(QString::fromUtf8("Send  ⏎"));
     EXPECT_EQ(server.calls("answer_questions").size(), 1);
@@ -292,7 +292,7 @@ TEST_F(AskCardTest, SeveralQuestionsStepWithTheCounterBackSkipAndSend) {
     click("C");
     click("Back");
     ASSERT_TRUE(text("First?"));
-    composer->submit();  // Return goes on
+    composer->asksPart().submit();  // Return goes on
     settleView();
     ASSERT_TRUE(text("Second?"));
     click("Skip");
@@ -315,7 +315,7 @@ TEST_F(AskCardTest, NoQuestionsShowTheFooterAloneAndSendAnEmptyAnswer) {
     EXPECT_FALSE(text(QString::fromUtf8("Something else…")));
     composer->pickOption(0);  // a digit with nothing to pick
     settleView();
-    composer->submit();
+    composer->asksPart().submit();
     settleView();
     ASSERT_EQ(server.calls("answer_questions").size(), 1);
     EXPECT_EQ(server.calls("answer_questions").front().args["answers"].toObject(), QJsonObject{});
@@ -324,7 +324,7 @@ TEST_F(AskCardTest, NoQuestionsShowTheFooterAloneAndSendAnEmptyAnswer) {
 TEST_F(AskCardTest, OneWaitingTaskShowsItsTitleDismissAndTheKeyHint) {
     ask("e1", "s", permission("r1", QJsonArray{option("a", "Allow", "once")}));
     show();
-    composer->setKeyed(false);
+    composer->islandPart().setKeyed(false);
     settleView();
     ui::Inspection shown = inspect();
     ASSERT_TRUE(shown.findText("Task s"));
@@ -333,7 +333,7 @@ TEST_F(AskCardTest, OneWaitingTaskShowsItsTitleDismissAndTheKeyHint) {
     EXPECT_FALSE(shown.findText("Dismiss all"));
     EXPECT_FALSE(shown.findText("+1"));
     EXPECT_TRUE(shown.findText("Ctrl+Esc")) << "not the key window";
-    composer->setKeyed(true);
+    composer->islandPart().setKeyed(true);
     settleView();
     EXPECT_TRUE(text("Esc"));
     click("Dismiss");
@@ -353,12 +353,12 @@ TEST_F(AskCardTest, OnlyTheCommandClickOpensTheTaskInTheDesktopApp) {
     EXPECT_EQ(server.calls("show_session").front().args["sessionId"], "s");
 
     ask("e2", "t", permission("r2", QJsonArray{option("a", "Allow t", "once")}));
-    composer->setAsksListed(true);
+    composer->asksPart().setAsksListed(true);
     settleView();
     click("Task t", Qt::ControlModifier);
     ASSERT_EQ(server.calls("show_session").size(), 2);
     EXPECT_EQ(server.calls("show_session").back().args["sessionId"], "t");
-    EXPECT_TRUE(composer->asksListed()) << "opening in the app leaves the list as it was";
+    EXPECT_TRUE(composer->asksPart().asksListed()) << "opening in the app leaves the list as it was";
 }
 
 // The card names its task from the Store's index, which it observes itself: a task the index learns of
@@ -384,15 +384,15 @@ TEST_F(AskCardTest, ThreeWaitingTasksSwitchThroughTheirList) {
     EXPECT_TRUE(text("+2"));
     EXPECT_TRUE(text("Dismiss all"));
     click("Task s");  // the switch opens the list on the next turn
-    EXPECT_TRUE(composer->asksListed());
+    EXPECT_TRUE(composer->asksPart().asksListed());
     finishAnimations();
     ASSERT_TRUE(text("Session")) << "a task the index does not hold";
     EXPECT_FALSE(text("Dismiss"));
     ASSERT_TRUE(text("Allow s"));
     EXPECT_EQ(text("Allow s")->color().alphaF(), 0) << "the body is collapsed while listing";
     click("Task t");
-    EXPECT_FALSE(composer->asksListed());
-    EXPECT_EQ(composer->askTab(), key("t"));
+    EXPECT_FALSE(composer->asksPart().asksListed());
+    EXPECT_EQ(composer->asksPart().askTab(), key("t"));
     EXPECT_TRUE(text("Allow t"));
     click("Dismiss all");
     EXPECT_FALSE(composer->ask());

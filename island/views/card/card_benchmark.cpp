@@ -79,7 +79,7 @@ class Card : public ComposerTest {
         tree.setOnStateChange([] {});
         keyboard = std::make_unique<ui::Keyboard>(tree, clock);
         composer->opened();
-        composer->setOnScreen(true);
+        composer->islandPart().setOnScreen(true);
         composer->setShown(true);
         ui::Environment environment;
         putComposer(environment, *composer);
@@ -122,7 +122,7 @@ class Card : public ComposerTest {
 
 void keystrokes(benchmark::State& state, bool whole) {
     Card card(whole);
-    if (card.composer->field() != std::optional<Field>(Field::input)) {
+    if (card.composer->islandPart().field() != std::optional<Field>(Field::input)) {
         state.SkipWithError("the field does not have the keys");
         return;
     }
@@ -133,7 +133,8 @@ void keystrokes(benchmark::State& state, bool whole) {
         card.press(Qt::Key_A, "a");
         card.press(Qt::Key_Backspace, "");
     }
-    if (card.composer->typing() != "hey") state.SkipWithError("the keys did not reach the field");
+    if (card.composer->typingPart().typing() != "hey")
+        state.SkipWithError("the keys did not reach the field");
     state.SetItemsProcessed(state.iterations() * 2);
 }
 

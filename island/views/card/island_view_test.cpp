@@ -31,7 +31,7 @@ class IslandViewTest : public ComposerTest {
         tree.setOnStateChange([] {});
         keyboard = std::make_unique<ui::Keyboard>(tree, clock);
         composer->setShown(true);
-        composer->setOnScreen(true);
+        composer->islandPart().setOnScreen(true);
         // As the island's panel hosts it: the Composer's and the Store's parts in the environment.
         ui::Environment environment;
         putComposer(environment, *composer);
@@ -61,13 +61,13 @@ TEST_F(IslandViewTest, ANewTaskShowsNoHeaderAndTheFieldTakesTheKeysOnOpening) {
 
     composer->opened();
     settleView();
-    EXPECT_EQ(composer->field(), std::optional<Field>(Field::input));
+    EXPECT_EQ(composer->islandPart().field(), std::optional<Field>(Field::input));
     for (const char* key : {"h", "i"}) {
         QKeyEvent press(QEvent::KeyPress, key[0] == 'h' ? Qt::Key_H : Qt::Key_I, Qt::NoModifier, key);
         keyboard->keyPress(press);
     }
     settleView();
-    EXPECT_EQ(composer->typing(), "hi");
+    EXPECT_EQ(composer->typingPart().typing(), "hi");
 }
 
 // The panel makes its view when it first shows, after the opening was counted: the field has the keys.
@@ -75,11 +75,11 @@ TEST_F(IslandViewTest, TheFieldHasTheKeysWhenTheViewIsMadeOnTheFirstShow) {
     start();
     composer->opened();
     show();
-    EXPECT_EQ(composer->field(), std::optional<Field>(Field::input));
+    EXPECT_EQ(composer->islandPart().field(), std::optional<Field>(Field::input));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
     keyboard->keyPress(press);
     settleView();
-    EXPECT_EQ(composer->typing(), "h");
+    EXPECT_EQ(composer->typingPart().typing(), "h");
 }
 
 TEST_F(IslandViewTest, ASessionTargetShowsItsTitleRowOrTaskWhenTheIndexLacksIt) {
@@ -121,14 +121,14 @@ TEST_F(IslandViewTest, ATargetedSessionShowsItsTranscriptWhoseThumbnailOpensTheV
     pointer.press(thumbnail->center());
     pointer.release(thumbnail->center());
     settleView();
-    ASSERT_TRUE(composer->viewing());
-    EXPECT_EQ(composer->viewing()->images.size(), 1u);
-    EXPECT_EQ(composer->viewing()->images[0].path, "/tmp/one.png");
+    ASSERT_TRUE(composer->islandPart().viewing());
+    EXPECT_EQ(composer->islandPart().viewing()->images.size(), 1u);
+    EXPECT_EQ(composer->islandPart().viewing()->images[0].path, "/tmp/one.png");
 
     composer->escape();
     settleView();
-    EXPECT_FALSE(composer->viewing());
-    composer->setTranscript(false);
+    EXPECT_FALSE(composer->islandPart().viewing());
+    composer->islandPart().setTranscript(false);
     settleView();
     clock.advance(std::chrono::seconds(1));  // it leaves with a quick fade
     settleView();
@@ -171,24 +171,24 @@ TEST_F(IslandViewTest, TheFieldKeepsTheKeysWhenTheFirstRowAppears) {
     file.file = "/nonexistent/shot.png";
     composer->setRows({file});
     settleView();
-    EXPECT_EQ(composer->field(), std::optional<Field>(Field::input));
+    EXPECT_EQ(composer->islandPart().field(), std::optional<Field>(Field::input));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
     keyboard->keyPress(press);
     settleView();
-    EXPECT_EQ(composer->typing(), "h");
+    EXPECT_EQ(composer->typingPart().typing(), "h");
 }
 
 // In the expanded mode the large orb stands above the input row, which it never covers.
 TEST_F(IslandViewTest, TheLargeOrbStandsAboveTheInputRow) {
     start();
-    composer->setMode(InputMode::compact);
+    composer->islandPart().setMode(InputMode::compact);
     show();
     auto sendTop = [&] {
         const auto send = inspect().findSymbol("arrow.up.circle.fill");
         return send ? send->frame().top() : -1.0;
     };
     const double compactTop = sendTop();
-    composer->setMode(InputMode::expanded);
+    composer->islandPart().setMode(InputMode::expanded);
     settleView();
     EXPECT_GE(sendTop(), compactTop + 48) << "the 48-point orb above the row";
 }
@@ -241,15 +241,15 @@ TEST_F(IslandViewTest, AKeyWhileTheIslandHidesTypesNothingAndTheNextAskShows) {
     start({session("s1", std::chrono::minutes(1))});
     composer->opened();
     show();
-    ASSERT_EQ(composer->field(), std::optional<Field>(Field::input));
+    ASSERT_EQ(composer->islandPart().field(), std::optional<Field>(Field::input));
 
     composer->setShown(false);
     settleView();
-    EXPECT_EQ(composer->field(), std::nullopt);
+    EXPECT_EQ(composer->islandPart().field(), std::nullopt);
     QKeyEvent stray(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
     keyboard->keyPress(stray);
     settleView();
-    EXPECT_EQ(composer->typing(), "");
+    EXPECT_EQ(composer->typingPart().typing(), "");
 
     deliver("agent_event",
             testing_store::event(
@@ -267,11 +267,11 @@ TEST_F(IslandViewTest, AKeyWhileTheIslandHidesTypesNothingAndTheNextAskShows) {
     // Shown again, the field has the keys back.
     composer->dismissAsks(std::nullopt);
     settleView();
-    ASSERT_EQ(composer->field(), std::optional<Field>(Field::input));
+    ASSERT_EQ(composer->islandPart().field(), std::optional<Field>(Field::input));
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
     keyboard->keyPress(typed);
     settleView();
-    EXPECT_EQ(composer->typing(), "h");
+    EXPECT_EQ(composer->typingPart().typing(), "h");
 }
 
 QJsonObject permissionAsk(const char* requestId) {
@@ -289,29 +289,29 @@ TEST_F(IslandViewTest, AnArrivingAskClosesTheViewerAndTheFieldHasTheKeysOnceItGo
     show();
     ImageRef picture;
     picture.path = "/tmp/one.png";
-    composer->setViewing(Viewing{{picture}, 0});
+    composer->islandPart().setViewing(Viewing{{picture}, 0});
     settleView();
-    ASSERT_TRUE(composer->viewing());
-    ASSERT_EQ(composer->field(), std::optional<Field>(Field::input));
+    ASSERT_TRUE(composer->islandPart().viewing());
+    ASSERT_EQ(composer->islandPart().field(), std::optional<Field>(Field::input));
 
     deliver("agent_event", testing_store::event("e1", "s1", permissionAsk("r1")));
     settleView();
     ASSERT_TRUE(inspect().findText("Allow this"));
-    EXPECT_FALSE(composer->viewing()) << "the ask closed the viewer";
-    EXPECT_EQ(composer->field(), std::nullopt);
+    EXPECT_FALSE(composer->islandPart().viewing()) << "the ask closed the viewer";
+    EXPECT_EQ(composer->islandPart().field(), std::nullopt);
     QKeyEvent stray(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
     keyboard->keyPress(stray);
     settleView();
-    EXPECT_EQ(composer->typing(), "") << "no field has the keys under the ask";
+    EXPECT_EQ(composer->typingPart().typing(), "") << "no field has the keys under the ask";
 
     composer->dismissAsks(std::nullopt);
     settleView();
     ASSERT_FALSE(inspect().findText("Allow this"));
-    EXPECT_EQ(composer->field(), std::optional<Field>(Field::input));
+    EXPECT_EQ(composer->islandPart().field(), std::optional<Field>(Field::input));
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
     keyboard->keyPress(typed);
     settleView();
-    EXPECT_EQ(composer->typing(), "h");
+    EXPECT_EQ(composer->typingPart().typing(), "h");
 }
 
 // An ask that goes while the island is hidden gives the field no keys: a key in the moment the hidden panel
@@ -328,16 +328,16 @@ TEST_F(IslandViewTest, AnAskGoingWhileTheIslandIsHiddenLeavesTheFieldWithoutTheK
 
     composer->dismissAsks(std::nullopt);
     settleView();
-    EXPECT_EQ(composer->field(), std::nullopt);
+    EXPECT_EQ(composer->islandPart().field(), std::nullopt);
     QKeyEvent stray(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
     keyboard->keyPress(stray);
     settleView();
-    EXPECT_EQ(composer->typing(), "");
+    EXPECT_EQ(composer->typingPart().typing(), "");
 
     composer->setShown(true);
     composer->opened();
     settleView();
-    EXPECT_EQ(composer->field(), std::optional<Field>(Field::input));
+    EXPECT_EQ(composer->islandPart().field(), std::optional<Field>(Field::input));
 }
 
 // A keystroke notifies the typing part alone: the card's header, rows and orb keep their bodies and only the
@@ -367,7 +367,7 @@ TEST_F(IslandViewTest, AKeystrokeRunsOnlyTheFieldAndTheSendButton) {
         settleView();
         EXPECT_LE(tree.bodyRuns() - before, 3) << "the field's component, its text field and the send button";
     }
-    EXPECT_EQ(composer->typing(), "h");
+    EXPECT_EQ(composer->typingPart().typing(), "h");
 }
 
 // The expanded card's large orb is the lens: while dictation records it looks through the grabber and window
@@ -390,7 +390,7 @@ TEST_F(IslandViewTest, TheLargeOrbLooksThroughTheShellsGrabberWhileDictationReco
     server.on("transcription_level", Answer::ok(0.1));
     server.on("stop_transcription", Answer::ok(QJsonObject{{"kind", "empty"}}));
     show({&grabber, &window});
-    ASSERT_EQ(composer->mode(), InputMode::expanded);
+    ASSERT_EQ(composer->islandPart().mode(), InputMode::expanded);
     clock.advance(std::chrono::seconds(1));
     EXPECT_TRUE(grabber.rects.empty()) << "nothing is grabbed until dictation starts";
 
@@ -398,7 +398,7 @@ TEST_F(IslandViewTest, TheLargeOrbLooksThroughTheShellsGrabberWhileDictationReco
     settleView();
     clock.advance(std::chrono::seconds(1));
     settleView();
-    ASSERT_EQ(composer->dictation(), Dictation::recording);
+    ASSERT_EQ(composer->voicePart().dictation(), Dictation::recording);
     ASSERT_FALSE(grabber.rects.empty()) << "the lens looks through the shell's grabber";
     const QRect square = grabber.rects.back();
     EXPECT_EQ(square.size(), QSize(96, 96)) << "the 80-point orb's square, a fifth wider";
@@ -408,7 +408,7 @@ TEST_F(IslandViewTest, TheLargeOrbLooksThroughTheShellsGrabberWhileDictationReco
 
     begin(composer->toggleDictation());
     settleView();
-    ASSERT_NE(composer->dictation(), Dictation::recording);
+    ASSERT_NE(composer->voicePart().dictation(), Dictation::recording);
     const std::size_t grabs = grabber.rects.size();
     clock.advance(std::chrono::seconds(1));
     settleView();
@@ -435,8 +435,8 @@ TEST_F(IslandViewTest, WhileDictationRecordsExpandedOnlyTheOrbAndItsPillAreDrawn
     settleView();
     clock.advance(std::chrono::seconds(1));
     settleView();
-    ASSERT_EQ(composer->dictation(), Dictation::recording);
-    ASSERT_TRUE(composer->drawHint()) << "the pill shows its hint";
+    ASSERT_EQ(composer->voicePart().dictation(), Dictation::recording);
+    ASSERT_TRUE(composer->voicePart().drawHint()) << "the pill shows its hint";
     ASSERT_FALSE(area.empty());
     EXPECT_LT(widest(), 300) << "no card outline";
     const auto orb = std::find_if(area.begin(), area.end(), [](const ui::DrawnArea::Part& part) {

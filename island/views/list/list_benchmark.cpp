@@ -76,7 +76,7 @@ struct Scene {
         settle();
         composer = std::make_unique<Composer>(Composer::Services{*store, defaults, clock, sounds, {}}, home);
         composer->pick(Target::of({home, "s0"}));
-        composer->setListShown(true);
+        composer->targetsPart().setListShown(true);
         tree.setClock(clock);
         tree.setOnStateChange([] {});
         ui::Environment environment;
@@ -118,7 +118,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     Scene scene(int(state.range(0)), 0);
     bool longer = true;
     for (auto _ : state) {
-        scene.composer->setSearch(longer ? "task" : "tas");
+        scene.composer->targetsPart().setSearch(longer ? "task" : "tas");
         longer = !longer;
         scene.frame();
     }

@@ -41,7 +41,7 @@ class SessionListTest : public ComposerTest {
     void show() {
         tree.setClock(clock);
         tree.setOnStateChange([] {});
-        composer->setListShown(true);
+        composer->targetsPart().setListShown(true);
         ui::Environment environment;
         putComposer(environment, *composer);
         putStore(environment, *store);
@@ -101,7 +101,7 @@ TEST_F(SessionListTest, OnlyTheRowsInViewAreMadeAndTheTargetIsScrolledIntoView) 
         composer->move(1);
         settleView();
     }
-    ASSERT_EQ(composer->target(), Target::of({homeId, "s20"}));
+    ASSERT_EQ(composer->targetsPart().target(), Target::of({homeId, "s20"}));
     auto row = inspect().findText("Task 20");
     ASSERT_TRUE(row);
     EXPECT_LE(row->frame().bottom(), listTop + list::height) << "the target scrolled into view";
@@ -134,7 +134,7 @@ TEST_F(SessionListTest, ItRunsAgainForTheIndexButNotForATranscript) {
 TEST_F(SessionListTest, TypingFiltersAndATapPicksAndCloses) {
     startWith(12);
     show();
-    composer->setSearch("task 11");
+    composer->targetsPart().setSearch("task 11");
     settleView();
     EXPECT_EQ(rowsMade(), 1);
     auto row = inspect().findText("Task 11");
@@ -143,11 +143,11 @@ TEST_F(SessionListTest, TypingFiltersAndATapPicksAndCloses) {
     input.press(row->frame().center());
     input.release(row->frame().center());
     settleView();
-    EXPECT_EQ(composer->target(), Target::of({homeId, "s11"}));
-    EXPECT_FALSE(composer->listShown());
+    EXPECT_EQ(composer->targetsPart().target(), Target::of({homeId, "s11"}));
+    EXPECT_FALSE(composer->targetsPart().listShown());
 
-    composer->setSearch("");
-    composer->setListShown(true);
+    composer->targetsPart().setSearch("");
+    composer->targetsPart().setListShown(true);
     settleView();
     // The rows in view and, the target lying below them, the target and its neighbour ready to scroll to.
     EXPECT_EQ(rowsMade(), 10);

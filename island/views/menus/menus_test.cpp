@@ -57,23 +57,23 @@ TEST_F(MenusTest, StanceRowsFollowTheHarness) {
         {"pi", "auto", {}, "Bypass permissions"},
     };
     for (const Case& c : cases) {
-        composer->setHarness(c.harness);
-        composer->setStance(c.stance);
+        composer->picksPart().setHarness(c.harness);
+        composer->picksPart().setStance(c.stance);
         EXPECT_EQ(titles(dropRows(composer->picksPart(), MenuID::stance)), c.rows)
             << c.harness << " " << c.stance;
         EXPECT_EQ(stanceLabel(c.harness, c.stance), c.button) << c.harness << " " << c.stance;
     }
 
-    composer->setOpenMenu(MenuID::stance);
-    composer->setHarness("codex");
+    composer->picksPart().setOpenMenu(MenuID::stance);
+    composer->picksPart().setHarness("codex");
     dropRows(composer->picksPart(), MenuID::stance)[2].action();
-    EXPECT_EQ(composer->stance(), "auto");
-    EXPECT_EQ(composer->openMenu(), std::nullopt) << "a chosen row closes the drop-down";
+    EXPECT_EQ(composer->picksPart().stance(), "auto");
+    EXPECT_EQ(composer->picksPart().openMenu(), std::nullopt) << "a chosen row closes the drop-down";
 }
 
 TEST_F(MenusTest, TheBarShowsItsKeyHintsOnlyWhenTheyFit) {
     start();
-    composer->setHarness("claude_code");
+    composer->picksPart().setHarness("claude_code");
     const auto hints = [&](double width) {
         return bool(inspect(NewSessionBar(composer->picksPart(), composer->islandPart().keyed()), {width, 40})
                         .findText("↑↓ Tasks"));
@@ -89,12 +89,12 @@ TEST_F(MenusTest, TheBarShowsItsKeyHintsOnlyWhenTheyFit) {
 
 TEST_F(MenusTest, BeforeAnyPickTheBarReadsDefaultProjectAndAWorktreeAndPiHasNoStance) {
     start();
-    composer->setHarness("pi");
+    composer->picksPart().setHarness("pi");
     ui::Inspection bar =
         inspect(NewSessionBar(composer->picksPart(), composer->islandPart().keyed()), {900, 40});
     EXPECT_TRUE(bar.findText("Default"));
     EXPECT_TRUE(bar.findText("Project"));
-    EXPECT_TRUE(composer->worktree());
+    EXPECT_TRUE(composer->picksPart().worktree());
     EXPECT_FALSE(bar.findText("Bypass permissions")) << "pi offers no stance";
     EXPECT_FALSE(bar.findText("Auto"));
     EXPECT_TRUE(dropRows(composer->picksPart(), MenuID::project).empty());
@@ -116,7 +116,7 @@ TEST_F(MenusTest, ProjectAndMachineRowsFollowTheGroups) {
     start();
     server.on("agent_availability", Answer::ok(QJsonArray{}));
     ASSERT_TRUE(finish(composer->loadPicks()));
-    ASSERT_EQ(composer->checkout()->project.path, "/work/app-2");
+    ASSERT_EQ(composer->picksPart().checkout()->project.path, "/work/app-2");
 
     EXPECT_EQ(titles(dropRows(composer->picksPart(), MenuID::project)), (QStringList{"app *", "lib"}));
     EXPECT_EQ(titles(dropRows(composer->picksPart(), MenuID::machine)),
@@ -126,7 +126,7 @@ TEST_F(MenusTest, ProjectAndMachineRowsFollowTheGroups) {
     EXPECT_TRUE(bar.findText("app-2")) << "the machine item names the picked folder";
 
     dropRows(composer->picksPart(), MenuID::project)[1].action();
-    EXPECT_EQ(composer->checkout()->project.path, "/work/lib");
+    EXPECT_EQ(composer->picksPart().checkout()->project.path, "/work/lib");
     EXPECT_EQ(titles(dropRows(composer->picksPart(), MenuID::project)), (QStringList{"app", "lib *"}));
     EXPECT_EQ(titles(dropRows(composer->picksPart(), MenuID::machine)), (QStringList{"/work/lib *"}));
 }
@@ -153,12 +153,12 @@ class DropDowns : public ComposerTest {
         server.on("list_models", Answer::ok(QJsonArray{model("opus", {"low", "high"}), model("haiku", {}),
                                                        model("sonnet", {"low", "max"})}));
         composer->pick(Target::newSession());
-        composer->setHarness("claude_code");
+        composer->picksPart().setHarness("claude_code");
         tree.setClock(clock);
         tree.setOnStateChange([] {});
         pointer = std::make_unique<ui::PointerInput>(tree, clock);
         composer->setShown(true);
-        composer->setOnScreen(true);
+        composer->islandPart().setOnScreen(true);
         ui::Environment environment;
         putComposer(environment, *composer);
         putStore(environment, *store);
@@ -191,29 +191,30 @@ class DropDowns : public ComposerTest {
 // The card loads a new task's picks as it shows; the bar then names the project and the model, and a
 // button opens its drop-down 6 points below itself; a tap anywhere else only closes it.
 TEST_F(DropDowns, AButtonOpensItsDropDownBelowItAndATapElsewhereClosesIt) {
-    ASSERT_EQ(composer->checkout()->project.path, "/work/app") << "the picks were loaded for the new task";
+    ASSERT_EQ(composer->picksPart().checkout()->project.path, "/work/app")
+        << "the picks were loaded for the new task";
     ASSERT_TRUE(inspect().findText("app"));
     const QRectF stance = frameOf("Auto");
     tap(stance.center());
-    ASSERT_EQ(composer->openMenu(), std::optional<MenuID>(MenuID::stance));
+    ASSERT_EQ(composer->picksPart().openMenu(), std::optional<MenuID>(MenuID::stance));
     const QRectF first = frameOf("Bypass permissions");
     EXPECT_NEAR(first.top(), stance.bottom() + 6 + 4, 8) << "the card's top 6 points below the button";
     EXPECT_TRUE(inspect().findText("Plan"));
 
     // The catcher lies over the whole view, the bar included: a press on another button only closes.
     tap(frameOf("app").center());
-    EXPECT_EQ(composer->openMenu(), std::nullopt);
+    EXPECT_EQ(composer->picksPart().openMenu(), std::nullopt);
     EXPECT_FALSE(inspect().findText("Bypass permissions"));
     tap(frameOf("app").center());
-    EXPECT_EQ(composer->openMenu(), std::optional<MenuID>(MenuID::project));
+    EXPECT_EQ(composer->picksPart().openMenu(), std::optional<MenuID>(MenuID::project));
 }
 
 // The model drop-down shows the harness track and the models; the pointer over a model with efforts shows
 // their card beside it, and an effort of a model not in use picks both.
 TEST_F(DropDowns, TheEffortCardFollowsThePointerAndAnEffortPicksItsModelToo) {
-    ASSERT_EQ(composer->modelId(), "opus");
+    ASSERT_EQ(composer->picksPart().modelId(), "opus");
     tap(frameOf("opus").center());
-    ASSERT_EQ(composer->openMenu(), std::optional<MenuID>(MenuID::model));
+    ASSERT_EQ(composer->picksPart().openMenu(), std::optional<MenuID>(MenuID::model));
     // The rows name the effort each model would use: opus its "High", sonnet its last, "Max".
     EXPECT_TRUE(inspect().findSymbol("checkmark")) << "the model in use";
     EXPECT_FALSE(inspect().findText("Low")) << "no effort card before the pointer is over a model";
@@ -240,9 +241,9 @@ TEST_F(DropDowns, TheEffortCardFollowsThePointerAndAnEffortPicksItsModelToo) {
         if (node.text() == "Max" && node.frame().left() > max.left()) max = node.frame();
     }
     tap(max.center());
-    EXPECT_EQ(composer->modelId(), "sonnet");
-    EXPECT_EQ(composer->effortPicks().at("sonnet"), "max");
-    EXPECT_EQ(composer->openMenu(), std::nullopt);
+    EXPECT_EQ(composer->picksPart().modelId(), "sonnet");
+    EXPECT_EQ(composer->picksPart().effortPicks().at("sonnet"), "max");
+    EXPECT_EQ(composer->picksPart().openMenu(), std::nullopt);
 }
 
 // Switching the messages on swells the card and springs it back; switching them off dips it; the same for
@@ -257,10 +258,10 @@ TEST_F(DropDowns, SwitchingTheLayoutOrTheMessagesPulsesTheCard) {
         bool grows;
     };
     const Case cases[] = {
-        {"messages off", [&] { composer->setTranscript(false); }, false},
-        {"messages on", [&] { composer->setTranscript(true); }, true},
-        {"compact", [&] { composer->setMode(InputMode::compact); }, false},
-        {"expanded", [&] { composer->setMode(InputMode::expanded); }, true},
+        {"messages off", [&] { composer->islandPart().setTranscript(false); }, false},
+        {"messages on", [&] { composer->islandPart().setTranscript(true); }, true},
+        {"compact", [&] { composer->islandPart().setMode(InputMode::compact); }, false},
+        {"expanded", [&] { composer->islandPart().setMode(InputMode::expanded); }, true},
     };
     for (const Case& c : cases) {
         c.change();
@@ -373,21 +374,21 @@ TEST_F(CardDrops, OnlyReadableRegularFilesBecomeRows) {
                            file("notes.txt")};
     EXPECT_TRUE(dropFiles(composer->draftPart(), composer->islandPart(), urls));
     ::close(listener);
-    ASSERT_EQ(composer->rows().size(), 2u);
-    EXPECT_EQ(composer->rows()[0].file, path("shot.png").toStdString());
-    EXPECT_EQ(composer->rows()[1].file, path("notes.txt").toStdString());
-    for (const Row& row : composer->rows()) {
+    ASSERT_EQ(composer->draftPart().rows().size(), 2u);
+    EXPECT_EQ(composer->draftPart().rows()[0].file, path("shot.png").toStdString());
+    EXPECT_EQ(composer->draftPart().rows()[1].file, path("notes.txt").toStdString());
+    for (const Row& row : composer->draftPart().rows()) {
         EXPECT_EQ(row.text, "");
         EXPECT_FALSE(row.said);
         EXPECT_FALSE(row.pending);
     }
-    EXPECT_EQ(composer->notice(), std::nullopt);
+    EXPECT_EQ(composer->islandPart().notice(), std::nullopt);
 
     composer->setNotice("Couldn't send.");
     EXPECT_FALSE(dropFiles(composer->draftPart(), composer->islandPart(), {file("folder"), file("pipe.png")}))
         << "nothing kept: refused";
-    EXPECT_EQ(composer->rows().size(), 2u);
-    EXPECT_EQ(composer->notice(), std::nullopt) << "every drop clears the notice";
+    EXPECT_EQ(composer->draftPart().rows().size(), 2u);
+    EXPECT_EQ(composer->islandPart().notice(), std::nullopt) << "every drop clears the notice";
 }
 
 QAction* actionNamed(QMenu& menu, const QString& text) {
@@ -411,10 +412,10 @@ TEST_F(CardDrops, TheMenuSetsPlacementLayoutAndTranscriptAndQuitsThroughTheGuard
     actionNamed(*menu, "Bottom")->trigger();
     actionNamed(*menu, "Compact")->trigger();
     actionNamed(*menu, "Show Messages")->trigger();
-    EXPECT_EQ(composer->placement(), Placement::bottom);
+    EXPECT_EQ(composer->islandPart().placement(), Placement::bottom);
     EXPECT_EQ(defaults.string(keys::placement), "bottom");
-    EXPECT_EQ(composer->mode(), InputMode::compact);
-    EXPECT_FALSE(composer->transcript());
+    EXPECT_EQ(composer->islandPart().mode(), InputMode::compact);
+    EXPECT_FALSE(composer->islandPart().transcript());
     EXPECT_EQ(quits, 0);
     actionNamed(*menu, "Quit Vorn Island")->trigger();
     EXPECT_EQ(quits, 1);

@@ -129,9 +129,9 @@ TEST_F(PillsViewTest, AsksThenABoatThenFinishedTasksTakeTheirTurns) {
     pointer->press(header);
     pointer->release(header);
     settleView();
-    EXPECT_TRUE(composer->done().empty());
+    EXPECT_TRUE(composer->donePart().done().empty());
     EXPECT_EQ(presents, 1);
-    EXPECT_EQ(composer->target(), std::optional<Target>(Target::of(key("a"))));
+    EXPECT_EQ(composer->targetsPart().target(), std::optional<Target>(Target::of(key("a"))));
 }
 
 TEST_F(PillsViewTest, TheShownIslandDrawsNoPill) {
@@ -184,7 +184,7 @@ TEST_F(PillsViewTest, AMergeFailureOutlivesTheCardThatAskedForIt) {
     after(20s);
     server.reply(server.calls("merge_pr").last(), Answer::err("Checks are failing"));
     settleView();
-    EXPECT_FALSE(composer->done().empty()) << "held up while the merge ran";
+    EXPECT_FALSE(composer->donePart().done().empty()) << "held up while the merge ran";
     pointer->move(at("1 task waiting on you"));
     after(1s);
     EXPECT_TRUE(has("Checks are failing"));

@@ -63,7 +63,7 @@ TEST_F(ImageViewerTest, NothingOpenDrawsNothing) {
 
 TEST_F(ImageViewerTest, ASingleImageSpansTheWidthLessEightEachSideAndAClickOnItCloses) {
     start();
-    composer->setViewing(Viewing{images(1), 0});
+    composer->islandPart().setViewing(Viewing{images(1), 0});
     show();
     auto only = cell(0);
     ASSERT_TRUE(only);
@@ -71,12 +71,12 @@ TEST_F(ImageViewerTest, ASingleImageSpansTheWidthLessEightEachSideAndAClickOnItC
     EXPECT_NEAR(only->frame().width(), size.width() - 16, 0.5);
     EXPECT_EQ(ui::Inspection(tree).findAll(ui::NodeKind::stack).size() > 0, true);
     click(only->frame().center());
-    EXPECT_FALSE(composer->viewing());
+    EXPECT_FALSE(composer->islandPart().viewing());
 }
 
 TEST_F(ImageViewerTest, TheCurrentImageStandsCentredAndANeighbourBecomesCurrentThenCloses) {
     start();
-    composer->setViewing(Viewing{images(3), 2});
+    composer->islandPart().setViewing(Viewing{images(3), 2});
     show();
     auto third = cell(2), second = cell(1);
     ASSERT_TRUE(third && second);
@@ -96,21 +96,21 @@ TEST_F(ImageViewerTest, TheCurrentImageStandsCentredAndANeighbourBecomesCurrentT
     EXPECT_FALSE(dimmed(*third));
 
     click(QPointF(second->frame().right() - 10, second->frame().center().y()));
-    ASSERT_TRUE(composer->viewing());
-    EXPECT_EQ(composer->viewing()->index, 1) << "a neighbour becomes current without closing";
+    ASSERT_TRUE(composer->islandPart().viewing());
+    EXPECT_EQ(composer->islandPart().viewing()->index, 1) << "a neighbour becomes current without closing";
     auto now = cell(1);
     EXPECT_NEAR(now->frame().center().x(), size.width() / 2, 0.5) << "the stack slid";
     click(now->frame().center());
-    EXPECT_FALSE(composer->viewing()) << "the current one closes";
+    EXPECT_FALSE(composer->islandPart().viewing()) << "the current one closes";
 }
 
 TEST_F(ImageViewerTest, StepsFromOutsideWrapAndAThumbnailPicksItsImage) {
     start();
-    composer->setViewing(Viewing{images(4), 3});
+    composer->islandPart().setViewing(Viewing{images(4), 3});
     show();
-    composer->step(1);
+    composer->islandPart().step(1);
     settleView();
-    EXPECT_EQ(composer->viewing()->index, 0);
+    EXPECT_EQ(composer->islandPart().viewing()->index, 0);
     EXPECT_NEAR(cell(0)->frame().center().x(), size.width() / 2, 0.5);
 
     // The strip's thumbnails sit under the images, 32 points square.
@@ -123,20 +123,20 @@ TEST_F(ImageViewerTest, StepsFromOutsideWrapAndAThumbnailPicksItsImage) {
     }
     ASSERT_EQ(thumbs.size(), 4u);
     click(thumbs[2].frame().center());
-    ASSERT_TRUE(composer->viewing());
-    EXPECT_EQ(composer->viewing()->index, 2);
+    ASSERT_TRUE(composer->islandPart().viewing());
+    EXPECT_EQ(composer->islandPart().viewing()->index, 2);
 
     composer->escape();
     settleView();
-    EXPECT_FALSE(composer->viewing());
+    EXPECT_FALSE(composer->islandPart().viewing());
 }
 
 TEST_F(ImageViewerTest, AClickOnTheBackgroundCloses) {
     start();
-    composer->setViewing(Viewing{images(2), 0});
+    composer->islandPart().setViewing(Viewing{images(2), 0});
     show();
     click(QPointF(size.width() - 3, size.height() - 3));
-    EXPECT_FALSE(composer->viewing());
+    EXPECT_FALSE(composer->islandPart().viewing());
 }
 
 }  // namespace
