@@ -2,6 +2,7 @@
 
 #include "island/composer/composer.h"
 #include "island/composer/composer_calls.h"
+#include "island/support/token.h"
 
 namespace island {
 
@@ -24,6 +25,7 @@ QCoro::Task<> Composer::followApp() {
     // No suspension between these lookups, so two runs never give one machine two ids.
     std::vector<Store::Followed> followed;
     for (const auto& link : *links) {
+        if (!usableToken(link.token)) continue;  // refused: it would break the header it travels in
         followed.push_back({Server{linksPart_.machineId(link.id), link.name, link.url, true, std::nullopt},
                             link.url, link.token});
     }

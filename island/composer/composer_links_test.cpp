@@ -74,6 +74,15 @@ TEST_F(ComposerLinks, LinkRecordsBecomeFollowedServersWithStableIds) {
     }
 }
 
+TEST_F(ComposerLinks, ALinkWhoseTokenHoldsControlCharactersIsNotFollowed) {
+    server.on("island_links",
+              Answer::ok(QJsonArray{link("m1", "wss://a", "t\r\nX-Injected: 1"),
+                                    link("m2", "wss://b", "t\x7f"), link("m3", "wss://c", "good")}));
+    ASSERT_TRUE(finish(composer->followApp()));
+    ASSERT_EQ(followed().size(), 1u);
+    EXPECT_EQ(followed().begin()->first, "wss://c");
+}
+
 TEST_F(ComposerLinks, PicksAreReloadedOnlyForANewSession) {
     server.on("island_links", Answer::ok(QJsonArray{}));
     composer->pick(Target::of(key("s")));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "island/platform/small_file.h"
+#include "island/support/token.h"
 
 namespace island {
 
@@ -60,7 +61,9 @@ std::optional<LocalServer> localServer() {
     if (!port) return std::nullopt;
     auto tokenText = readTokenText(home + "/serve-token");
     if (!tokenText) return std::nullopt;
-    return LocalServer{"ws://127.0.0.1:" + QString::number(*port), tokenText->trimmed()};
+    const QString token = tokenText->trimmed();
+    if (!usableToken(token.toStdString())) return std::nullopt;
+    return LocalServer{"ws://127.0.0.1:" + QString::number(*port), token};
 }
 
 void LocalServerSearch::start() {

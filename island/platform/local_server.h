@@ -24,8 +24,8 @@ QString vornHome();
 std::optional<quint16> portNumber(const QString& text);
 
 // Reads `serve-port` (see `portNumber`) and `serve-token` (trimmed of blanks and line ends) from the Vorn
-// home folder; nothing while either file is missing, unreadable or no regular file, or the port file names
-// no port (the server may be writing it). Two tiny files, read again before every connect of the local
+// home folder; nothing while either file is missing, unreadable or no regular file, the port file names
+// no port (the server may be writing it), or the token holds a control character (see `usableToken`). Two tiny files, read again before every connect of the local
 // link: only their first bytes are read (a token longer than that is no token).
 std::optional<LocalServer> localServer();
 

@@ -29,6 +29,18 @@ TEST_F(LocalServerTest, ReadsPortAndTrimmedToken) {
     EXPECT_EQ(localServer(), (LocalServer{"ws://127.0.0.1:4711", "secret"}));
 }
 
+TEST_F(LocalServerTest, ATokenWithControlCharactersIsNoToken) {
+    // A CR LF inside would end the "Authorization" header the token travels in and start another.
+    write("serve-port", "4711\n");
+    for (const QByteArray& token : {QByteArray("secret\r\nX-Forwarded-For: 10.0.0.1"), QByteArray("sec\nret"),
+                                    QByteArray("sec\x7fret"), QByteArray("sec\tret")}) {
+        write("serve-token", token + "\n");
+        EXPECT_EQ(localServer(), std::nullopt) << token.toStdString();
+    }
+    write("serve-token", "\r\n secret \r\n");  // line ends and blanks around it are trimmed
+    EXPECT_EQ(localServer(), (LocalServer{"ws://127.0.0.1:4711", "secret"}));
+}
+
 TEST(PortNumberTest, OnlyTrimmedDecimalDigitsNameAPort) {
     struct Case {
         const char* text;

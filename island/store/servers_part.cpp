@@ -6,6 +6,7 @@
 #include "island/platform/keychain.h"
 #include "island/platform/reachability.h"
 #include "island/store/store_internal.h"
+#include "island/support/token.h"
 
 namespace island {
 
@@ -179,7 +180,8 @@ QCoro::Task<> ServersPart::connectWithKeychainToken(Server server, std::shared_p
     auto token = co_await keychain_.get(QString::fromStdString(uuidText(account)));
     if (!*alive) co_return;
     if (!current(server.id, link)) co_return;  // replaced meanwhile
-    last->token = token ? token->toStdString() : std::string();
+    const std::string read = token ? token->toStdString() : std::string();
+    last->token = usableToken(read) ? read : std::string();
     if (!link->connected() && !link->stopped()) link->connect();
 }
 

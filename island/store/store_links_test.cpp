@@ -68,6 +68,16 @@ TEST_F(StoreLinks, TakesTheKeychainTokenWhenTheReadAnswersNothing) {
     EXPECT_EQ(server.handshakes()[0].value("token").toString(), "from-keyring");
 }
 
+TEST_F(StoreLinks, AKeychainTokenWithControlCharactersIsNotUsed) {
+    readAnswers = false;
+    keychain.items[QString::fromStdString(uuidText(homeId))] = "from-keyring\r\nX-Injected: 1";
+    store = std::make_unique<Store>(
+        Server{homeId, "This Mac", server.address(), true, std::nullopt},
+        [] { return std::optional<Connection::Address>(); }, services());
+    ASSERT_TRUE(until([&] { return !server.handshakes().isEmpty(); }));
+    EXPECT_EQ(server.handshakes()[0].value("token").toString(), "");  // as if the keychain had none
+}
+
 TEST_F(StoreLinks, ServerIsLostAfterTenSecondsDownAndNotBefore) {
     startConnected();
     server.staySilent();  // reconnects are never answered
