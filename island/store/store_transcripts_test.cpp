@@ -51,6 +51,20 @@ TEST_F(StoreTranscripts, EventsDuringTheFirstReadJoinThePage) {
     EXPECT_THAT(idsOf(store->transcripts().at(key("t"))), ElementsAre("d"));
 }
 
+TEST_F(StoreTranscripts, EventsOfAnotherSessionInAPageAreDropped) {
+    server.on("get_session_by_id",
+              Answer::ok(page(
+                  QJsonArray{event("a", "s", said("mine")), event("x", "other", said("not mine"))}, 30)));
+    startConnected();
+    finish(store->load(key("s")));
+    EXPECT_THAT(idsOf(store->transcripts().at(key("s"))), ElementsAre("a"));
+
+    server.on("get_session_page", Answer::ok(page(QJsonArray{event("y", "other", said("older, not mine")),
+                                                             event("b", "s", said("b"))})));
+    finish(store->loadOlder(key("s")));
+    EXPECT_THAT(idsOf(store->transcripts().at(key("s"))), ElementsAre("b", "a"));
+}
+
 TEST_F(StoreTranscripts, ReadArgumentsAskForTheLightFormOffTheHomeServerAndTheBotForm) {
     server.on("list_bots",
               Answer::ok(QJsonArray{QJsonObject{{"id", "b"}, {"name", "B"}, {"path", "/bots/b/"}}}));
@@ -146,7 +160,8 @@ TEST_F(StoreTranscripts, EvictionKeepsOneAndDropsStaleReads) {
     ASSERT_TRUE(until([&] { return server.calls("get_session_by_id").size() == 4; }));
     store->dropTranscripts(key("keep"));
     for (const auto& call : server.calls("get_session_by_id").mid(2)) {
-        server.reply(call, Answer::ok(page(QJsonArray{event("n", "x", said("n"))})));
+        server.reply(call,
+                     Answer::ok(page(QJsonArray{event("n", call.args["sessionId"].toString(), said("n"))})));
     }
     settle();
     EXPECT_FALSE(store->transcripts().contains(key("b")));

@@ -13,6 +13,13 @@ using store_detail::put;
 namespace {
 constexpr int newestTurns = 8;
 constexpr int olderTurns = 16;
+
+// A page keeps only the events of the session it was asked for: a server that slips in another session's
+// events must not show them under this session's title.
+Snapshot ownEvents(Snapshot page, const SessionKey& key) {
+    std::erase_if(page.events, [&](const AgentEvent& event) { return event.sessionId != key.id; });
+    return page;
+}
 }  // namespace
 
 TranscriptsPart::TranscriptsPart(std::shared_ptr<const bool> alive, const ServersPart& servers,
@@ -54,7 +61,7 @@ QCoro::Task<> TranscriptsPart::loadOlder(SessionKey key) {
 
     request::OlderTurns older{key.id, *transcript->second.olderBefore, olderTurns, readAs(key)};
     try {
-        auto page = co_await call(link, std::move(older));
+        auto page = ownEvents(co_await call(link, std::move(older)), key);
         if (!servers_.current(key.server, link)) co_return;
         if (transcripts_.contains(key)) {
             edit(transcripts_, StoreField::transcripts, [&](auto& transcripts) {
@@ -130,7 +137,7 @@ QCoro::Task<> TranscriptsPart::reload(SessionKey key) {
     std::optional<Snapshot> page;
     std::optional<std::string> failure;
     try {
-        page = co_await call(link, std::move(newest));
+        if (auto read = co_await call(link, std::move(newest))) page = ownEvents(std::move(*read), key);
     } catch (const std::exception& error) {
         failure = store_detail::describe(error);
     }
