@@ -145,9 +145,7 @@ void Connection::cancelSocket(bool broken) {
     watchdog_.cancel();
     ping_.cancel();
     reconnect_.cancel();
-    stableTimer_.cancel();
     greeted_ = false;
-    stable_ = false;
     upSince_.reset();
     pinged_ = false;
     WebSocket* socket = socket_;
@@ -196,18 +194,11 @@ void Connection::answerHandshake(int generation, const QByteArray& bytes) {
     watchdog_.cancel();
     connected_ = true;
     upSince_ = clock_.now();
+    retry_ = firstRetry;
+    attempt_ = 0;
     report(State::connected());
     if (generation != generation_) return;
     schedulePing(generation);
-    // Only a link that stays up earns a fresh start for its reconnect waits.
-    stableTimer_ = clock_.after(stableAfter, [this, generation] {
-        if (generation != generation_ || !connected_) return;
-        stable_ = true;
-        retry_ = firstRetry;
-        attempt_ = 0;
-        auto onStable = onStable_;
-        onStable();
-    });
 }
 
 void Connection::deliver(const QByteArray& bytes) {

@@ -31,9 +31,7 @@ std::optional<QUrl> socketURL(const std::string& text);
 // after 1, 2, 4, 8, 16, then every 30 s. A link on which no whole message or pong arrived for a whole ping
 // period after a ping (the bytes of a message still arriving do not count), or whose unsent bytes the peer
 // left untouched for as long, is broken: it is closed and
-// retried like any other failure. The waits start again from 1 s only once a link has stayed up for
-// `stableAfter`, so a server that answers the handshake and then drops is not hammered every second. A
-// refused token, a server of another protocol version or an unusable address end the link until
+// retried like any other failure. Every answered handshake starts the waits again from 1 s. A refused token, a server of another protocol version or an unusable address end the link until
 // `connect()` is called again; but while `refresh` reads nothing and the address the link holds is unusable
 // (its files are not written yet, or half-written), the link reads again every `addressRetry` instead. Its health is reported through `onState`; it never shows
 // anything itself.
@@ -98,8 +96,6 @@ class Connection : public QObject {
     static constexpr Duration firstRetry = std::chrono::seconds(1);
     static constexpr Duration longestRetry = std::chrono::seconds(30);
     static constexpr Duration defaultTimeout = std::chrono::seconds(60);
-    // How long a link must stay up before its reconnect waits start again from `firstRetry`.
-    static constexpr Duration stableAfter = std::chrono::seconds(10);
     static constexpr Duration addressRetry = std::chrono::seconds(2);
     // The most calls that may wait for their replies at once; a server that holds its replies cannot make
     // the island pile up more.
@@ -123,8 +119,6 @@ class Connection : public QObject {
     bool stopped() const { return stopped_; }
     // When the current link's handshake was answered; nothing while it is down.
     std::optional<WallTime> upSince() const { return upSince_; }
-    // The current link has stayed up for `stableAfter`.
-    bool stable() const { return stable_; }
     Clock& clock() const { return clock_; }
 
     // Called at every connect to read address and token anew; answering nothing keeps the old ones.
@@ -138,8 +132,6 @@ class Connection : public QObject {
     }
     // Receives every change of health, in order.
     void setOnState(std::function<void(const State&)> onState) { onState_ = std::move(onState); }
-    // Called when a link has stayed up for `stableAfter` (a flapping one never gets there).
-    void setOnStable(std::function<void()> onStable) { onStable_ = std::move(onStable); }
 
     // Opens the link anew, whatever its state; calls still waiting fail with "Reconnecting".
     void connect();
@@ -189,13 +181,11 @@ class Connection : public QObject {
     std::function<void(const std::string&, const QByteArray&)> onEvent_ = [](const std::string&,
                                                                              const QByteArray&) {};
     std::function<void(const State&)> onState_ = [](const State&) {};
-    std::function<void()> onStable_ = [] {};
 
     QPointer<WebSocket> socket_;
     bool greeted_ = false;  // the current socket's first frame has been read
     bool connected_ = false;
     bool stopped_ = false;
-    bool stable_ = false;
     std::optional<WallTime> upSince_;
     // What the socket had received and sent at the last ping, and whether bytes then waited unsent.
     bool pinged_ = false;
@@ -212,7 +202,6 @@ class Connection : public QObject {
     Timer watchdog_;
     Timer ping_;
     Timer reconnect_;
-    Timer stableTimer_;
 };
 
 }  // namespace island

@@ -251,16 +251,11 @@ TEST_F(ConnectionTest, ReconnectWaitsDoubleUpToThirtySecondsAndResetAfterAnAnswe
         EXPECT_EQ(states[next], State::connecting(int(i) + 1));
     }
 
-    // A link that stays up for ten seconds sets the wait back to 1 s and the attempt to 0.
+    // An answered handshake sets the wait back to 1 s and the attempt to 0.
     ASSERT_TRUE(waitForState(State::Kind::waiting));
     server.resetGreeting();
     clock.advance(30s);
     ASSERT_TRUE(waitForState(State::Kind::connected));
-    int stable = 0;
-    link->setOnStable([&] { ++stable; });
-    clock.advance(Connection::stableAfter);
-    EXPECT_EQ(stable, 1);
-    EXPECT_TRUE(link->stable());
     server.dropConnections();
     ASSERT_TRUE(waitForState(State::Kind::waiting));
     EXPECT_EQ(states.back().until, clock.now() + 1s);
@@ -271,24 +266,21 @@ TEST_F(ConnectionTest, ReconnectWaitsDoubleUpToThirtySecondsAndResetAfterAnAnswe
     EXPECT_EQ(states[next], State::connecting(1));
 }
 
-TEST_F(ConnectionTest, ServerThatDropsEachLinkRightAfterItsHandshakeIsRetriedWithGrowingWaits) {
+TEST_F(ConnectionTest, ServerThatDropsEachLinkRightAfterItsHandshakeIsRetriedAfterOneSecondEachTime) {
     connectNow();
     EXPECT_EQ(link->upSince(), clock.now());
-    const std::vector<Duration> waits = {1s, 2s, 4s, 8s, 16s, 30s, 30s};
-    for (std::size_t i = 0; i < waits.size(); ++i) {
-        clock.advance(Connection::stableAfter - 1s);  // up, but not for long enough
+    for (int drop = 0; drop < 5; ++drop) {
         server.dropConnections();
-        ASSERT_TRUE(waitForState(State::Kind::waiting)) << "drop " << i;
+        ASSERT_TRUE(waitForState(State::Kind::waiting)) << "drop " << drop;
         EXPECT_FALSE(link->upSince());
-        EXPECT_EQ(states.back().until, clock.now() + waits[i]) << "drop " << i;
+        EXPECT_EQ(states.back().until, clock.now() + 1s) << "drop " << drop;
         const std::size_t next = states.size();
-        clock.advance(waits[i] - 1ms);
-        EXPECT_EQ(states.size(), next) << "drop " << i;
+        clock.advance(1s - 1ms);
+        EXPECT_EQ(states.size(), next) << "drop " << drop;
         clock.advance(1ms);
         ASSERT_GT(states.size(), next);
-        EXPECT_EQ(states[next], State::connecting(int(i) + 1)) << "drop " << i;
+        EXPECT_EQ(states[next], State::connecting(1)) << "drop " << drop;
         ASSERT_TRUE(waitForState(State::Kind::connected));
-        EXPECT_FALSE(link->stable());
     }
 }
 
@@ -355,7 +347,7 @@ TEST_F(ConnectionTest, CallTimesOutAndItsLateReplyIsDropped) {
     ASSERT_TRUE(pumpUntil([&] { return next->done(); }));
     EXPECT_EQ(parse(*next->reply).value("ok"), "pong");
     EXPECT_EQ(parse(*next->reply).value("id"), 2);  // ids are never reused
-    EXPECT_EQ(clock.pendingTimers(), 2);            // only the ping and the wait for a stable link remain
+    EXPECT_EQ(clock.pendingTimers(), 1);            // only the ping remains
 }
 
 TEST_F(ConnectionTest, CallsFailAtOnceWhenTheLinkIsNotUp) {
