@@ -16,9 +16,6 @@ namespace {
 struct QrEncoder {
     decltype(&QRcode_encodeString) encode_string = nullptr;
     decltype(&QRcode_free) free = nullptr;
-    // The encoder says why it failed in errno. The static program opens it with a C library of its own,
-    // whose errno is not the program's: the reason is read from the errno of the library it loaded with.
-    int* (*library_errno)() = nullptr;
 };
 
 const QrEncoder& qr_encoder() {
@@ -29,8 +26,6 @@ const QrEncoder& qr_encoder() {
         loaded.encode_string =
             reinterpret_cast<decltype(&QRcode_encodeString)>(dlsym(library, "QRcode_encodeString"));
         loaded.free = reinterpret_cast<decltype(&QRcode_free)>(dlsym(library, "QRcode_free"));
-        loaded.library_errno = reinterpret_cast<int* (*)()>(dlsym(library, "__errno_location"));
-        if (loaded.library_errno == nullptr) loaded.library_errno = &__errno_location;
         if (loaded.encode_string == nullptr || loaded.free == nullptr) {
             throw Error("could not load the QR code encoder: libqrencode.so.4 lacks QRcode_encodeString");
         }
@@ -51,12 +46,12 @@ QrCode encode_qr(std::string_view data) {
     if (text.find('\0') != std::string::npos) throw Error("a QR code of this tool cannot hold a NUL byte");
     // Version 0 asks for the smallest version; QR_MODE_8 keeps every byte outside the numeric and
     // alphanumeric sets as it is (no Kanji guessing); case matters.
-    int& error = *encoder.library_errno();
-    error = 0;
+    // The encoder says why it failed in errno: the program's own, as it shares the one C library.
+    errno = 0;
     QRcode* symbol = encoder.encode_string(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
     if (symbol == nullptr) {
-        if (error == ERANGE) throw Error("data too long");
-        throw Error(os_error_text(error));
+        if (errno == ERANGE) throw Error("data too long");
+        throw Error(os_error_text(errno));
     }
     QrCode code;
     code.version = symbol->version;

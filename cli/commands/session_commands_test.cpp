@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "cli/commands/vorn_process.h"
 #include "cli/testing/fake_app.h"
@@ -121,6 +124,32 @@ TEST_F(SessionCommands, AHomeFolderWithoutHomeIsTheUsersEntry) {
                                   R"(/proj","parentSessionId":null})"
                                   "\n");
     EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
+// A user the password file does not list (an LDAP or container uid) has no home folder to find the app's
+// socket in: the look-up fails inside the C library's user database modules, and the tool has to say so
+// rather than crash there. The real program runs under such a uid, so it needs root to switch to it.
+TEST_F(SessionCommands, AUserWithoutAPasswordEntryIsToldTheToolCannotFindTheApp) {
+    const char* const switch_user = "/usr/bin/setpriv";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user without a password entry";
+    if (::access(switch_user, X_OK) != 0) GTEST_SKIP() << "needs setpriv";
+    uid_t stranger = 54321;
+    while (::getpwuid(stranger) != nullptr) ++stranger;
+    // A copy the stranger may run, in a folder it may enter.
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const std::string program = folder.file("vorn");
+    std::filesystem::copy_file(VORN_BINARY, program);
+    const std::string id = std::to_string(stranger);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"session", "ls"}, {"session", "ls", "--project", "~/proj"}}) {
+        std::vector<std::string> command{"--reuid=" + id, "--regid=" + id, "--clear-groups", program};
+        command.insert(command.end(), args.begin(), args.end());
+        const VornRun run = testing::run_program(switch_user, command, {},
+                                                 {"HOME", "VORN_HOME", "VORN_ENDPOINT", "VORN_SESSION_ID"});
+        EXPECT_EQ(run.err, "vorn: could not work out where Vorn is listening\n") << args.back();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.exit_code, 1);
+    }
 }
 
 TEST_F(SessionCommands, LsOfNothingSaysSoOnStandardErrorOrPrintsAnEmptyArray) {
@@ -311,15 +340,6 @@ TEST_F(SessionCommands, FailuresEndWithTheMessageAndStatusOne) {
     EXPECT_EQ(nul.err, std::string("vorn: before\0after\n", 19));
     EXPECT_EQ(nul.exit_code, 1);
 }
-
-// GCC says it builds with AddressSanitizer by a macro, clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VORN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORN_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // A reply larger than the memory the tool may take ends in a message and status 1, not an abort.
 TEST_F(SessionCommands, AReplyLargerThanTheMemoryLimitSaysOutOfMemory) {

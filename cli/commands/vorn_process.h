@@ -6,6 +6,15 @@
 #include <utility>
 #include <vector>
 
+// GCC says it builds with AddressSanitizer by a macro, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace cli::testing {
 
 struct VornRun {
