@@ -1,5 +1,6 @@
 // Containers: stacks, ViewThatFits, geometry readers, components and custom layouts.
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "island/ui/node_helpers.h"
@@ -54,12 +55,15 @@ StackNode::Arrangement StackNode::arrange(Element& self, const Proposal& proposa
         // Children are sized in levels: higher layout priority first and, within a priority, spacers after
         // the views beside them (so text takes the room it needs before a spacer takes the rest); inside a
         // level, the least flexible first. Each level leaves the later levels their least lengths.
-        std::vector<double> least(count), flexibility(count), priority(count);
+        std::vector<double> least(count), flexibility(count), priority(count), wanted(count);
         std::vector<bool> spacer(count);
         for (size_t i = 0; i < count; ++i) {
             least[i] = along(children[i]->sizeThatFits(propose(0.0)), major);
             double most = along(children[i]->sizeThatFits(propose(infinity)), major);
             flexibility[i] = most - least[i];
+            // What it measured with room to spare: a view that stops growing (text, a fixed frame) asks for
+            // that length; one that takes any length (a spacer, a flexible frame) asks only for its least.
+            wanted[i] = std::isinf(most) ? least[i] : most;
             priority[i] = priorityOf(*children[i]);
             spacer[i] = isSpacer(*children[i]);
         }
@@ -80,10 +84,20 @@ StackNode::Arrangement StackNode::arrange(Element& self, const Proposal& proposa
             while (end < count && sameLevel(order[end], order[index])) ++end;
             double reserved = 0;
             for (size_t j = end; j < count; ++j) reserved += least[order[j]];
+            double levelWants = 0;
+            for (size_t j = index; j < end; ++j) levelWants += wanted[order[j]];
             size_t left = end - index;
             for (size_t j = index; j < end; ++j, --left) {
                 size_t i = order[j];
-                double offer = std::max(0.0, (remaining - reserved) / double(left));
+                const double room = remaining - reserved;
+                double offer = std::max(0.0, room / double(left));
+                // An equal share can be less than a child measured while its neighbours want less than
+                // theirs (a long paragraph beside a short code block): when the level's room holds what
+                // every view in it measured, each gets at least that, and a share only of what the others
+                // leave, so no text loses lines it has room for.
+                if (room >= levelWants - 0.01)
+                    offer = std::max(wanted[i], std::min(offer, room - (levelWants - wanted[i])));
+                levelWants -= wanted[i];
                 result.sizes[i] = children[i]->sizeThatFits(propose(offer));
                 remaining -= along(result.sizes[i], major);
             }

@@ -75,6 +75,15 @@ std::vector<LayoutCase> cases() {
          },
          {210, 10},
          {{"a", {-5, 0, 100, 10}}, {"s", {95, 5, 20, 0}}, {"b", {115, 0, 100, 10}}}},
+        {"a stack with room for what each child measured gives each that much",
+         [] {
+             // An equal share (65) would cut the first below what it measured, though both fit.
+             return VStack({.spacing = 0},
+                           {View(Color::red()).frame({.minHeight = 80, .maxHeight = 100}).id("a"),
+                            View(Color::blue()).frame({.maxHeight = 30}).id("b")});
+         },
+         {50, 130},
+         {{"a", {0, 0, 50, 100}}, {"b", {0, 100, 50, 30}}}},
         {"vertical stack aligns leading with default spacing",
          [] {
              return VStack({.alignment = HorizontalAlignment::leading}, {box(40, 10, "a"), box(20, 10, "b")});

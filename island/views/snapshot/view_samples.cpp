@@ -501,7 +501,7 @@ const Sample kSamples[] = {
      messageText},
     {"transcript-lines",
      "settled turns with thumbnails and a failure, tool-call lines, the live turn shimmering, a queued message",
-     {520, 560},
+     {520, 580},
      transcriptLines},
     {"image-viewer",
      "the viewer on the second of three images, neighbours dimmed, the strip below",

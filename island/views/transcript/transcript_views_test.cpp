@@ -179,6 +179,43 @@ TEST(MessageText, EachBlockKindInItsOwnStyle) {
     EXPECT_NEAR(prose->color().alphaF(), 0.85, 0.01);
 }
 
+// Every block takes the height it measured: a paragraph and the code block under it show whole, in the
+// transcript's column and in a turn beside its prompt and summary.
+TEST(MessageText, AParagraphAndACodeBlockShowWhole) {
+    const char* message =
+        "The tests failed because the build folder was stale after the dependency update, so I cleared it, "
+        "ran the install again and checked that every step of the pipeline still passes on this machine:\n\n"
+        "```sh\nnpm test\nnpm run lint\nnpm run build\n```";
+    SettledTurnModel turn{.prompt =
+                              "Why does the pipeline fail on a clean checkout after the update? It "
+                              "worked yesterday.",
+                          .promptImages = {},
+                          .summary = "4 tool calls · 2 messages",
+                          .images = {},
+                          .finalText = message,
+                          .failure = std::nullopt};
+    const ui::View views[] = {MessageText(message), SettledTurn(turn)};
+    for (const ui::View& view : views) {
+        ui::Inspection shown(view.frame({.width = 488, .alignment = ui::Alignment::topLeading})
+                                 .frame({.maxWidth = ui::infinity,
+                                         .maxHeight = ui::infinity,
+                                         .alignment = ui::Alignment::topLeading}),
+                             {488, 800});
+        auto code = shown.findText("npm test\nnpm run lint\nnpm run build");
+        auto prose = textStarting(shown, "The tests failed");
+        ASSERT_TRUE(code && prose);
+        EXPECT_FALSE(code->isTruncated()) << code->text().toStdString();
+        EXPECT_FALSE(prose->isTruncated()) << prose->text().toStdString();
+        EXPECT_EQ(code->element().text->layout->lineCount(), 3);
+        // The prompt bubble beside them needs its two lines.
+        if (auto prompt = textStarting(shown, "Why does")) {
+            EXPECT_EQ(prompt->element().text->layout->lineCount(), 2);
+        }
+        for (const auto& text : shown.findAll(ui::NodeKind::text))
+            EXPECT_FALSE(text.isTruncated()) << text.text().toStdString();
+    }
+}
+
 TEST(MessageText, AnImageOpensTheViewerOnItAloneAndItsAltIsNotDrawn) {
     std::vector<ImageRef> opened;
     int at = -1;
