@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "island/composer/composer.h"
-
 namespace island {
 
 bool AsksPart::allDismissed() const {
@@ -116,34 +114,34 @@ std::optional<std::string> AsksPart::answerError(const std::string& requestId) c
     return found->second;
 }
 std::vector<SessionKey> AsksPart::attention() const {
-    return composer_.attention();
+    return actions_.attention();
 }
 std::optional<Ask> AsksPart::ask() const {
-    return composer_.ask();
+    return actions_.ask();
 }
 std::vector<AgentEvent> AsksPart::waitingAsks(const SessionKey& key) const {
-    return composer_.waitingAsks(key);
+    return actions_.waitingAsks(key);
 }
 void AsksPart::dismissAsks(const std::optional<SessionKey>& key) {
-    composer_.dismissAsks(key);
+    actions_.dismissAsks(key);
 }
 void AsksPart::askCardShown() {
-    composer_.askCardShown();
+    actions_.askCardShown();
 }
 void AsksPart::pickOption(int index) {
-    composer_.pickOption(index);
+    actions_.pickOption(index);
 }
 QCoro::Task<> AsksPart::respond(std::string optionId) {
-    return composer_.respond(std::move(optionId));
+    return actions_.respond(std::move(optionId));
 }
 QCoro::Task<> AsksPart::answer(std::map<std::string, std::string> answers) {
-    return composer_.answer(std::move(answers));
+    return actions_.answer(std::move(answers));
 }
 QCoro::Task<> AsksPart::respond(Ask card, std::string optionId) {
-    return composer_.respond(std::move(card), std::move(optionId));
+    return actions_.respond(std::move(card), std::move(optionId));
 }
 QCoro::Task<> AsksPart::answer(Ask card, std::map<std::string, std::string> answers) {
-    return composer_.answer(std::move(card), std::move(answers));
+    return actions_.answer(std::move(card), std::move(answers));
 }
 
 }  // namespace island

@@ -24,7 +24,26 @@ namespace island {
 // only when it turns the island busy or idle.
 class AsksPart : public ComposerPart {
   public:
-    explicit AsksPart(Composer& composer) : ComposerPart(composer) {}
+    // What its actions need beyond its own fields (the Store, a server, the shell or other parts), given at
+    // construction: the Composer implements it, and the part never reaches the Composer itself.
+    class Actions {
+      public:
+        virtual std::vector<SessionKey> attention() const = 0;
+        virtual std::optional<Ask> ask() const = 0;
+        virtual std::vector<AgentEvent> waitingAsks(const SessionKey& key) const = 0;
+        virtual void dismissAsks(const std::optional<SessionKey>& key) = 0;
+        virtual void askCardShown() = 0;
+        virtual void pickOption(int index) = 0;
+        virtual QCoro::Task<> respond(std::string optionId) = 0;
+        virtual QCoro::Task<> respond(Ask card, std::string optionId) = 0;
+        virtual QCoro::Task<> answer(std::map<std::string, std::string> answers) = 0;
+        virtual QCoro::Task<> answer(Ask card, std::map<std::string, std::string> answers) = 0;
+
+      protected:
+        ~Actions() = default;
+    };
+
+    explicit AsksPart(Actions& actions) : actions_(actions) {}
 
     const std::optional<SessionKey>& askTab() const { return askTab_; }
     bool asksListed() const { return asksListed_; }
@@ -108,6 +127,7 @@ class AsksPart : public ComposerPart {
     void refuse(const std::string& requestId, const std::string& why);
 
   private:
+    Actions& actions_;
     std::optional<SessionKey> askTab_;
     bool asksListed_ = false;
     int digit_ = 0;

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "island/composer/composer.h"
-
 namespace island {
 
 bool BoatsPart::isDismissed(const BoatAlert& alert) const {
@@ -64,13 +62,13 @@ void BoatsPart::endExtending(const std::string& server, std::optional<std::strin
 }
 
 std::optional<std::string> BoatsPart::boatRefused() const {
-    return composer_.boatRefused();
+    return actions_.boatRefused();
 }
 void BoatsPart::dismissBoat(const BoatAlert& alert) {
-    composer_.dismissBoat(alert);
+    actions_.dismissBoat(alert);
 }
 QCoro::Task<> BoatsPart::extendBoat(BoatAlert alert, int minutes) {
-    return composer_.extendBoat(alert, minutes);
+    return actions_.extendBoat(alert, minutes);
 }
 
 }  // namespace island

@@ -15,7 +15,19 @@ namespace island {
 // The boat pills: the alerts the user dismissed and the last refused extension.
 class BoatsPart : public ComposerPart {
   public:
-    explicit BoatsPart(Composer& composer) : ComposerPart(composer) {}
+    // What its actions need beyond its own fields (the Store, a server, the shell or other parts), given at
+    // construction: the Composer implements it, and the part never reaches the Composer itself.
+    class Actions {
+      public:
+        virtual std::optional<std::string> boatRefused() const = 0;
+        virtual void dismissBoat(const BoatAlert& alert) = 0;
+        virtual QCoro::Task<> extendBoat(BoatAlert alert, int minutes) = 0;
+
+      protected:
+        ~Actions() = default;
+    };
+
+    explicit BoatsPart(Actions& actions) : actions_(actions) {}
 
     const std::vector<BoatAlert>& dismissedBoats() const { return dismissedBoats_; }
     // Why the last extension of the shown alert failed (read with the Store's boat alerts, which a view
@@ -44,6 +56,7 @@ class BoatsPart : public ComposerPart {
     void endExtending(const std::string& server, std::optional<std::string> why);
 
   private:
+    Actions& actions_;
     // Every write announces, equal or not.
     void putRefusal(std::optional<BoatRefusal> refusal);
 

@@ -57,7 +57,17 @@ class Store;
 //
 // Operations that await a server, a sleep or the Store may outlive the Composer in tests; they end quietly
 // at their next resumption once it is gone.
-class Composer : public QObject {
+class Composer : public QObject,
+                 private IslandPart::Actions,
+                 private TypingPart::Actions,
+                 private DraftPart::Actions,
+                 private VoicePart::Actions,
+                 private TargetsPart::Actions,
+                 private PicksPart::Actions,
+                 private AsksPart::Actions,
+                 private DonePart::Actions,
+                 private BoatsPart::Actions,
+                 private LinksPart::Actions {
     Q_OBJECT
   public:
     // Hands text to the system clipboard.
@@ -104,13 +114,13 @@ class Composer : public QObject {
     LinksPart& linksPart() { return linksPart_; }
 
     // ---- Writers for the views and the shell; each runs its change action (a part's own, or across parts) ----
-    void setRows(std::vector<Row> rows);
-    void setTyping(std::string typing);
-    void setNotice(std::optional<std::string> notice);
+    void setRows(std::vector<Row> rows) override;
+    void setTyping(std::string typing) override;
+    void setNotice(std::optional<std::string> notice) override;
     void setShown(bool shown);
     void setCheckout(std::optional<Checkout> checkout);
-    void setDone(std::vector<SessionKey> done);
-    void setDoneHovered(bool hovered);
+    void setDone(std::vector<SessionKey> done) override;
+    void setDoneHovered(bool hovered) override;
 
     // ---- Callbacks into the shell, set once at start-up ----
     std::function<void()> takeKeys = [] {};
@@ -124,72 +134,72 @@ class Composer : public QObject {
     std::function<bool()> vornInFront = [] { return false; };
 
     // ---- Screenshot rows ----
-    QUuid reserveShot();
+    QUuid reserveShot() override;
     // Gives the reserved row its file, or removes it when the capture gave none.
-    void fillShot(const QUuid& id, std::optional<std::string> path);
+    void fillShot(const QUuid& id, std::optional<std::string> path) override;
 
     // ---- Target list and keys ----
     // The task list, read afresh on every call (pointers into the Store's index).
-    std::vector<Listed> listed() const;
-    void pick(const Target& target);
+    std::vector<Listed> listed() const override;
+    void pick(const Target& target) override;
     // The island is opening: resets the per-opening state and settles the target.
     void opened();
     // Targets the session the desktop app shows, when it names one within half a second.
     QCoro::Task<> adoptAppSelection();
-    bool arrowsMoveList() const;
-    void move(int step);
-    void choose();
-    void escape();
+    bool arrowsMoveList() const override;
+    void move(int step) override;
+    void choose() override;
+    void escape() override;
 
     // ---- Picks for a new session ----
     // Reloads every connected server's projects and agents, then settles the picks.
-    QCoro::Task<> loadPicks();
+    QCoro::Task<> loadPicks() override;
     // Loads the models of the harness on the picked server, once per pair.
-    QCoro::Task<> loadModels();
-    std::string checkoutLabel(const Checkout& checkout, bool fullPath) const;
+    QCoro::Task<> loadModels() override;
+    std::string checkoutLabel(const Checkout& checkout, bool fullPath) const override;
     // The checkout of the group used last (the latest `lastSelected`); none for an empty group.
     static std::optional<Checkout> lastUsedCheckout(const std::vector<Checkout>& list);
     // What groups checkouts into one project: the remote, else the checkout itself.
     static std::string groupKey(const Checkout& checkout);
     // Picks a project and tells its server it was used now.
-    void pickCheckout(const Checkout& checkout);
-    void nextProject();
+    void pickCheckout(const Checkout& checkout) override;
+    void nextProject() override;
 
     // ---- The desktop app ----
     // Follows the servers the desktop app links the island to.
     QCoro::Task<> followApp();
     // Asks the desktop app to show the session, starting the app when the local server is unreachable.
-    QCoro::Task<> showInApp(SessionKey key);
-    void openDoneInApp(const SessionKey& key);
+    QCoro::Task<> showInApp(SessionKey key) override;
+    void openDoneInApp(const SessionKey& key) override;
 
     // ---- Asks ----
     // The sessions with a card to show, in card order.
-    std::vector<SessionKey> attention() const;
+    std::vector<SessionKey> attention() const override;
     // The session's pending asks less the dismissed ones; other events stay.
-    std::vector<AgentEvent> waitingAsks(const SessionKey& key) const;
+    std::vector<AgentEvent> waitingAsks(const SessionKey& key) const override;
     // The card to show now.
-    std::optional<Ask> ask() const;
+    std::optional<Ask> ask() const override;
     // Plays the notification cue (unless the desktop app is in front) and glows for 2 s.
     void announce(bool sound);
     // Dismisses one session's cards, or every card.
-    void dismissAsks(const std::optional<SessionKey>& key);
+    void dismissAsks(const std::optional<SessionKey>& key) override;
     // The island card began to show an ask card: the cue of an ask that arrived while the user was busy in
     // the island plays now (unless the desktop app is in front), rather than when the island hides.
-    void askCardShown();
+    void askCardShown() override;
     // A digit key chose option `index` of the current card.
-    void pickOption(int index);
+    void pickOption(int index) override;
     // Answer the permission card, or question card, shown at the call. The card stays until the server took
     // the answer; while an answer is on its way a second one for the same card is not sent. Once the server
     // took it the last card flashes and the island hides; when it did not, the card comes back with
     // `answerError`, and a hidden island is presented on it with the ask cue.
-    QCoro::Task<> respond(std::string optionId);
-    QCoro::Task<> answer(std::map<std::string, std::string> answers);
+    QCoro::Task<> respond(std::string optionId) override;
+    QCoro::Task<> answer(std::map<std::string, std::string> answers) override;
     // The same for the card the answer was given on (a click or Return on a card the user saw): its own
     // session and request, whichever card shows meanwhile; nothing is sent once that card no longer waits.
-    QCoro::Task<> respond(Ask card, std::string optionId) {
+    QCoro::Task<> respond(Ask card, std::string optionId) override {
         return respondTo(std::move(card), std::move(optionId));
     }
-    QCoro::Task<> answer(Ask card, std::map<std::string, std::string> answers) {
+    QCoro::Task<> answer(Ask card, std::map<std::string, std::string> answers) override {
         return answerTo(std::move(card), std::move(answers));
     }
 
@@ -198,44 +208,44 @@ class Composer : public QObject {
     void finished(const std::string& id, std::optional<std::string> note,
                   std::optional<std::vector<WaitingTask>> rows);
     // Where a waiting task's own session lives.
-    SessionKey taskKey(const SessionKey& listed, const std::string& taskId) const;
+    SessionKey taskKey(const SessionKey& listed, const std::string& taskId) const override;
     // Merges the task's pull request; nothing on success, else the text for the task's card.
     QCoro::Task<std::optional<std::string>> mergeWaiting(SessionKey listed, WaitingTask task,
-                                                         std::string method);
+                                                         std::string method) override;
     bool hasPill() const;
     bool donePillUp() const;
 
     // ---- Boat pills ----
-    void dismissBoat(const BoatAlert& alert);
+    void dismissBoat(const BoatAlert& alert) override;
     // Why the last extension of the shown alert failed.
-    std::optional<std::string> boatRefused() const;
+    std::optional<std::string> boatRefused() const override;
     // Asks the local server for `minutes` more; a failure shows only through `boatRefused`.
-    QCoro::Task<> extendBoat(BoatAlert alert, int minutes);
+    QCoro::Task<> extendBoat(BoatAlert alert, int minutes) override;
 
     // ---- Sending ----
-    std::string prompt() const;
-    bool canSend() const;
+    std::string prompt() const override;
+    bool canSend() const override;
     // Sends the draft to the target; true when the session took it (sent or queued). A failure puts the
     // draft back, or on the clipboard when another draft was started meanwhile, and says why.
-    QCoro::Task<bool> send();
+    QCoro::Task<bool> send() override;
     // Turns the typed text into a row.
-    void addTyped();
+    void addTyped() override;
 
     // ---- Drafts ----
-    QCoro::Task<> saveDraft();
+    QCoro::Task<> saveDraft() override;
     // The island's own time stamps: UTC with milliseconds, "2026-03-05T14:07:09.250Z".
     static std::string stamp(WallTime time);
 
     // ---- Dictation ----
-    QCoro::Task<> toggleDictation();
+    QCoro::Task<> toggleDictation() override;
     QCoro::Task<> startDictation();
     // Stops the recording and places the words, or with `audio` transcribes that kept audio again; false
     // when nothing usable came back.
     QCoro::Task<bool> transcribe(std::optional<std::string> audio = std::nullopt);
-    QCoro::Task<> retryDictation();
+    QCoro::Task<> retryDictation() override;
     // Takes the words so far while the recording goes on, placing them before the row `before`.
-    QCoro::Task<> cut(QUuid before);
-    QCoro::Task<> retryCut();
+    QCoro::Task<> cut(QUuid before) override;
+    QCoro::Task<> retryCut() override;
     // Stops dictation without transcribing. `wait` bounds how long the caller waits for the desktop app's
     // answer (quitting waits at most `quitWait`); the state is idle at once either way.
     QCoro::Task<> cancelDictation(Duration wait = std::chrono::seconds(60));
@@ -254,6 +264,11 @@ class Composer : public QObject {
     void changed();
 
   private:
+    // The island part's: the shell's callbacks.
+    void presentIsland() override { present(); }
+    void repositionIsland() override { reposition(); }
+    void captureScreen() override { capture(); }
+
     void setTarget(std::optional<Target> target);
     // Checks the rows' files that were never checked, off the event loop; a label that changes with the
     // answer notifies the draft part.

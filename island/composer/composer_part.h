@@ -5,14 +5,13 @@
 
 namespace island {
 
-class Composer;
-
 // One part of the Composer's state: it holds some of the observed fields with the operations that write
 // them, and says when one of them changed, so a view reads and listens to only the parts it shows.
 //
 // A part offers two kinds of operation. Its actions (`setMode`, `pick`, `respond`, ...) are what views and
-// the shell do; an action that reaches into other parts goes to its Composer, which runs it as a short
-// sequence of the parts' operations. Its writes (`put...` and the other operations documented as the
+// the shell do; an action that reaches into other parts goes through the part's `Actions`, given at
+// construction and implemented by the Composer, which runs it as a short sequence of the parts'
+// operations. A part never names the Composer: the arrows run from the Composer to its parts. Its writes (`put...` and the other operations documented as the
 // Composer's) change this part's own fields and nothing beyond them: the Composer runs them as steps of its
 // operations, and a view calling one would skip what the Composer does around it.
 //
@@ -27,7 +26,7 @@ class ComposerPart : public QObject {
     void changed();
 
   protected:
-    explicit ComposerPart(Composer& composer) : composer_(composer) {}
+    ComposerPart() = default;
 
     // Stores a value; notifies only when it differs. Answers whether it did.
     template <typename T>
@@ -51,8 +50,6 @@ class ComposerPart : public QObject {
     }
     // For the few fields that announce every write (the lost cut, the refused extension).
     void notify() { emit changed(); }
-
-    Composer& composer_;
 };
 
 }  // namespace island

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "island/composer/composer.h"
-
 namespace island {
 
 void DonePart::putDone(std::vector<SessionKey> done) {
@@ -136,20 +134,20 @@ std::optional<std::string> DonePart::mergeError(const std::string& taskId) const
 }
 
 void DonePart::setDone(std::vector<SessionKey> done) {
-    composer_.setDone(std::move(done));
+    actions_.setDone(std::move(done));
 }
 void DonePart::setDoneHovered(bool hovered) {
-    composer_.setDoneHovered(hovered);
+    actions_.setDoneHovered(hovered);
 }
 SessionKey DonePart::taskKey(const SessionKey& listed, const std::string& taskId) const {
-    return composer_.taskKey(listed, taskId);
+    return actions_.taskKey(listed, taskId);
 }
 QCoro::Task<std::optional<std::string>> DonePart::mergeWaiting(SessionKey listed, WaitingTask task,
                                                                std::string method) {
-    return composer_.mergeWaiting(std::move(listed), std::move(task), std::move(method));
+    return actions_.mergeWaiting(std::move(listed), std::move(task), std::move(method));
 }
 void DonePart::openDoneInApp(const SessionKey& key) {
-    composer_.openDoneInApp(key);
+    actions_.openDoneInApp(key);
 }
 
 }  // namespace island

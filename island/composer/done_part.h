@@ -18,7 +18,22 @@ namespace island {
 // The done pill: the finished tasks, their notes and waiting tasks, and the hover that keeps it open.
 class DonePart : public ComposerPart {
   public:
-    explicit DonePart(Composer& composer) : ComposerPart(composer) {}
+    // What its actions need beyond its own fields (the Store, a server, the shell or other parts), given at
+    // construction: the Composer implements it, and the part never reaches the Composer itself.
+    class Actions {
+      public:
+        virtual void setDone(std::vector<SessionKey> done) = 0;
+        virtual void setDoneHovered(bool hovered) = 0;
+        virtual SessionKey taskKey(const SessionKey& listed, const std::string& taskId) const = 0;
+        virtual QCoro::Task<std::optional<std::string>> mergeWaiting(SessionKey listed, WaitingTask task,
+                                                                     std::string method) = 0;
+        virtual void openDoneInApp(const SessionKey& key) = 0;
+
+      protected:
+        ~Actions() = default;
+    };
+
+    explicit DonePart(Actions& actions) : actions_(actions) {}
 
     const std::vector<SessionKey>& done() const { return done_; }
     const SessionMap<std::string>& notes() const { return notes_; }
@@ -72,6 +87,7 @@ class DonePart : public ComposerPart {
     bool merged(const SessionKey& listed, const std::string& taskId);
 
   private:
+    Actions& actions_;
     // A failure is shown on its task's card; once no finished session lists the task it has nowhere to show.
     void forgetMergeErrors();
 

@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "island/composer/composer.h"
-
 namespace island {
 
 bool DraftPart::namedLikeImage(const std::string& path) {
@@ -74,25 +72,25 @@ std::vector<std::string> DraftPart::attachments() const {
 }
 
 void DraftPart::setRows(std::vector<Row> rows) {
-    composer_.setRows(std::move(rows));
+    actions_.setRows(std::move(rows));
 }
 bool DraftPart::canSend() const {
-    return composer_.canSend();
+    return actions_.canSend();
 }
 std::string DraftPart::prompt() const {
-    return composer_.prompt();
+    return actions_.prompt();
 }
 QCoro::Task<bool> DraftPart::send() {
-    return composer_.send();
+    return actions_.send();
 }
 QCoro::Task<> DraftPart::saveDraft() {
-    return composer_.saveDraft();
+    return actions_.saveDraft();
 }
 QUuid DraftPart::reserveShot() {
-    return composer_.reserveShot();
+    return actions_.reserveShot();
 }
 void DraftPart::fillShot(const QUuid& id, std::optional<std::string> path) {
-    composer_.fillShot(id, std::move(path));
+    actions_.fillShot(id, std::move(path));
 }
 
 }  // namespace island

@@ -18,7 +18,23 @@ namespace island {
 // flight and the confirmation flashed after it.
 class DraftPart : public ComposerPart {
   public:
-    explicit DraftPart(Composer& composer) : ComposerPart(composer) {}
+    // What its actions need beyond its own fields (the Store, a server, the shell or other parts), given at
+    // construction: the Composer implements it, and the part never reaches the Composer itself.
+    class Actions {
+      public:
+        virtual void setRows(std::vector<Row> rows) = 0;
+        virtual bool canSend() const = 0;
+        virtual std::string prompt() const = 0;
+        virtual QCoro::Task<bool> send() = 0;
+        virtual QCoro::Task<> saveDraft() = 0;
+        virtual QUuid reserveShot() = 0;
+        virtual void fillShot(const QUuid& id, std::optional<std::string> path) = 0;
+
+      protected:
+        ~Actions() = default;
+    };
+
+    explicit DraftPart(Actions& actions) : actions_(actions) {}
 
     const std::vector<Row>& rows() const { return rows_; }
     bool capturing() const { return capturing_; }
@@ -68,6 +84,7 @@ class DraftPart : public ComposerPart {
     void rechecked(const std::vector<std::string>& files, const std::vector<char>& images);
 
   private:
+    Actions& actions_;
     std::vector<Row> rows_;
     bool capturing_ = false;
     bool sending_ = false;

@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "island/composer/composer.h"
 #include "island/composer/stored_settings.h"
 #include "island/platform/defaults.h"
 
 namespace island {
 
-IslandPart::IslandPart(Composer& composer, QUuid server, Defaults& defaults)
-    : ComposerPart(composer), defaults_(defaults), server_(server) {
+IslandPart::IslandPart(Actions& actions, QUuid server, Defaults& defaults)
+    : actions_(actions), defaults_(defaults), server_(server) {
     // Comparisons of texts are exact: anything else the desktop app may write leaves the default.
     mode_ = storedText(defaults_, keys::mode) == "compact" ? InputMode::compact : InputMode::expanded;
     transcript_ = storedText(defaults_, keys::transcript) != "hidden";
@@ -41,7 +40,7 @@ void IslandPart::setField(std::optional<Field> field) {
 }
 
 void IslandPart::setNotice(std::optional<std::string> notice) {
-    composer_.setNotice(std::move(notice));
+    actions_.setNotice(std::move(notice));
 }
 
 void IslandPart::setViewing(std::optional<Viewing> viewing) {
@@ -91,16 +90,16 @@ void IslandPart::pinched() {
 }
 
 void IslandPart::escape() {
-    composer_.escape();
+    actions_.escape();
 }
 void IslandPart::present() {
-    composer_.present();
+    actions_.presentIsland();
 }
 void IslandPart::reposition() {
-    composer_.reposition();
+    actions_.repositionIsland();
 }
 void IslandPart::capture() {
-    composer_.capture();
+    actions_.captureScreen();
 }
 
 }  // namespace island

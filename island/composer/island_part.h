@@ -16,8 +16,22 @@ class Defaults;
 // notice under the input and the image viewer.
 class IslandPart : public ComposerPart {
   public:
+    // What its actions need beyond its own fields (the Store, a server, the shell or other parts), given at
+    // construction: the Composer implements it, and the part never reaches the Composer itself.
+    class Actions {
+      public:
+        virtual void setNotice(std::optional<std::string> notice) = 0;
+        virtual void escape() = 0;
+        virtual void presentIsland() = 0;
+        virtual void repositionIsland() = 0;
+        virtual void captureScreen() = 0;
+
+      protected:
+        ~Actions() = default;
+    };
+
     // Reads the placement, the input mode, the transcript switch and the pinch count from the settings.
-    IslandPart(Composer& composer, QUuid server, Defaults& defaults);
+    IslandPart(Actions& actions, QUuid server, Defaults& defaults);
 
     // The local server's id.
     const QUuid& server() const { return server_; }
@@ -73,6 +87,7 @@ class IslandPart : public ComposerPart {
     void countOpening() { bump(opens_); }
 
   private:
+    Actions& actions_;
     Defaults& defaults_;
     const QUuid server_;
     bool shown_ = false;

@@ -2,8 +2,6 @@
 
 #include "island/composer/links_part.h"
 
-#include "island/composer/composer.h"
-
 namespace island {
 
 std::string LinksPart::qualified(const std::string& path, const QUuid& server, const QUuid& local) const {
@@ -21,7 +19,7 @@ QUuid LinksPart::machineId(const std::string& machine) {
 }
 
 QCoro::Task<> LinksPart::showInApp(SessionKey key) {
-    return composer_.showInApp(std::move(key));
+    return actions_.showInApp(std::move(key));
 }
 
 }  // namespace island

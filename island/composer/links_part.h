@@ -14,7 +14,17 @@ namespace island {
 // The desktop app's links: the machines the desktop app links the island to, and showing a session there.
 class LinksPart : public ComposerPart {
   public:
-    explicit LinksPart(Composer& composer) : ComposerPart(composer) {}
+    // What its actions need beyond its own fields (the Store, a server, the shell or other parts), given at
+    // construction: the Composer implements it, and the part never reaches the Composer itself.
+    class Actions {
+      public:
+        virtual QCoro::Task<> showInApp(SessionKey key) = 0;
+
+      protected:
+        ~Actions() = default;
+    };
+
+    explicit LinksPart(Actions& actions) : actions_(actions) {}
 
     // Machine ids of linked servers, by server id as the desktop app names them.
     const std::map<std::string, QUuid>& machineIds() const { return machineIds_; }
@@ -32,6 +42,7 @@ class LinksPart : public ComposerPart {
     QUuid machineId(const std::string& machine);
 
   private:
+    Actions& actions_;
     std::map<std::string, QUuid> machineIds_;
 };
 

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <algorithm>
 
-#include "island/composer/composer.h"
 #include "island/composer/stored_settings.h"
 #include "island/platform/defaults.h"
 #include "island/protocol/dates.h"
@@ -41,8 +40,8 @@ std::string PicksPart::groupKey(const Checkout& checkout) {
     return checkout.project.remote ? *checkout.project.remote : checkout.id();
 }
 
-PicksPart::PicksPart(Composer& composer, QUuid server, Defaults& defaults)
-    : ComposerPart(composer), defaults_(defaults), server_(server) {
+PicksPart::PicksPart(Actions& actions, QUuid server, Defaults& defaults)
+    : actions_(actions), defaults_(defaults), server_(server) {
     harness_ = defaults_.string(keys::harness).value_or("claude_code").toStdString();
     const DefaultsLookup lookup = [this](const QString& key) { return defaults_.value(key); };
     modelPicks_ = Prefs::map("models", lookup);
@@ -132,7 +131,7 @@ std::vector<Model> PicksPart::shortlist() const {
 }
 
 std::string PicksPart::checkoutLabel(const Checkout& checkout, bool fullPath) const {
-    return composer_.checkoutLabel(checkout, fullPath);
+    return actions_.checkoutLabel(checkout, fullPath);
 }
 
 // ---- Choosing ----
@@ -175,7 +174,7 @@ void PicksPart::pickEffort(const std::string& effort, const std::string& modelId
 }
 
 void PicksPart::pickCheckout(const Checkout& checkout) {
-    composer_.pickCheckout(checkout);
+    actions_.pickCheckout(checkout);
 }
 
 // ---- Stepping ----
@@ -206,7 +205,7 @@ void PicksPart::nextEffort() {
 }
 
 void PicksPart::nextProject() {
-    composer_.nextProject();
+    actions_.nextProject();
 }
 
 // ---- What the servers offer ----
@@ -247,10 +246,10 @@ void PicksPart::endLoadingModels(const QUuid& server, const std::string& harness
 }
 
 QCoro::Task<> PicksPart::loadPicks() {
-    return composer_.loadPicks();
+    return actions_.loadPicks();
 }
 QCoro::Task<> PicksPart::loadModels() {
-    return composer_.loadModels();
+    return actions_.loadModels();
 }
 
 }  // namespace island

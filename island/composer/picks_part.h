@@ -22,9 +22,23 @@ class Defaults;
 // worktree, the open drop-down, and what each server offers to pick from.
 class PicksPart : public ComposerPart {
   public:
+    // What its actions need beyond its own fields (the Store, a server, the shell or other parts), given at
+    // construction: the Composer implements it, and the part never reaches the Composer itself.
+    class Actions {
+      public:
+        virtual std::string checkoutLabel(const Checkout& checkout, bool fullPath) const = 0;
+        virtual void pickCheckout(const Checkout& checkout) = 0;
+        virtual void nextProject() = 0;
+        virtual QCoro::Task<> loadPicks() = 0;
+        virtual QCoro::Task<> loadModels() = 0;
+
+      protected:
+        ~Actions() = default;
+    };
+
     // `server` is the local server, the machine picked while no checkout is. Reads the harness, the model
     // and effort picks, the stance and the worktree choices from the settings.
-    PicksPart(Composer& composer, QUuid server, Defaults& defaults);
+    PicksPart(Actions& actions, QUuid server, Defaults& defaults);
 
     const std::optional<Checkout>& checkout() const { return checkout_; }
     const std::string& harness() const { return harness_; }
@@ -87,6 +101,7 @@ class PicksPart : public ComposerPart {
     void endLoadingModels(const QUuid& server, const std::string& harness);
 
   private:
+    Actions& actions_;
     Defaults& defaults_;
     const QUuid server_;
     std::optional<Checkout> checkout_;

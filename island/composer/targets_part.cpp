@@ -2,13 +2,11 @@
 
 #include "island/composer/targets_part.h"
 
-#include "island/composer/composer.h"
 #include "island/platform/defaults.h"
 
 namespace island {
 
-TargetsPart::TargetsPart(Composer& composer, Defaults& defaults)
-    : ComposerPart(composer), defaults_(defaults) {
+TargetsPart::TargetsPart(Actions& actions, Defaults& defaults) : actions_(actions), defaults_(defaults) {
     if (const auto last = defaults_.string(keys::lastSession)) lastUsed_ = last->toStdString();
 }
 
@@ -18,10 +16,10 @@ void TargetsPart::remember(const std::string& session) {
 }
 
 std::vector<Listed> TargetsPart::listed() const {
-    return composer_.listed();
+    return actions_.listed();
 }
 bool TargetsPart::arrowsMoveList() const {
-    return composer_.arrowsMoveList();
+    return actions_.arrowsMoveList();
 }
 void TargetsPart::setListShown(bool shown) {
     assign(listShown_, shown);
@@ -33,13 +31,13 @@ void TargetsPart::openSearch() {
     bump(searches_);
 }
 void TargetsPart::pick(const Target& target) {
-    composer_.pick(target);
+    actions_.pick(target);
 }
 void TargetsPart::move(int step) {
-    composer_.move(step);
+    actions_.move(step);
 }
 void TargetsPart::choose() {
-    composer_.choose();
+    actions_.choose();
 }
 
 }  // namespace island

@@ -16,8 +16,22 @@ class Defaults;
 // Where the message goes and the task list that picks it: the target, the list shown, its search.
 class TargetsPart : public ComposerPart {
   public:
+    // What its actions need beyond its own fields (the Store, a server, the shell or other parts), given at
+    // construction: the Composer implements it, and the part never reaches the Composer itself.
+    class Actions {
+      public:
+        virtual std::vector<Listed> listed() const = 0;
+        virtual bool arrowsMoveList() const = 0;
+        virtual void pick(const Target& target) = 0;
+        virtual void move(int step) = 0;
+        virtual void choose() = 0;
+
+      protected:
+        ~Actions() = default;
+    };
+
     // Reads the session last targeted from the settings.
-    TargetsPart(Composer& composer, Defaults& defaults);
+    TargetsPart(Actions& actions, Defaults& defaults);
 
     const std::optional<Target>& target() const { return target_; }
     bool listShown() const { return listShown_; }
@@ -45,6 +59,7 @@ class TargetsPart : public ComposerPart {
     void remember(const std::string& session);
 
   private:
+    Actions& actions_;
     Defaults& defaults_;
     std::optional<Target> target_;
     bool listShown_ = false;

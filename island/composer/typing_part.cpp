@@ -2,15 +2,13 @@
 
 #include "island/composer/typing_part.h"
 
-#include "island/composer/composer.h"
-
 namespace island {
 
 void TypingPart::setTyping(std::string typing) {
-    composer_.setTyping(std::move(typing));
+    actions_.setTyping(std::move(typing));
 }
 void TypingPart::addTyped() {
-    composer_.addTyped();
+    actions_.addTyped();
 }
 
 }  // namespace island

@@ -2,21 +2,19 @@
 
 #include "island/composer/voice_part.h"
 
-#include "island/composer/composer.h"
-
 namespace island {
 
 QCoro::Task<> VoicePart::toggleDictation() {
-    return composer_.toggleDictation();
+    return actions_.toggleDictation();
 }
 QCoro::Task<> VoicePart::retryDictation() {
-    return composer_.retryDictation();
+    return actions_.retryDictation();
 }
 QCoro::Task<> VoicePart::retryCut() {
-    return composer_.retryCut();
+    return actions_.retryCut();
 }
 QCoro::Task<> VoicePart::cut(QUuid before) {
-    return composer_.cut(before);
+    return actions_.cut(before);
 }
 
 }  // namespace island

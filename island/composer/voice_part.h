@@ -19,7 +19,20 @@ namespace island {
 class VoicePart : public ComposerPart {
     Q_OBJECT
   public:
-    explicit VoicePart(Composer& composer) : ComposerPart(composer) {}
+    // What its actions need beyond its own fields (the Store, a server, the shell or other parts), given at
+    // construction: the Composer implements it, and the part never reaches the Composer itself.
+    class Actions {
+      public:
+        virtual QCoro::Task<> toggleDictation() = 0;
+        virtual QCoro::Task<> retryDictation() = 0;
+        virtual QCoro::Task<> retryCut() = 0;
+        virtual QCoro::Task<> cut(QUuid before) = 0;
+
+      protected:
+        ~Actions() = default;
+    };
+
+    explicit VoicePart(Actions& actions) : actions_(actions) {}
 
     Dictation dictation() const { return dictation_; }
     std::optional<WallTime> recordingSince() const { return recordingSince_; }
@@ -63,6 +76,7 @@ class VoicePart : public ComposerPart {
     void levelChanged();
 
   private:
+    Actions& actions_;
     Dictation dictation_ = Dictation::idle;
     std::optional<WallTime> recordingSince_;
     float level_ = 0;
