@@ -5,16 +5,16 @@
 namespace island::views {
 
 void putComposer(ui::Environment& environment, Composer& composer) {
-    environment.set<IslandState>(&composer.islandPart());
-    environment.set<Typing>(&composer.typingPart());
-    environment.set<Draft>(&composer.draftPart());
-    environment.set<Voice>(&composer.voicePart());
-    environment.set<Targets>(&composer.targetsPart());
-    environment.set<Picks>(&composer.picksPart());
-    environment.set<Asks>(&composer.asksPart());
-    environment.set<DoneTasks>(&composer.donePart());
-    environment.set<Boats>(&composer.boatsPart());
-    environment.set<AppLinks>(&composer.linksPart());
+    environment.set<ComposerKey<IslandPart>>(&composer.islandPart());
+    environment.set<ComposerKey<TypingPart>>(&composer.typingPart());
+    environment.set<ComposerKey<DraftPart>>(&composer.draftPart());
+    environment.set<ComposerKey<VoicePart>>(&composer.voicePart());
+    environment.set<ComposerKey<TargetsPart>>(&composer.targetsPart());
+    environment.set<ComposerKey<PicksPart>>(&composer.picksPart());
+    environment.set<ComposerKey<AsksPart>>(&composer.asksPart());
+    environment.set<ComposerKey<DonePart>>(&composer.donePart());
+    environment.set<ComposerKey<BoatsPart>>(&composer.boatsPart());
+    environment.set<ComposerKey<LinksPart>>(&composer.linksPart());
 }
 
 ui::View withComposer(ui::View view, Composer& composer) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The Composer's parts in the views' environment: a view reads the one or two parts it shows, observes
-// them (`context.observe(part, &ComposerPart::changed)`) and acts through them, never through the whole
-// Composer. The shell puts them on the trees it hosts with `putComposer`.
+// The Composer's parts in the views' environment: a view reads the one or two parts it shows and observes
+// them (`observed<IslandPart>(context)`, parts.h) and acts through them, never through the whole Composer.
+// The shell puts them on the trees it hosts with `putComposer`.
 
 #include "island/composer/asks_part.h"
 #include "island/composer/boats_part.h"
@@ -23,22 +23,12 @@ class Composer;
 
 namespace island::views {
 
-// One key per part; none unless an ancestor sets it.
+// One key per part, named by the part itself (`ComposerKey<IslandPart>`); none unless an ancestor sets it.
 template <class Part>
 struct ComposerKey {
     using Value = Part*;
     static Value defaultValue() { return nullptr; }
 };
-using IslandState = ComposerKey<IslandPart>;
-using Typing = ComposerKey<TypingPart>;
-using Draft = ComposerKey<DraftPart>;
-using Voice = ComposerKey<VoicePart>;
-using Targets = ComposerKey<TargetsPart>;
-using Picks = ComposerKey<PicksPart>;
-using Asks = ComposerKey<AsksPart>;
-using DoneTasks = ComposerKey<DonePart>;
-using Boats = ComposerKey<BoatsPart>;
-using AppLinks = ComposerKey<LinksPart>;
 
 // Sets every part of `composer` in `environment`.
 void putComposer(ui::Environment& environment, Composer& composer);

@@ -1,9 +1,8 @@
 // Views read the Composer's parts from the environment and re-run only when the part they observe changed.
-#include "island/views/composer_environment.h"
-
 #include "island/composer/composer_fixture.h"
 #include "island/ui/nodes.h"
 #include "island/ui/tree.h"
+#include "island/views/parts.h"
 
 namespace island::views {
 namespace {
@@ -18,19 +17,19 @@ TEST_F(ComposerEnvironment, AViewRerunsOnlyForThePartItObserves) {
     // The input field shows the typed text; the row list and the orb each show their own part.
     auto input = ui::Component([&](ui::Context& context) {
         ++inputRuns;
-        const TypingPart* typing = context.environment<Typing>();
+        const TypingPart* typing = partOf<TypingPart>(context);
         context.observe(typing, &ComposerPart::changed);
         return ui::Text(typing->typing());
     });
     auto rows = ui::Component([&](ui::Context& context) {
         ++rowsRuns;
-        const DraftPart* draft = context.environment<Draft>();
+        const DraftPart* draft = partOf<DraftPart>(context);
         context.observe(draft, &ComposerPart::changed);
         return ui::Text(std::to_string(draft->rows().size()));
     });
     auto orb = ui::Component([&](ui::Context& context) {
         ++levelRuns;
-        const VoicePart* voice = context.environment<Voice>();
+        const VoicePart* voice = partOf<VoicePart>(context);
         context.observe(voice, &VoicePart::levelChanged);
         return ui::Text(std::to_string(voice->level()));
     });

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "island/store/file_reads.h"
-#include "island/views/store_environment.h"
+#include "island/views/parts.h"
 
 namespace island::views {
 namespace {
@@ -38,8 +38,7 @@ ui::View RemoteImage(ImageRef ref, bool fill, std::optional<QString> fallback, I
             Connection* server = nullptr;
             ImageLoader::ReadThrough read;
             bool reachable = false;
-            if (const ServersPart* servers = context.environment<Servers>(); servers && id) {
-                context.observe(servers, &StorePart::changed);
+            if (const ServersPart* servers = id ? observed<ServersPart>(context) : nullptr) {
                 server = servers->imageServer(*id);
                 read = fileReads(*servers, *id);
                 reachable = server && servers->isUp(*id);

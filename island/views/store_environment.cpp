@@ -5,12 +5,12 @@
 namespace island::views {
 
 void putStore(ui::Environment& environment, Store& store) {
-    environment.set<Servers>(&store.serversPart());
-    environment.set<Index>(&store.indexPart());
-    environment.set<Transcripts>(&store.transcriptsPart());
-    environment.set<Activity>(&store.activityPart());
-    environment.set<PullRequests>(&store.marksPart());
-    environment.set<Bots>(&store.botsPart());
+    environment.set<StoreKey<ServersPart>>(&store.serversPart());
+    environment.set<StoreKey<IndexPart>>(&store.indexPart());
+    environment.set<StoreKey<TranscriptsPart>>(&store.transcriptsPart());
+    environment.set<StoreKey<ActivityPart>>(&store.activityPart());
+    environment.set<StoreKey<MarksPart>>(&store.marksPart());
+    environment.set<StoreKey<BotsPart>>(&store.botsPart());
     Store* s = &store;
     environment.set<TranscriptLoads>({
         .load = [s](SessionKey key) { return s->load(std::move(key)); },

@@ -1,8 +1,8 @@
 #pragma once
 
 // The Store's parts in the views' environment: a view reads the parts it shows and observes them
-// (`context.observe(part, &StorePart::changed)`), never the whole Store. The shell puts them on the trees it
-// hosts with `putStore`.
+// (`observed<IndexPart>(context)`, parts.h), never the whole Store. The shell puts them on the trees it hosts
+// with `putStore`.
 
 #include <QCoro/QCoroTask>
 #include <functional>
@@ -23,19 +23,13 @@ class Store;
 
 namespace island::views {
 
-// One key per part, read-only; none unless an ancestor sets it.
+// One key per part, named by the part itself (`StoreKey<MarksPart>`), read-only; none unless an ancestor
+// sets it.
 template <class Part>
 struct StoreKey {
     using Value = const Part*;
     static Value defaultValue() { return nullptr; }
 };
-using Servers = StoreKey<ServersPart>;
-using Index = StoreKey<IndexPart>;
-using Transcripts = StoreKey<TranscriptsPart>;
-using Activity = StoreKey<ActivityPart>;
-// The pull-request marks of each project's branches.
-using PullRequests = StoreKey<MarksPart>;
-using Bots = StoreKey<BotsPart>;
 
 // What a view may ask the Store to do with a transcript: open it, read it again after a failure, read its
 // next older page. Each does nothing when no Store was put.

@@ -6,9 +6,8 @@
 #include "island/support/spawn.h"
 #include "island/ui/scroll.h"
 #include "island/views/asks/ask_views.h"
-#include "island/views/composer_environment.h"
 #include "island/views/key_signs.h"
-#include "island/views/store_environment.h"
+#include "island/views/parts.h"
 
 namespace island::views {
 
@@ -87,8 +86,7 @@ ui::View waitingList(const AskCardModel& card) {
 ui::View AskBody(Ask ask) {
     return ui::Component([ask = std::move(ask)](ui::Context& context) {
         const ui::State<double> bodyHeight = context.state(0.0);
-        AsksPart* asks = context.environment<Asks>();
-        if (asks) context.observe(asks, &ComposerPart::changed);
+        AsksPart* asks = observed<AsksPart>(context);
         std::vector<ui::View> parts;
         if (ask.event.payload.as<PermissionRequest>()) {
             parts.push_back(PermissionBody(ask));
@@ -135,17 +133,13 @@ ui::View AskCardLayout(AskCardModel card) {
 
 ui::View AskCard(Ask ask) {
     return ui::Component([ask = std::move(ask)](ui::Context& context) {
-        AsksPart* asks = context.environment<Asks>();
-        const IslandPart* island = context.environment<IslandState>();
-        LinksPart* links = context.environment<AppLinks>();
+        AsksPart* asks = observed<AsksPart>(context);
+        const IslandPart* island = observed<IslandPart>(context);
+        LinksPart* links = partOf<LinksPart>(context);
         if (!asks) return ui::View();
-        context.observe(asks, &ComposerPart::changed);
-        if (island) context.observe(island, &ComposerPart::changed);
         // The waiting tasks are read from the Store's asks, their titles from its index.
-        const IndexPart* index = context.environment<Index>();
-        if (index) context.observe(index, &StorePart::changed);
-        if (const ActivityPart* activity = context.environment<Activity>())
-            context.observe(activity, &StorePart::changed);
+        const IndexPart* index = observed<IndexPart>(context);
+        observed<ActivityPart>(context);
         return AskCardLayout(
                    {.ask = ask,
                     .waiting = asks->attention(),

@@ -3,7 +3,7 @@
 #include "island/views/asks/ask_views.h"
 #include "island/views/card/card_face.h"
 #include "island/views/card/island_view.h"
-#include "island/views/composer_environment.h"
+#include "island/views/parts.h"
 
 namespace island::views {
 
@@ -33,13 +33,10 @@ ui::View AskPeeks(int count) {
 
 ui::View CardPeeks() {
     return ui::Component([](ui::Context& context) {
-        AsksPart* asks = context.environment<Asks>();
-        VoicePart* voice = context.environment<Voice>();
-        DraftPart* draft = context.environment<Draft>();
+        AsksPart* asks = observed<AsksPart>(context);
+        VoicePart* voice = observed<VoicePart>(context);
+        DraftPart* draft = observed<DraftPart>(context);
         if (!asks || !voice || !draft) return ui::View();
-        context.observe(asks, &ComposerPart::changed);
-        context.observe(voice, &ComposerPart::changed);
-        context.observe(draft, &ComposerPart::changed);
         const bool recording =
             voice->dictation() == Dictation::starting || voice->dictation() == Dictation::recording;
         const std::size_t waiting = asks->attention().size();

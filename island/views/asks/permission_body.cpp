@@ -7,7 +7,7 @@
 #include "island/views/asks/answer_options.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/asks/tool_line.h"
-#include "island/views/composer_environment.h"
+#include "island/views/parts.h"
 
 namespace island::views {
 
@@ -54,8 +54,7 @@ ui::View PermissionBody(Ask ask) {
     return ui::Component([ask = std::move(ask)](ui::Context& context) {
         const ui::State<bool> busy = context.state(false);
         const ui::State<bool> showCommand = context.state(false);
-        AsksPart* asks = context.environment<Asks>();
-        if (asks) context.observe(asks, &ComposerPart::changed);
+        AsksPart* asks = observed<AsksPart>(context);
         const auto* request = ask.event.payload.as<PermissionRequest>();
         if (!request) return ui::View();
 

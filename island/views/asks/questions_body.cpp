@@ -8,7 +8,7 @@
 #include "island/views/asks/answer_options.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/asks/questions_state.h"
-#include "island/views/composer_environment.h"
+#include "island/views/parts.h"
 
 namespace island::views {
 
@@ -175,8 +175,7 @@ ui::View QuestionsBody(Ask ask) {
         const ui::State<QuestionsState> state = context.state(QuestionsState());
         const ui::State<bool> busy = context.state(false);
         const ui::State<bool> boxFocused = context.state(false);
-        AsksPart* asks = context.environment<Asks>();
-        if (asks) context.observe(asks, &ComposerPart::changed);
+        AsksPart* asks = observed<AsksPart>(context);
         if (!request) return ui::View();
         const Body body{asks, ask, *request, state, busy, boxFocused};
 

@@ -6,12 +6,10 @@
 // again, and nothing else. For the card's own files.
 
 #include <optional>
-#include <type_traits>
 
 #include "island/ui/view.h"
 #include "island/views/card/island_view.h"
-#include "island/views/composer_environment.h"
-#include "island/views/store_environment.h"
+#include "island/views/parts.h"
 
 namespace island::views::card {
 
@@ -31,19 +29,6 @@ struct CardState {
     // calls it when the text turns empty or stops being empty (and not on every key).
     std::function<void()> typedChanged;
 };
-
-// The part of the Composer or the Store under `Key` in the environment, observed by the body reading it.
-template <class Key>
-typename Key::Value observed(ui::Context& context) {
-    typename Key::Value part = context.environment<Key>();
-    Q_ASSERT_X(part, "island card", "a part is not in the environment (putComposer, putStore)");
-    using Part = std::remove_cv_t<std::remove_pointer_t<typename Key::Value>>;
-    if constexpr (std::is_base_of_v<StorePart, Part>)
-        context.observe(part, &StorePart::changed);
-    else
-        context.observe(part, &ComposerPart::changed);
-    return part;
-}
 
 // Dictation is starting or recording.
 inline bool recording(Dictation dictation) {

@@ -114,7 +114,7 @@ struct RowsInput {
 // The rows, scrolling past 116 points. While dictating they keep the height they had, unseen.
 ui::View rowsArea(const CardState& card, RowsInput input) {
     return ui::Component(input, [rowsHeight = card.rowsHeight](ui::Context& context, const RowsInput& in) {
-        DraftPart* draft = observed<Draft>(context);
+        DraftPart* draft = observed<DraftPart>(context);
         ui::View fade =
             ui::LinearGradient{.stops = {{ui::Color::black(), 0}, {ui::Color::black().opacity(0), 1}},
                                .startPoint = ui::UnitPoint::top,
@@ -144,8 +144,8 @@ ui::View rowsArea(const CardState& card, RowsInput input) {
 // The message field: the one view that reads the typed text, besides the send button.
 ui::View field(const CardState& card, std::optional<Field> focus) {
     return ui::Component(focus, [card](ui::Context& context, const std::optional<Field>&) {
-        TypingPart* typing = observed<Typing>(context);
-        TargetsPart* targets = context.environment<Targets>();
+        TypingPart* typing = observed<TypingPart>(context);
+        TargetsPart* targets = partOf<TargetsPart>(context);
         ui::Binding<QString> text([typing] { return QString::fromStdString(typing->typing()); },
                                   [typing](QString next) { typing->setTyping(next.toStdString()); });
         return ui::TextField(std::move(text), {.placeholder = inputPlaceholder(card.options.tapKey),
@@ -166,9 +166,9 @@ ui::View field(const CardState& card, std::optional<Field> focus) {
 
 ui::View sendButton() {
     return ui::Component(std::monostate(), [](ui::Context& context, const std::monostate&) {
-        observed<Typing>(context);
-        observed<Voice>(context);
-        DraftPart* draft = observed<Draft>(context);
+        observed<TypingPart>(context);
+        observed<VoicePart>(context);
+        DraftPart* draft = observed<DraftPart>(context);
         return ui::Button([draft] { spawn([draft]() -> QCoro::Task<> { co_await draft->send(); }); },
                           ui::Image::systemName("arrow.up.circle.fill").font(ui::Font::title2()))
             .disabled(!draft->canSend() || draft->sending())
@@ -184,7 +184,7 @@ ui::View orb(double size, bool lens) {
         bool operator==(const Input&) const = default;
     };
     return ui::Component(Input{size, lens}, [](ui::Context& context, const Input& in) {
-        VoicePart* voice = observed<Voice>(context);
+        VoicePart* voice = observed<VoicePart>(context);
         context.observe(voice, &VoicePart::levelChanged);
         return MicButton({.size = in.size,
                           .lens = in.lens,
@@ -204,7 +204,7 @@ struct LargeOrbInput {
 
 ui::View largeOrb(const CardState& card, LargeOrbInput input) {
     return ui::Component(input, [card](ui::Context& context, const LargeOrbInput& in) {
-        VoicePart* voice = observed<Voice>(context);
+        VoicePart* voice = observed<VoicePart>(context);
         const bool hovered = in.orbHovered || in.pillHovered;
         const bool controls = in.recording && (voice->drawHint() || hovered);
         const auto pillHovered = card.pillHovered;
@@ -262,14 +262,14 @@ void addInput(const CardState& card, const DraftLayout& layout, std::vector<ui::
 // The targeted task's header row.
 ui::View header(const CardState& card, bool recording) {
     return ui::Component(recording, [card](ui::Context& context, const bool& recording) {
-        TargetsPart* targets = observed<Targets>(context);
-        IslandPart* island = observed<IslandState>(context);
-        LinksPart* links = context.environment<AppLinks>();
-        const ServersPart* servers = observed<Servers>(context);
-        const IndexPart* index = observed<Index>(context);
-        const ActivityPart* activity = observed<Activity>(context);
-        const MarksPart* prMarks = observed<PullRequests>(context);
-        const BotsPart* bots = observed<Bots>(context);
+        TargetsPart* targets = observed<TargetsPart>(context);
+        IslandPart* island = observed<IslandPart>(context);
+        LinksPart* links = partOf<LinksPart>(context);
+        const ServersPart* servers = observed<ServersPart>(context);
+        const IndexPart* index = observed<IndexPart>(context);
+        const ActivityPart* activity = observed<ActivityPart>(context);
+        const MarksPart* prMarks = observed<MarksPart>(context);
+        const BotsPart* bots = observed<BotsPart>(context);
         // The root shows the header only for a session.
         const SessionKey key = *targets->target()->session;
         std::optional<QString> machine;
@@ -298,7 +298,7 @@ ui::View header(const CardState& card, bool recording) {
 // The targeted session's transcript; its open-in-app line shows the session in the desktop app.
 ui::View transcriptOf(const SessionKey& key) {
     return ui::Component(key, [](ui::Context& context, const SessionKey& key) {
-        LinksPart* links = context.environment<AppLinks>();
+        LinksPart* links = partOf<LinksPart>(context);
         return transcript::CardTranscript(
             key, [links, key] { spawn([links, key] { return links->showInApp(key); }); });
     });
@@ -307,10 +307,10 @@ ui::View transcriptOf(const SessionKey& key) {
 // The new task's bar: its picks, and the store's servers they name.
 ui::View newTaskBar() {
     return ui::Component(std::monostate(), [](ui::Context& context, const std::monostate&) {
-        PicksPart* picks = observed<Picks>(context);
-        observed<Targets>(context);
-        IslandPart* island = observed<IslandState>(context);
-        observed<Servers>(context);
+        PicksPart* picks = observed<PicksPart>(context);
+        observed<TargetsPart>(context);
+        IslandPart* island = observed<IslandPart>(context);
+        observed<ServersPart>(context);
         return NewSessionBar(*picks, island->keyed());
     });
 }
@@ -338,7 +338,7 @@ ui::View capture(const CardState& card, bool hovered, bool recording) {
         bool operator==(const Input&) const = default;
     };
     return ui::Component(Input{hovered, recording}, [card](ui::Context& context, const Input& in) {
-        IslandPart* island = context.environment<IslandState>();
+        IslandPart* island = partOf<IslandPart>(context);
         const auto cardHovered = card.cardHovered;
         const auto captureHovered = card.captureHovered;
         const auto orbHovered = card.orbHovered;
@@ -380,7 +380,7 @@ ui::View tools(const CardState& card, bool showCapture, bool captureHovered) {
         bool operator==(const Input&) const = default;
     };
     return ui::Component(Input{showCapture, captureHovered}, [card](ui::Context& context, const Input& in) {
-        VoicePart* voice = observed<Voice>(context);
+        VoicePart* voice = observed<VoicePart>(context);
         return RecordingTools(voice->drawHint(), in.showCapture, capture(card, in.captureHovered, true));
     });
 }

@@ -22,7 +22,7 @@ namespace {
 // The compact card while dictating: the recording bar, whose orb flies from the input row.
 ui::View recordingBar(const CardState& card, bool cardHovered) {
     return ui::Component(cardHovered, [card](ui::Context& context, const bool& hovered) {
-        VoicePart* voice = observed<Voice>(context);
+        VoicePart* voice = observed<VoicePart>(context);
         return ui::HStack({.spacing = 8}, {RecordingBar(smallOrb(card), voice->recordingSince(),
                                                         tools(card, hovered, false))})
             .padding(ui::Edges::horizontal, 4);
@@ -63,17 +63,21 @@ ui::DrawnArea::Value cardArea(const QRectF& card, bool atNotch) {
 
 ui::View IslandView(IslandViewOptions options) {
     return ui::Component([options = std::move(options)](ui::Context& context) {
-        IslandPart* island = card::observed<IslandState>(context);
-        VoicePart* voice = card::observed<Voice>(context);
-        DraftPart* draftPart = card::observed<Draft>(context);
-        TargetsPart* targets = card::observed<Targets>(context);
-        AsksPart* asks = card::observed<Asks>(context);
+        IslandPart* island = observed<IslandPart>(context);
+        VoicePart* voice = observed<VoicePart>(context);
+        DraftPart* draftPart = observed<DraftPart>(context);
+        TargetsPart* targets = observed<TargetsPart>(context);
+        AsksPart* asks = observed<AsksPart>(context);
         // Which ask shows is read from the Store's asks as well.
-        card::observed<Activity>(context);
+        observed<ActivityPart>(context);
         // The drop menus over the card, and the card's drops and picks loading, read the picks and the
         // servers (their states, and their names in the menus).
-        PicksPart* picks = card::observed<Picks>(context);
-        const ServersPart* servers = card::observed<Servers>(context);
+        PicksPart* picks = observed<PicksPart>(context);
+        const ServersPart* servers = observed<ServersPart>(context);
+        // Without the Composer's or the Store's parts the card shows nothing: its pieces read the parts they
+        // show unchecked, and `putComposer` and `putStore` set every part of each at once.
+        if (!island || !voice || !draftPart || !targets || !asks || !picks || !servers)
+            return ui::EmptyView();
         const card::CardState card{
             .options = options,
             .focus = context.state(std::optional<Field>()),
@@ -90,7 +94,7 @@ ui::View IslandView(IslandViewOptions options) {
         };
         // Read, not observed: whether an ask shows depends on whether anything is typed, and the field runs
         // this body again when that turns (`typedChanged`).
-        [[maybe_unused]] const bool typed = !context.environment<Typing>()->typing().empty();
+        [[maybe_unused]] const bool typed = !partOf<TypingPart>(context)->typing().empty();
         const bool atNotch = island->placement() == Placement::notch;
         const bool recording = card::recording(voice->dictation());
         const bool expanded = island->mode() == InputMode::expanded;

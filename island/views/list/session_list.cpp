@@ -6,10 +6,9 @@
 #include "island/ui/scroll.h"
 #include "island/ui/text_field.h"
 #include "island/views/card/island_view.h"
-#include "island/views/composer_environment.h"
 #include "island/views/key_signs.h"
+#include "island/views/parts.h"
 #include "island/views/rows/notch_rows.h"
-#include "island/views/store_environment.h"
 
 namespace island::views {
 
@@ -61,17 +60,13 @@ ui::View TaskListPanel(ui::View searchRow, ui::View area, bool empty) {
 ui::View SessionList(ui::State<std::optional<Field>> focus) {
     const bool searchFocused = *focus == Field::search;
     return ui::Component(searchFocused, [focus](ui::Context& context, const bool&) {
-        TargetsPart* c = context.environment<Targets>();
-        const IndexPart* index = context.environment<Index>();
-        const ActivityPart* activity = context.environment<Activity>();
-        const MarksPart* marks = context.environment<PullRequests>();
-        const BotsPart* bots = context.environment<Bots>();
-        Q_ASSERT_X(c && index && activity && marks && bots, "task list",
-                   "the Composer's and the Store's parts are not in the environment");
         // The rows show what the index lists, with each task's asks, pull request and bot.
-        context.observe(c, &ComposerPart::changed);
-        for (const StorePart* part : std::initializer_list<const StorePart*>{index, activity, marks, bots})
-            context.observe(part, &StorePart::changed);
+        TargetsPart* c = observed<TargetsPart>(context);
+        const IndexPart* index = observed<IndexPart>(context);
+        const ActivityPart* activity = observed<ActivityPart>(context);
+        const MarksPart* marks = observed<MarksPart>(context);
+        const BotsPart* bots = observed<BotsPart>(context);
+        if (!c || !index || !activity || !marks || !bots) return ui::EmptyView();
         // The first row in view, as the scroll view last reported it.
         const ui::State<double> offset = context.state(0.0);
 

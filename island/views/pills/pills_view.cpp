@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "island/support/spawn.h"
-#include "island/views/composer_environment.h"
+#include "island/views/parts.h"
 #include "island/views/pills/attention_pill.h"
 #include "island/views/pills/boat_pill.h"
 #include "island/views/pills/done_pill.h"
-#include "island/views/store_environment.h"
 
 namespace island::views {
 namespace {
@@ -82,27 +81,21 @@ PillKind whichPill(bool shown, bool attention, bool boat, bool done) {
 
 ui::View PillsView() {
     return ui::Component([](ui::Context& context) {
-        const PillParts parts{
-            .island = context.environment<IslandState>(),
-            .asks = context.environment<Asks>(),
-            .done = context.environment<DoneTasks>(),
-            .boats = context.environment<Boats>(),
-            .targets = context.environment<Targets>(),
-            .activity = context.environment<Activity>(),
-            .index = context.environment<Index>(),
-            .bots = context.environment<Bots>(),
-        };
-        Q_ASSERT_X(parts.island && parts.asks && parts.done && parts.boats && parts.targets &&
-                       parts.activity && parts.index && parts.bots,
-                   "pills", "the Composer's and the Store's parts are not in the environment");
         // The targets part is only acted on. Whether the user is busy in the island is not read here: the
         // attention pill shows what waits whatever the island holds.
-        for (const ComposerPart* part :
-             std::initializer_list<const ComposerPart*>{parts.island, parts.asks, parts.done, parts.boats})
-            context.observe(part, &ComposerPart::changed);
-        for (const StorePart* part :
-             std::initializer_list<const StorePart*>{parts.activity, parts.index, parts.bots})
-            context.observe(part, &StorePart::changed);
+        const PillParts parts{
+            .island = observed<IslandPart>(context),
+            .asks = observed<AsksPart>(context),
+            .done = observed<DonePart>(context),
+            .boats = observed<BoatsPart>(context),
+            .targets = partOf<TargetsPart>(context),
+            .activity = observed<ActivityPart>(context),
+            .index = observed<IndexPart>(context),
+            .bots = observed<BotsPart>(context),
+        };
+        if (!parts.island || !parts.asks || !parts.done || !parts.boats || !parts.targets ||
+            !parts.activity || !parts.index || !parts.bots)
+            return ui::EmptyView();
 
         IslandPart* island = parts.island;
         AsksPart* asks = parts.asks;

@@ -7,9 +7,8 @@
 #include "island/support/spawn.h"
 #include "island/ui/progress_view.h"
 #include "island/ui/scroll.h"
-#include "island/views/composer_environment.h"
 #include "island/views/image_views.h"
-#include "island/views/store_environment.h"
+#include "island/views/parts.h"
 #include "island/views/transcript/message_text.h"
 #include "island/views/transcript/transcript_lines.h"
 
@@ -196,13 +195,10 @@ QString queuedLabel(const Queued& queued) {
 
 ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
     return ui::Component([key = std::move(key), openInApp = std::move(openInApp)](ui::Context& context) {
-        const TranscriptsPart* transcripts = context.environment<Transcripts>();
-        const IndexPart* index = context.environment<Index>();
-        const ActivityPart* activity = context.environment<Activity>();
+        const TranscriptsPart* transcripts = observed<TranscriptsPart>(context);
+        const IndexPart* index = observed<IndexPart>(context);
+        const ActivityPart* activity = observed<ActivityPart>(context);
         if (!transcripts || !index || !activity) return ui::EmptyView();
-        context.observe(transcripts, &StorePart::changed);
-        context.observe(index, &StorePart::changed);
-        context.observe(activity, &StorePart::changed);
         const TranscriptLoads::Value loads = context.environment<TranscriptLoads>();
         const Panel panel{transcripts,
                           loads,
@@ -334,7 +330,7 @@ ui::View CardTranscript(SessionKey key, std::function<void()> openInApp) {
     const ui::Identity identity(key.server.toString() + QString::fromStdString(key.id));
     return ui::Component([key = std::move(key), openInApp = std::move(openInApp)](ui::Context& context) {
                ui::View panel = IslandTranscript(key, openInApp);
-               if (IslandPart* island = context.environment<IslandState>()) {
+               if (IslandPart* island = partOf<IslandPart>(context)) {
                    panel =
                        panel.environment<ViewImage>([island](const std::vector<ImageRef>& images, int index) {
                            island->setViewing(Viewing{images, index});

@@ -41,7 +41,7 @@ QString queuedLabel(const Queued& queued);
 ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp);
 
 // The transcript as the island card holds it: identified by its session, so another task starts afresh;
-// an image clicked inside opens the card's viewer (`IslandPart::setViewing`, from `IslandState`); it comes
+// an image clicked inside opens the card's viewer (`IslandPart::setViewing`); it comes
 // in with a fade and leaves with a quick one.
 ui::View CardTranscript(SessionKey key, std::function<void()> openInApp);
 

@@ -1,8 +1,8 @@
 #include "island/views/viewer/image_viewer.h"
 
 #include "island/ui/thumbnail_row.h"
-#include "island/views/composer_environment.h"
 #include "island/views/image_views.h"
+#include "island/views/parts.h"
 
 namespace island::views {
 
@@ -68,17 +68,15 @@ ui::View strip(const SetViewing& part, const Viewing& viewing) {
 
 ui::View ImageViewer() {
     return ui::Component([](ui::Context& context) {
-        IslandPart* part = context.environment<IslandState>();
+        IslandPart* part = observed<IslandPart>(context);
         if (!part) return ui::EmptyView();
-        context.observe(part, &ComposerPart::changed);
         const std::optional<Viewing>& viewing = part->viewing();
         if (!viewing || viewing->images.empty()) return ui::EmptyView();
         ui::View viewer =
             ImageViewer(*viewing, [part](std::optional<Viewing> now) { part->setViewing(std::move(now)); });
         // The images are the target session's, served by its server; a new task's come from this machine.
         QUuid server = part->server();
-        if (TargetsPart* targets = context.environment<Targets>()) {
-            context.observe(targets, &ComposerPart::changed);
+        if (TargetsPart* targets = observed<TargetsPart>(context)) {
             if (targets->target() && targets->target()->session) server = targets->target()->session->server;
         }
         return viewer.environment<ImageServer>(server);

@@ -11,7 +11,7 @@
 
 namespace island::views {
 
-// Reads the island part from `IslandState` and follows its `viewing`; empty while nothing is open. A click
+// Reads the island part and follows its `viewing`; empty while nothing is open. A click
 // on the current image or on the viewer's background closes it, one on another image or thumbnail makes that
 // image current. Keys and swipes step it through the part, not here. The images load from the target
 // session's server (the local one for a new task), through the Store's servers part in the environment.
