@@ -6,6 +6,7 @@
 #include "island/ui/nodes.h"
 #include "island/ui/paint_area.h"
 #include "island/ui/symbols.h"
+#include "island/ui/text_bounds.h"
 #include "island/ui/translucent_paint.h"
 
 namespace island::ui {
@@ -25,6 +26,18 @@ std::shared_ptr<const TextLayout> TextNode::layout(Element& self, const Proposal
     request.scheme = env.colorScheme;
     // No width at all: one line is all that can show, and wrapping a long text a character a line is waste.
     if (request.width <= 0) request.maxLines = 1;
+    // One line shows a few hundred characters at most: a longer text is cut before it is shaped. (Head and
+    // middle truncation keep the text's end, and measure only what they keep already.)
+    if (request.maxLines == 1 && request.truncation == TruncationMode::tail) {
+        if (!singleLine) {
+            singleLine.emplace(SingleLine{singleLineText(text)});
+            if (singleLine->cut) singleLine->hash = hashText(*singleLine->cut);
+        }
+        if (singleLine->cut) {
+            request.text = &*singleLine->cut;
+            request.textHash = singleLine->hash;
+        }
+    }
     auto result = layoutText(request);
     // A height too small for every line keeps as many lines as fit (at least one) and truncates the rest.
     if (proposal.height && !std::isinf(*proposal.height) && result->size.height() > *proposal.height + 0.5 &&

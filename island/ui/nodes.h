@@ -24,6 +24,13 @@ struct EmptyNode final : Node {
 struct TextNode final : Node {
     AttributedText text;
     size_t hash = 0;
+    // What a one-line layout shapes of a text too long for one line (`singleLineText`), with its hash; made
+    // at its first such layout.
+    struct SingleLine {
+        std::optional<AttributedText> cut;
+        size_t hash = 0;
+    };
+    mutable std::optional<SingleLine> singleLine;
 
     NodeKind kind() const override { return NodeKind::text; }
     bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }

@@ -48,7 +48,15 @@ struct KeyHash {
 
 constexpr size_t cacheLimit = 4096;
 
-// The most recently used layouts: when full, the one unused longest goes.
+// What an entry holds, roughly: the key's characters, and the shaped layout's glyphs, positions and
+// attributes, about 48 bytes a character of the text drawn.
+size_t entryBytes(const LayoutKey& key, const TextLayout& layout) {
+    size_t characters = 0;
+    for (const auto& run : key.text.runs) characters += size_t(run.text.size());
+    return 512 + 2 * characters + 48 * size_t(layout.shown.size());
+}
+
+// The most recently used layouts: when full (by count or by `textLayoutCacheBytes`), the ones unused longest go.
 class LayoutCache {
   public:
     std::shared_ptr<const TextLayout> find(const LayoutKey& key) {
@@ -58,31 +66,43 @@ class LayoutCache {
         return found->second.layout;
     }
     void insert(LayoutKey key, std::shared_ptr<const TextLayout> layout) {
-        if (map_.size() >= cacheLimit) {
-            map_.erase(map_.find(*order_.back()));
-            order_.pop_back();
-        }
+        const size_t bytes = entryBytes(key, *layout);
         auto [at, inserted] = map_.try_emplace(std::move(key));
         if (!inserted) {
+            bytes_ -= at->second.bytes;
             at->second.layout = std::move(layout);
+            at->second.bytes = bytes;
+            bytes_ += bytes;
             return;
         }
         order_.push_front(&at->first);
-        at->second = {std::move(layout), order_.begin()};
+        at->second = {std::move(layout), order_.begin(), bytes};
+        bytes_ += bytes;
+        // The newest entry stays, even alone over the bound: it is being drawn.
+        while (map_.size() > 1 && (map_.size() > cacheLimit || bytes_ > textLayoutCacheBytes)) {
+            auto oldest = map_.find(*order_.back());
+            bytes_ -= oldest->second.bytes;
+            map_.erase(oldest);
+            order_.pop_back();
+        }
     }
     void clear() {
         map_.clear();
         order_.clear();
+        bytes_ = 0;
     }
     size_t size() const { return map_.size(); }
+    size_t bytes() const { return bytes_; }
 
   private:
     struct Entry {
         std::shared_ptr<const TextLayout> layout;
         std::list<const LayoutKey*>::iterator used;
+        size_t bytes = 0;
     };
     std::unordered_map<LayoutKey, Entry, KeyHash> map_;  // node-based: key addresses stay put
     std::list<const LayoutKey*> order_;                  // most recent first
+    size_t bytes_ = 0;
 };
 
 LayoutCache& cache() {
@@ -486,6 +506,10 @@ void clearTextLayouts() {
 
 size_t cachedTextLayouts() {
     return cache().size();
+}
+
+size_t cachedTextLayoutBytes() {
+    return cache().bytes();
 }
 
 }  // namespace island::ui

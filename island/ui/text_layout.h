@@ -78,7 +78,11 @@ QTextCharFormat runFormat(const TextRun& run, ColorScheme scheme);
 std::shared_ptr<const TextLayout> layoutText(const TextRequest& request);
 // Forgets every cached layout (after the font families change).
 void clearTextLayouts();
-// How many layouts the cache holds (at most 4,096, the least recently used leaving first).
+// How many layouts the cache holds (at most 4,096 and about `textLayoutCacheBytes` in all, the least recently used
+// leaving first).
 size_t cachedTextLayouts();
+// What the cached layouts hold, roughly, in bytes.
+size_t cachedTextLayoutBytes();
+inline constexpr size_t textLayoutCacheBytes = 32 * 1024 * 1024;
 
 }  // namespace island::ui

@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include "island/ui/nodes.h"
+#include "island/ui/text_bounds.h"
 
 namespace island::ui {
 namespace {
@@ -308,8 +309,8 @@ View ViewThatFits(Axis axis, std::vector<View> children) {
 
 View Text(AttributedText text) {
     auto node = makeNode<TextNode>();
-    node->hash = hashText(text);
-    node->text = std::move(text);
+    node->text = boundedText(std::move(text));
+    node->hash = hashText(node->text);
     return View(node);
 }
 View Text(const QString& text) {
