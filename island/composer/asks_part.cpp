@@ -4,6 +4,7 @@
 #include "island/composer/asks_part.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace island {
 
@@ -17,37 +18,45 @@ bool AsksPart::anyShown(const std::vector<std::string>& requestIds) const {
                        [this](const std::string& id) { return !dismissed_.contains(id); });
 }
 
+std::optional<std::size_t> AsksPart::place(const std::string& requestId) const {
+    const auto found = askPlaces_.find(requestId);
+    if (found == askPlaces_.end()) return std::nullopt;
+    return found->second;
+}
+
 std::vector<std::string> AsksPart::reorder(const std::vector<std::string>& all) {
-    const auto listed = [&](const std::string& id) {
-        return std::find(all.begin(), all.end(), id) != all.end();
-    };
+    const std::unordered_set<std::string> listed(all.begin(), all.end());
     std::vector<std::string> fresh;
+    std::unordered_set<std::string> seen;
     for (const auto& id : all) {
-        if (std::find(askOrder_.begin(), askOrder_.end(), id) == askOrder_.end()) fresh.push_back(id);
+        if (!askPlaces_.contains(id) && seen.insert(id).second) fresh.push_back(id);
     }
     std::vector<std::string> order;
+    order.reserve(askOrder_.size() + fresh.size());
     for (const auto& id : askOrder_) {
-        if (listed(id)) order.push_back(id);
+        if (listed.contains(id)) order.push_back(id);
     }
     order.insert(order.end(), fresh.begin(), fresh.end());
+    std::unordered_map<std::string, std::size_t> places;
+    places.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) places.try_emplace(order[i], i);
+    askPlaces_ = std::move(places);
     assign(askOrder_, std::move(order));
     return fresh;
 }
 
 void AsksPart::keepListed(const std::vector<std::string>& all, bool freshAsk) {
-    const auto listed = [&](const std::string& id) {
-        return std::find(all.begin(), all.end(), id) != all.end();
-    };
+    const std::unordered_set<std::string> listed(all.begin(), all.end());
     std::set<std::string> dismissed;
     if (!freshAsk) {
         for (const auto& id : dismissed_) {
-            if (listed(id)) dismissed.insert(id);
+            if (listed.contains(id)) dismissed.insert(id);
         }
     }
     assign(dismissed_, std::move(dismissed));
     std::map<std::string, std::string> errors;
     for (const auto& [id, why] : answerErrors_) {
-        if (listed(id)) errors.emplace(id, why);
+        if (listed.contains(id)) errors.emplace(id, why);
     }
     assign(answerErrors_, std::move(errors));
 }

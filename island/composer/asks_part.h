@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,8 @@ class AsksPart : public ComposerPart {
     // ---- The Composer's ----
     // The order cards first appeared in, by request id, and the requests the user dismissed.
     const std::vector<std::string>& order() const { return askOrder_; }
+    // Where the request stands in `order()`; none when it is not there.
+    std::optional<std::size_t> place(const std::string& requestId) const;
     bool dismissed(const std::string& requestId) const { return dismissed_.contains(requestId); }
     // Whether every card in the order was dismissed (so none was showing).
     bool allDismissed() const;
@@ -139,6 +143,7 @@ class AsksPart : public ComposerPart {
     std::map<std::string, std::string> answerErrors_;
     std::set<std::string> dismissed_;
     std::vector<std::string> askOrder_;
+    std::unordered_map<std::string, std::size_t> askPlaces_;  // request id -> its index in `askOrder_`
     int answered_ = 0;
     int visit_ = 0;
     bool asksPending_ = false;

@@ -288,6 +288,8 @@ class Composer : public QObject,
     void notifyOpened();
     QCoro::Task<> settlePicks();
     void scheduleAsks();
+    // The first of `waitingAsks(key)`, without copying the rest; none when nothing waits.
+    const AgentEvent* firstWaiting(const SessionKey& key) const;
     // Holds in the asks part whether the user is busy in the island.
     void settleBusy();
     void asksChanged();

@@ -57,22 +57,22 @@ std::vector<SessionKey> Composer::attention() const {
         SessionKey key;
         std::size_t place;
     };
+    // Once over every ask: a session's place is its earliest card in the order, looked up, not searched.
     std::vector<Placed> placed;
+    const std::optional<Ask>& leaving = asksPart_.leaving();
     for (const auto& [key, events] : store_.asks()) {
-        const auto waiting = waitingAsks(key);
-        const bool hasCard = std::any_of(waiting.begin(), waiting.end(), [this](const AgentEvent& event) {
-            return !asksPart_.leaving() || event.id != asksPart_.leaving()->event.id;
-        });
-        if (!hasCard) continue;
+        bool hasCard = false;
         std::size_t place = SIZE_MAX;
         for (const auto& event : events) {
             const auto* id = requestId(event);
-            if (!id) continue;
-            const auto& order = asksPart_.order();
-            const auto at = std::find(order.begin(), order.end(), *id);
-            if (at != order.end()) place = std::min(place, std::size_t(at - order.begin()));
+            if (!id) {
+                hasCard = hasCard || !leaving || event.id != leaving->event.id;
+                continue;
+            }
+            if (!asksPart_.dismissed(*id) && (!leaving || event.id != leaving->event.id)) hasCard = true;
+            if (const auto at = asksPart_.place(*id)) place = std::min(place, *at);
         }
-        placed.push_back({key, place});
+        if (hasCard) placed.push_back({key, place});
     }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         if (a.place != b.place) return a.place < b.place;
@@ -80,8 +80,19 @@ std::vector<SessionKey> Composer::attention() const {
         return a.key.server.toString() < b.key.server.toString();
     });
     std::vector<SessionKey> keys;
+    keys.reserve(placed.size());
     for (auto& entry : placed) keys.push_back(std::move(entry.key));
     return keys;
+}
+
+const AgentEvent* Composer::firstWaiting(const SessionKey& key) const {
+    const auto found = store_.asks().find(key);
+    if (found == store_.asks().end()) return nullptr;
+    for (const auto& event : found->second) {
+        const auto* id = requestId(event);
+        if (!id || !asksPart_.dismissed(*id)) return &event;
+    }
+    return nullptr;
 }
 
 std::optional<Ask> Composer::ask() const {
@@ -92,9 +103,9 @@ std::optional<Ask> Composer::ask() const {
     const bool tabListed = asksPart_.askTab() &&
                            std::find(sessions.begin(), sessions.end(), *asksPart_.askTab()) != sessions.end();
     const SessionKey& key = tabListed ? *asksPart_.askTab() : sessions.front();
-    const auto waiting = waitingAsks(key);
-    if (waiting.empty()) return std::nullopt;
-    return Ask{key, waiting.front()};
+    const AgentEvent* waiting = firstWaiting(key);
+    if (!waiting) return std::nullopt;
+    return Ask{key, *waiting};
 }
 
 void Composer::settleBusy() {

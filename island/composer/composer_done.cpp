@@ -63,9 +63,11 @@ bool Composer::current(const std::string& id, int generation) const {
 
 void Composer::findFinished(std::string id, std::optional<std::string> note,
                             std::optional<std::vector<WaitingTask>> rows, int generation) {
+    // Looked up on each server, not searched for through the whole index.
     const auto find = [this](const std::string& id) -> std::optional<SessionKey> {
-        for (const auto& [key, item] : store_.items()) {
-            if (key.id == id) return key;
+        for (const Server& server : store_.servers()) {
+            SessionKey key{server.id, id};
+            if (store_.items().contains(key)) return key;
         }
         return std::nullopt;
     };

@@ -59,6 +59,7 @@ void ActivityPart::retire(const SessionKey& key, const std::string& requestId) {
                    return id && *id == requestId;
                }) > 0;
     });
+    if (auto ids = askIds_.find(key); ids != askIds_.end()) ids->second.erase(requestId);
 }
 
 void ActivityPart::heardLive(const QUuid& server, const LiveState& state) {
@@ -70,10 +71,13 @@ void ActivityPart::heardLive(const QUuid& server, const LiveState& state) {
     for (const auto& key : asked) {
         edit(asks_, StoreField::asks, [&](auto& asks) { return asks.erase(key) > 0; });
     }
+    std::erase_if(askIds_, ofServer);
     edit(tasks_, StoreField::tasks, [&](auto& tasks) { return std::erase_if(tasks, ofServer) > 0; });
     for (const auto& event : state.asks) {
         edit(asks_, StoreField::asks, [&](auto& asks) {
-            asks[SessionKey{server, event.sessionId}].push_back(event);
+            const SessionKey key{server, event.sessionId};
+            asks[key].push_back(event);
+            if (auto* id = askedRequest(event)) askIds_[key].insert(*id);
             return true;
         });
     }
@@ -120,16 +124,14 @@ void ActivityPart::heard(const SessionKey& key, const AgentEvent& event) {
             });
         }
     } else if (auto* request = askedRequest(event)) {
-        auto held = asks_.find(key);
-        const bool known = held != asks_.end() &&
-                           std::any_of(held->second.begin(), held->second.end(), [&](const AgentEvent& ask) {
-                               auto* id = askedRequest(ask);
-                               return id && *id == *request;
-                           });
+        const auto ids = askIds_.find(key);
+        const bool known = ids != askIds_.end() && ids->second.contains(*request);
         if (!known) {
             edit(asks_, StoreField::asks, [&](auto& asks) {
                 asks[key].push_back(event);
-                store_detail::bounded(asks, index_.items());
+                askIds_[key].insert(*request);
+                if (store_detail::bounded(asks, index_.items()))
+                    std::erase_if(askIds_, [&](const auto& entry) { return !asks.contains(entry.first); });
                 return true;
             });
         }
@@ -149,6 +151,7 @@ void ActivityPart::strand(const SessionKey& key) {
     if (index_.running(key)) return;
     if (auto tasks = tasks_.find(key); tasks != tasks_.end() && !tasks->second.empty()) return;
     edit(asks_, StoreField::asks, [&](auto& asks) { return asks.erase(key) > 0; });
+    askIds_.erase(key);
 }
 
 void ActivityPart::heardStalls(const QUuid& server, BotStalls stalls) {
@@ -210,6 +213,7 @@ void ActivityPart::queue(const SessionKey& key, const Queued& queued) {
 
 void ActivityPart::forget(const SessionKey& key) {
     edit(asks_, StoreField::asks, [&](auto& asks) { return asks.erase(key) > 0; });
+    askIds_.erase(key);
 }
 
 void ActivityPart::dropServer(const QUuid& server) {
@@ -217,6 +221,7 @@ void ActivityPart::dropServer(const QUuid& server) {
     // Every write of the asks notifies, so only a server with asks writes them.
     if (std::any_of(asks_.begin(), asks_.end(), ofServer))
         edit(asks_, StoreField::asks, [&](auto& asks) { return std::erase_if(asks, ofServer) > 0; });
+    std::erase_if(askIds_, ofServer);
     edit(tasks_, StoreField::tasks, [&](auto& tasks) { return std::erase_if(tasks, ofServer) > 0; });
     edit(serving_, StoreField::serving, [&](auto& serving) { return std::erase_if(serving, ofServer) > 0; });
     edit(queued_, StoreField::queued, [&](auto& queued) { return std::erase_if(queued, ofServer) > 0; });

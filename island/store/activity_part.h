@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "island/protocol/agent_event.h"
@@ -74,6 +75,9 @@ class ActivityPart : public StorePart {
     const IndexPart& index_;
 
     SessionMap<std::vector<AgentEvent>> asks_;
+    // The request ids of each session's asks, so that an ask heard again is recognised without a scan; kept
+    // with every write of `asks_`.
+    SessionMap<std::unordered_set<std::string>> askIds_;
     SessionMap<std::vector<Queued>> queued_;
     SessionMap<std::vector<BackgroundTask>> tasks_;
     SessionMap<std::vector<std::int64_t>> serving_;
