@@ -344,6 +344,19 @@ QString elisionSource(const QString& flat, const QFontMetricsF& metrics, double 
     }
 }
 
+const QChar rightToLeftMark(0x200F);
+
+// Whether the text before `end` ends in right-to-left letters: an ellipsis after them, followed by a
+// right-to-left mark, then reads as their end (at their left) rather than sitting beside the line's start.
+bool endsRightToLeft(const QString& text, int end) {
+    for (int i = end - 1; i >= std::max(0, end - 64); --i) {
+        const QChar::Direction direction = text[i].direction();
+        if (direction == QChar::DirL) return false;
+        if (direction == QChar::DirR || direction == QChar::DirAL) return true;
+    }
+    return false;
+}
+
 // Keeps the lines above the last one and cuts the last one where an ellipsis still fits. Only what one line
 // can hold after the kept lines is measured: an unwrapped line of it, cut at the room left beside the
 // ellipsis, then checked by laying the result out (a cut that kerning or the lines above push over steps
@@ -359,6 +372,9 @@ Cut cutTail(const QString& text, int start, int limit, const TextRequest& reques
     const double room = request.width - metrics.horizontalAdvance(ellipsis);
     const qsizetype rest = text.size() - start;
     const double perLine = request.width / std::max(1.0, metrics.averageCharWidth()) + 1;
+    // The line runs the way the whole text does, which its first strong letter decides; a right-to-left
+    // line starts at its right end, so the room is measured leftwards from there.
+    const bool rightToLeft = text.isRightToLeft();
     std::unique_ptr<QTextLayout> probe;
     QString piece;
     int cut = 0;
@@ -371,31 +387,77 @@ Cut cutTail(const QString& text, int start, int limit, const TextRequest& reques
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         option.setUseDesignMetrics(true);
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
         probe->setTextOption(option);
         probe->beginLayout();
         QTextLine line = probe->createLine();
         line.setLineWidth(1e7);
         probe->endLayout();
-        cut = line.isValid() ? line.xToCursor(std::max(0.0, room), QTextLine::CursorBetweenCharacters) : 0;
+        if (line.isValid()) {
+            const double from = line.cursorToX(0);
+            const double to = rightToLeft ? from - std::max(0.0, room) : from + std::max(0.0, room);
+            cut = line.xToCursor(to, QTextLine::CursorBetweenCharacters);
+        } else {
+            cut = 0;
+        }
         if (length == rest || line.naturalTextWidth() > room) break;
     }
     const QString above = text.left(start);
-    Cut result;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        QString candidate = above + piece.left(cut);
+    // Lays out the kept lines, the piece's first `n` characters and an ellipsis; keeps it when it fits.
+    auto tryCut = [&](int n, Cut& into) {
+        QString candidate = above + piece.left(n);
         while (candidate.size() > start && candidate.back().isSpace()) candidate.chop(1);
+        const int kept = int(candidate.size());
         candidate += ellipsis;
-        auto trial = makeLayout(candidate, request, cutFormats(ranges, int(candidate.size()) - 1));
+        if (endsRightToLeft(candidate, kept)) candidate += rightToLeftMark;
+        auto trial = makeLayout(candidate, request, cutFormats(ranges, kept));
         Lines lines = wrap(*trial, request.width, 0);
-        if (lines.count <= limit && lines.width <= request.width + 0.01) {
-            result.shown = std::move(candidate);
-            result.layout = std::move(trial);
-            result.lines = lines;
-            return result;
+        if (lines.count > limit || lines.width > request.width + 0.01) return false;
+        into.shown = std::move(candidate);
+        into.layout = std::move(trial);
+        into.lines = lines;
+        return true;
+    };
+    Cut result;
+    // The probe's cut, or a character or two before it where kerning or the lines above push it over.
+    int fits = 0;
+    int fails = int(piece.size()) + 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (tryCut(cut, result)) {
+            fits = cut;
+            break;
         }
+        fails = cut;
         if (cut == 0) break;
         cut = probe->previousCursorPosition(cut);
     }
+    // Where a line's runs turn (a right-to-left title isolated in a left-to-right line, a Latin file name
+    // in an Arabic one), a start is not one stretch of the line, so the probe's cut can be far off: a cut
+    // that failed, or a last line with room to spare for a few more characters, looks for the longest
+    // start that fits.
+    const bool roomLeft =
+        result.layout &&
+        request.width - result.layout->lineAt(result.layout->lineCount() - 1).naturalTextWidth() >
+            3 * metrics.averageCharWidth();
+    if (!result.layout || roomLeft) {
+        for (;;) {
+            int mid = std::min(fits + (fails - fits) / 2, int(piece.size()));
+            while (mid > fits && !probe->isValidCursorPosition(mid)) --mid;
+            if (mid <= fits) {
+                mid = probe->nextCursorPosition(fits);
+                if (mid <= fits || mid >= fails) break;
+            }
+            Cut longer;
+            if (tryCut(mid, longer)) {
+                result = std::move(longer);
+                fits = mid;
+            } else {
+                fails = mid;
+            }
+        }
+    }
+    if (result.layout) return result;
     result.shown = above + ellipsis;
     result.layout = makeLayout(result.shown, request, cutFormats(ranges, int(result.shown.size()) - 1));
     result.lines = wrap(*result.layout, request.width, 0);

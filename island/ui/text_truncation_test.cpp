@@ -119,6 +119,83 @@ TEST(TextTruncation, HeadAndMiddleKeepTheEndsOfALongText) {
     }
 }
 
+// A title too long for its line keeps its start in its own reading order and fills the line, whichever
+// way its script runs: a right-to-left title keeps its first words (drawn at the right), not its last, and
+// its ellipsis ends it at the left.
+TEST(TextTruncation, EveryScriptKeepsItsStartAndFillsTheLine) {
+    struct Title {
+        const char* script;
+        QString text;
+        bool rightToLeft;
+        bool isolated = false;
+    };
+    const Title titles[] = {
+        {"English", "Move the session index into its own part and keep the marks beside it, with tests",
+         false},
+        {"Chinese",
+         QString::fromUtf8(
+             "把会话索引移到单独的部分，并把标记放在它旁边，同时为每一个改动补上测试用例和说明文档"),
+         false},
+        {"Arabic",
+         QString::fromUtf8(
+             "انقل فهرس الجلسات إلى جزء مستقل واحتفظ بالعلامات بجانبه مع اختبارات لكل تغيير في الشيفرة"),
+         true},
+        {"Hebrew",
+         QString::fromUtf8("העבר את אינדקס השיחות לחלק נפרד ושמור את הסימנים לידו עם בדיקות לכל שינוי בקוד"),
+         true},
+        // Server text set apart from the line around it (its first strong letter isolated), as a title may be.
+        {"Arabic isolated", QString::fromUtf8("انقل فهرس الجلسات إلى جزء مستقل واحتفظ بالعلامات بجانبه"),
+         true, true},
+        {"Arabic with a file name",
+         QString::fromUtf8("أصلح الحلقة في session_store.cpp بعد انتهاء الجلسة ثم أضف اختبارًا"), false},
+    };
+    const QChar rightToLeftMark(0x200F);
+    for (const Title& title : titles) {
+        for (auto [width, lines] : {std::pair{600.0, 1}, std::pair{600.0, 0}, std::pair{infinity, 0}}) {
+            SCOPED_TRACE(testing::Message()
+                         << title.script << " whole, " << width << " points, " << lines << " lines");
+            AttributedText whole(title.text.left(12));
+            auto laid = lay(whole, width, lines);
+            EXPECT_FALSE(laid->truncated);
+            const QRectF ink = laid->layout->lineAt(0).naturalTextRect();
+            EXPECT_GE(ink.left(), -0.5);
+            EXPECT_LE(ink.right(), laid->size.width() + 0.5);
+        }
+        QString text = title.text + " " + title.text;
+        if (title.isolated) text = QChar(0x2068) + text + QChar(0x2069);
+        for (double width : {240.0, 560.0}) {
+            SCOPED_TRACE(testing::Message() << title.script << ", " << width << " points");
+            AttributedText attributed(text);
+            auto laid = lay(attributed, width, 1);
+            ASSERT_TRUE(laid->truncated);
+            QString shown = laid->shown;
+            // An ellipsis after right-to-left letters carries a mark that keeps it with them.
+            if (title.rightToLeft) EXPECT_TRUE(shown.endsWith(rightToLeftMark));
+            if (shown.endsWith(rightToLeftMark)) shown.chop(1);
+            ASSERT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString();
+            EXPECT_TRUE(text.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_LE(laid->size.width(), width);
+            // Full but for less than the widest word's worth of room.
+            const QTextLine line = laid->layout->lineAt(0);
+            EXPECT_GT(line.naturalTextWidth(), width - 80);
+            // Drawn inside its own frame, the ellipsis at the end the title reads towards.
+            const QRectF ink = line.naturalTextRect();
+            EXPECT_GE(ink.left(), -0.5);
+            EXPECT_LE(ink.right(), laid->size.width() + 0.5);
+            // The first letter's far edge (its leading one may sit on the boundary of the runs).
+            const int first = title.isolated ? 1 : 0;
+            const double startX = line.cursorToX(first + 1),
+                         ellipsisX = line.cursorToX(int(shown.size()) - 1);
+            if (title.rightToLeft) {
+                EXPECT_LT(ellipsisX, startX);
+                EXPECT_LT(ellipsisX, ink.left() + 20);
+            } else if (text[0].direction() == QChar::DirL) {
+                EXPECT_GT(ellipsisX, startX);
+            }
+        }
+    }
+}
+
 // A text that fits stays whole, however its limit is set.
 TEST(TextTruncation, ATextThatFitsIsNotCut) {
     AttributedText text(prose(300));
