@@ -10,6 +10,7 @@
 #include "island/ui/scroll.h"
 #include "island/ui/text_field.h"
 #include "island/views/image_views.h"
+#include "island/views/style/type_scale.h"
 
 namespace island::views::transcript {
 
@@ -21,10 +22,46 @@ QString qstring(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// The message's own font and colour, which every block inherits unless it sets its own.
-const ui::Color messageColor = ui::Color::white(1, 0.85);
+// The look of a message's Markdown blocks; opacities are of white unless said otherwise.
+struct MessageStyle {
+    // The message's own text, which every block inherits unless it sets its own.
+    static constexpr double textSize = style::type::body;
+    static constexpr double textOpacity = 0.85;
+    static constexpr double blockSpacing = 8;
+    // Headings: levels 1 and 2 larger, the others at the text's size.
+    static constexpr double largeHeadingSize = style::type::heading;
+    static constexpr double headingTop = 2;
+    static constexpr double quoteOpacity = 0.55;
+    static constexpr double quoteInset = 10;
+    static constexpr double quoteBarWidth = 2;
+    static constexpr double quoteBarOpacity = 0.2;
+    static constexpr double codeSize = style::type::caption;
+    static constexpr double codePadding = 8;
+    static constexpr double codeRadius = 8;
+    static constexpr double codeFillOpacity = 0.06;
+    static constexpr double listSpacing = 4;
+    static constexpr double markerSpacing = 6;
+    static constexpr double markerOpacity = 0.4;
+    // How far each level of a nested list moves in.
+    static constexpr double listIndent = 14;
+    static constexpr double imageRadius = 8;
+    static constexpr double imageMaxWidth = 200;
+    static constexpr double imageMaxHeight = 120;
+    static constexpr double ruleOpacity = 0.15;
+    static constexpr double ruleThickness = 1;
+    static constexpr double ruleInset = 2;
+    // Tables: the hairlines and border in the primary colour, the header row's fill.
+    static constexpr double tableLineOpacity = 0.15;
+    static constexpr double tableLineWidth = 1;
+    static constexpr double tableRadius = 10;
+    static constexpr double cellInsetX = 10;
+    static constexpr double cellInsetY = 6;
+    static constexpr double headerFillOpacity = 0.06;
+};
+
+const ui::Color messageColor = ui::Color::white(1, MessageStyle::textOpacity);
 ui::Font messageFont() {
-    return ui::Font::system(13);
+    return ui::Font::system(MessageStyle::textSize);
 }
 
 // Content that scrolls sideways where it is wider than the message and otherwise stands still at the
@@ -38,7 +75,7 @@ ui::View sideways(ui::View content) {
 
 // ---- Tables ----
 
-const ui::Color lineColor = ui::Color::primary().opacity(0.15);
+const ui::Color lineColor = ui::Color::primary().opacity(MessageStyle::tableLineOpacity);
 
 // `TableLayout` over the view layer's subviews: the cells row by row, then the hairlines.
 class TableGrid final : public ui::Layout {
@@ -83,10 +120,11 @@ class TableGrid final : public ui::Layout {
 ui::View tableCell(const std::string& text, bool header) {
     ui::View cell = InlineText(text);
     if (header) cell = cell.font(messageFont().weight(ui::Font::Weight::semibold));
-    return cell.padding(ui::Edges::horizontal, 10)
-        .padding(ui::Edges::vertical, 6)
+    return cell.padding(ui::Edges::horizontal, MessageStyle::cellInsetX)
+        .padding(ui::Edges::vertical, MessageStyle::cellInsetY)
         .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading})
-        .background(header ? ui::View(ui::Color::primary().opacity(0.06)) : ui::View(ui::Color::clear()));
+        .background(header ? ui::View(ui::Color::primary().opacity(MessageStyle::headerFillOpacity))
+                           : ui::View(ui::Color::clear()));
 }
 
 // ---- Blocks ----
@@ -97,25 +135,29 @@ ui::View prose(const std::string& text) {
 
 ui::View heading(const model::MarkdownBlock::Heading& heading) {
     return InlineText(heading.text)
-        .font(ui::Font::system(heading.level <= 2 ? 15 : 13, ui::Font::Weight::semibold))
+        .font(ui::Font::system(heading.level <= 2 ? MessageStyle::largeHeadingSize : MessageStyle::textSize,
+                               ui::Font::Weight::semibold))
         .foregroundStyle(ui::Color::white())
-        .padding(ui::Edges::top, 2);
+        .padding(ui::Edges::top, MessageStyle::headingTop);
 }
 
 ui::View quote(const std::string& text) {
     return InlineText(text)
-        .foregroundStyle(ui::Color::white(1, 0.55))
-        .padding(ui::Edges::leading, 10)
-        .overlay(
-            ui::Rectangle().fill(ui::Color::white(1, 0.2)).frame({.width = 2, .maxHeight = ui::infinity}),
-            ui::Alignment::leading);
+        .foregroundStyle(ui::Color::white(1, MessageStyle::quoteOpacity))
+        .padding(ui::Edges::leading, MessageStyle::quoteInset)
+        .overlay(ui::Rectangle()
+                     .fill(ui::Color::white(1, MessageStyle::quoteBarOpacity))
+                     .frame({.width = MessageStyle::quoteBarWidth, .maxHeight = ui::infinity}),
+                 ui::Alignment::leading);
 }
 
 ui::View code(const std::string& code) {
     return sideways(ui::Text(qstring(code))
-                        .font(ui::Font::system(11, ui::Font::Weight::regular, ui::Font::Design::monospaced))
-                        .padding(8))
-        .background(ui::RoundedRectangle(8, ui::Corners::continuous).fill(ui::Color::white(1, 0.06)));
+                        .font(ui::Font::system(MessageStyle::codeSize, ui::Font::Weight::regular,
+                                               ui::Font::Design::monospaced))
+                        .padding(MessageStyle::codePadding))
+        .background(ui::RoundedRectangle(MessageStyle::codeRadius, ui::Corners::continuous)
+                        .fill(ui::Color::white(1, MessageStyle::codeFillOpacity)));
 }
 
 ui::View list(const model::MarkdownBlock::List& list) {
@@ -123,15 +165,17 @@ ui::View list(const model::MarkdownBlock::List& list) {
     rows.reserve(list.items.size());
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         const model::ListItem& item = list.items[i];
-        rows.push_back(ui::HStack({.alignment = ui::VerticalAlignment::firstTextBaseline, .spacing = 6},
+        rows.push_back(ui::HStack({.alignment = ui::VerticalAlignment::firstTextBaseline,
+                                   .spacing = MessageStyle::markerSpacing},
                                   {ui::Text(qstring(item.marker))
                                        .font(messageFont().monospacedDigit())
-                                       .foregroundStyle(ui::Color::white(1, 0.4)),
+                                       .foregroundStyle(ui::Color::white(1, MessageStyle::markerOpacity)),
                                    InlineText(item.text)})
-                           .padding(ui::Edges::leading, 14.0 * item.indent)
+                           .padding(ui::Edges::leading, MessageStyle::listIndent * item.indent)
                            .id(int(i)));
     }
-    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4}, std::move(rows));
+    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = MessageStyle::listSpacing},
+                      std::move(rows));
 }
 
 ui::View image(const std::string& url) {
@@ -144,8 +188,10 @@ ui::View image(const std::string& url) {
                 if (open) open({ref}, 0);
             },
             RemoteImage(ref, false)
-                .clipShape(ui::RoundedRectangle(8, ui::Corners::continuous))
-                .frame({.maxWidth = 200, .maxHeight = 120, .alignment = ui::Alignment::leading})
+                .clipShape(ui::RoundedRectangle(MessageStyle::imageRadius, ui::Corners::continuous))
+                .frame({.maxWidth = MessageStyle::imageMaxWidth,
+                        .maxHeight = MessageStyle::imageMaxHeight,
+                        .alignment = ui::Alignment::leading})
                 // An image that did not load still opens the viewer.
                 .contentShape(ui::Rectangle()));
     });
@@ -153,9 +199,9 @@ ui::View image(const std::string& url) {
 
 ui::View rule() {
     return ui::Rectangle()
-        .fill(ui::Color::white(1, 0.15))
-        .frame({.height = 1, .maxWidth = ui::infinity})
-        .padding(ui::Edges::vertical, 2);
+        .fill(ui::Color::white(1, MessageStyle::ruleOpacity))
+        .frame({.height = MessageStyle::ruleThickness, .maxWidth = ui::infinity})
+        .padding(ui::Edges::vertical, MessageStyle::ruleInset);
 }
 
 ui::View block(const model::MarkdownBlock& block) {
@@ -221,7 +267,9 @@ ui::View MessageText(std::string_view text) {
                                 return block(b);
                             }).id(int(i)));
         }
-        return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(views))
+        return ui::VStack(
+                   {.alignment = ui::HorizontalAlignment::leading, .spacing = MessageStyle::blockSpacing},
+                   std::move(views))
             .font(messageFont())
             .foregroundStyle(messageColor)
             .fixedSize(false, true);
@@ -244,10 +292,10 @@ ui::View MarkdownTable(model::TableRows rows) {
             (layout.columns > 0 ? layout.columns - 1 : 0) + (layout.rows > 0 ? layout.rows - 1 : 0);
         for (std::size_t i = 0; i < hairlines; ++i) subviews.push_back(ui::View(lineColor).id(-1 - int(i)));
 
-        const ui::RoundedRectangle border(10, ui::Corners::continuous);
+        const ui::RoundedRectangle border(MessageStyle::tableRadius, ui::Corners::continuous);
         ui::View grid = ui::CustomLayout(std::make_shared<TableGrid>(layout), std::move(subviews))
                             .clipShape(border)
-                            .overlay(border.strokeBorder(lineColor, 1));
+                            .overlay(border.strokeBorder(lineColor, MessageStyle::tableLineWidth));
         return sideways(std::move(grid)).onSizeChange([available](QSizeF size) {
             if (*available != size.width()) available.set(size.width());
         });

@@ -7,6 +7,7 @@
 #include "island/ui/thumbnail_row.h"
 #include "island/views/card/notch_shape.h"
 #include "island/views/image_views.h"
+#include "island/views/style/type_scale.h"
 #include "island/views/transcript/message_text.h"
 
 namespace island::views::transcript {
@@ -92,19 +93,65 @@ ui::View CallLine(const model::ToolCall& call) {
     return CallLine(callLineModel(call));
 }
 
+namespace {
+
+// The looks of the transcript's lines; opacities are of white.
+struct CallLineStyle {
+    static constexpr double textSize = style::type::body;
+    static constexpr double verbOpacity = 0.55;
+    static constexpr double summaryOpacity = 0.35;
+    static constexpr double spacing = 6;
+    // The shimmer's sweep over a call still running, in seconds.
+    static constexpr double shimmerPeriod = 2.0;
+};
+
+struct LiveTurnStyle {
+    static constexpr double workingOpacity = 0.5;
+    static constexpr double spacing = 8;
+    static constexpr double activityFade = 0.15;
+};
+
+struct PromptBubbleStyle {
+    static constexpr double textSize = style::type::body;
+    static constexpr int lineLimit = 2;
+    static constexpr double textOpacity = 0.85;
+    static constexpr double insetX = 10;
+    static constexpr double insetY = 6;
+    static constexpr double radius = 12;
+    static constexpr double fillOpacity = 0.1;
+    static constexpr double spacing = 4;
+    // The bubble keeps to the trailing side, this far from the leading edge at most.
+    static constexpr double leadingInset = 64;
+};
+
+struct ThumbnailsStyle {
+    static constexpr double side = 44;
+    static constexpr double radius = 8;
+    static constexpr double spacing = 4;
+};
+
+struct FailureLineStyle {
+    static constexpr double textSize = style::type::callout;
+    static constexpr int lineLimit = 3;
+};
+
+}  // namespace
+
 ui::View CallLine(CallLineModel model) {
     return ui::Component(std::move(model), [](ui::Context&, const CallLineModel& line) {
-        std::vector<ui::View> parts{shimmer(
-            ui::Text(line.verb).foregroundStyle(line.failed ? ui::Color::red() : ui::Color::white(1, 0.55)),
-            line.pending, 2.0)};
+        std::vector<ui::View> parts{
+            shimmer(ui::Text(line.verb).foregroundStyle(
+                        line.failed ? ui::Color::red() : ui::Color::white(1, CallLineStyle::verbOpacity)),
+                    line.pending, CallLineStyle::shimmerPeriod)};
         if (line.summary) {
             parts.push_back(ui::Text(*line.summary)
-                                .font(ui::Font::system(13).monospaced())
-                                .foregroundStyle(ui::Color::white(1, 0.35))
+                                .font(ui::Font::system(CallLineStyle::textSize).monospaced())
+                                .foregroundStyle(ui::Color::white(1, CallLineStyle::summaryOpacity))
                                 .lineLimit(1)
                                 .truncationMode(ui::TruncationMode::middle));
         }
-        return ui::HStack({.spacing = 6}, std::move(parts)).font(ui::Font::system(13));
+        return ui::HStack({.spacing = CallLineStyle::spacing}, std::move(parts))
+            .font(ui::Font::system(CallLineStyle::textSize));
     });
 }
 
@@ -118,17 +165,19 @@ ui::View LiveTurn(LiveTurnModel model) {
         if (live.prompt)
             rows.push_back(PromptBubble(QString::fromStdString(*live.prompt), live.promptImages));
         if (live.latestText) rows.push_back(MessageText(*live.latestText));
-        ui::View activity = live.call ? CallLine(*live.call)
-                                      : shimmer(ui::Text("Working")
-                                                    .font(ui::Font::system(13))
-                                                    .foregroundStyle(ui::Color::white(1, 0.5)),
-                                                true, 2.0);
+        ui::View activity =
+            live.call ? CallLine(*live.call)
+                      : shimmer(ui::Text("Working")
+                                    .font(ui::Font::system(CallLineStyle::textSize))
+                                    .foregroundStyle(ui::Color::white(1, LiveTurnStyle::workingOpacity)),
+                                true, CallLineStyle::shimmerPeriod);
         // A new call, or the change between a call and "Working", fades; updates of the same call do not.
         rows.push_back(
             ui::ZStack(ui::Alignment::leading, {activity.id(ui::Identity(live.callId.value_or(std::string())))
                                                     .transition(ui::Transition::opacity())})
-                .animation(ui::Animation::easeOut(0.15), live.callId));
-        return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(rows));
+                .animation(ui::Animation::easeOut(LiveTurnStyle::activityFade), live.callId));
+        return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = LiveTurnStyle::spacing},
+                          std::move(rows));
     });
 }
 
@@ -138,17 +187,18 @@ ui::View PromptBubble(QString text, std::vector<ImageRef> images) {
     if (!text.isEmpty()) {
         parts.push_back(
             ui::Text(text)
-                .font(ui::Font::system(13))
-                .lineLimit(2)
-                .foregroundStyle(ui::Color::white(1, 0.85))
-                .padding(ui::Edges::horizontal, 10)
-                .padding(ui::Edges::vertical, 6)
-                .background(
-                    ui::RoundedRectangle(12, ui::Corners::continuous).fill(ui::Color::white(1, 0.1))));
+                .font(ui::Font::system(PromptBubbleStyle::textSize))
+                .lineLimit(PromptBubbleStyle::lineLimit)
+                .foregroundStyle(ui::Color::white(1, PromptBubbleStyle::textOpacity))
+                .padding(ui::Edges::horizontal, PromptBubbleStyle::insetX)
+                .padding(ui::Edges::vertical, PromptBubbleStyle::insetY)
+                .background(ui::RoundedRectangle(PromptBubbleStyle::radius, ui::Corners::continuous)
+                                .fill(ui::Color::white(1, PromptBubbleStyle::fillOpacity))));
     }
-    return ui::VStack({.alignment = ui::HorizontalAlignment::trailing, .spacing = 4}, std::move(parts))
+    return ui::VStack({.alignment = ui::HorizontalAlignment::trailing, .spacing = PromptBubbleStyle::spacing},
+                      std::move(parts))
         .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::trailing})
-        .padding(ui::Edges::leading, 64);
+        .padding(ui::Edges::leading, PromptBubbleStyle::leadingInset);
 }
 
 ui::View Thumbnails(std::vector<ImageRef> images) {
@@ -157,25 +207,26 @@ ui::View Thumbnails(std::vector<ImageRef> images) {
         std::vector<ui::View> buttons;
         buttons.reserve(images.size());
         for (std::size_t i = 0; i < images.size(); ++i) {
-            buttons.push_back(ui::Button(
-                                  [open, images, i] {
-                                      if (open) open(images, int(i));
-                                  },
-                                  RemoteImage(images[i], true)
-                                      .frame(44, 44)
-                                      .clipShape(ui::RoundedRectangle(8, ui::Corners::continuous))
-                                      .contentShape(ui::Rectangle()))
-                                  .id(int(i)));
+            buttons.push_back(
+                ui::Button(
+                    [open, images, i] {
+                        if (open) open(images, int(i));
+                    },
+                    RemoteImage(images[i], true)
+                        .frame(ThumbnailsStyle::side, ThumbnailsStyle::side)
+                        .clipShape(ui::RoundedRectangle(ThumbnailsStyle::radius, ui::Corners::continuous))
+                        .contentShape(ui::Rectangle()))
+                    .id(int(i)));
         }
-        return ui::ThumbnailRow(4, ui::Group(std::move(buttons)));
+        return ui::ThumbnailRow(ThumbnailsStyle::spacing, ui::Group(std::move(buttons)));
     });
 }
 
 ui::View FailureLine(QString text) {
     return ui::Label(text, "exclamationmark.circle.fill")
-        .font(ui::Font::system(12))
+        .font(ui::Font::system(FailureLineStyle::textSize))
         .foregroundStyle(ui::Color::red())
-        .lineLimit(3);
+        .lineLimit(FailureLineStyle::lineLimit);
 }
 
 }  // namespace island::views::transcript
