@@ -9,6 +9,7 @@
 #include "island/ui/scroll.h"
 #include "island/views/image_views.h"
 #include "island/views/parts.h"
+#include "island/views/style/type_scale.h"
 #include "island/views/transcript/message_text.h"
 #include "island/views/transcript/transcript_lines.h"
 
@@ -25,6 +26,34 @@ constexpr double tallest = 240;
 // How near the top a scroll reveals more, and how far above the bottom shows the way back.
 constexpr double nearTop = 24;
 constexpr double farFromBottom = 60;
+
+// The panel's look; opacities are of white.
+struct TranscriptStyle {
+    // The column of turns, and the parts of a settled turn.
+    static constexpr double turnSpacing = 14;
+    static constexpr double partSpacing = 8;
+    // "Show earlier", a settled turn's summary line, "Retry" beside a failed page.
+    static constexpr double linkSize = style::type::callout;
+    static constexpr double linkOpacity = 0.4;
+    static constexpr double retryOpacity = 0.7;
+    static constexpr double failureSpacing = 8;
+    static constexpr double spinnerSize = 12;
+    // A message still waiting to be sent.
+    static constexpr double queuedOpacity = 0.55;
+    // The top fade over the scrolling form, and the button back to the bottom.
+    static constexpr double fadeHeight = 28;
+    static constexpr double downSize = 24;
+    static constexpr double downGlyphSize = style::type::caption;
+    static constexpr double downGlyphOpacity = 0.8;
+    static constexpr double downFillWhite = 0.2;
+    static constexpr double downAppearScale = 0.6;
+    // How the way back to the bottom comes and goes, and the scroll to the bottom.
+    static constexpr double downFade = 0.15;
+    static constexpr double scrollResponse = 0.3;
+    static constexpr double scrollDamping = 0.85;
+    // A panel for another session leaves quickly.
+    static constexpr double leaveFade = 0.08;
+};
 
 // What opens the session in the desktop app, for the settled turns' summary lines.
 struct OpenInApp {
@@ -69,20 +98,22 @@ struct Panel {
 };
 
 ui::View showEarlier(std::function<void()> action) {
-    return ui::Button(
-               std::move(action),
-               ui::Text("Show earlier").font(ui::Font::system(12)).foregroundStyle(ui::Color::white(1, 0.4)))
+    return ui::Button(std::move(action),
+                      ui::Text("Show earlier")
+                          .font(ui::Font::system(TranscriptStyle::linkSize))
+                          .foregroundStyle(ui::Color::white(1, TranscriptStyle::linkOpacity)))
         .frame({.maxWidth = ui::infinity});
 }
 
 ui::View retryButton(std::function<void()> action) {
-    return ui::Button(std::move(action), ui::Text("Retry")
-                                             .font(ui::Font::system(12, ui::Font::Weight::semibold))
-                                             .foregroundStyle(ui::Color::white(1, 0.7)));
+    return ui::Button(std::move(action),
+                      ui::Text("Retry")
+                          .font(ui::Font::system(TranscriptStyle::linkSize, ui::Font::Weight::semibold))
+                          .foregroundStyle(ui::Color::white(1, TranscriptStyle::retryOpacity)));
 }
 
 ui::View failureRow(const std::string& text, std::function<void()> retry) {
-    return ui::HStack({.spacing = 8},
+    return ui::HStack({.spacing = TranscriptStyle::failureSpacing},
                       {FailureLine(QString::fromStdString(text)), retryButton(std::move(retry))});
 }
 
@@ -99,7 +130,7 @@ struct ColumnInput {
 ui::View column(const ColumnInput& in) {
     std::vector<ui::View> rows;
     if (in.loading) {
-        rows.push_back(ui::ProgressView(12).frame({.maxWidth = ui::infinity}));
+        rows.push_back(ui::ProgressView(TranscriptStyle::spinnerSize).frame({.maxWidth = ui::infinity}));
     } else if (in.olderError) {
         rows.push_back(failureRow(*in.olderError, in.retryOlder).frame({.maxWidth = ui::infinity}));
     } else if (in.earlier) {
@@ -112,20 +143,24 @@ ui::View column(const ColumnInput& in) {
     }
     if (in.queued) {
         for (const Queued& queued : *in.queued) {
-            rows.push_back(PromptBubble(queuedLabel(queued), {}).opacity(0.55).id(queued.id));
+            rows.push_back(
+                PromptBubble(queuedLabel(queued), {}).opacity(TranscriptStyle::queuedOpacity).id(queued.id));
         }
     }
-    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 14}, std::move(rows))
+    return ui::VStack(
+               {.alignment = ui::HorizontalAlignment::leading, .spacing = TranscriptStyle::turnSpacing},
+               std::move(rows))
         .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading});
 }
 
 ui::View scrollToBottom(std::function<void()> action) {
-    return ui::Button(std::move(action), ui::Image::systemName("arrow.down")
-                                             .font(ui::Font::system(11, ui::Font::Weight::bold))
-                                             .foregroundStyle(ui::Color::white(1, 0.8))
-                                             .frame(24, 24)
-                                             .background(ui::Circle().fill(ui::Color::white(0.2)))
-                                             .contentShape(ui::Circle()))
+    return ui::Button(std::move(action),
+                      ui::Image::systemName("arrow.down")
+                          .font(ui::Font::system(TranscriptStyle::downGlyphSize, ui::Font::Weight::bold))
+                          .foregroundStyle(ui::Color::white(1, TranscriptStyle::downGlyphOpacity))
+                          .frame(TranscriptStyle::downSize, TranscriptStyle::downSize)
+                          .background(ui::Circle().fill(ui::Color::white(TranscriptStyle::downFillWhite)))
+                          .contentShape(ui::Circle()))
         .help("Scroll to bottom");
 }
 
@@ -172,16 +207,19 @@ ui::View SettledTurn(SettledTurnModel model) {
             parts.push_back(PromptBubble(QString::fromStdString(*turn.prompt), turn.promptImages));
         if (turn.summary) {
             parts.push_back(
-                ui::Button(context.environment<OpenInApp>(), ui::Text(QString::fromStdString(*turn.summary))
-                                                                 .font(ui::Font::system(12).monospacedDigit())
-                                                                 .foregroundStyle(ui::Color::white(1, 0.4))
-                                                                 .contentShape(ui::Rectangle()))
+                ui::Button(context.environment<OpenInApp>(),
+                           ui::Text(QString::fromStdString(*turn.summary))
+                               .font(ui::Font::system(TranscriptStyle::linkSize).monospacedDigit())
+                               .foregroundStyle(ui::Color::white(1, TranscriptStyle::linkOpacity))
+                               .contentShape(ui::Rectangle()))
                     .help("Open in Vorn"));
         }
         if (!turn.images.empty()) parts.push_back(Thumbnails(turn.images));
         if (turn.finalText) parts.push_back(MessageText(*turn.finalText));
         if (turn.failure) parts.push_back(FailureLine(QString::fromStdString(*turn.failure)));
-        return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(parts));
+        return ui::VStack(
+            {.alignment = ui::HorizontalAlignment::leading, .spacing = TranscriptStyle::partSpacing},
+            std::move(parts));
     });
 }
 
@@ -276,22 +314,25 @@ ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
                              *atTop = near;
                              const bool up = geometry.distanceFromBottom() > farFromBottom;
                              if (up != *scrolledUp) {
-                                 ui::withAnimation(ui::Animation::easeOut(0.15), [&] { scrolledUp.set(up); });
+                                 ui::withAnimation(ui::Animation::easeOut(TranscriptStyle::downFade),
+                                                   [&] { scrolledUp.set(up); });
                              }
                          }},
                     scrolledColumn);
                 ui::View fade =
                     ui::View(ui::LinearGradient::colors({ui::Color::black(), ui::Color::black().opacity(0)},
                                                         ui::UnitPoint::top, ui::UnitPoint::bottom))
-                        .frame({.height = 28, .maxWidth = ui::infinity})
+                        .frame({.height = TranscriptStyle::fadeHeight, .maxWidth = ui::infinity})
                         .allowsHitTesting(false);
                 ui::View down = ui::If(showDown, [&] {
                     return scrollToBottom([proxy, lastId] {
                                if (!lastId) return;
-                               ui::withAnimation(ui::Animation::spring(0.3, 0.85),
+                               ui::withAnimation(ui::Animation::spring(TranscriptStyle::scrollResponse,
+                                                                       TranscriptStyle::scrollDamping),
                                                  [&] { proxy.scrollTo(*lastId, ui::UnitPoint::bottom); });
                            })
-                        .transition(ui::Transition::opacity().combined(ui::Transition::scale(0.6)));
+                        .transition(ui::Transition::opacity().combined(
+                            ui::Transition::scale(TranscriptStyle::downAppearScale)));
                 });
                 const ui::State<std::optional<std::string>> keep = kept;
                 return scroll.onDisappear([atTop] { atTop->reset(); })
@@ -340,7 +381,8 @@ ui::View CardTranscript(SessionKey key, std::function<void()> openInApp) {
            })
         .id(identity)
         .transition(ui::Transition::asymmetric(
-            ui::Transition::opacity(), ui::Transition::opacity().animation(ui::Animation::easeOut(0.08))));
+            ui::Transition::opacity(),
+            ui::Transition::opacity().animation(ui::Animation::easeOut(TranscriptStyle::leaveFade))));
 }
 
 }  // namespace island::views::transcript
