@@ -8,36 +8,58 @@ namespace island::views {
 
 namespace {
 
-constexpr double cellGap = 8;
+// The viewer's look: the images side by side, the current one centred and its neighbours peeking in and
+// dimmed; below them, with several images, the strip of thumbnails.
+struct ViewerStyle {
+    static constexpr double cellGap = 8;
+    // With several images each takes this share of the width; a lone image the width less its margins.
+    static constexpr double cellShare = 0.8;
+    static constexpr double loneMargins = 16;
+    static constexpr double cellRadius = 8;
+    static constexpr double neighbourOpacity = 0.4;
+    static constexpr double slideResponse = 0.35;
+    static constexpr double slideDamping = 0.85;
+    static constexpr double thumbSide = 32;
+    static constexpr double thumbRadius = 6;
+    static constexpr double thumbOpacity = 0.45;
+    static constexpr double thumbBorder = 1.5;
+    static constexpr double thumbSpacing = 4;
+    static constexpr double stripInset = 8;
+    static constexpr double rowSpacing = 8;
+    static constexpr double inset = 8;
+    static constexpr double radius = 14;
+};
 
 ui::View imageArea(const SetViewing& part, const Viewing& viewing) {
     const bool multi = viewing.images.size() > 1;
     return ui::GeometryReader([part, viewing, multi](const ui::GeometryProxy& proxy) {
         const double width = proxy.size.width();
         const double height = proxy.size.height();
-        const double each = multi ? 0.8 * width : width - 16;
+        const double each = multi ? ViewerStyle::cellShare * width : width - ViewerStyle::loneMargins;
         std::vector<ui::View> cells;
         cells.reserve(viewing.images.size());
         for (std::size_t i = 0; i < viewing.images.size(); ++i) {
             const bool current = int(i) == viewing.index;
-            cells.push_back(RemoteImage(viewing.images[i], false)
-                                .clipShape(ui::RoundedRectangle(8, ui::Corners::continuous))
-                                .frame(each, height)
-                                .opacity(current ? 1 : 0.4)
-                                .contentShape(ui::Rectangle())
-                                .onTapGesture([part, viewing, i, current] {
-                                    if (current) {
-                                        part(std::nullopt);
-                                    } else {
-                                        part(Viewing{viewing.images, int(i)});
-                                    }
-                                })
-                                .id(int(i)));
+            cells.push_back(
+                RemoteImage(viewing.images[i], false)
+                    .clipShape(ui::RoundedRectangle(ViewerStyle::cellRadius, ui::Corners::continuous))
+                    .frame(each, height)
+                    .opacity(current ? 1 : ViewerStyle::neighbourOpacity)
+                    .contentShape(ui::Rectangle())
+                    .onTapGesture([part, viewing, i, current] {
+                        if (current) {
+                            part(std::nullopt);
+                        } else {
+                            part(Viewing{viewing.images, int(i)});
+                        }
+                    })
+                    .id(int(i)));
         }
-        return ui::HStack({.spacing = cellGap}, std::move(cells))
+        return ui::HStack({.spacing = ViewerStyle::cellGap}, std::move(cells))
             .fixedSize()
-            .offset((width - each) * 0.5 - (each + cellGap) * viewing.index, 0)
-            .animation(ui::Animation::spring(0.35, 0.85), viewing.index)
+            .offset((width - each) * 0.5 - (each + ViewerStyle::cellGap) * viewing.index, 0)
+            .animation(ui::Animation::spring(ViewerStyle::slideResponse, ViewerStyle::slideDamping),
+                       viewing.index)
             .frame(width, height, ui::Alignment::leading);
     });
 }
@@ -47,13 +69,15 @@ ui::View strip(const SetViewing& part, const Viewing& viewing) {
     buttons.reserve(viewing.images.size());
     for (std::size_t i = 0; i < viewing.images.size(); ++i) {
         const bool current = int(i) == viewing.index;
-        const ui::RoundedRectangle corner(6, ui::Corners::continuous);
-        ui::View label = RemoteImage(viewing.images[i], true)
-                             .frame(32, 32)
-                             .clipShape(corner)
-                             .opacity(current ? 1 : 0.45)
-                             .overlay(current ? corner.strokeBorder(ui::Color::white(), 1.5) : ui::View())
-                             .contentShape(ui::Rectangle());
+        const ui::RoundedRectangle corner(ViewerStyle::thumbRadius, ui::Corners::continuous);
+        ui::View label =
+            RemoteImage(viewing.images[i], true)
+                .frame(ViewerStyle::thumbSide, ViewerStyle::thumbSide)
+                .clipShape(corner)
+                .opacity(current ? 1 : ViewerStyle::thumbOpacity)
+                .overlay(current ? corner.strokeBorder(ui::Color::white(), ViewerStyle::thumbBorder)
+                                 : ui::View())
+                .contentShape(ui::Rectangle());
         buttons.push_back(ui::Button(
                               [part, images = viewing.images, i] {
                                   part(Viewing{images, int(i)});
@@ -61,7 +85,8 @@ ui::View strip(const SetViewing& part, const Viewing& viewing) {
                               std::move(label))
                               .id(int(i)));
     }
-    return ui::ThumbnailRow(4, ui::Group(std::move(buttons))).padding(ui::Edges::horizontal, 8);
+    return ui::ThumbnailRow(ViewerStyle::thumbSpacing, ui::Group(std::move(buttons)))
+        .padding(ui::Edges::horizontal, ViewerStyle::stripInset);
 }
 
 }  // namespace
@@ -86,11 +111,11 @@ ui::View ImageViewer() {
 ui::View ImageViewer(const Viewing& viewing, SetViewing set) {
     std::vector<ui::View> rows{imageArea(set, viewing)};
     if (viewing.images.size() > 1) rows.push_back(strip(set, viewing));
-    return ui::VStack({.spacing = 8}, std::move(rows))
-        .padding(ui::Edges::vertical, 8)
+    return ui::VStack({.spacing = ViewerStyle::rowSpacing}, std::move(rows))
+        .padding(ui::Edges::vertical, ViewerStyle::inset)
         .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
         .background(ui::Color::black())
-        .clipShape(ui::RoundedRectangle(14, ui::Corners::continuous))
+        .clipShape(ui::RoundedRectangle(ViewerStyle::radius, ui::Corners::continuous))
         .contentShape(ui::Rectangle())
         .onTapGesture([set] { set(std::nullopt); });
 }
