@@ -98,19 +98,11 @@ void Composer::setShown(bool shown) {
     if (was != shown) sounds_.keepAwake(shown);
 }
 
-void Composer::setSent(bool sent) {
-    draftPart_.putSent(sent);
-}
-
-void Composer::setLostCut(std::optional<LostCut> cut) {
-    voicePart_.putLostCut(std::move(cut));
-}
-
 void Composer::setDictation(Dictation dictation) {
     const Dictation was = voicePart_.dictation();
     voicePart_.putDictation(dictation);
     if (dictation == Dictation::starting) {
-        setSent(false);
+        draftPart_.putSent(false);
         setNotice(std::nullopt);
         voicePart_.setDrawHint(storedCount(defaults_, keys::drawHints) < 5);
     }

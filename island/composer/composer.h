@@ -157,10 +157,6 @@ class Composer : public QObject,
     // Loads the models of the harness on the picked server, once per pair.
     QCoro::Task<> loadModels() override;
     std::string checkoutLabel(const Checkout& checkout, bool fullPath) const override;
-    // The checkout of the group used last (the latest `lastSelected`); none for an empty group.
-    static std::optional<Checkout> lastUsedCheckout(const std::vector<Checkout>& list);
-    // What groups checkouts into one project: the remote, else the checkout itself.
-    static std::string groupKey(const Checkout& checkout);
     // Picks a project and tells its server it was used now.
     void pickCheckout(const Checkout& checkout) override;
     void nextProject() override;
@@ -276,8 +272,6 @@ class Composer : public QObject,
     // Checks every row's file again, off the event loop: a message labels its files as they are when sent.
     QCoro::Task<> recheckImages();
     void setDictation(Dictation dictation);
-    void setLostCut(std::optional<LostCut> cut);
-    void setSent(bool sent);
     void released();
     void flash(std::string label);
     void restore(std::vector<Row> rows, std::string typing, Target target, std::string message);

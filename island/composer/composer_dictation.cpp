@@ -156,7 +156,7 @@ QCoro::Task<> Composer::placeCut(std::optional<std::string> audio, QUuid before)
         co_return;
     }
     if (outcome.kind == "text") {
-        setLostCut(std::nullopt);
+        voicePart_.putLostCut(std::nullopt);
         const auto* words = outcome.value ? outcome.value->ifString() : nullptr;
         if (words && !words->empty()) {
             auto rows = draftPart_.rows();
@@ -168,11 +168,11 @@ QCoro::Task<> Composer::placeCut(std::optional<std::string> audio, QUuid before)
         co_return;
     }
     if (outcome.kind == "empty" || outcome.kind == "noAudio") {
-        setLostCut(std::nullopt);
+        voicePart_.putLostCut(std::nullopt);
         co_return;
     }
     if (const auto audio = outcome.text("audioPath")) {
-        setLostCut(LostCut{*audio, before});
+        voicePart_.putLostCut(LostCut{*audio, before});
     } else {
         setNotice(outcome.text("message").value_or("Dictation failed."));
     }

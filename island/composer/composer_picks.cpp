@@ -112,7 +112,7 @@ QCoro::Task<> Composer::loadPicks() {
                            [&](const Checkout& c) { return c.id() == picksPart_.checkout()->id(); })
             : picksPart_.checkouts().end();
     setCheckout(same != picksPart_.checkouts().end() ? std::optional(*same)
-                                                     : lastUsedCheckout(picksPart_.checkouts()));
+                                                     : PicksPart::lastUsedCheckout(picksPart_.checkouts()));
     co_await settlePicks();
 }
 
@@ -146,15 +146,7 @@ QCoro::Task<> Composer::loadModels() {
     if (failure) setNotice(*failure);
 }
 
-std::optional<Checkout> Composer::lastUsedCheckout(const std::vector<Checkout>& list) {
-    return PicksPart::lastUsedCheckout(list);
-}
-
 // ---- Menus ----
-
-std::string Composer::groupKey(const Checkout& checkout) {
-    return PicksPart::groupKey(checkout);
-}
 
 std::string Composer::checkoutLabel(const Checkout& checkout, bool fullPath) const {
     std::string name = fullPath ? checkout.project.path : std::string(lastComponent(checkout.project.path));
@@ -188,13 +180,14 @@ void Composer::pickCheckout(const Checkout& checkout) {
 void Composer::nextProject() {
     const auto groups = picksPart_.projectGroups();
     std::vector<std::string> keys;
-    for (const auto& group : groups) keys.push_back(groupKey(group.front()));
+    for (const auto& group : groups) keys.push_back(PicksPart::groupKey(group.front()));
     const auto next =
-        after(keys, picksPart_.checkout() ? std::optional(groupKey(*picksPart_.checkout())) : std::nullopt);
+        after(keys, picksPart_.checkout() ? std::optional(PicksPart::groupKey(*picksPart_.checkout()))
+                                          : std::nullopt);
     if (!next) return;
     for (const auto& group : groups) {
-        if (groupKey(group.front()) == *next) {
-            if (const auto pick = lastUsedCheckout(group)) pickCheckout(*pick);
+        if (PicksPart::groupKey(group.front()) == *next) {
+            if (const auto pick = PicksPart::lastUsedCheckout(group)) pickCheckout(*pick);
             return;
         }
     }

@@ -209,14 +209,14 @@ void Composer::restore(std::vector<Row> rows, std::string typing, Target target,
         copy_(QString::fromStdString(joined(pieces)));
         message += " The message is on the clipboard.";
     }
-    setSent(false);
+    draftPart_.putSent(false);
     present();
     setNotice(std::move(message));
 }
 
 void Composer::flash(std::string label) {
     draftPart_.putSentLabel(std::move(label));
-    setSent(true);
+    draftPart_.putSent(true);
     const int opens = islandPart_.opens();
     later([this, opens]() -> QCoro::Task<> {
         co_await pause(std::chrono::milliseconds(900));
@@ -224,7 +224,7 @@ void Composer::flash(std::string label) {
         if (voicePart_.dictation() == Dictation::starting || voicePart_.dictation() == Dictation::recording)
             co_return;
         if (!attention().empty()) {
-            setSent(false);
+            draftPart_.putSent(false);
         } else {
             hide();
         }

@@ -20,7 +20,7 @@ void Composer::pick(const Target& target) {
     picksPart_.setOpenMenu(std::nullopt);
     if (target.isNew()) {
         targetsPart_.setListShown(false);
-        setSent(false);
+        draftPart_.putSent(false);
         islandPart_.countOpening();
         later([this] { return loadPicks(); });
         return;
@@ -29,7 +29,7 @@ void Composer::pick(const Target& target) {
 }
 
 void Composer::opened() {
-    setSent(false);
+    draftPart_.putSent(false);
     asksPart_.newVisit();
     islandPart_.setKeyed(true);
     islandPart_.countOpening();
