@@ -349,12 +349,25 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
             // The kept blur of the still shadow no longer lies where it is drawn.
             cache.clear();
         }
-        if (to) {
+        auto drawScaled = [&](QImage& layer, const QRect& deviceRect) {
             painter.setTransform(*to);
             painter.drawImage(scaled.at(), scaled.tinted());
             painter.setTransform(transform);
-            withLayer(renderer, self, bounds, drawChildrenInto, drawLayer);
+            drawLayer(layer, deviceRect);
+        };
+        if (to && !scaled.changedSince(content)) {
+            withLayer(renderer, self, bounds, drawChildrenInto, drawScaled);
             return;
+        }
+        if (to) {
+            // Something inside changed (an orb or a spinner moving on the card's fill): the blur stands while
+            // the alpha it was made from does.
+            bool alike = false;
+            withLayer(renderer, self, bounds, drawChildrenInto, [&](QImage& layer, const QRect& deviceRect) {
+                alike = scaled.sameAlpha(layer, deviceRect, *to, content);
+                if (alike) drawScaled(layer, deviceRect);
+            });
+            if (alike) return;
         }
         if (!whole.isEmpty()) {
             // Made from the whole content on the device; the painter's clip holds the drawing to the damage.

@@ -119,5 +119,84 @@ TEST(ScaledShadow, AContentChangeDuringTheAnimationIsDrawnWithItsShadow) {
     }
 }
 
+// An opaque card with a dot on it that the test moves every frame, as the card's orb and spinner move while
+// it shows: where the dot stays on the fill the card's alpha, and so its shadow, stays as it was.
+struct MovingDot {
+    ManualClock clock;
+    Tree tree;
+    QImage image{QSize(int(size.width() * deviceScale), int(size.height() * deviceScale)),
+                 QImage::Format_ARGB32_Premultiplied};
+    std::function<void(double)> moveDot;
+    double dot = 0;
+
+    static View face(double dot) {
+        return ZStack({RoundedRectangle(16).fill(Color::black()).frame(200, 120),
+                       Circle().fill(Color::white()).frame(24, 24).offset(dot, 0)})
+            .shadow(Color::black().opacity(0.6), 12, 0, 4);
+    }
+    View animated(bool shown) {
+        return Component([this](Context& context) {
+                   State<double> at = context.state(0.0);
+                   moveDot = [at](double x) { at.set(x); };
+                   return face(*at);
+               })
+            .scaleEffect(shown ? 1 : 0.5, UnitPoint::top)
+            .opacity(shown ? 1 : 0)
+            .animation(Animation::linear(0.4), shown);
+    }
+
+    MovingDot() {
+        tree.setClock(clock);
+        tree.setOnStateChange([] {});
+        image.fill(Qt::transparent);
+        tree.update(animated(false), size);
+        tree.paintDamage(image, deviceScale);
+        tree.update(animated(true), size);
+        tree.paintDamage(image, deviceScale);
+    }
+    void frame(double x) {
+        dot = x;
+        moveDot(x);
+        clock.advance(AnimationDriver::frameInterval);
+        tree.refresh();
+        tree.paintDamage(image, deviceScale);
+    }
+    QImage fresh() const {
+        const Element* scaled = findKind(*tree.root(), NodeKind::scale);
+        const Element* faded = findKind(*tree.root(), NodeKind::opacity);
+        return render(face(dot)
+                          .scaleEffect(scaled->as<TransformNode>().x, UnitPoint::top)
+                          .opacity(faded->as<OpacityNode>().opacity),
+                      size, deviceScale);
+    }
+    const ScaledShadow* kept() {
+        const Element* shadow = findKind(*tree.root(), NodeKind::shadow);
+        return tree.state().findRecord<ScaledShadow>(shadow->identity);
+    }
+};
+
+TEST(ScaledShadow, ContentMovingOnlyWhereItStaysOpaqueIsBlurredOncePerShow) {
+    struct Case {
+        const char* name;
+        double step;  // how far the dot moves each frame, from the card's centre
+        bool once;    // whether one blur serves the whole show
+    };
+    // Across the fill, the dot changes no alpha; past the card's edge (100 points out) it does.
+    for (const Case& c : {Case{"on the fill", 3, true}, Case{"past the edge", 12, false}}) {
+        MovingDot showing;
+        for (int i = 0; i < 24; ++i) {
+            showing.frame(c.step * (i + 1));
+            ASSERT_LE(largestChannelGap(showing.image, showing.fresh()), tolerance)
+                << c.name << ", frame " << i;
+        }
+        ASSERT_TRUE(showing.kept());
+        if (c.once) {
+            EXPECT_EQ(showing.kept()->made(), 1) << c.name;
+        } else {
+            EXPECT_GT(showing.kept()->made(), 1) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace island::ui

@@ -1,4 +1,5 @@
-// The island card's costs on the main thread, at scale 2 into the panel's 568 × 680 image:
+// The island card's costs in CPU time of the whole process (Qt fills large areas on its raster threads),
+// at scale 2 into the panel's 568 × 680 image:
 // - a keystroke into the field holding "hey" (a letter, then a backspace) with the whole card shown: a task whose
 //   10,000-event transcript is loaded, its title row with a busy shimmer and running checks, three picture
 //   rows; beside the same keystroke into a card with nothing else (a new task, no rows);
@@ -16,6 +17,7 @@
 
 #include "island/composer/composer_fixture.h"
 #include "island/ui/keyboard.h"
+#include "island/ui/scaled_shadow.h"
 #include "island/ui/tree.h"
 #include "island/views/card/island_view.h"
 #include "island/views/composer_environment.h"
@@ -145,11 +147,25 @@ void BM_KeystrokeBareCard(benchmark::State& state) {
     keystrokes(state, false);
 }
 
+// How many blurs the shadows under the card's growing transform made so far.
+int scaledBlurs(ui::Tree& tree, const ui::Element& element) {
+    int made = 0;
+    if (element.kind() == ui::NodeKind::shadow) {
+        if (const auto* kept = tree.state().findRecord<ui::ScaledShadow>(element.identity))
+            made += kept->made();
+    }
+    for (const ui::Element* child : element.children) made += scaledBlurs(tree, *child);
+    return made;
+}
+
 // Each iteration hides the card (outside the timing) and plays the first 0.4 s of its show animation, 24
-// frames of 16 ms, in which the card grows and fades in; the counter is the CPU time of one frame.
+// frames of 16 ms, in which the card grows and fades in; the counter is the CPU time of one frame, of the
+// whole process (Qt fills large areas on its raster threads), and `blurs_per_show` how many times the
+// card's shadows were blurred while it grew.
 void showFrames(benchmark::State& state, bool whole) {
     constexpr int frames = 24;
     Card card(whole);
+    int blurs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         card.composer->setShown(false);
@@ -159,15 +175,20 @@ void showFrames(benchmark::State& state, bool whole) {
             card.tree.paintDamage(card.image, scale);
         }
         card.composer->setShown(true);
+        const int before = scaledBlurs(card.tree, *card.tree.root());
         state.ResumeTiming();
         for (int i = 0; i < frames; ++i) {
             card.clock.advance(frame);
             card.tree.refresh();
             benchmark::DoNotOptimize(card.tree.paintDamage(card.image, scale));
         }
+        state.PauseTiming();
+        blurs += scaledBlurs(card.tree, *card.tree.root()) - before;
+        state.ResumeTiming();
     }
     state.counters["per_frame"] = benchmark::Counter(
         double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["blurs_per_show"] = double(blurs) / double(state.iterations());
 }
 
 void BM_ShowFrameWholeCard(benchmark::State& state) {
@@ -189,11 +210,11 @@ void BM_BusyTick(benchmark::State& state) {
     if (card.tree.damage().isEmpty()) state.SkipWithError("nothing moved");
 }
 
-BENCHMARK(BM_KeystrokeWholeCard)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeBareCard)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ShowFrameWholeCard)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowFrameBareCard)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeWholeCard)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_KeystrokeBareCard)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ShowFrameWholeCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ShowFrameBareCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace island::views
