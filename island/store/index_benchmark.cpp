@@ -1,17 +1,20 @@
 // The main thread's work when a session index of 50,000 items lands, beside what runs on worker threads
 // (reading the same reply against the index into the Store's form), and what each item costs in
 // memory once the index holds it. The time of each is the CPU time of the thread running the measured
-// step; the CPU column also counts what each iteration makes ready.
+// step; the CPU column also counts what each iteration makes ready. The ways before are kept, labelled
+// "History", to show what the present ways saved.
 //
 //   BUILD_DIR=build-release scripts/build -DCMAKE_BUILD_TYPE=Release
 //   build-release/island/store/island_store_benchmark --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <simdjson.h>
 #include <time.h>
 
 #include <QByteArray>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "island/protocol/frames.h"
@@ -89,18 +92,19 @@ void measure(benchmark::State& state, F&& step) {
 }
 
 // What the main thread does when a reply was read: it takes the server's held sessions for a worker to
-// compare the reply with, and then applies what the worker found. The worker's share is not counted.
-bool applyReply(SessionItems& items, benchmark::State& state) {
+// compare the reply with (the lookup `tracker` kept from the last read, brought up to date), and then
+// applies what the worker found. The worker's share is not counted.
+bool applyReply(SessionItems& items, HeldTracker& tracker, benchmark::State* state) {
     double spent = 0;
     const double start = threadSeconds();
-    auto held = heldSessions(items.of(server), server, {}, {});
+    auto held = tracker.handOut(items.of(server), server, {}, {});
     spent += threadSeconds() - start;
     auto changes = compareIndex(replyBytes(), held);
     const double applying = threadSeconds();
-    const bool changed = applyIndexChanges(items.make(server), changes, {}, {}, noAdjustment);
+    const bool changed = applyIndexChanges(items.make(server), changes, {}, {}, noAdjustment, &tracker);
     freeInBackground(std::move(changes.fresh));
     spent += threadSeconds() - applying;
-    state.SetIterationTime(spent);
+    if (state) state->SetIterationTime(spent);
     return changed;
 }
 
@@ -130,8 +134,20 @@ void BM_ReadFirstIndex(benchmark::State& state) {
     state.counters["bytes_on_wire_per_item"] = double(replyBytes().size()) / itemCount;
 }
 
-// The worker thread's share of a re-read, every session alike: read against the held sessions, none built.
+// The worker thread's share of a re-read, every session alike: read against the held sessions, none built,
+// their lookup kept from the read before.
 void BM_ReadSameIndexAgain(benchmark::State& state) {
+    const auto items = heldIndex(server);
+    HeldTracker tracker;
+    compareIndex(replyBytes(), tracker.handOut(items.of(server), server, {}, {}));
+    for (auto _ : state) {
+        const auto held = tracker.handOut(items.of(server), server, {}, {});
+        measure(state, [&] { benchmark::DoNotOptimize(compareIndex(replyBytes(), held).fresh.size()); });
+    }
+}
+
+// History: the same, the lookup of the held sessions made afresh for each read.
+void BM_ReadSameIndexAgainMakingTheLookup(benchmark::State& state) {
     const auto items = heldIndex(server);
     const auto held = heldSessions(items.of(server), server, {}, {});
     for (auto _ : state) {
@@ -139,7 +155,48 @@ void BM_ReadSameIndexAgain(benchmark::State& state) {
     }
 }
 
-// The way before, for comparison: the reply read whole into the Store's form, then compared with the held
+// The floor for the worker's re-read: a bare simdjson DOM parse of the reply with a parser kept warm, and
+// each listed field compared with the held item's (kept as the texts and flags it was read from, in the
+// reply's order: no lookup, no reading of dates).
+void BM_SimdjsonParseAndCompareEveryField(benchmark::State& state) {
+    using Field = std::variant<std::string, bool>;
+    simdjson::dom::parser parser;
+    std::vector<std::vector<Field>> held;
+    const QByteArray& bytes = replyBytes();
+    for (simdjson::dom::element element :
+         parser.parse(bytes.constData(), std::size_t(bytes.size()), false)["ok"].get_array()) {
+        auto& fields = held.emplace_back();
+        for (auto field : element.get_object()) {
+            if (field.value.is_bool()) {
+                fields.emplace_back(bool(field.value.get_bool()));
+            } else {
+                fields.emplace_back(std::string(std::string_view(field.value.get_string())));
+            }
+        }
+    }
+    for (auto _ : state) {
+        std::size_t differ = 0;
+        measure(state, [&] {
+            std::size_t at = 0;
+            for (simdjson::dom::element element :
+                 parser.parse(bytes.constData(), std::size_t(bytes.size()), false)["ok"].get_array()) {
+                const auto& fields = held[at++];
+                std::size_t field = 0;
+                for (auto member : element.get_object()) {
+                    const Field& was = fields[field++];
+                    if (const auto* flag = std::get_if<bool>(&was)) {
+                        differ += member.value.get_bool().value_unsafe() != *flag;
+                    } else {
+                        differ += member.value.get_string().value_unsafe() != std::get<std::string>(was);
+                    }
+                }
+            }
+        });
+        if (differ != 0) state.SkipWithError("the baseline read a difference");
+    }
+}
+
+// History, the way before that: the reply read whole into the Store's form, then compared with the held
 // sessions, and the alike ones freed.
 void BM_ReadSameIndexAgainBuildingEveryItem(benchmark::State& state) {
     const auto items = heldIndex(server);
@@ -167,8 +224,9 @@ void BM_ApplyFirstIndex(benchmark::State& state) {
     double bytesPerItem = 0;
     for (auto _ : state) {
         SessionItems items;
+        HeldTracker tracker;
         const auto before = mallinfo2().uordblks;
-        applyReply(items, state);
+        applyReply(items, tracker, &state);
         bytesPerItem = double(mallinfo2().uordblks - before) / itemCount;
     }
     state.counters["index_bytes_per_item"] = bytesPerItem;
@@ -179,17 +237,37 @@ void BM_ApplyFirstIndexBesideAnother(benchmark::State& state) {
     const QUuid other = QUuid::fromString(QStringLiteral("{0b7e0c1d-2a3f-4e5d-8c9b-1a2b3c4d5e6f}"));
     for (auto _ : state) {
         auto items = heldIndex(other);
-        applyReply(items, state);
+        HeldTracker tracker;
+        applyReply(items, tracker, &state);
     }
 }
 
-// A re-read of an index the island holds, no session changed.
+// A re-read of an index the island holds, no session changed: the main thread's share.
 void BM_ApplySameIndexAgain(benchmark::State& state) {
     auto items = heldIndex(server);
-    for (auto _ : state) benchmark::DoNotOptimize(applyReply(items, state));
+    HeldTracker tracker;
+    applyReply(items, tracker, nullptr);  // the lookup is made on the first re-read
+    for (auto _ : state) benchmark::DoNotOptimize(applyReply(items, tracker, &state));
 }
 
-// The way before, for comparison: every replied session looked up and compared field by field with the
+// History: the same, the held sessions walked on the main thread for each read.
+void BM_ApplySameIndexAgainWalkingEveryEntry(benchmark::State& state) {
+    auto items = heldIndex(server);
+    for (auto _ : state) {
+        double spent = 0;
+        const double start = threadSeconds();
+        auto held = heldSessions(items.of(server), server, {}, {});
+        spent += threadSeconds() - start;
+        auto changes = compareIndex(replyBytes(), held);
+        const double applying = threadSeconds();
+        benchmark::DoNotOptimize(applyIndexChanges(items.make(server), changes, {}, {}, noAdjustment));
+        freeInBackground(std::move(changes.fresh));
+        spent += threadSeconds() - applying;
+        state.SetIterationTime(spent);
+    }
+}
+
+// History, the way before that: every replied session looked up and compared field by field with the
 // index on the main thread, and the unlisted ones looked for.
 void BM_ApplySameIndexComparedOnMainThread(benchmark::State& state) {
     auto items = heldMap();
@@ -212,7 +290,7 @@ void BM_ApplySameIndexComparedOnMainThread(benchmark::State& state) {
     }
 }
 
-// The way before that: a copy of the whole index, this server's sessions filtered out of it, the reply
+// History, older still: a copy of the whole index, this server's sessions filtered out of it, the reply
 // list put in, and the copy compared with the index before it replaced it.
 void BM_ApplySameIndexByCopy(benchmark::State& state) {
     auto items = heldMap();
@@ -236,6 +314,14 @@ void BM_ApplySameIndexByCopy(benchmark::State& state) {
 
 BENCHMARK(BM_ReadFirstIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_ReadSameIndexAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ReadSameIndexAgainMakingTheLookup)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
+BENCHMARK(BM_SimdjsonParseAndCompareEveryField)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
 BENCHMARK(BM_ReadSameIndexAgainBuildingEveryItem)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -243,6 +329,10 @@ BENCHMARK(BM_ReadSameIndexAgainBuildingEveryItem)
 BENCHMARK(BM_ApplyFirstIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_ApplyFirstIndexBesideAnother)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_ApplySameIndexAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ApplySameIndexAgainWalkingEveryEntry)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
 BENCHMARK(BM_ApplySameIndexComparedOnMainThread)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -104,8 +104,8 @@ QCoro::Task<> IndexPart::update(QUuid server, std::shared_ptr<Link> link, QByteA
     const auto retired = comparing_[server].retired;
     // Handed to the worker before anything is awaited: GCC 12 may destroy the captures of a lambda made
     // inside a co_await expression twice.
-    auto comparing = compareOnWorker(std::move(reply),
-                                     heldSessions(items_.of(server), server, statuses_, deleted_), retired);
+    auto comparing = compareOnWorker(
+        std::move(reply), held_[server].handOut(items_.of(server), server, statuses_, deleted_), retired);
     std::optional<IndexChanges> changes;
     std::exception_ptr failure;
     try {
@@ -116,8 +116,13 @@ QCoro::Task<> IndexPart::update(QUuid server, std::shared_ptr<Link> link, QByteA
     if (!*alive) throw store_detail::StoreGone{};
     // Applied at once, before the next comparison of the server may look at the index.
     auto comparison = comparing_.extract(server);
-    if (!retired->entries.empty())
+    // The entries taken out meanwhile may be in the kept lookup: they wait for the next comparison.
+    if (auto tracker = held_.find(server); tracker != held_.end()) {
+        for (auto& entry : retired->entries) tracker->second.removed(std::move(entry));
+        retired->entries.clear();
+    } else if (!retired->entries.empty()) {
         QThreadPool::globalInstance()->start([retired] { retired->entries.clear(); });
+    }
     if (!failure && servers_.current(server, link)) apply(server, std::move(*changes), touched);
     comparison.mapped().done.resolve();
     if (failure) std::rethrow_exception(failure);
@@ -125,8 +130,9 @@ QCoro::Task<> IndexPart::update(QUuid server, std::shared_ptr<Link> link, QByteA
 
 void IndexPart::apply(const QUuid& server, IndexChanges changes, const SessionSet& touched) {
     edit(items_, StoreField::items, [&](auto& items) {
-        return applyIndexChanges(items.make(server), changes, touched, deleted_,
-                                 [&](const SessionKey& key, SessionItem& item) { layStatus(key, item); });
+        return applyIndexChanges(
+            items.make(server), changes, touched, deleted_,
+            [&](const SessionKey& key, SessionItem& item) { layStatus(key, item); }, &held_[server]);
     });
     freeInBackground(std::move(changes.fresh));
     std::vector<SessionKey> picked;
@@ -165,14 +171,14 @@ bool IndexPart::changeItem(Entries& items, Entries::iterator at, F&& change) {
     auto entry = items.extract(at);
     SessionKey key = entry.key();
     comparison->second.retired->entries.push_back(std::move(entry));
-    items.emplace(std::move(key), std::move(copy));
+    held_[key.server].added(*items.emplace(std::move(key), std::move(copy)).first);
     return true;
 }
 
 bool IndexPart::putItem(Entries& items, const SessionKey& key, SessionItem value) {
     auto at = items.find(key);
     if (at == items.end()) {
-        items.emplace(key, std::move(value));
+        held_[key.server].added(*items.emplace(key, std::move(value)).first);
         return true;
     }
     return changeItem(items, at, [&](SessionItem& item) {
@@ -185,7 +191,11 @@ bool IndexPart::putItem(Entries& items, const SessionKey& key, SessionItem value
 void IndexPart::eraseItem(Entries& items, Entries::iterator at) {
     auto comparison = comparing_.find(at->first.server);
     if (comparison == comparing_.end()) {
-        items.erase(at);
+        if (auto tracker = held_.find(at->first.server); tracker != held_.end()) {
+            tracker->second.removed(items.extract(at));
+        } else {
+            items.erase(at);
+        }
     } else {
         comparison->second.retired->entries.push_back(items.extract(at));
     }
@@ -399,6 +409,8 @@ void IndexPart::relinked(const QUuid& server) {
 void IndexPart::dropServer(const QUuid& server) {
     auto ofServer = [&](const auto& entry) { return entry.first.server == server; };
     auto keyOfServer = [&](const SessionKey& key) { return key.server == server; };
+    // Its kept lookup goes first (a comparison running holds its own): the entries then go straight.
+    held_.erase(server);
     edit(items_, StoreField::items, [&](auto& items) {
         auto* entries = items.entries(server);
         if (!entries) return false;

@@ -164,6 +164,8 @@ class IndexPart : public StorePart {
         Deferred<> done;
     };
     ServerMap<Comparison> comparing_;
+    // Each server's lookup of its sessions kept between index reads, and what came and went since.
+    ServerMap<HeldTracker> held_;
 };
 
 }  // namespace island

@@ -31,22 +31,108 @@ void layStatus(const SessionMap<StatusEvent>& statuses, const SessionKey& key, S
     }
 }
 
+namespace {
+
+// The server's statuses that carry their time and its deleted ids.
+void takeHeard(HeldSessions& held, const SessionMap<StatusEvent>& statuses, const SessionSet& deleted) {
+    // Only a status that carries its time is ever laid over a listed item; the others need no copy (a server
+    // may send thousands of them, for sessions it does not list).
+    for (const auto& [key, status] : statuses) {
+        if (key.server == held.server && status.modified) held.statuses.emplace(key, status);
+    }
+    for (const auto& key : deleted) {
+        if (key.server == held.server) held.deleted.insert(key);
+    }
+}
+
+// Past this many entries come and gone since the last comparison (and a quarter of the index), the lookup
+// is made afresh rather than the entries taken out kept for it.
+constexpr std::size_t trackedMost = 4096;
+
+}  // namespace
+
 HeldSessions heldSessions(const SessionMap<SessionItem>& entries, const QUuid& server,
                           const SessionMap<StatusEvent>& statuses, const SessionSet& deleted) {
     HeldSessions held;
     held.server = server;
     held.entries.reserve(entries.size());
     for (const auto& entry : entries) held.entries.push_back(&entry);
-    // Only a status that carries its time is ever laid over a listed item; the others need no copy (a server
-    // may send thousands of them, for sessions it does not list).
-    for (const auto& [key, status] : statuses) {
-        if (key.server == server && status.modified) held.statuses.emplace(key, status);
-    }
-    for (const auto& key : deleted) {
-        if (key.server == server) held.deleted.insert(key);
-    }
+    takeHeard(held, statuses, deleted);
     return held;
 }
+
+void HeldTracker::added(const HeldEntry& entry) {
+    if (!ids_) return;
+    added_.push_back(&entry);
+    if (tooMany()) reset();
+}
+
+void HeldTracker::removed(SessionMap<SessionItem>::node_type entry) {
+    if (!ids_) return;  // no lookup holds it: freed here
+    removed_.push_back(std::move(entry));
+    if (tooMany()) reset();
+}
+
+bool HeldTracker::tooMany() const {
+    const std::size_t changed = added_.size() + removed_.size();
+    return changed > trackedMost && changed > ids_->byId.size() / 4;
+}
+
+void HeldTracker::reset() {
+    ids_.reset();
+    added_.clear();
+    // Tens of thousands of entries take the main thread milliseconds to free.
+    if (!removed_.empty()) {
+        auto rest = std::make_shared<std::vector<SessionMap<SessionItem>::node_type>>(std::move(removed_));
+        QThreadPool::globalInstance()->start([rest] { rest->clear(); });
+    }
+    removed_.clear();
+}
+
+HeldSessions HeldTracker::handOut(const SessionMap<SessionItem>& entries, const QUuid& server,
+                                  const SessionMap<StatusEvent>& statuses, const SessionSet& deleted) {
+    if (!ids_) {
+        HeldSessions held = heldSessions(entries, server, statuses, deleted);
+        ids_ = held.ids;
+        return held;
+    }
+    HeldSessions held;
+    held.server = server;
+    held.ids = ids_;
+    held.whole = false;
+    held.added = std::exchange(added_, {});
+    held.removed = std::exchange(removed_, {});
+    takeHeard(held, statuses, deleted);
+    return held;
+}
+
+namespace {
+
+// Brings the kept lookup up to date with what came and went since (on the worker).
+void bringUpToDate(const HeldSessions& held) {
+    auto& byId = held.ids->byId;
+    if (held.whole) {
+        byId.clear();
+        byId.reserve(held.entries.size());
+        for (const HeldEntry* entry : held.entries)
+            byId.insert_or_assign(entry->first.id, HeldIds::Slot{entry});
+        return;
+    }
+    // An entry put in takes the place of any before it under its id, keyed by a view of its own id (the one
+    // before may go).
+    for (const HeldEntry* entry : held.added) {
+        const std::string_view id = entry->first.id;
+        if (auto at = byId.find(id); at != byId.end()) byId.erase(at);
+        byId.emplace(id, HeldIds::Slot{entry});
+    }
+    // An entry taken out leaves the lookup unless another took its place since.
+    for (const auto& gone : held.removed) {
+        auto at = byId.find(std::string_view(gone.key().id));
+        if (at != byId.end() && &at->second.entry->first == &gone.key()) byId.erase(at);
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -158,10 +244,9 @@ class SharedFolders {
 }  // namespace
 
 IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
-    std::unordered_map<std::string_view, std::size_t> heldAt;
-    heldAt.reserve(held.entries.size());
-    for (std::size_t at = 0; at < held.entries.size(); ++at) heldAt.emplace(held.entries[at]->first.id, at);
-    std::vector<bool> listed(held.entries.size());
+    bringUpToDate(held);
+    HeldIds& ids = *held.ids;
+    const uint64_t read = ++ids.reads;
     IndexChanges changes;
     auto& fresh = changes.fresh;
     SharedFolders folders;
@@ -170,15 +255,14 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
         const Reader object(element);
         const std::pair<const SessionKey, SessionItem>* was = nullptr;
         if (auto id = object.find("sessionId"); id && id->kind() == JSON::Kind::string) {
-            if (auto at = heldAt.find(id->toStringView()); at != heldAt.end()) {
-                was = held.entries[at->second];
+            if (auto at = ids.byId.find(id->toStringView()); at != ids.byId.end()) {
+                was = at->second.entry;
+                at->second.listedIn = read;
                 const SessionKeyView key{held.server, was->first.id};
                 if (laidAlready(held.statuses, key, was->second) && readsAs(object, was->second)) {
-                    listed[at->second] = true;
                     if (!fresh.empty()) fresh.erase(SessionKey{held.server, was->first.id});
                     return;
                 }
-                listed[at->second] = true;
             }
         }
         SessionItem item = SessionItem::read(object);
@@ -221,16 +305,17 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
         data, size, detail::hasPadding(frame), &readReply,
         [](void* read, const Value& root) { (*static_cast<decltype(readReply)*>(read))(root); }, &frame);
 
-    for (std::size_t at = 0; at < held.entries.size(); ++at) {
-        const auto& [key, item] = *held.entries[at];
-        if (!listed[at] && !flagged(item.archived)) changes.gone.push_back(key);
+    for (const auto& [id, slot] : ids.byId) {
+        const auto& [key, item] = *slot.entry;
+        if (slot.listedIn != read && !flagged(item.archived)) changes.gone.push_back(key);
     }
     return changes;
 }
 
 bool applyIndexChanges(SessionMap<SessionItem>& items, IndexChanges& changes, const SessionSet& touched,
                        const SessionSet& deleted,
-                       const std::function<void(const SessionKey&, SessionItem&)>& adjust) {
+                       const std::function<void(const SessionKey&, SessionItem&)>& adjust,
+                       HeldTracker* tracker) {
     auto& fresh = changes.fresh;
     SessionMap<SessionItem> kept;  // replied entries that give way to what events told
     for (const auto& key : touched) {
@@ -247,7 +332,11 @@ bool applyIndexChanges(SessionMap<SessionItem>& items, IndexChanges& changes, co
         if (touched.contains(key)) continue;
         auto held = items.find(key);
         if (held == items.end() || flagged(held->second.archived)) continue;
-        items.erase(held);
+        if (tracker) {
+            tracker->removed(items.extract(held));
+        } else {
+            items.erase(held);
+        }
         changed = true;
     }
     if (fresh.empty()) {
@@ -257,10 +346,17 @@ bool applyIndexChanges(SessionMap<SessionItem>& items, IndexChanges& changes, co
     if (items.empty()) {
         // The server's first index: its whole map changes hands.
         items.swap(fresh);
+        if (tracker) tracker->reset();
         fresh = std::move(kept);
         return true;
     }
     items.reserve(items.size() + fresh.size());
+    // Merging moves the new entries' nodes into the index whole: they stay where they are.
+    if (tracker) {
+        for (const auto& entry : fresh) {
+            if (!items.contains(entry.first)) tracker->added(entry);
+        }
+    }
     items.merge(fresh);
     // What the merge left are sessions the index holds that the reply changed.
     for (auto& [key, item] : fresh) std::swap(items.find(key)->second, item);

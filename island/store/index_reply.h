@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "island/protocol/reader.h"
@@ -14,19 +18,66 @@ namespace island {
 // instants, an unreadable time before any other: the event wins a tie). Doing it twice changes nothing more.
 void layStatus(const SessionMap<StatusEvent>& statuses, const SessionKey& key, SessionItem& item);
 
+using HeldEntry = SessionMap<SessionItem>::value_type;
+
+// One server's held sessions by id, for the comparisons of its index reads. It is kept between reads and
+// brought up to date from the entries that came and went since (`HeldSessions`), so a re-read neither walks
+// every entry on the main thread nor hashes every id again. Only the comparison of the server's reply
+// reads or changes it, one at a time.
+struct HeldIds {
+    struct Slot {
+        const HeldEntry* entry = nullptr;
+        uint64_t listedIn = 0;  // the last read that listed it
+    };
+    // Keyed by views of the entries' own ids: an entry stays alive until the lookup has let go of it.
+    std::unordered_map<std::string_view, Slot> byId;
+    uint64_t reads = 0;
+};
+
 // One server's sessions as the index held them when a reply came, with what the island had heard of them,
 // for comparing the reply on a worker thread. The entries are borrowed from the index, which neither changes
 // nor frees them until the comparison is over (IndexPart pins them).
 struct HeldSessions {
     QUuid server;
-    std::vector<const SessionMap<SessionItem>::value_type*> entries;
+    std::shared_ptr<HeldIds> ids = std::make_shared<HeldIds>();
+    // Every entry, when `ids` is made afresh; empty when `ids` is only brought up to date.
+    std::vector<const HeldEntry*> entries;
+    bool whole = true;
+    // Since `ids` was last brought up to date: the entries put in, and those taken out (kept alive here
+    // until the comparison has let go of them).
+    std::vector<const HeldEntry*> added;
+    std::vector<SessionMap<SessionItem>::node_type> removed;
     SessionMap<StatusEvent> statuses;  // of this server's sessions, those that carry their time
     SessionSet deleted;                // of this server's sessions
 };
 
-// The server's entries (`entries`, what the index holds of it), with its entries of `statuses` and `deleted`.
+// The server's entries (`entries`, what the index holds of it), with its entries of `statuses` and `deleted`,
+// for a lookup made afresh.
 HeldSessions heldSessions(const SessionMap<SessionItem>& entries, const QUuid& server,
                           const SessionMap<StatusEvent>& statuses, const SessionSet& deleted);
+
+// Follows the entries of one server's map that come and go between its index reads (on the main thread),
+// and hands a comparison the lookup kept from the last one with what changed since: a re-read of an index
+// that changed in a few places costs the main thread those few places.
+class HeldTracker {
+  public:
+    // An entry was put into the server's map (a new node).
+    void added(const HeldEntry& entry);
+    // An entry was taken out of the server's map: it is kept until the next comparison has let go of it.
+    void removed(SessionMap<SessionItem>::node_type entry);
+    // The map changed hands whole (or too much changed): the next comparison makes its lookup afresh.
+    void reset();
+    // What the next comparison of the server's reply needs; the lookup then stands for `entries`.
+    HeldSessions handOut(const SessionMap<SessionItem>& entries, const QUuid& server,
+                         const SessionMap<StatusEvent>& statuses, const SessionSet& deleted);
+
+  private:
+    bool tooMany() const;
+
+    std::shared_ptr<HeldIds> ids_;  // null until a first comparison, and after a reset
+    std::vector<const HeldEntry*> added_;
+    std::vector<SessionMap<SessionItem>::node_type> removed_;
+};
 
 // What an index reply changes, as a worker found it against `HeldSessions`.
 struct IndexChanges {
@@ -51,9 +102,11 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held);
 // Nothing else of the index is read per session: the comparison stands for every session it did not name,
 // which holds as long as nothing but events that touch sessions changed the server's sessions meanwhile.
 // Answers whether anything changed. Replaced values are left in `changes.fresh`, for `freeInBackground`.
+// With `tracker`, the entries put in and taken out are told to it.
 bool applyIndexChanges(SessionMap<SessionItem>& items, IndexChanges& changes, const SessionSet& touched,
                        const SessionSet& deleted,
-                       const std::function<void(const SessionKey&, SessionItem&)>& adjust);
+                       const std::function<void(const SessionKey&, SessionItem&)>& adjust,
+                       HeldTracker* tracker = nullptr);
 
 // Frees entries on a worker thread: tens of thousands of them take the main thread milliseconds to free.
 void freeInBackground(SessionMap<SessionItem> rest);

@@ -336,5 +336,50 @@ TEST(IndexReply, HeardStatusesAreLaidOverRepliedSessionsWhenNotOlder) {
     }
 }
 
+// The lookup of held sessions kept between reads answers as one made afresh for each read, while entries
+// come into the index and go out of it between the reads (as events and sends put them).
+TEST(IndexReply, TheLookupKeptBetweenReadsAnswersAsAFreshOne) {
+    SessionMap<SessionItem> items;
+    HeldTracker tracker;
+    auto keys = [](const auto& list) {
+        std::set<std::string> out;
+        for (const auto& entry : list) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, SessionKey>) {
+                out.insert(entry.id);
+            } else {
+                out.insert(entry.first.id);
+            }
+        }
+        return out;
+    };
+    auto read = [&](const std::vector<SessionItem>& replied) {
+        const auto afresh = compareIndex(reply(replied), heldSessions(items, home, {}, {}));
+        auto changes = compareIndex(reply(replied), tracker.handOut(items, home, {}, {}));
+        EXPECT_EQ(keys(changes.fresh), keys(afresh.fresh));
+        EXPECT_EQ(keys(changes.gone), keys(afresh.gone));
+        applyIndexChanges(items, changes, {}, {}, noAdjustment, &tracker);
+    };
+    auto heldTitles = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& [k, item] : items) out[k.id] = item.title;
+        return out;
+    };
+    auto put = [&](const std::string& id, const std::string& title) {
+        if (auto held = items.find(key(id)); held != items.end()) tracker.removed(items.extract(held));
+        tracker.added(*items.emplace(key(id), session(id, title)).first);
+    };
+    read({session("a"), session("b"), session("c")});  // the first index: the map changes hands
+    read({session("a"), session("b"), session("c")});  // the lookup is made
+    put("d", "D");
+    tracker.removed(items.extract(items.find(key("b"))));
+    put("c", "C2");
+    read({session("a"), session("c", "C2"), session("d", "D"), session("e")});
+    EXPECT_EQ(heldTitles(),
+              (std::map<std::string, std::string>{{"a", "T"}, {"c", "C2"}, {"d", "D"}, {"e", "T"}}));
+    put("a", "A2");
+    read({session("a"), session("d", "D")});
+    EXPECT_EQ(heldTitles(), (std::map<std::string, std::string>{{"a", "T"}, {"d", "D"}}));
+}
+
 }  // namespace
 }  // namespace island
