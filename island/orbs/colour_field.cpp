@@ -8,7 +8,7 @@
 
 namespace island::orbs {
 
-ORB_PIXEL_LOOP void PixelRows::pack(std::uint32_t* line, int width) const {
+void PixelRows::pack(std::uint32_t* line, int width) const {
     const float* __restrict pr = r.data();
     const float* __restrict pg = g.data();
     const float* __restrict pb = b.data();

@@ -9,14 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-// Per-pixel loops are built twice, for plain x86-64 (4 floats a step) and for machines with AVX2 and FMA
-// (8 a step); the loader picks the one the processor runs.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define ORB_PIXEL_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define ORB_PIXEL_LOOP
-#endif
-
 namespace island::orbs {
 
 // A colour with straight (not premultiplied) alpha, components in 0 ... 1, sRGB.

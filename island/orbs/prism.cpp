@@ -72,7 +72,7 @@ Field fieldFor(const PrismArgs& a) {
 }
 
 // One row of the sphere. Kept free of calls and branches so that the compiler vectorises it.
-ORB_PIXEL_LOOP void shadeRow(const Field f, const Grid grid, float uy, Span span, PixelRows& rows) {
+void shadeRow(const Field f, const Grid grid, float uy, Span span, PixelRows& rows) {
     float* __restrict outR = rows.r.data();
     float* __restrict outG = rows.g.data();
     float* __restrict outB = rows.b.data();
