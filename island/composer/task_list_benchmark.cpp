@@ -1,5 +1,5 @@
 // Rebuilding the task list (filter, parsed times, order) for 10,000 and 50,000 sessions across 5 servers,
-// beside a plain sort of the same items by their time text. Run from a Release build with
+// beside the same filter and order done plainly (a sort of the listed sessions by their times). Run from a Release build with
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=10.
 #include <benchmark/benchmark.h>
 
@@ -46,14 +46,22 @@ void TaskList(benchmark::State& state) {
     }
 }
 
+// The same work done plainly: the sessions the list leaves out (hidden, archived, put aside, idle past the
+// cut-off) skipped, the rest sorted by time.
 void PlainSort(benchmark::State& state) {
     const auto& items = sessions(int(state.range(0)));
+    const Stamp cutOff(now - taskListCutOff);
     for (auto _ : state) {
         std::vector<const SessionItem*> rows;
         rows.reserve(items.size());
-        for (const auto& [key, item] : items) rows.push_back(&item);
+        for (const auto& [key, item] : items) {
+            if (item.hidden.value_or(false) || item.archived.value_or(false) || item.aside.value_or(false) ||
+                !(cutOff < item.modified))
+                continue;
+            rows.push_back(&item);
+        }
         std::sort(rows.begin(), rows.end(),
-                  [](const SessionItem* a, const SessionItem* b) { return a->modified > b->modified; });
+                  [](const SessionItem* a, const SessionItem* b) { return b->modified < a->modified; });
         benchmark::DoNotOptimize(rows.data());
     }
 }
