@@ -94,7 +94,8 @@ BENCHMARK(BM_LiveListTick)
     ->ArgNames({"around", "rows"})
     ->ArgsProduct({{int(Around::nothing), int(Around::scrollViewReader), int(Around::geometryReader)},
                    {100, 10000}})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace island::ui

@@ -88,7 +88,8 @@ void BM_TranscriptScrollFrame(benchmark::State& state) {
     state.counters["content_pixels_drawn"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
 }
 
-// The same transcript made afresh every frame: the root view, every row's layout and the whole picture.
+// History, not a baseline (no view layer draws a scroll this way any more): the same transcript made afresh
+// every frame, the root view, every row's layout and the whole picture.
 void BM_TranscriptFullFrame(benchmark::State& state) {
     Transcript t;
     for (auto _ : state) {

@@ -1,5 +1,7 @@
 // A frame of the island card, about 300 nodes (a header, rows of text, symbols and shapes), rebuilt, laid
-// out and drawn into a 568 × 680 image at 2x, beside the same frame drawn with direct QPainter calls. Then
+// out and drawn into a 568 × 680 image at 2x, beside the same frame drawn with direct QPainter calls (its
+// texts laid out each frame, or once and kept as the view layer keeps them). Every figure is the process's
+// CPU time: Qt fills large areas on its raster threads. Then
 // the card with its shadow and rounded clip: a whole frame, against the frames of the retained tree where
 // only a hover on one row or a one-second timeline text changed, with 13 rows (what the card shows) up to
 // 10,000 rows below its clip, so the cost of a pass can be compared as the tree grows. Then a spring moving
@@ -10,6 +12,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
+#include <array>
+#include <vector>
 
 #include "island/ui/symbols.h"
 #include "island/ui/tree.h"
@@ -170,6 +175,91 @@ void BM_DirectPainter(benchmark::State& state) {
             painter.drawText(QPointF(42, y + 33), smallMetrics.elidedText(r.detail, Qt::ElideRight, 440));
             painter.setPen(QColor(255, 255, 255, 102));
             painter.drawText(QPointF(500, y + 25), r.age);
+            drawSymbol(painter, "chevron.right", QRectF(528, y + 13, 14, 14), QColor(255, 255, 255, 77));
+            y += 45;
+        }
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// The same frame by hand with its texts laid out once and kept (QStaticText), as the view layer keeps its
+// text layouts between frames: the baseline of BM_ViewLayer, as BM_DirectPainter is that of
+// BM_ViewLayerColdText.
+void BM_DirectPainterWarmText(benchmark::State& state) {
+    auto data = rows();
+    QImage image(QSize(int(frameSize.width() * scale), int(frameSize.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    QFont title = Font::system(13, Font::Weight::semibold).qfont();
+    QFont small = Font::system(11).qfont();
+    QFont header = Font::system(15, Font::Weight::bold).qfont();
+    const QTransform device = QTransform::fromScale(scale, scale);
+    // Placed by its top left: the baseline's point less the font's ascent.
+    struct Kept {
+        QStaticText text;
+        QPointF at;
+    };
+    auto keep = [&](const QString& text, const QFont& font, QPointF baseline) {
+        Kept kept{QStaticText(text), baseline - QPointF(0, QFontMetricsF(font).ascent())};
+        kept.text.setTextFormat(Qt::PlainText);
+        kept.text.prepare(device, font);
+        return kept;
+    };
+    const QFontMetricsF titleMetrics(title);
+    const QFontMetricsF smallMetrics(small);
+    const Kept island = keep("Island", header, QPointF(40, 30));
+    Kept busy = keep("3 busy", small, QPointF(0, 0));
+    busy.at = QPointF(522 - busy.text.size().width() / 2, 26 - busy.text.size().height() / 2);
+    std::vector<std::array<Kept, 3>> texts;
+    double top = 49;
+    for (const auto& r : data) {
+        texts.push_back(
+            {keep(titleMetrics.elidedText(r.title, Qt::ElideRight, 440), title, QPointF(42, top + 17)),
+             keep(smallMetrics.elidedText(r.detail, Qt::ElideRight, 440), small, QPointF(42, top + 33)),
+             keep(r.age, small, QPointF(500, top + 25))});
+        top += 45;
+    }
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        QRectF bounds(QPointF(0, 0), frameSize);
+        drawRoundedRect(painter, bounds, 20, Qt::black);
+        QPainterPath outline;
+        addContinuousRoundedRect(outline, bounds.adjusted(0.25, 0.25, -0.25, -0.25), 20);
+        painter.strokePath(outline, QPen(QColor(255, 255, 255, 31), 0.5));
+        drawSymbol(painter, "waveform", QRectF(16, 16, 16, 16), Qt::white);
+        painter.setFont(header);
+        painter.setPen(Qt::white);
+        painter.drawStaticText(island.at, island.text);
+        painter.fillPath(
+            [] {
+                QPainterPath p;
+                p.addRoundedRect(QRectF(492, 16, 60, 20), 10, 10);
+                return p;
+            }(),
+            QColor(255, 255, 255, 31));
+        painter.setFont(small);
+        painter.drawStaticText(busy.at, busy.text);
+        painter.fillRect(QRectF(16, 44, 536, 1), QColor(255, 255, 255, 38));
+        double y = 49;
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const auto& r = data[i];
+            QRectF rowRect(16, y, 536, 41);
+            drawRoundedRect(painter, rowRect, 8, QColor(255, 255, 255, 15));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(r.busy ? QColor(255, 159, 10) : QColor(48, 209, 88));
+            painter.drawEllipse(QRectF(26, y + 16.5, 8, 8));
+            painter.setFont(title);
+            painter.setPen(Qt::white);
+            painter.drawStaticText(texts[i][0].at, texts[i][0].text);
+            painter.setFont(small);
+            painter.setPen(QColor(255, 255, 255, 140));
+            painter.drawStaticText(texts[i][1].at, texts[i][1].text);
+            painter.setPen(QColor(255, 255, 255, 102));
+            painter.drawStaticText(texts[i][2].at, texts[i][2].text);
             drawSymbol(painter, "chevron.right", QRectF(528, y + 13, 14, 14), QColor(255, 255, 255, 77));
             y += 45;
         }
@@ -347,8 +437,9 @@ void BM_SpringHeightFrame(benchmark::State& state) {
     if (g.tree.bodyRuns() - runs != turns) state.SkipWithError("a body ran during the animation");
 }
 
-// The same frames made the way a tree without animation would show them: a new root view at the height of
-// the frame, every body, layout and the whole picture.
+// History, not a baseline (what the tree did before it animated in place): the same frames made the way a
+// tree without animation would show them, a new root view at the height of the frame, every body, layout
+// and the whole picture.
 void BM_SpringHeightFullRebuild(benchmark::State& state) {
     GrowingCard g;
     Motion motion(Animation::spring(0.55, 0.825), {640}, {}, {400}, 1);
@@ -372,20 +463,27 @@ void BM_SpringHeightFullRebuild(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_SpringHeightFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpringHeightFullRebuild)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DirectPainter)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ViewLayer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ViewLayerColdText)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PanelFullFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpringHeightFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SpringHeightFullRebuild)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DirectPainter)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DirectPainterWarmText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ViewLayer)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ViewLayerColdText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PanelFullFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PanelHoverToggle)
     ->ArgName("rows")
     ->Arg(rowCount)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PanelTimelineTick)->ArgName("rows")->Arg(rowCount)->Arg(10000)->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_PanelTimelineTick)
+    ->ArgName("rows")
+    ->Arg(rowCount)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace island::ui

@@ -136,9 +136,24 @@ void BM_BusyFrame(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ArrowKey)->ArgName("sessions")->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SearchKeystroke)->ArgName("sessions")->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BusyFrame)->ArgName("busy")->Arg(6)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrowKey)
+    ->ArgName("sessions")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_SearchKeystroke)
+    ->ArgName("sessions")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_BusyFrame)
+    ->ArgName("busy")
+    ->Arg(6)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace island::views

@@ -82,7 +82,8 @@ void BM_EmergeSpringFrame(benchmark::State& state) {
 BENCHMARK(BM_EmergeSpringFrame)
     ->ArgNames({"notch", "glowing"})
     ->ArgsProduct({{1, 0}, {1, 0}})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // The same outline at the same stages, its path made and filled and stroked straight into the image.
 void BM_EmergeDirect(benchmark::State& state) {
@@ -106,7 +107,12 @@ void BM_EmergeDirect(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_EmergeDirect)->ArgName("notch")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmergeDirect)
+    ->ArgName("notch")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 ui::View boat(WallTime now) {
     return BoatPill({.notch = true,
@@ -142,7 +148,7 @@ void BM_BoatTick(benchmark::State& state) {
     }
     state.counters["px_drawn_per_tick"] = drawn / double(std::max(ticks, 1L));
 }
-BENCHMARK(BM_BoatTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoatTick)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The same second with the whole pill drawn again: its rectangle cleared and drawn.
 void BM_BoatTickWhole(benchmark::State& state) {
@@ -172,7 +178,7 @@ void BM_BoatTickWhole(benchmark::State& state) {
     }
     state.counters["px_drawn_per_tick"] = drawn / double(std::max(ticks, 1L));
 }
-BENCHMARK(BM_BoatTickWhole)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoatTickWhole)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace island::views
