@@ -61,6 +61,72 @@ HeldSessions heldSessions(const SessionMap<SessionItem>& entries, const QUuid& s
     return held;
 }
 
+const char HeldIds::goneMark = 0;
+
+HeldIds::Slot* HeldIds::findHashed(std::string_view id, std::size_t hash) {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (!slot.entry) return nullptr;
+        if (slot.entry != gone() && slot.hash == hash && std::string_view(slot.entry->first.id) == id)
+            return &slot;
+    }
+}
+
+HeldIds::Slot* HeldIds::find(std::string_view id) {
+    return findHashed(id, std::hash<std::string_view>{}(id));
+}
+
+void HeldIds::put(const HeldEntry* entry) {
+    const std::string_view id = entry->first.id;
+    const std::size_t hash = std::hash<std::string_view>{}(id);
+    if (Slot* held = findHashed(id, hash)) {
+        held->entry = entry;
+        held->listedIn = 0;
+        return;
+    }
+    if (2 * (used_ + 1) > slots_.size()) grow(count_ + 1);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].entry && slots_[at].entry != gone()) at = (at + 1) & mask;
+    if (!slots_[at].entry) ++used_;
+    slots_[at] = Slot{entry, hash, 0};
+    ++count_;
+}
+
+void HeldIds::remove(const SessionKey& key) {
+    Slot* held = find(key.id);
+    if (!held || &held->entry->first != &key) return;
+    held->entry = gone();
+    --count_;
+}
+
+void HeldIds::reset(const std::vector<const HeldEntry*>& entries) {
+    slots_.clear();
+    count_ = 0;
+    used_ = 0;
+    grow(entries.size());
+    for (const HeldEntry* entry : entries) put(entry);
+}
+
+void HeldIds::grow(std::size_t least) {
+    std::size_t size = 16;
+    while (size < 2 * least + 2) size *= 2;
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+    count_ = 0;
+    used_ = 0;
+    const std::size_t mask = size - 1;
+    for (const Slot& slot : old) {
+        if (!slot.entry || slot.entry == gone()) continue;
+        std::size_t at = slot.hash & mask;
+        while (slots_[at].entry) at = (at + 1) & mask;
+        slots_[at] = slot;
+        ++count_;
+        ++used_;
+    }
+}
+
 void HeldTracker::added(const HeldEntry& entry) {
     if (!ids_) return;
     added_.push_back(&entry);
@@ -75,7 +141,7 @@ void HeldTracker::removed(SessionMap<SessionItem>::node_type entry) {
 
 bool HeldTracker::tooMany() const {
     const std::size_t changed = added_.size() + removed_.size();
-    return changed > trackedMost && changed > ids_->byId.size() / 4;
+    return changed > trackedMost && changed > ids_->size() / 4;
 }
 
 void HeldTracker::reset() {
@@ -110,26 +176,14 @@ namespace {
 
 // Brings the kept lookup up to date with what came and went since (on the worker).
 void bringUpToDate(const HeldSessions& held) {
-    auto& byId = held.ids->byId;
+    HeldIds& ids = *held.ids;
     if (held.whole) {
-        byId.clear();
-        byId.reserve(held.entries.size());
-        for (const HeldEntry* entry : held.entries)
-            byId.insert_or_assign(entry->first.id, HeldIds::Slot{entry});
+        ids.reset(held.entries);
         return;
     }
-    // An entry put in takes the place of any before it under its id, keyed by a view of its own id (the one
-    // before may go).
-    for (const HeldEntry* entry : held.added) {
-        const std::string_view id = entry->first.id;
-        if (auto at = byId.find(id); at != byId.end()) byId.erase(at);
-        byId.emplace(id, HeldIds::Slot{entry});
-    }
+    for (const HeldEntry* entry : held.added) ids.put(entry);
     // An entry taken out leaves the lookup unless another took its place since.
-    for (const auto& gone : held.removed) {
-        auto at = byId.find(std::string_view(gone.key().id));
-        if (at != byId.end() && &at->second.entry->first == &gone.key()) byId.erase(at);
-    }
+    for (const auto& gone : held.removed) ids.remove(gone.key());
 }
 
 }  // namespace
@@ -255,9 +309,9 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
         const Reader object(element);
         const std::pair<const SessionKey, SessionItem>* was = nullptr;
         if (auto id = object.find("sessionId"); id && id->kind() == JSON::Kind::string) {
-            if (auto at = ids.byId.find(id->toStringView()); at != ids.byId.end()) {
-                was = at->second.entry;
-                at->second.listedIn = read;
+            if (HeldIds::Slot* at = ids.find(id->toStringView())) {
+                was = at->entry;
+                at->listedIn = read;
                 const SessionKeyView key{held.server, was->first.id};
                 if (laidAlready(held.statuses, key, was->second) && readsAs(object, was->second)) {
                     if (!fresh.empty()) fresh.erase(SessionKey{held.server, was->first.id});
@@ -305,10 +359,10 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
         data, size, detail::hasPadding(frame), &readReply,
         [](void* read, const Value& root) { (*static_cast<decltype(readReply)*>(read))(root); }, &frame);
 
-    for (const auto& [id, slot] : ids.byId) {
+    ids.forEach([&](const HeldIds::Slot& slot) {
         const auto& [key, item] = *slot.entry;
         if (slot.listedIn != read && !flagged(item.archived)) changes.gone.push_back(key);
-    }
+    });
     return changes;
 }
 

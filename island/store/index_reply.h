@@ -24,14 +24,46 @@ using HeldEntry = SessionMap<SessionItem>::value_type;
 // brought up to date from the entries that came and went since (`HeldSessions`), so a re-read neither walks
 // every entry on the main thread nor hashes every id again. Only the comparison of the server's reply
 // reads or changes it, one at a time.
-struct HeldIds {
+class HeldIds {
+  public:
     struct Slot {
-        const HeldEntry* entry = nullptr;
-        uint64_t listedIn = 0;  // the last read that listed it
+        const HeldEntry* entry = nullptr;  // none: a free slot
+        std::size_t hash = 0;              // of the entry's id
+        uint64_t listedIn = 0;             // the last read that listed it
     };
-    // Keyed by views of the entries' own ids: an entry stays alive until the lookup has let go of it.
-    std::unordered_map<std::string_view, Slot> byId;
+
+    // The entry held under `id`, if any.
+    Slot* find(std::string_view id);
+    // Holds `entry` under its id, in place of any entry held under it before.
+    void put(const HeldEntry* entry);
+    // Lets go of the entry whose key is `key` (that very object), if it is the one held under its id.
+    void remove(const SessionKey& key);
+    // Holds these entries alone.
+    void reset(const std::vector<const HeldEntry*>& entries);
+    std::size_t size() const { return count_; }
+    // Calls `visit(slot)` for each entry held.
+    template <typename F>
+    void forEach(F&& visit) {
+        for (Slot& slot : slots_) {
+            if (slot.entry && slot.entry != gone()) visit(slot);
+        }
+    }
+
     uint64_t reads = 0;
+
+  private:
+    // The mark of a slot whose entry was let go of (probes go on past it).
+    static const HeldEntry* gone() { return reinterpret_cast<const HeldEntry*>(&goneMark); }
+    static const char goneMark;
+    void grow(std::size_t least);
+    Slot* findHashed(std::string_view id, std::size_t hash);
+
+    // Open addressing, linear probes, kept at most half full (marks included): the slots lie side by side,
+    // so a probe reads no entry but the one whose hash matches. An entry stays alive until the lookup has
+    // let go of it.
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;  // entries held
+    std::size_t used_ = 0;   // entries held and marks
 };
 
 // One server's sessions as the index held them when a reply came, with what the island had heard of them,
