@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include "island/protocol/dates.h"
+#include "island/ui/blur.h"
 #include "island/ui/inspect.h"
 #include "island/ui/tree.h"
 #include "island/views/pills/attention_pill.h"
@@ -85,11 +86,18 @@ BENCHMARK(BM_EmergeSpringFrame)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime();
 
-// The same outline at the same stages, its path made and filled and stroked straight into the image.
+// The same outline at the same stages, its path made and filled straight into the image; when glowing, its
+// glow made as plainly (the outline's coverage blurred by the same gaussian, tinted and laid under it) and
+// its rim stroked in the glow's colour, as the pill draws them.
 void BM_EmergeDirect(benchmark::State& state) {
     const bool notch = state.range(0) == 1;
+    const bool glowing = state.range(1) == 1;
     QImage image = canvas();
     const QRectF pill = notch ? QRectF(160, 0, 248, 37) : QRectF(160, 619, 292, 37);
+    const QColor glow(229, 192, 87);
+    // The glow's gaussian in device pixels: half its radius, at the scale.
+    const double sigma = 12.0 / 2 * scale;
+    const int reach = ui::blurReach(sigma);
     double t = 0;
     for (auto _ : state) {
         t = t >= 1 ? 0 : t + 0.05;
@@ -98,19 +106,47 @@ void BM_EmergeDirect(benchmark::State& state) {
         painter.scale(scale, scale);
         const QPainterPath path =
             notch ? DropNotch(t).path(pill.adjusted(-12, 0, 12, 0)) : FluidPill(t).path(pill);
-        const QRectF area = path.boundingRect().adjusted(-2, -2, 2, 2);
+        const double margin = glowing ? reach / scale : 2;
+        const QRectF area = path.boundingRect().adjusted(-margin, -margin, margin, margin);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(area, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (glowing) {
+            const QRect device = painter.transform().mapRect(area).toAlignedRect() & image.rect();
+            QImage coverage(device.size(), QImage::Format_Alpha8);
+            coverage.fill(0);
+            {
+                QPainter inner(&coverage);
+                inner.setRenderHint(QPainter::Antialiasing);
+                inner.translate(-device.topLeft());
+                inner.scale(scale, scale);
+                inner.fillPath(path, Qt::black);
+            }
+            ui::blurAlpha(coverage, sigma);
+            QImage tinted(device.size(), QImage::Format_ARGB32_Premultiplied);
+            tinted.fill(glow);
+            {
+                QPainter inner(&tinted);
+                inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                inner.drawImage(0, 0, coverage);
+            }
+            painter.save();
+            painter.resetTransform();
+            painter.setOpacity(0.45);
+            painter.drawImage(device.topLeft(), tinted);
+            painter.restore();
+        }
         painter.fillPath(path, Qt::black);
-        painter.strokePath(path, QPen(QColor(229, 192, 87, 64), 1));
+        if (glowing) painter.strokePath(path, QPen(QColor(229, 192, 87, 64), 1));
         benchmark::DoNotOptimize(image.constBits());
     }
 }
 BENCHMARK(BM_EmergeDirect)
-    ->ArgName("notch")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"notch", "glowing"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime();
 
