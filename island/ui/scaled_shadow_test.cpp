@@ -35,11 +35,6 @@ View animated(bool shown, std::function<void(bool)>& setBadge) {
         .animation(Animation::linear(0.4), shown);
 }
 
-// The same card still, at one frame's scale and opacity.
-View still(bool badge, double by, double opacity) {
-    return face(badge).scaleEffect(by, UnitPoint::top).opacity(opacity);
-}
-
 const Element* findKind(const Element& element, NodeKind kind) {
     if (element.kind() == kind) return &element;
     for (const Element* child : element.children) {
@@ -48,43 +43,55 @@ const Element* findKind(const Element& element, NodeKind kind) {
     return nullptr;
 }
 
-struct Showing {
+// A tree that shows a card growing in, frame by frame, at the device's scale.
+struct Stage {
     ManualClock clock;
     Tree tree;
     QImage image{QSize(int(size.width() * deviceScale), int(size.height() * deviceScale)),
                  QImage::Format_ARGB32_Premultiplied};
-    std::function<void(bool)> setBadge;
-    bool badge = false;
 
-    Showing() {
+    // Draws the card hidden, then starts it showing.
+    void start(const std::function<View(bool shown)>& animated) {
         tree.setClock(clock);
         tree.setOnStateChange([] {});
         image.fill(Qt::transparent);
-        tree.update(animated(false, setBadge), size);
+        tree.update(animated(false), size);
         tree.paintDamage(image, deviceScale);
-        tree.update(animated(true, setBadge), size);
+        tree.update(animated(true), size);
         tree.paintDamage(image, deviceScale);
-    }
-    void addBadge() {
-        badge = true;
-        setBadge(true);
     }
     void frame() {
         clock.advance(AnimationDriver::frameInterval);
         tree.refresh();
         tree.paintDamage(image, deviceScale);
     }
-    // The frame as a tree that draws it still draws it.
-    QImage fresh() const {
+    // `face` as a tree that draws it still draws it at this frame's scale and opacity.
+    QImage fresh(const View& face) const {
         const Element* scaled = findKind(*tree.root(), NodeKind::scale);
         const Element* faded = findKind(*tree.root(), NodeKind::opacity);
-        return render(still(badge, scaled->as<TransformNode>().x, faded->as<OpacityNode>().opacity), size,
-                      deviceScale);
+        return render(face.scaleEffect(scaled->as<TransformNode>().x, UnitPoint::top)
+                          .opacity(faded->as<OpacityNode>().opacity),
+                      size, deviceScale);
     }
     const ScaledShadow* kept() {
         const Element* shadow = findKind(*tree.root(), NodeKind::shadow);
         return tree.state().findRecord<ScaledShadow>(shadow->identity);
     }
+};
+
+struct Showing : Stage {
+    std::function<void(bool)> setBadge;
+    bool badge = false;
+
+    Showing() {
+        start([this](bool shown) { return animated(shown, setBadge); });
+    }
+    void addBadge() {
+        badge = true;
+        setBadge(true);
+    }
+    // The frame as a tree that draws it still draws it.
+    QImage fresh() const { return Stage::fresh(face(badge)); }
 };
 
 // Resampling a blur scaled by up to twice moves a channel by a few levels at most; a shadow left out or
@@ -121,11 +128,7 @@ TEST(ScaledShadow, AContentChangeDuringTheAnimationIsDrawnWithItsShadow) {
 
 // An opaque card with a dot on it that the test moves every frame, as the card's orb and spinner move while
 // it shows: where the dot stays on the fill the card's alpha, and so its shadow, stays as it was.
-struct MovingDot {
-    ManualClock clock;
-    Tree tree;
-    QImage image{QSize(int(size.width() * deviceScale), int(size.height() * deviceScale)),
-                 QImage::Format_ARGB32_Premultiplied};
+struct MovingDot : Stage {
     std::function<void(double)> moveDot;
     double dot = 0;
 
@@ -134,45 +137,24 @@ struct MovingDot {
                        Circle().fill(Color::white()).frame(24, 24).offset(dot, 0)})
             .shadow(Color::black().opacity(0.6), 12, 0, 4);
     }
-    View animated(bool shown) {
-        return Component([this](Context& context) {
-                   State<double> at = context.state(0.0);
-                   moveDot = [at](double x) { at.set(x); };
-                   return face(*at);
-               })
-            .scaleEffect(shown ? 1 : 0.5, UnitPoint::top)
-            .opacity(shown ? 1 : 0)
-            .animation(Animation::linear(0.4), shown);
-    }
-
     MovingDot() {
-        tree.setClock(clock);
-        tree.setOnStateChange([] {});
-        image.fill(Qt::transparent);
-        tree.update(animated(false), size);
-        tree.paintDamage(image, deviceScale);
-        tree.update(animated(true), size);
-        tree.paintDamage(image, deviceScale);
+        start([this](bool shown) {
+            return Component([this](Context& context) {
+                       State<double> at = context.state(0.0);
+                       moveDot = [at](double x) { at.set(x); };
+                       return face(*at);
+                   })
+                .scaleEffect(shown ? 1 : 0.5, UnitPoint::top)
+                .opacity(shown ? 1 : 0)
+                .animation(Animation::linear(0.4), shown);
+        });
     }
     void frame(double x) {
         dot = x;
         moveDot(x);
-        clock.advance(AnimationDriver::frameInterval);
-        tree.refresh();
-        tree.paintDamage(image, deviceScale);
+        Stage::frame();
     }
-    QImage fresh() const {
-        const Element* scaled = findKind(*tree.root(), NodeKind::scale);
-        const Element* faded = findKind(*tree.root(), NodeKind::opacity);
-        return render(face(dot)
-                          .scaleEffect(scaled->as<TransformNode>().x, UnitPoint::top)
-                          .opacity(faded->as<OpacityNode>().opacity),
-                      size, deviceScale);
-    }
-    const ScaledShadow* kept() {
-        const Element* shadow = findKind(*tree.root(), NodeKind::shadow);
-        return tree.state().findRecord<ScaledShadow>(shadow->identity);
-    }
+    QImage fresh() const { return Stage::fresh(face(dot)); }
 };
 
 TEST(ScaledShadow, ContentMovingOnlyWhereItStaysOpaqueIsBlurredOncePerShow) {

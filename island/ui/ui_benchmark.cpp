@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QStaticText>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "island/ui/symbols.h"
@@ -125,7 +126,59 @@ void drawRoundedRect(QPainter& painter, const QRectF& rect, double radius, const
     painter.fillPath(path, brush);
 }
 
-// The same frame by hand: fixed coordinates, QPainter::drawText with elision done by the font metrics.
+// The texts of the frame drawn by hand.
+enum class HandText { header, badge, title, detail, age };
+
+// The frame by hand at fixed coordinates; `text` draws each text (the painter's font and pen set) for the
+// row at `y` (the header's and badge's at 0).
+void paintByHand(QImage& image, const std::vector<RowData>& data, const QFont& title, const QFont& small,
+                 const QFont& header,
+                 const std::function<void(QPainter&, HandText, std::size_t, double)>& text) {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    QRectF bounds(QPointF(0, 0), frameSize);
+    drawRoundedRect(painter, bounds, 20, Qt::black);
+    QPainterPath outline;
+    addContinuousRoundedRect(outline, bounds.adjusted(0.25, 0.25, -0.25, -0.25), 20);
+    painter.strokePath(outline, QPen(QColor(255, 255, 255, 31), 0.5));
+    drawSymbol(painter, "waveform", QRectF(16, 16, 16, 16), Qt::white);
+    painter.setFont(header);
+    painter.setPen(Qt::white);
+    text(painter, HandText::header, 0, 0);
+    painter.fillPath(
+        [] {
+            QPainterPath p;
+            p.addRoundedRect(QRectF(492, 16, 60, 20), 10, 10);
+            return p;
+        }(),
+        QColor(255, 255, 255, 31));
+    painter.setFont(small);
+    text(painter, HandText::badge, 0, 0);
+    painter.fillRect(QRectF(16, 44, 536, 1), QColor(255, 255, 255, 38));
+    double y = 49;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        QRectF rowRect(16, y, 536, 41);
+        drawRoundedRect(painter, rowRect, 8, QColor(255, 255, 255, 15));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(data[i].busy ? QColor(255, 159, 10) : QColor(48, 209, 88));
+        painter.drawEllipse(QRectF(26, y + 16.5, 8, 8));
+        painter.setFont(title);
+        painter.setPen(Qt::white);
+        text(painter, HandText::title, i, y);
+        painter.setFont(small);
+        painter.setPen(QColor(255, 255, 255, 140));
+        text(painter, HandText::detail, i, y);
+        painter.setPen(QColor(255, 255, 255, 102));
+        text(painter, HandText::age, i, y);
+        drawSymbol(painter, "chevron.right", QRectF(528, y + 13, 14, 14), QColor(255, 255, 255, 77));
+        y += 45;
+    }
+}
+
+// The same frame by hand: QPainter::drawText with elision done by the font metrics, every frame.
 void BM_DirectPainter(benchmark::State& state) {
     auto data = rows();
     QImage image(QSize(int(frameSize.width() * scale), int(frameSize.height() * scale)),
@@ -134,51 +187,29 @@ void BM_DirectPainter(benchmark::State& state) {
     QFont small = Font::system(11).qfont();
     QFont header = Font::system(15, Font::Weight::bold).qfont();
     for (auto _ : state) {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.scale(scale, scale);
-        QRectF bounds(QPointF(0, 0), frameSize);
-        drawRoundedRect(painter, bounds, 20, Qt::black);
-        QPainterPath outline;
-        addContinuousRoundedRect(outline, bounds.adjusted(0.25, 0.25, -0.25, -0.25), 20);
-        painter.strokePath(outline, QPen(QColor(255, 255, 255, 31), 0.5));
-        drawSymbol(painter, "waveform", QRectF(16, 16, 16, 16), Qt::white);
-        painter.setFont(header);
-        painter.setPen(Qt::white);
-        painter.drawText(QPointF(40, 30), "Island");
-        painter.fillPath(
-            [] {
-                QPainterPath p;
-                p.addRoundedRect(QRectF(492, 16, 60, 20), 10, 10);
-                return p;
-            }(),
-            QColor(255, 255, 255, 31));
-        painter.setFont(small);
-        painter.drawText(QRectF(492, 16, 60, 20), Qt::AlignCenter, "3 busy");
-        painter.fillRect(QRectF(16, 44, 536, 1), QColor(255, 255, 255, 38));
-        double y = 49;
-        for (const auto& r : data) {
-            QRectF rowRect(16, y, 536, 41);
-            drawRoundedRect(painter, rowRect, 8, QColor(255, 255, 255, 15));
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(r.busy ? QColor(255, 159, 10) : QColor(48, 209, 88));
-            painter.drawEllipse(QRectF(26, y + 16.5, 8, 8));
-            QFontMetricsF titleMetrics(title);
-            painter.setFont(title);
-            painter.setPen(Qt::white);
-            painter.drawText(QPointF(42, y + 17), titleMetrics.elidedText(r.title, Qt::ElideRight, 440));
-            QFontMetricsF smallMetrics(small);
-            painter.setFont(small);
-            painter.setPen(QColor(255, 255, 255, 140));
-            painter.drawText(QPointF(42, y + 33), smallMetrics.elidedText(r.detail, Qt::ElideRight, 440));
-            painter.setPen(QColor(255, 255, 255, 102));
-            painter.drawText(QPointF(500, y + 25), r.age);
-            drawSymbol(painter, "chevron.right", QRectF(528, y + 13, 14, 14), QColor(255, 255, 255, 77));
-            y += 45;
-        }
-        painter.end();
+        paintByHand(
+            image, data, title, small, header,
+            [&](QPainter& painter, HandText which, std::size_t row, double y) {
+                switch (which) {
+                    case HandText::header:
+                        painter.drawText(QPointF(40, 30), "Island");
+                        break;
+                    case HandText::badge:
+                        painter.drawText(QRectF(492, 16, 60, 20), Qt::AlignCenter, "3 busy");
+                        break;
+                    case HandText::title:
+                        painter.drawText(QPointF(42, y + 17), QFontMetricsF(title).elidedText(
+                                                                  data[row].title, Qt::ElideRight, 440));
+                        break;
+                    case HandText::detail:
+                        painter.drawText(QPointF(42, y + 33), QFontMetricsF(small).elidedText(
+                                                                  data[row].detail, Qt::ElideRight, 440));
+                        break;
+                    case HandText::age:
+                        painter.drawText(QPointF(500, y + 25), data[row].age);
+                        break;
+                }
+            });
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -220,50 +251,15 @@ void BM_DirectPainterWarmText(benchmark::State& state) {
         top += 45;
     }
     for (auto _ : state) {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.scale(scale, scale);
-        QRectF bounds(QPointF(0, 0), frameSize);
-        drawRoundedRect(painter, bounds, 20, Qt::black);
-        QPainterPath outline;
-        addContinuousRoundedRect(outline, bounds.adjusted(0.25, 0.25, -0.25, -0.25), 20);
-        painter.strokePath(outline, QPen(QColor(255, 255, 255, 31), 0.5));
-        drawSymbol(painter, "waveform", QRectF(16, 16, 16, 16), Qt::white);
-        painter.setFont(header);
-        painter.setPen(Qt::white);
-        painter.drawStaticText(island.at, island.text);
-        painter.fillPath(
-            [] {
-                QPainterPath p;
-                p.addRoundedRect(QRectF(492, 16, 60, 20), 10, 10);
-                return p;
-            }(),
-            QColor(255, 255, 255, 31));
-        painter.setFont(small);
-        painter.drawStaticText(busy.at, busy.text);
-        painter.fillRect(QRectF(16, 44, 536, 1), QColor(255, 255, 255, 38));
-        double y = 49;
-        for (std::size_t i = 0; i < data.size(); ++i) {
-            const auto& r = data[i];
-            QRectF rowRect(16, y, 536, 41);
-            drawRoundedRect(painter, rowRect, 8, QColor(255, 255, 255, 15));
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(r.busy ? QColor(255, 159, 10) : QColor(48, 209, 88));
-            painter.drawEllipse(QRectF(26, y + 16.5, 8, 8));
-            painter.setFont(title);
-            painter.setPen(Qt::white);
-            painter.drawStaticText(texts[i][0].at, texts[i][0].text);
-            painter.setFont(small);
-            painter.setPen(QColor(255, 255, 255, 140));
-            painter.drawStaticText(texts[i][1].at, texts[i][1].text);
-            painter.setPen(QColor(255, 255, 255, 102));
-            painter.drawStaticText(texts[i][2].at, texts[i][2].text);
-            drawSymbol(painter, "chevron.right", QRectF(528, y + 13, 14, 14), QColor(255, 255, 255, 77));
-            y += 45;
-        }
-        painter.end();
+        paintByHand(image, data, title, small, header,
+                    [&](QPainter& painter, HandText which, std::size_t row, double) {
+                        const Kept& kept =
+                            which == HandText::header ? island
+                            : which == HandText::badge
+                                ? busy
+                                : texts[row][std::size_t(which) - std::size_t(HandText::title)];
+                        painter.drawStaticText(kept.at, kept.text);
+                    });
         benchmark::DoNotOptimize(image.constBits());
     }
 }
