@@ -131,8 +131,8 @@ std::optional<Ask> AsksPart::ask() const {
 std::vector<AgentEvent> AsksPart::waitingAsks(const SessionKey& key) const {
     return actions_.waitingAsks(key);
 }
-void AsksPart::dismissAsks(const std::optional<SessionKey>& key) {
-    actions_.dismissAsks(key);
+void AsksPart::dismissAsks(std::optional<SessionKey> key) {
+    actions_.dismissAsks(std::move(key));
 }
 void AsksPart::askCardShown() {
     actions_.askCardShown();

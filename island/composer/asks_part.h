@@ -33,7 +33,7 @@ class AsksPart : public ComposerPart {
         virtual std::vector<SessionKey> attention() const = 0;
         virtual std::optional<Ask> ask() const = 0;
         virtual std::vector<AgentEvent> waitingAsks(const SessionKey& key) const = 0;
-        virtual void dismissAsks(const std::optional<SessionKey>& key) = 0;
+        virtual void dismissAsks(std::optional<SessionKey> key) = 0;
         virtual void askCardShown() = 0;
         virtual void pickOption(int index) = 0;
         virtual QCoro::Task<> respond(std::string optionId) = 0;
@@ -74,7 +74,7 @@ class AsksPart : public ComposerPart {
     void setAsksListed(bool listed) { assign(asksListed_, listed); }
     // Return was pressed on a question card.
     void submit() { bump(submits_); }
-    void dismissAsks(const std::optional<SessionKey>& key);
+    void dismissAsks(std::optional<SessionKey> key);
     void pickOption(int index);
     // The island card began to show an ask card.
     void askCardShown();

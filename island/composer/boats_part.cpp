@@ -64,8 +64,8 @@ void BoatsPart::endExtending(const std::string& server, std::optional<std::strin
 std::optional<std::string> BoatsPart::boatRefused() const {
     return actions_.boatRefused();
 }
-void BoatsPart::dismissBoat(const BoatAlert& alert) {
-    actions_.dismissBoat(alert);
+void BoatsPart::dismissBoat(BoatAlert alert) {
+    actions_.dismissBoat(std::move(alert));
 }
 QCoro::Task<> BoatsPart::extendBoat(BoatAlert alert, int minutes) {
     return actions_.extendBoat(alert, minutes);

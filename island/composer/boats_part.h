@@ -20,7 +20,7 @@ class BoatsPart : public ComposerPart {
     class Actions {
       public:
         virtual std::optional<std::string> boatRefused() const = 0;
-        virtual void dismissBoat(const BoatAlert& alert) = 0;
+        virtual void dismissBoat(BoatAlert alert) = 0;
         virtual QCoro::Task<> extendBoat(BoatAlert alert, int minutes) = 0;
 
       protected:
@@ -37,7 +37,7 @@ class BoatsPart : public ComposerPart {
     // pill that is replaced and comes back while the request runs does not offer Extend again.
     bool extending(const std::string& server) const { return extending_.contains(server); }
 
-    void dismissBoat(const BoatAlert& alert);
+    void dismissBoat(BoatAlert alert);
     QCoro::Task<> extendBoat(BoatAlert alert, int minutes);
 
     // ---- The Composer's ----

@@ -55,6 +55,10 @@ class Store;
 // not. The lost cut, the refused extension and the leaving card are not compared: every write of them
 // notifies.
 //
+// An action that writes a part takes what it acts on by value (`openDoneInApp`, `pick`, `pickCheckout`,
+// `dismissAsks`, `dismissBoat`): callers hand it elements of that part's own lists (the newest finished
+// session, a listed checkout), which the write frees.
+//
 // Operations that await a server, a sleep or the Store may outlive the Composer in tests; they end quietly
 // at their next resumption once it is gone.
 class Composer : public QObject,
@@ -141,7 +145,7 @@ class Composer : public QObject,
     // ---- Target list and keys ----
     // The task list, read afresh on every call (pointers into the Store's index).
     std::vector<Listed> listed() const override;
-    void pick(const Target& target) override;
+    void pick(Target target) override;
     // The island is opening: resets the per-opening state and settles the target.
     void opened();
     // Targets the session the desktop app shows, when it names one within half a second.
@@ -158,7 +162,7 @@ class Composer : public QObject,
     QCoro::Task<> loadModels() override;
     std::string checkoutLabel(const Checkout& checkout, bool fullPath) const override;
     // Picks a project and tells its server it was used now.
-    void pickCheckout(const Checkout& checkout) override;
+    void pickCheckout(Checkout checkout) override;
     void nextProject() override;
 
     // ---- The desktop app ----
@@ -166,7 +170,7 @@ class Composer : public QObject,
     QCoro::Task<> followApp();
     // Asks the desktop app to show the session, starting the app when the local server is unreachable.
     QCoro::Task<> showInApp(SessionKey key) override;
-    void openDoneInApp(const SessionKey& key) override;
+    void openDoneInApp(SessionKey key) override;
 
     // ---- Asks ----
     // The sessions with a card to show, in card order.
@@ -178,7 +182,7 @@ class Composer : public QObject,
     // Plays the notification cue (unless the desktop app is in front) and glows for 2 s.
     void announce(bool sound);
     // Dismisses one session's cards, or every card.
-    void dismissAsks(const std::optional<SessionKey>& key) override;
+    void dismissAsks(std::optional<SessionKey> key) override;
     // The island card began to show an ask card: the cue of an ask that arrived while the user was busy in
     // the island plays now (unless the desktop app is in front), rather than when the island hides.
     void askCardShown() override;
@@ -212,7 +216,7 @@ class Composer : public QObject,
     bool donePillUp() const;
 
     // ---- Boat pills ----
-    void dismissBoat(const BoatAlert& alert) override;
+    void dismissBoat(BoatAlert alert) override;
     // Why the last extension of the shown alert failed.
     std::optional<std::string> boatRefused() const override;
     // Asks the local server for `minutes` more; a failure shows only through `boatRefused`.

@@ -170,7 +170,7 @@ void Composer::announce(bool sound) {
 
 // ---- The user's choices ----
 
-void Composer::dismissAsks(const std::optional<SessionKey>& key) {
+void Composer::dismissAsks(std::optional<SessionKey> key) {
     std::vector<std::string> ids;
     for (const auto& [session, events] : store_.asks()) {
         if (key && session != *key) continue;

@@ -14,7 +14,7 @@ void Composer::boatChanged() {
     pillChanged();
 }
 
-void Composer::dismissBoat(const BoatAlert& alert) {
+void Composer::dismissBoat(BoatAlert alert) {
     boatsPart_.dismiss(alert);
     pillChanged();
 }

@@ -59,9 +59,9 @@ QCoro::Task<> Composer::showInApp(SessionKey key) {
     setNotice("Couldn't open Vorn.");
 }
 
-void Composer::openDoneInApp(const SessionKey& key) {
+void Composer::openDoneInApp(SessionKey key) {
     setDone({});
-    later([this, key] { return showInApp(key); });
+    later([this, key = std::move(key)] { return showInApp(key); });
 }
 
 }  // namespace island

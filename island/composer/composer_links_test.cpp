@@ -172,5 +172,21 @@ TEST_F(ComposerLinks, OpeningAFinishedSessionEmptiesTheDonePillFirst) {
     EXPECT_TRUE(composer->donePart().notes().empty());
 }
 
+TEST_F(ComposerLinks, TheDonePillsOwnNewestSessionOpensThoughEmptyingThePillFreesIt) {
+    // Ctrl+Return on the pill hands over the pill's own first entry; emptying the pill must not lose it.
+    const QString id = "a-finished-session-with-an-id-longer-than-short-strings";
+    start(QJsonArray{session(id, 1min)});
+    composer = std::make_unique<Composer>(Composer::Services{*store, defaults, clock, sounds, {}, &launcher},
+                                          homeId);
+    server.on("show_session", Answer::null());
+    composer->finished(id.toStdString(), "note", std::nullopt);
+    ASSERT_EQ(composer->donePart().done().size(), 1u);
+    composer->openDoneInApp(composer->donePart().done().front());
+    EXPECT_TRUE(composer->donePart().done().empty());
+    settle();
+    ASSERT_EQ(server.calls("show_session").size(), 1);
+    EXPECT_EQ(server.calls("show_session")[0].args, (QJsonObject{{"sessionId", id}}));
+}
+
 }  // namespace
 }  // namespace island

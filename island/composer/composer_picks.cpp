@@ -162,7 +162,7 @@ std::string Composer::checkoutLabel(const Checkout& checkout, bool fullPath) con
     return machine + " \u00b7 " + name;
 }
 
-void Composer::pickCheckout(const Checkout& checkout) {
+void Composer::pickCheckout(Checkout checkout) {
     const auto listed = picksPart_.touch(checkout, stamp(clock_.now()));
     setCheckout(listed ? *listed : checkout);
     // Sent and forgotten: the server keeps its older time until a later pick reaches it.

@@ -341,5 +341,27 @@ TEST_F(ComposerPicks, LabelsNameTheMachineWhereTheProjectLivesElsewhereToo) {
     EXPECT_EQ(composer->picksPart().checkout(), stray);
 }
 
+TEST_F(ComposerPicks, ACheckoutHandedFromThePickedListItselfIsPickedAndToldToItsServer) {
+    // A menu row may hand over the listed checkout itself, which the pick replaces with its new time.
+    server.on("list_projects",
+              Answer::ok(QJsonArray{
+                  project("/work/a-project-with-a-path-longer-than-short-strings", "2026-01-02T00:00:00Z"),
+                  project("/work/b", "2026-01-03T00:00:00Z")}));
+    start();
+    server.on("set_last_selected_project", Answer::null());
+    ASSERT_TRUE(finish(composer->loadPicks()));
+    ASSERT_EQ(composer->picksPart().checkouts().size(), 2u);
+    const std::string path = "/work/a-project-with-a-path-longer-than-short-strings";
+    const auto listed = std::find_if(composer->picksPart().checkouts().begin(), composer->picksPart().checkouts().end(),
+                                     [&](const Checkout& c) { return c.project.path == path; });
+    ASSERT_NE(listed, composer->picksPart().checkouts().end());
+    composer->pickCheckout(*listed);
+    settle();
+    EXPECT_EQ(composer->picksPart().checkout()->project.path, path);
+    const auto told = server.calls("set_last_selected_project");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].args, (QJsonObject{{"path", QString::fromStdString(path)}}));
+}
+
 }  // namespace
 }  // namespace island

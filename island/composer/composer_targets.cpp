@@ -15,7 +15,7 @@ std::vector<Listed> Composer::listed() const {
     });
 }
 
-void Composer::pick(const Target& target) {
+void Composer::pick(Target target) {
     setTarget(target);
     picksPart_.setOpenMenu(std::nullopt);
     if (target.isNew()) {

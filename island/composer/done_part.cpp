@@ -146,8 +146,8 @@ QCoro::Task<std::optional<std::string>> DonePart::mergeWaiting(SessionKey listed
                                                                std::string method) {
     return actions_.mergeWaiting(std::move(listed), std::move(task), std::move(method));
 }
-void DonePart::openDoneInApp(const SessionKey& key) {
-    actions_.openDoneInApp(key);
+void DonePart::openDoneInApp(SessionKey key) {
+    actions_.openDoneInApp(std::move(key));
 }
 
 }  // namespace island

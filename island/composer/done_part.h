@@ -27,7 +27,7 @@ class DonePart : public ComposerPart {
         virtual SessionKey taskKey(const SessionKey& listed, const std::string& taskId) const = 0;
         virtual QCoro::Task<std::optional<std::string>> mergeWaiting(SessionKey listed, WaitingTask task,
                                                                      std::string method) = 0;
-        virtual void openDoneInApp(const SessionKey& key) = 0;
+        virtual void openDoneInApp(SessionKey key) = 0;
 
       protected:
         ~Actions() = default;
@@ -50,7 +50,7 @@ class DonePart : public ComposerPart {
     SessionKey taskKey(const SessionKey& listed, const std::string& taskId) const;
     QCoro::Task<std::optional<std::string>> mergeWaiting(SessionKey listed, WaitingTask task,
                                                          std::string method);
-    void openDoneInApp(const SessionKey& key);
+    void openDoneInApp(SessionKey key);
 
     // ---- The Composer's ----
     // The finished sessions listed; notes, waiting tasks and merge failures of sessions no longer listed go.

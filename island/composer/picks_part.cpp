@@ -173,8 +173,8 @@ void PicksPart::pickEffort(const std::string& effort, const std::string& modelId
     defaults_.setStringMap(keys::newEfforts, textMap(effortPicks_));
 }
 
-void PicksPart::pickCheckout(const Checkout& checkout) {
-    actions_.pickCheckout(checkout);
+void PicksPart::pickCheckout(Checkout checkout) {
+    actions_.pickCheckout(std::move(checkout));
 }
 
 // ---- Stepping ----

@@ -27,7 +27,7 @@ class PicksPart : public ComposerPart {
     class Actions {
       public:
         virtual std::string checkoutLabel(const Checkout& checkout, bool fullPath) const = 0;
-        virtual void pickCheckout(const Checkout& checkout) = 0;
+        virtual void pickCheckout(Checkout checkout) = 0;
         virtual void nextProject() = 0;
         virtual QCoro::Task<> loadPicks() = 0;
         virtual QCoro::Task<> loadModels() = 0;
@@ -78,7 +78,7 @@ class PicksPart : public ComposerPart {
     void setStance(std::string stance);
     void setWorktree(bool on);
     void setOpenMenu(std::optional<MenuID> menu);
-    void pickCheckout(const Checkout& checkout);
+    void pickCheckout(Checkout checkout);
     void pickModel(const std::string& id);
     void pickEffort(const std::string& effort, const std::string& modelId);
     void nextAgent();

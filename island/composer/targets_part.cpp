@@ -30,8 +30,8 @@ void TargetsPart::setSearch(std::string search) {
 void TargetsPart::openSearch() {
     bump(searches_);
 }
-void TargetsPart::pick(const Target& target) {
-    actions_.pick(target);
+void TargetsPart::pick(Target target) {
+    actions_.pick(std::move(target));
 }
 void TargetsPart::move(int step) {
     actions_.move(step);

@@ -22,7 +22,7 @@ class TargetsPart : public ComposerPart {
       public:
         virtual std::vector<Listed> listed() const = 0;
         virtual bool arrowsMoveList() const = 0;
-        virtual void pick(const Target& target) = 0;
+        virtual void pick(Target target) = 0;
         virtual void move(int step) = 0;
         virtual void choose() = 0;
 
@@ -48,7 +48,7 @@ class TargetsPart : public ComposerPart {
     void setListShown(bool shown);
     void setSearch(std::string search);
     void openSearch();
-    void pick(const Target& target);
+    void pick(Target target);
     void move(int step);
     void choose();
 
