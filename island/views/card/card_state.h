@@ -60,6 +60,8 @@ struct DraftLayout {
 struct DraftParts {
     IslandPart* island = nullptr;
     VoicePart* voice = nullptr;
+    BoatsPart* boats = nullptr;
+    const ActivityPart* activity = nullptr;
 };
 
 // The draft: the targeted task's header, the rows, the input and the one-line messages.

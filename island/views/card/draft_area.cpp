@@ -315,6 +315,24 @@ ui::View newTaskBar() {
     });
 }
 
+// The first machine about to stop that the user has not dismissed, with its extend choices.
+std::optional<ui::View> boatLine(const DraftParts& parts) {
+    BoatsPart* boats = parts.boats;
+    const auto& alerts = parts.activity->boatAlerts();
+    const auto shown = std::find_if(alerts.begin(), alerts.end(),
+                                    [boats](const BoatAlert& alert) { return !boats->isDismissed(alert); });
+    if (shown == alerts.end()) return std::nullopt;
+    const BoatAlert alert = *shown;
+    return BoatLine({.alert = alert,
+                     .refused = boats->boatRefused(),
+                     .extending = boats->extending(alert.server),
+                     .extend =
+                         [boats, alert](int minutes) {
+                             spawn([boats, alert, minutes] { return boats->extendBoat(alert, minutes); });
+                         },
+                     .dismiss = [boats, alert] { boats->dismissBoat(alert); }});
+}
+
 ui::View retryButton(std::function<void()> action, bool disabled = false) {
     return ui::Button(std::move(action),
                       ui::Text("Retry").font(ui::Font::system(10, ui::Font::Weight::semibold)))
@@ -392,6 +410,7 @@ ui::View draft(const CardState& card, const DraftLayout& layout, const DraftPart
     if (layout.newTask) items.push_back(fades(newTaskBar(), layout.recording));
     if (layout.rowsShown) items.push_back(rowsArea(card, {layout.recording, layout.rowsHeight}).id("rows"));
     addInput(card, layout, items);
+    if (auto line = boatLine(parts)) items.push_back(fades(std::move(*line), layout.recording).id("boat"));
 
     if (const auto& notice = parts.island->notice()) {
         std::vector<ui::View> line{caption(QString::fromStdString(*notice))};

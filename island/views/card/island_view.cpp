@@ -68,15 +68,16 @@ ui::View IslandView(IslandViewOptions options) {
         DraftPart* draftPart = observed<DraftPart>(context);
         TargetsPart* targets = observed<TargetsPart>(context);
         AsksPart* asks = observed<AsksPart>(context);
-        // Which ask shows is read from the Store's asks as well.
-        observed<ActivityPart>(context);
+        // Which ask shows is read from the Store's asks as well, and the boat line from its boat alerts.
+        const ActivityPart* activity = observed<ActivityPart>(context);
+        BoatsPart* boats = observed<BoatsPart>(context);
         // The drop menus over the card, and the card's drops and picks loading, read the picks and the
         // servers (their states, and their names in the menus).
         PicksPart* picks = observed<PicksPart>(context);
         const ServersPart* servers = observed<ServersPart>(context);
         // Without the Composer's or the Store's parts the card shows nothing: its pieces read the parts they
         // show unchecked, and `putComposer` and `putStore` set every part of each at once.
-        if (!island || !voice || !draftPart || !targets || !asks || !picks || !servers)
+        if (!island || !voice || !draftPart || !targets || !asks || !activity || !boats || !picks || !servers)
             return ui::EmptyView();
         const card::CardState card{
             .options = options,
@@ -122,7 +123,8 @@ ui::View IslandView(IslandViewOptions options) {
         const ui::Animation change = ui::Animation::spring(0.25, 0.85);
         const auto hovered = card.cardHovered;
         ui::View face =
-            CardFace({.content = card::cardContent(card, layout, {island, voice}, draftPart, asks),
+            CardFace({.content =
+                          card::cardContent(card, layout, {island, voice, boats, activity}, draftPart, asks),
                       .atNotch = atNotch,
                       .notchHeight = atNotch ? island->notchHeight() : 0,
                       .recordingExpanded = recording && expanded,

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "island/composer/composer_fixture.h"
+#include "island/protocol/dates.h"
 #include "island/ui/inspect.h"
 #include "island/ui/keyboard.h"
 #include "island/ui/pointer.h"
@@ -158,6 +159,62 @@ TEST_F(IslandViewTest, RowsShowAsTextRowsFileRowsAndATileStrip) {
         if (node.tooltip() == "Remove") removes.push_back(node);
     }
     EXPECT_GE(removes.size(), 3u);
+}
+
+// A machine about to stop shows under the input while the island is shown (its pill waits for the island to
+// hide): the first alert not dismissed, ticking, extended through the local server.
+TEST_F(IslandViewTest, TheFirstBoatNotDismissedShowsItsLineUnderTheInputAndExtends) {
+    start();
+    show();
+    const auto stopsIn = [this](std::chrono::seconds left) {
+        return QString::fromStdString(internetDateTime(clock.now() + left, std::chrono::seconds(0)));
+    };
+    deliver(
+        "boat_alerts",
+        QJsonObject{{"alerts", QJsonArray{QJsonObject{{"server", "m1"},
+                                                      {"name", "Builder"},
+                                                      {"stopsAt", stopsIn(std::chrono::seconds(90))}},
+                                          QJsonObject{{"server", "m2"},
+                                                      {"name", "Runner"},
+                                                      {"stopsAt", stopsIn(std::chrono::seconds(3600))}}}}});
+    settleView();
+    const auto line = inspect().findText("Builder stops in 01:30");
+    ASSERT_TRUE(line);
+    EXPECT_GT(line->frame().top(), inspect().findSymbol("arrow.up.circle.fill")->frame().bottom())
+        << "under the input row";
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    EXPECT_TRUE(inspect().findText("Builder stops in 01:29"));
+
+    ui::PointerInput pointer(tree, clock);
+    const auto click = [&](const QString& text) {
+        const auto found = inspect().findText(text);
+        ASSERT_TRUE(found) << text.toStdString();
+        pointer.move(found->frame().center());
+        pointer.press(found->frame().center());
+        pointer.release(found->frame().center());
+        settleView();
+    };
+    click("Dismiss");
+    EXPECT_FALSE(inspect().findText("Builder stops in 01:29"));
+    ASSERT_TRUE(inspect().findText("Runner stops in 59:59")) << "the next boat not dismissed";
+
+    server.on("extend_boat", Answer::hold());
+    click("Extend");
+    ASSERT_EQ(server.calls("extend_boat").size(), 1);
+    EXPECT_EQ(server.calls("extend_boat")[0].args, (QJsonObject{{"id", "m2"}, {"minutes", 120}}));
+    ASSERT_TRUE(inspect().findText("Extending…"));
+    click("Extending…");
+    EXPECT_EQ(server.calls("extend_boat").size(), 1) << "one extension at a time";
+    server.reply(server.calls("extend_boat")[0], Answer::err("No credit left on this account."));
+    settleView();
+    EXPECT_TRUE(inspect().findText("No credit left on this account.")) << "the refusal, under the countdown";
+    EXPECT_TRUE(inspect().findText("Extend"));
+
+    click("Dismiss");
+    for (const auto& node : inspect().nodes()) {
+        EXPECT_FALSE(node.text().contains("stops in")) << node.text().toStdString();
+    }
 }
 
 // A file dropped while the field has the keys (its row appearing above the field) leaves the keys there:

@@ -5,6 +5,7 @@
 #include "island/orbs/orb_views.h"
 #include "island/ui/text_field.h"
 #include "island/views/draft/thumbnails.h"
+#include "island/views/pills/boat_pill.h"
 
 namespace island::views {
 namespace {
@@ -136,6 +137,36 @@ ui::View MicButton(MicButtonModel model) {
                    model.toggle ? model.toggle : [] {}, orb.contentShape(ui::Circle()))
             .disabled(model.dictation == Dictation::transcribing)
             .help(recording ? QStringLiteral("Stop dictating") : QStringLiteral("Dictate"));
+    });
+}
+
+ui::View BoatLine(BoatLineModel model) {
+    return ui::Component([model = std::move(model)](ui::Context& context) {
+        // Ticks a second apart from when the line came; only the countdown's text runs again.
+        const WallTime since = *context.state(context.now());
+        const BoatAlert alert = model.alert;
+        ui::View countdown =
+            ui::TimelineView(ui::TimelineSchedule::periodic(since, std::chrono::seconds(1)),
+                             [alert](const ui::TimelineContext& timeline) {
+                                 return ui::Text(QString::fromStdString(alert.name + " stops in " +
+                                                                        alert.countdown(timeline.date)))
+                                     .font(ui::Font::caption().monospacedDigit())
+                                     .foregroundStyle(ui::Color::secondary())
+                                     .lineLimit(1);
+                             });
+        std::vector<ui::View> lines;
+        lines.push_back(ui::HStack({.spacing = 8},
+                                   {std::move(countdown), BoatExtendChoices({.size = boatLineChoicesSize,
+                                                                             .extending = model.extending,
+                                                                             .extend = model.extend,
+                                                                             .dismiss = model.dismiss})}));
+        if (model.refused) {
+            lines.push_back(ui::Text(QString::fromStdString(*model.refused))
+                                .font(ui::Font::caption())
+                                .foregroundStyle(ui::Color::secondary())
+                                .fixedSize(false, true));
+        }
+        return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4}, std::move(lines));
     });
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 
-// The small views the island card's draft is built of: a text row, a file as a row or as a tile, and the
-// round dictation button.
+// The small views the island card's draft is built of: a text row, a file as a row or as a tile, the
+// round dictation button, and the line of a machine about to stop.
 
 #include <QString>
 #include <QWindow>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "island/composer/composer_types.h"
 #include "island/orbs/backdrop.h"
+#include "island/protocol/boat_alert.h"
 #include "island/ui/view.h"
 
 namespace island::views {
@@ -51,5 +54,18 @@ struct MicButtonModel {
 // The round dictation button, drawn as the voice orb or the lens orb (with a backdrop of its own, kept for
 // as long as the button stays). It does not respond while a dictation is being transcribed.
 ui::View MicButton(MicButtonModel model);
+
+struct BoatLineModel {
+    BoatAlert alert{};
+    std::optional<std::string> refused{};  // why the last extension of this boat failed
+    // An extension of this boat is on its way (the Composer's, so it survives the line going and coming).
+    bool extending = false;
+    std::function<void(int minutes)> extend{};
+    std::function<void()> dismiss{};
+};
+// A machine about to stop, in the draft: "<name> stops in mm:ss", ticking each second, beside the extend
+// choices; under it, the last refusal's text.
+ui::View BoatLine(BoatLineModel model);
+inline constexpr double boatLineChoicesSize = 11;
 
 }  // namespace island::views
