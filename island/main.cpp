@@ -133,6 +133,19 @@ int runIsland() {
                    c.voicePart().dictation() == island::Dictation::recording;
         };
         island::ShellHooks hooks;
+        // The keys the card names follow the settings.
+        const auto nameKeys = [&c, &defaults] {
+            std::optional<std::string> captureHint;
+            if (auto spec = island::captureKeyFrom(defaults.string(island::keys::captureKey))) {
+                if (auto keysym = island::keysymForKeyCode(spec->key))
+                    captureHint = island::views::hotKeySign(*keysym, spec->mods).toStdString();
+            }
+            c.islandPart().setKeySigns(defaults.string(island::keys::key).value_or(QString()).toStdString(),
+                                       std::move(captureHint));
+        };
+        nameKeys();
+        // The desktop app's changes reach the settings from the file, on their own time.
+        QObject::connect(&defaults, &island::Defaults::changed, &c, nameKeys);
         hooks.reloadPrefs = [&c] { c.islandPart().reloadPrefs(); };
         hooks.opened = [&c] { c.opened(); };
         hooks.adoptAppSelection = [&c] { return c.adoptAppSelection(); };
@@ -215,17 +228,9 @@ int runIsland() {
                 lensGrabber.takeStill(*screen, frame.intersected(area).translated(-area.topLeft()));
             }
         };
-        hooks.islandView = [&c, &store, &defaults, &quitting, &shell, &lensGrabber] {
-            island::views::IslandViewOptions options{
-                .tapKey = defaults.string(island::keys::key).value_or(QString()),
-                .captureHint = std::nullopt,
-                .pinches = island::pinchAvailable(),
-                .quit = [&quitting] { quitting.requestQuit(); }};
-            if (auto spec = island::captureKeyFrom(defaults.string(island::keys::captureKey))) {
-                if (auto keysym = island::keysymForKeyCode(spec->key)) {
-                    options.captureHint = island::views::hotKeySign(*keysym, spec->mods);
-                }
-            }
+        hooks.islandView = [&c, &store, &quitting, &shell, &lensGrabber] {
+            island::views::IslandViewOptions options{.pinches = island::pinchAvailable(),
+                                                     .quit = [&quitting] { quitting.requestQuit(); }};
             // The card reports its outline; the panel takes clicks (and, without a compositor, draws) there.
             // Its views read the Composer's and the Store's parts through the environment; the lens follows
             // the panel's window, made here if the panel has not shown yet.

@@ -66,6 +66,13 @@ void IslandPart::setKeyed(bool keyed) {
     assign(keyed_, keyed);
 }
 
+void IslandPart::setKeySigns(std::string tapKey, std::optional<std::string> captureHint) {
+    if (tapKey == tapKey_ && captureHint == captureHint_) return;
+    tapKey_ = std::move(tapKey);
+    captureHint_ = std::move(captureHint);
+    notify();
+}
+
 void IslandPart::setNotchHeight(double height) {
     if (std::isnan(height) || std::isnan(notchHeight_) || height != notchHeight_) {
         notchHeight_ = height;

@@ -48,6 +48,10 @@ class IslandPart : public ComposerPart {
     const std::optional<Field>& field() const { return field_; }
     const std::optional<std::string>& notice() const { return notice_; }
     const std::optional<Viewing>& viewing() const { return viewing_; }
+    // The keys the card names, as the settings have them now: the "island.key" setting (the key whose lone
+    // tap dictates) and the capture key as the user presses it ("Ctrl+Shift+2"), none while it has no key.
+    const std::string& tapKey() const { return tapKey_; }
+    const std::optional<std::string>& captureHint() const { return captureHint_; }
 
     // Placement, mode and the transcript switch are kept in the settings; each write stores its value, equal
     // or not.
@@ -72,6 +76,8 @@ class IslandPart : public ComposerPart {
     // ---- Told by the shell ----
     void setOnScreen(bool onScreen);
     void setKeyed(bool keyed);
+    // At start and after every change of the settings: the shell names the capture key.
+    void setKeySigns(std::string tapKey, std::optional<std::string> captureHint);
     // Two heights differ when either is not a number, so a NaN always redraws.
     void setNotchHeight(double height);
     // Re-reads the placement, the input mode and the transcript switch after the desktop app changed them;
@@ -102,6 +108,8 @@ class IslandPart : public ComposerPart {
     std::optional<Field> field_;
     std::optional<std::string> notice_;
     std::optional<Viewing> viewing_;
+    std::string tapKey_;
+    std::optional<std::string> captureHint_;
 };
 
 }  // namespace island

@@ -215,8 +215,12 @@ namespace {
 DropItems dropItems(const QMimeData* data) {
     DropItems items;
     if (!data) return items;
-    if (data->hasUrls()) items.urls = data->urls();
-    if (data->hasText()) items.texts = QStringList{data->text()};
+    // A drag of files is files alone: the text beside their URLs (file managers add it) names the same
+    // files, and a view that takes text would otherwise claim them and turn them away.
+    if (data->hasUrls())
+        items.urls = data->urls();
+    else if (data->hasText())
+        items.texts = QStringList{data->text()};
     return items;
 }
 }  // namespace

@@ -203,5 +203,25 @@ TEST(Drops, TheHostTakesFileDropsFromOtherApplications) {
     EXPECT_EQ(board.log, (std::vector<std::string>{"card targeted", "files 1", "card untargeted"}));
 }
 
+// File managers send a file's path as plain text beside its URL: dropped onto a row that takes text (a
+// reorder), the files still go to the card that takes them.
+TEST(Drops, FilesDroppedOntoATextTargetGoToTheFileTargetAroundIt) {
+    ManualClock clock;
+    DropBoard board;
+    Host host([&] { return board.view(); }, clock);
+    host.resize(100, 100);
+    host.rebuild();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/report.pdf")});
+    data.setText("/tmp/report.pdf");
+    QDragEnterEvent enter(QPoint(50, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&host, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&host, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(board.log, (std::vector<std::string>{"card targeted", "files 1", "card untargeted"}));
+}
+
 }  // namespace
 }  // namespace island::ui

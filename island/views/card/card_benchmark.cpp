@@ -86,7 +86,8 @@ class Card : public ComposerTest {
         ui::Environment environment;
         putComposer(environment, *composer);
         putStore(environment, *store);
-        tree.update(IslandView({.tapKey = "alt", .captureHint = "Ctrl+Shift+2"}), panelSize, environment);
+        composer->islandPart().setKeySigns("option", "Ctrl+Shift+2");
+        tree.update(IslandView({}), panelSize, environment);
         // The thumbnails are read on workers; the card waits for nothing, so it draws what came.
         for (int i = 0; i < 20; ++i) {
             settle();

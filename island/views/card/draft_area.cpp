@@ -145,16 +145,19 @@ ui::View rowsArea(const CardState& card, RowsInput input) {
 ui::View field(const CardState& card, std::optional<Field> focus) {
     return ui::Component(focus, [card](ui::Context& context, const std::optional<Field>&) {
         TypingPart* typing = observed<TypingPart>(context);
+        // The placeholder names the tap key as the settings have it now.
+        const IslandPart* island = observed<IslandPart>(context);
         TargetsPart* targets = partOf<TargetsPart>(context);
         ui::Binding<QString> text([typing] { return QString::fromStdString(typing->typing()); },
                                   [typing](QString next) { typing->setTyping(next.toStdString()); });
-        return ui::TextField(std::move(text), {.placeholder = inputPlaceholder(card.options.tapKey),
-                                               .placeholderColor = ui::Color::white(1, 0.3),
-                                               .axis = ui::Axis::vertical,
-                                               .minLines = 1,
-                                               .maxLines = 6,
-                                               .focused = ui::focusBinding(card.focus, Field::input),
-                                               .onSubmit = {}})
+        return ui::TextField(std::move(text),
+                             {.placeholder = inputPlaceholder(QString::fromStdString(island->tapKey())),
+                              .placeholderColor = ui::Color::white(1, 0.3),
+                              .axis = ui::Axis::vertical,
+                              .minLines = 1,
+                              .maxLines = 6,
+                              .focused = ui::focusBinding(card.focus, Field::input),
+                              .onSubmit = {}})
             // Typing closes the task list.
             .onChange<bool>(typing->typing().empty(),
                             [targets, typed = card.typedChanged](const bool&, const bool& empty) {
@@ -356,17 +359,19 @@ ui::View capture(const CardState& card, bool hovered, bool recording) {
         bool operator==(const Input&) const = default;
     };
     return ui::Component(Input{hovered, recording}, [card](ui::Context& context, const Input& in) {
-        IslandPart* island = partOf<IslandPart>(context);
+        // The hint names the capture key as the settings have it now.
+        IslandPart* island = observed<IslandPart>(context);
         const auto cardHovered = card.cardHovered;
         const auto captureHovered = card.captureHovered;
         const auto orbHovered = card.orbHovered;
         const auto pillHovered = card.pillHovered;
-        const bool hinted = in.hovered && !in.recording && card.options.captureHint;
+        const std::optional<std::string>& hint = island->captureHint();
+        const bool hinted = in.hovered && !in.recording && hint;
         return ui::HStack({.spacing = 6},
                           {
                               ui::If(hinted,
                                      [&] {
-                                         return ui::Text(*card.options.captureHint)
+                                         return ui::Text(QString::fromStdString(*hint))
                                              .font(ui::Font::system(12))
                                              .foregroundStyle(ui::Color::white(1, 0.5))
                                              .fixedSize()

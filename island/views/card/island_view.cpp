@@ -20,18 +20,24 @@ namespace card {
 namespace {
 
 // The compact card while dictating: the recording bar, whose orb flies from the input row.
-ui::View recordingBar(const CardState& card, bool cardHovered) {
-    return ui::Component(cardHovered, [card](ui::Context& context, const bool& hovered) {
+ui::View recordingBar(const CardState& card, bool cardHovered, bool captureHovered) {
+    struct Input {
+        bool cardHovered;
+        bool captureHovered;
+        bool operator==(const Input&) const = default;
+    };
+    return ui::Component(Input{cardHovered, captureHovered}, [card](ui::Context& context, const Input& in) {
         VoicePart* voice = observed<VoicePart>(context);
         return ui::HStack({.spacing = 8}, {RecordingBar(smallOrb(card), voice->recordingSince(),
-                                                        tools(card, hovered, false))})
+                                                        tools(card, in.cardHovered, in.captureHovered))})
             .padding(ui::Edges::horizontal, 4);
     });
 }
 
 ui::View cardContent(const CardState& card, const DraftLayout& layout, const DraftParts& parts,
                      DraftPart* draftPart, AsksPart* asks) {
-    if (layout.recording && !layout.expanded) return recordingBar(card, layout.cardHovered);
+    if (layout.recording && !layout.expanded)
+        return recordingBar(card, layout.cardHovered, layout.captureHovered);
     if (draftPart->sent()) {
         return SentLabel(QString::fromStdString(draftPart->sentLabel()), draftPart->sentLabel() == "Denied");
     }
@@ -175,6 +181,7 @@ ui::View IslandView(IslandViewOptions options) {
         const auto cardHovered = card.cardHovered;
         const auto orbHovered = card.orbHovered;
         const auto pillHovered = card.pillHovered;
+        const auto captureHovered = card.captureHovered;
         const auto rowsHeight = card.rowsHeight;
         std::optional<std::string> askId;
         if (const auto ask = asks->ask()) askId = ask->event.id;
@@ -190,11 +197,13 @@ ui::View IslandView(IslandViewOptions options) {
             .onChange<std::optional<Field>>(
                 *focus, [island](const std::optional<Field>&,
                                  const std::optional<Field>& now) { island->setField(now); })
+            // The camera the pointer was over may go with the bar or the row it stood in, and hears no leave.
             .onChange<bool>(recording,
-                            [focus, orbHovered, pillHovered](const bool&, const bool& now) {
+                            [focus, orbHovered, pillHovered, captureHovered](const bool&, const bool& now) {
                                 focus.set(now ? std::nullopt : std::optional<Field>(Field::input));
                                 orbHovered.set(false);
                                 pillHovered.set(false);
+                                captureHovered.set(false);
                             })
             .onChange<bool>(draftPart->rows().empty(),
                             [voice, rowsHeight](const bool&, const bool& empty) {

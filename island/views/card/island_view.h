@@ -9,12 +9,9 @@
 
 namespace island::views {
 
-// What the shell tells the card that the Composer does not hold.
+// What the shell tells the card that the Composer does not hold. (The keys the card names follow the settings:
+// the island part holds them.)
 struct IslandViewOptions {
-    // The "island.key" setting: the key whose lone tap dictates, named in the field's placeholder.
-    QString tapKey;
-    // The capture key as the user presses it ("Ctrl+Shift+2"); none while capturing has no key.
-    std::optional<QString> captureHint;
     // The desktop turns a pinch on the touchpad into the island's gesture: only then does the header hint at
     // it.
     bool pinches = false;

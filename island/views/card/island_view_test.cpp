@@ -38,9 +38,9 @@ class IslandViewTest : public ComposerTest {
         putComposer(environment, *composer);
         putStore(environment, *store);
         environment.set<LensSource>(lens);
-        tree.update(IslandView({.tapKey = "option", .captureHint = "Ctrl+Shift+2"})
-                        .onPreferenceChange<ui::DrawnArea>(
-                            [this](const ui::DrawnArea::Value& value) { area = value; }),
+        composer->islandPart().setKeySigns("option", "Ctrl+Shift+2");
+        tree.update(IslandView({}).onPreferenceChange<ui::DrawnArea>(
+                        [this](const ui::DrawnArea::Value& value) { area = value; }),
                     {568, 680}, environment);
         settleView();
     }
@@ -51,6 +51,29 @@ class IslandViewTest : public ComposerTest {
         }
     }
     ui::Inspection inspect() { return ui::Inspection(tree); }
+    // Dictation recording, as the toggle starts it.
+    void record() {
+        server.on("start_transcription", Answer::null());
+        server.on("transcription_level", Answer::ok(0.1));
+        server.on("stop_transcription", Answer::ok(QJsonObject{{"kind", "empty"}}));
+        begin(composer->toggleDictation());
+        settleView();
+        clock.advance(std::chrono::seconds(1));
+        settleView();
+        ASSERT_EQ(composer->voicePart().dictation(), Dictation::recording);
+    }
+    void stopRecording() {
+        begin(composer->toggleDictation());
+        settleView();
+        clock.advance(std::chrono::seconds(1));
+        settleView();
+        ASSERT_EQ(composer->voicePart().dictation(), Dictation::idle);
+    }
+    // The camera's opacity as drawn: bright under the pointer.
+    double cameraAlpha() {
+        const auto camera = inspect().findSymbol("camera.viewfinder");
+        return camera ? camera->color().alphaF() : -1;
+    }
 };
 
 TEST_F(IslandViewTest, ANewTaskShowsNoHeaderAndTheFieldTakesTheKeysOnOpening) {
@@ -147,18 +170,42 @@ TEST_F(IslandViewTest, RowsShowAsTextRowsFileRowsAndATileStrip) {
     composer->setRows({Row::typed("first words"), f1, f2, Row::dictated("said words"), lone});
     settleView();
     ui::Inspection shown = inspect();
-    EXPECT_TRUE(shown.findSymbol("text.cursor"));
-    EXPECT_TRUE(shown.findSymbol("waveform"));
-    EXPECT_TRUE(shown.findText("one.txt")) << "a tile's label";
-    EXPECT_TRUE(shown.findText("three.txt"));
-    EXPECT_EQ(shown.findAll(ui::NodeKind::symbol).size() > 3, true);
-
-    // Removing the lone file through its button leaves the others.
+    ASSERT_TRUE(shown.findSymbol("text.cursor"));
+    ASSERT_TRUE(shown.findSymbol("waveform"));
+    // The two files in a row share one strip of tiles, side by side; the file after the dictated row stands
+    // alone as a full-width row.
+    const auto one = shown.findText("one.txt");
+    const auto two = shown.findText("two.txt");
+    const auto three = shown.findText("three.txt");
+    ASSERT_TRUE(one && two && three);
+    EXPECT_NEAR(one->frame().center().y(), two->frame().center().y(), 0.5) << "one strip";
+    EXPECT_LT(one->frame().right(), two->frame().left());
+    EXPECT_LT(one->frame().width(), fileTileWidth);
+    EXPECT_GT(three->frame().top(), shown.findSymbol("waveform")->frame().bottom()) << "after the dictated row";
+    EXPECT_EQ(std::count_if(shown.nodes().begin(), shown.nodes().end(),
+                            [](const ui::Inspected& node) { return node.symbol() == "doc"; }),
+              3);
+    // A remove button for each text row and the file row (a tile's shows under the pointer only).
     std::vector<ui::Inspected> removes;
     for (const auto& node : shown.nodes()) {
-        if (node.tooltip() == "Remove") removes.push_back(node);
+        if (node.tooltip() == "Remove" && node.symbol() == "xmark") removes.push_back(node);
     }
-    EXPECT_GE(removes.size(), 3u);
+    ASSERT_EQ(removes.size(), 3u);
+
+    // The lone file's button removes it and leaves the others.
+    const auto loneRemove = std::find_if(removes.begin(), removes.end(), [&](const ui::Inspected& button) {
+        return std::abs(button.frame().center().y() - three->frame().center().y()) < 10;
+    });
+    ASSERT_NE(loneRemove, removes.end());
+    ui::PointerInput pointer(tree, clock);
+    pointer.move(loneRemove->frame().center());
+    pointer.press(loneRemove->frame().center());
+    pointer.release(loneRemove->frame().center());
+    settleView();
+    std::vector<std::string> left;
+    for (const Row& row : composer->draftPart().rows()) left.push_back(row.file.value_or(row.text));
+    EXPECT_EQ(left, (std::vector<std::string>{"first words", "/nonexistent/one.txt", "/nonexistent/two.txt",
+                                              "said words"}));
 }
 
 // A machine about to stop shows under the input while the island is shown (its pill waits for the island to
@@ -212,7 +259,8 @@ TEST_F(IslandViewTest, TheFirstBoatNotDismissedShowsItsLineUnderTheInputAndExten
     EXPECT_TRUE(inspect().findText("Extend"));
 
     click("Dismiss");
-    for (const auto& node : inspect().nodes()) {
+    const ui::Inspection gone = inspect();
+    for (const auto& node : gone.nodes()) {
         EXPECT_FALSE(node.text().contains("stops in")) << node.text().toStdString();
     }
 }
@@ -513,6 +561,131 @@ TEST_F(IslandViewTest, WhileDictationRecordsExpandedOnlyTheOrbAndItsPillAreDrawn
     clock.advance(std::chrono::seconds(1));
     settleView();
     EXPECT_GE(widest(), 520) << "the card is back";
+}
+
+// The field's placeholder names the tap key, the camera's hint the capture key: both as the settings have
+// them now, not as they were when the card was made.
+TEST_F(IslandViewTest, ThePlaceholderAndTheCaptureHintFollowTheSettings) {
+    start();
+    show();
+    // The placeholder is drawn, not inspected: the card as drawn with each tap key.
+    const QImage withAlt = tree.render(1);
+    composer->islandPart().setKeySigns("command", "Ctrl+Shift+2");
+    settleView();
+    EXPECT_NE(tree.render(1), withAlt) << "\"Super to speak\" in place of \"Alt to speak\"";
+    composer->islandPart().setKeySigns("option", "Ctrl+Shift+2");
+    settleView();
+    EXPECT_EQ(tree.render(1), withAlt);
+
+    ui::PointerInput pointer(tree, clock);
+    pointer.move(inspect().findSymbol("camera.viewfinder")->frame().center());
+    settleView();
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    EXPECT_TRUE(inspect().findText("Ctrl+Shift+2"));
+    composer->islandPart().setKeySigns("option", "Super+4");
+    settleView();
+    EXPECT_FALSE(inspect().findText("Ctrl+Shift+2"));
+    EXPECT_TRUE(inspect().findText("Super+4"));
+    composer->islandPart().setKeySigns("option", std::nullopt);
+    settleView();
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    EXPECT_FALSE(inspect().findText("Super+4")) << "no capture key, no hint";
+}
+
+// The compact card's recording bar: its camera brightens under the pointer; stopping dictation there takes
+// the camera away without a leave, and the input row's camera must not stay bright with its hint.
+TEST_F(IslandViewTest, TheRecordingBarsCameraBrightensAndLeavesNothingHoveredBehind) {
+    start();
+    composer->islandPart().setMode(InputMode::compact);
+    show();
+    ASSERT_NEAR(cameraAlpha(), 0.6, 0.01);
+    record();
+    ui::PointerInput pointer(tree, clock);
+    // The bar shows its camera while the pointer is over the card.
+    ASSERT_FALSE(area.empty());
+    pointer.move(area.front().rect.center());
+    settleView();
+    const auto camera = inspect().findSymbol("camera.viewfinder");
+    ASSERT_TRUE(camera) << "the bar's camera under the pointer over the card";
+    pointer.move(camera->frame().center());
+    settleView();
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    EXPECT_NEAR(cameraAlpha(), 0.8, 0.01) << "bright under the pointer";
+    EXPECT_FALSE(inspect().findText("Ctrl+Shift+2")) << "no hint while recording";
+
+    stopRecording();
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    EXPECT_NEAR(cameraAlpha(), 0.6, 0.01) << "the input row's camera, not under the pointer";
+    EXPECT_FALSE(inspect().findText("Ctrl+Shift+2"));
+}
+
+// While dictation records, the draft's items keep their place unseen and out of the pointer's way, and the
+// rows keep the height they had though rows arrive; stopping brings them back and lets the card grow.
+TEST_F(IslandViewTest, WhileRecordingTheDraftKeepsItsPlaceUnseenAndUntouched) {
+    start();
+    show();
+    composer->setRows({Row::typed("first words")});
+    settleView();
+    // The text row, by its symbol (its words are a field's).
+    const auto row = inspect().findSymbol("text.cursor");
+    ASSERT_TRUE(row);
+    const double rowOpacity = row->opacity();
+    ASSERT_GT(rowOpacity, 0.9);
+    const QRectF send = inspect().findSymbol("arrow.up.circle.fill")->frame();
+
+    record();
+    const auto during = inspect().findSymbol("text.cursor");
+    ASSERT_TRUE(during) << "kept in the layout";
+    EXPECT_EQ(during->opacity(), 0);
+    EXPECT_TRUE(during->hitShape().isEmpty()) << "out of the pointer's way";
+    EXPECT_EQ(inspect().findSymbol("arrow.up.circle.fill")->opacity(), 0) << "the input row too";
+    // Words cut at a screenshot land while recording: the rows' area keeps its height.
+    composer->setRows({Row::typed("first words"), Row::typed("more words"), Row::typed("and more")});
+    settleView();
+    EXPECT_EQ(inspect().findSymbol("arrow.up.circle.fill")->frame().top(), send.top())
+        << "the input row stays where it was";
+
+    stopRecording();
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    EXPECT_GT(inspect().findSymbol("text.cursor")->opacity(), 0.9);
+    EXPECT_GT(inspect().findSymbol("arrow.up.circle.fill")->frame().top(), send.top() + 20)
+        << "the new rows take their place";
+}
+
+// Ctrl+F (the Composer's search counter) opens the task list with its search field focused; an ask card
+// that takes the card's place while the list is open (ask cards first) has no list beside it.
+TEST_F(IslandViewTest, CtrlFOpensTheTaskListWhichGivesWayToAnAsk) {
+    start({session("s1", std::chrono::minutes(1)), session("s2", std::chrono::minutes(2))});
+    composer->pick(Target::of({homeId, "s1"}));
+    show();
+    EXPECT_FALSE(inspect().findText("Task s2"));
+    composer->targetsPart().openSearch();
+    settleView();
+    EXPECT_TRUE(composer->targetsPart().listShown());
+    EXPECT_EQ(composer->islandPart().field(), std::optional<Field>(Field::search));
+    ASSERT_TRUE(inspect().findText("Task s2")) << "the list";
+
+    // The attention pill opened the island: ask cards go first, the open list notwithstanding.
+    composer->asksPart().setCardsFirst(true);
+
+    deliver("agent_event",
+            testing_store::event(
+                "e1", "s1",
+                {{"type", "permission_requested"},
+                 {"requestId", "r1"},
+                 {"toolName", "Bash"},
+                 {"options",
+                  QJsonArray{QJsonObject{{"id", "a"}, {"label", "Allow this"}, {"behavior", "once"}}}}}));
+    settleView();
+    clock.advance(std::chrono::seconds(1));
+    settleView();
+    ASSERT_TRUE(inspect().findText("Allow this"));
+    EXPECT_FALSE(inspect().findText("Task s2")) << "no list beside the ask";
 }
 
 TEST(CardArea, TheBodyAndAtTheNotchEarsThatNeverReachPastTheirCurve) {
