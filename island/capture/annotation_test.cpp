@@ -144,6 +144,30 @@ TEST_F(AnnotationTest, StrokesLessThanTheRestApartMakeOneScreenshot) {
     EXPECT_EQ(composer->draftPart().rows().size(), 2u);
 }
 
+// A stroke begun within the rest after the last one holds the screenshot back for as long as it is drawn,
+// however long past that rest: the burst is taken whole, once, a rest after its last stroke ends.
+TEST_F(AnnotationTest, AStrokeBegunDuringTheRestHoldsTheScreenshotUntilItEnds) {
+    stroke({100, 100}, {120, 110});
+    clock.advance(milliseconds(1000));
+    annotation->setArmed(true);
+    QWidget* canvas = annotation->canvas();
+    mouse(canvas, QEvent::MouseButtonPress, {400, 300});
+    clock.advance(milliseconds(1000) + Annotation::settle);
+    settle();
+    EXPECT_TRUE(desktop.grabbed.empty()) << "nothing taken while the second stroke is drawn";
+    mouse(canvas, QEvent::MouseMove, {420, 310});
+    mouse(canvas, QEvent::MouseButtonRelease, {420, 310});
+    annotation->setArmed(false);
+    clock.advance(Annotation::rest - milliseconds(1));
+    settle();
+    EXPECT_TRUE(desktop.grabbed.empty());
+    clock.advance(milliseconds(1) + Annotation::settle);
+    written(1);
+    ASSERT_EQ(desktop.grabbed.size(), 1u);
+    EXPECT_EQ(desktop.grabbed[0], QRect(0, 0, 584, 474)) << "both strokes";
+    EXPECT_EQ(composer->draftPart().rows().size(), 1u);
+}
+
 TEST_F(AnnotationTest, EndingTakesAWaitingBurstAtOnceAndRemovesTheCanvas) {
     stroke({20, 300}, {60, 320});
     clock.advance(milliseconds(500));

@@ -5,6 +5,7 @@
 #include "island/composer/voice_part.h"
 #include "island/support/deferred.h"
 #include "island/support/spawn.h"
+#include "island/ui/transaction.h"
 
 namespace island {
 
@@ -31,8 +32,11 @@ ShotRows CaptureHandOff::rowsOf(const Parts& parts) {
     return ShotRows{
         .reserve = [draft = &parts.draft] { return draft->reserveShot(); },
         .cutBefore = [voice = &parts.voice](QUuid row) { return cutWhileRecording(voice, row); },
-        .fill = [draft = &parts.draft](
-                    QUuid row, std::optional<std::string> path) { draft->fillShot(row, std::move(path)); },
+        // The shot's tile springs into its reserved place.
+        .fill =
+            [draft = &parts.draft](QUuid row, std::optional<std::string> path) {
+                ui::withAnimation(shotFill, [&] { draft->fillShot(row, std::move(path)); });
+            },
         .tell = [island = &parts.island](std::string failure) { island->setNotice(std::move(failure)); },
         .drew = [voice = &parts.voice] { voice->setDrawHint(false); },
     };

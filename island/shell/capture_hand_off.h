@@ -8,6 +8,7 @@
 
 #include "island/capture/shots.h"
 #include "island/composer/composer_types.h"
+#include "island/ui/animation.h"
 
 namespace island {
 
@@ -71,6 +72,8 @@ class CaptureHandOff {
 
     // The draft's rows as the parts hold them.
     static ShotRows rowsOf(const Parts& parts);
+    // How a shot's tile comes into the row reserved for it.
+    static inline const ui::Animation shotFill = ui::Animation::spring(0.4, 0.5);
 
   private:
     int restingLevel() const { return annotation_ ? overOverlay : normalLevel; }

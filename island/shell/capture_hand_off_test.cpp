@@ -4,6 +4,7 @@
 #include "island/composer/composer_fixture.h"
 #include "island/support/deferred.h"
 #include "island/support/spawn.h"
+#include "island/ui/transaction.h"
 
 using ::testing::ElementsAre;
 
@@ -96,6 +97,15 @@ class CaptureHandOffTest : public ComposerTest {
 TEST_F(CaptureHandOffTest, TheShownIslandHidesForTheCaptureAndTheShotFillsTheRow) {
     composer->setShown(true);
     composer->setRows({Row::typed("look")});
+    // How the change that gives the reserved row its file is to be shown.
+    std::optional<std::optional<ui::Animation>> filledWith;
+    QObject::connect(&composer->draftPart(), &ComposerPart::changed, [&] {
+        const bool filled = std::any_of(composer->draftPart().rows().begin(), composer->draftPart().rows().end(),
+                                        [](const Row& row) { return row.file == "/tmp/shot.png"; });
+        if (!filled || filledWith) return;
+        const ui::Transaction* now = ui::currentTransaction();
+        filledWith = now ? now->animation : std::nullopt;
+    });
     handOff->capture();
     settle();
     EXPECT_TRUE(composer->draftPart().capturing());
@@ -118,6 +128,9 @@ TEST_F(CaptureHandOffTest, TheShownIslandHidesForTheCaptureAndTheShotFillsTheRow
     EXPECT_EQ(composer->draftPart().rows()[1].file, "/tmp/shot.png");
     EXPECT_FALSE(composer->draftPart().capturing());
     EXPECT_TRUE(server.calls("cut_transcription").empty());
+    // The shot's tile springs into its place.
+    ASSERT_TRUE(filledWith);
+    EXPECT_EQ(*filledWith, ui::Animation::spring(0.4, 0.5));
 }
 
 TEST_F(CaptureHandOffTest, ACancelledOrFailedCaptureLeavesTheDraftAsItWas) {
