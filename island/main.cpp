@@ -201,6 +201,7 @@ int runIsland() {
         hooks.sent = [&c] { return c.draftPart().sent(); };
         hooks.onScreen = [&c](bool seen) { c.islandPart().setOnScreen(seen); };
         hooks.resignedKey = [&c] { c.islandPart().setKeyed(false); };
+        hooks.becameKey = [&c] { c.islandPart().setKeyed(true); };
         hooks.pollMarks = [&store] { island::spawn([&store] { return store->pollMarks(); }); };
         hooks.followApp = [&c] { island::spawn([&c] { return c.followApp(); }); };
         hooks.finished = [&c](const island::FinishedSession& session) {

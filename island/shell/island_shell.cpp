@@ -496,6 +496,7 @@ bool IslandShell::eventFilter(QObject* watched, QEvent* event) {
             hooks_.onScreen(island_->widget()->windowHandle()->isExposed());
         }
         if (event->type() == QEvent::FocusOut && hooks_.resignedKey) hooks_.resignedKey();
+        if (event->type() == QEvent::FocusIn && shown_ && hooks_.becameKey) hooks_.becameKey();
     }
     if (event->type() == QEvent::NativeGesture && island_ && watched == island_->widget()) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);

@@ -68,9 +68,11 @@ struct ShellHooks {
     std::function<void()> dismissDone;
     // Starts a screen capture (the capture key's action).
     std::function<void()> capture;
-    // The island panel can be seen (it is mapped and not covered whole), and it lost the keyboard.
+    // The island panel can be seen (it is mapped and not covered whole), it lost the keyboard, and the shown
+    // panel has it again (a menu over it closed, the user came back to it).
     std::function<void(bool)> onScreen;
     std::function<void()> resignedKey;
+    std::function<void()> becameKey;
     // Shift alone became held, or no longer is (the drawing on the screen arms with it).
     std::function<void(bool alone)> shiftAlone;
     // The island panel is about to map where it was placed: what it will cover still shows on the screen.

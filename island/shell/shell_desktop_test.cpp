@@ -638,12 +638,14 @@ TEST(PanelOnTheDesktop, ShowsEachChangeAndKeepsItThroughAnExposure) {
     }
 }
 
-TEST_F(ShellDesktopTest, TheIslandTellsWhenItIsSeenAndWhenItLosesTheKeyboard) {
+TEST_F(ShellDesktopTest, TheIslandTellsWhenItIsSeenAndWhenItLosesAndRegainsTheKeyboard) {
     std::optional<bool> seen;
     int resigned = 0;
+    int regained = 0;
     ShellHooks hooks;
     hooks.onScreen = [&](bool on) { seen = on; };
     hooks.resignedKey = [&] { ++resigned; };
+    hooks.becameKey = [&] { ++regained; };
     shell->setHooks(hooks);
     start();
     shell->show();
@@ -654,6 +656,11 @@ TEST_F(ShellDesktopTest, TheIslandTellsWhenItIsSeenAndWhenItLosesTheKeyboard) {
     OtherWindow other;
     runTool("xdotool", {"windowactivate", other.id()});
     EXPECT_TRUE(pumpUntil([&] { return resigned > 0; }, std::chrono::seconds(5)));
+
+    // Back to the shown island (as when a menu over it closes): the title row's close hint reads Esc again.
+    regained = 0;
+    runTool("xdotool", {"windowfocus", island});
+    EXPECT_TRUE(pumpUntil([&] { return regained > 0 && focusWindow() == island; }, std::chrono::seconds(5)));
 
     shell->hide();
     clock.advance(IslandShell::settleDelay);
