@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdlib>
@@ -176,6 +178,61 @@ TEST_F(CardOnTheDesktop, TypedTextIsSentToTheTargetTaskAndTheCardHangsDarkAtTheT
     EXPECT_EQ(args.value("sessionId").toString(), "s-fix-login");
     EXPECT_EQ(args.value("isNewSession").toBool(true), false);
     EXPECT_EQ(args.value("device").toString(), "island");
+}
+
+// A machine about to stop while the island is shown: the card grows by the boat line, whose countdown
+// ticks, and its Extend (the brightest text, at the line's end) sends one extension.
+TEST_F(CardOnTheDesktop, ABoatAlertWhileShownShowsItsTickingLineWhoseExtendSendsOneCall) {
+    launch();
+    const QImage before = screen();
+    show();
+    const Found card = settledCard(before);
+    ASSERT_GE(card.left, 0) << "no card on the screen";
+
+    const QString stop = QDateTime::currentDateTimeUtc().addSecs(30 * 60).toString(Qt::ISODate);
+    ASSERT_EQ(
+        island.standIn().control(
+            {{"push", "boat_alerts"},
+             {"payload",
+              QJsonObject{{"alerts", QJsonArray{QJsonObject{
+                                         {"server", "m1"}, {"name", "build-box"}, {"stopsAt", stop}}}}}}}),
+        "");
+    Found grown;
+    ASSERT_TRUE(pollUntil([&] {
+        grown = settledCard(before);
+        return grown.bottom > card.bottom + 10;
+    })) << "the card grows by the boat line";
+    // The line: the rows the card grew by.
+    const QRect line(card.left, card.bottom - 8, card.right - card.left + 1, grown.bottom - card.bottom + 8);
+    const QImage first = screen().copy(line);
+    EXPECT_TRUE(pollUntil([&] { return screen().copy(line) != first; }, std::chrono::seconds(3)))
+        << "the countdown ticks";
+
+    // Extend is the line's last text, drawn white: the rightmost bright pixels of the line.
+    const QImage shot = screen().copy(line);
+    int right = -1, top = shot.height(), bottom = -1;
+    for (int x = shot.width() - 1; x >= 0 && right < 0; --x) {
+        for (int y = 0; y < shot.height(); ++y) {
+            if (qGray(shot.pixel(x, y)) > 200) right = x;
+        }
+    }
+    ASSERT_GE(right, 0) << "no bright text on the line";
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = std::max(0, right - 30); x <= right; ++x) {
+            if (qGray(shot.pixel(x, y)) > 200) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const QPoint extend = line.topLeft() + QPoint(right - 10, (top + bottom) / 2);
+    runTool("xdotool", {"mousemove", QString::number(extend.x()), QString::number(extend.y()), "click", "1"});
+    ASSERT_TRUE(pollUntil([&] { return !island.logged("extend_boat").isEmpty(); }))
+        << "clicked at " << extend.x() << "," << extend.y();
+    linger(std::chrono::milliseconds(500));
+    const auto calls = island.logged("extend_boat");
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.front().value("args").toObject(), (QJsonObject{{"id", "m1"}, {"minutes", 120}}));
 }
 
 }  // namespace
