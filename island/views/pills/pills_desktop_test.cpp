@@ -1,6 +1,7 @@
 // The pills panel of the real program against the stand-in server, on the private desktop (scripts/desktop):
 // with the island hidden, an ask maps the panel with the amber dot, a boat's countdown moves on, and the done
-// signal brings the done pill. What is drawn is read back from the screen.
+// signal brings the done pill, whose keys dismiss it or open its session. What is drawn is read back from
+// the screen.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -60,7 +61,8 @@ class PillsOnTheDesktop : public ::testing::Test {
                                     {"list_bots", QJsonObject{{"ok", QJsonArray{}}}},
                                     {"bot_previews", QJsonObject{{"ok", QJsonObject{}}}},
                                     {"pr_marks", QJsonObject{{"ok", QJsonArray{}}}},
-                                    {"island_links", QJsonObject{{"ok", QJsonArray{}}}}}}};
+                                    {"island_links", QJsonObject{{"ok", QJsonArray{}}}},
+                                    {"show_session", QJsonObject{{"ok", QJsonValue::Null}}}}}};
         ASSERT_EQ(island.serve(scene, QDir(island.home())), "");
     }
     // Starts the island hidden and waits until it has read the session index and listens to the app's
@@ -141,6 +143,35 @@ TEST_F(PillsOnTheDesktop, TheDoneSignalShowsTheDonePill) {
     ASSERT_EQ(island.signal("done"), "");
     EXPECT_TRUE(pollUntil([] { return pixelsOf(panel(), green) >= 12; })) << "the done pill's green dot";
     EXPECT_EQ(pixelsOf(panel(), amber), 0) << "no note, no ask: nothing amber";
+}
+
+// Escape dismisses the pill; Ctrl+Return opens the newest finished session, which emptying the pill must not
+// lose. Round after round, the island lives on and asks the app for that session.
+TEST_F(PillsOnTheDesktop, EscapeDismissesTheDonePillAndCtrlReturnOpensItsSessionRoundAfterRound) {
+    launch();
+    const auto finish = [this](const QString& id) {
+        QFile note(island.cache() + "/done/" + id);
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.close();
+        ASSERT_EQ(island.signal("done"), "");
+        ASSERT_TRUE(pollUntil([] { return pixelsOf(panel(), green) >= 12; }))
+            << "the done pill of " << id.toStdString();
+    };
+    constexpr int rounds = 20;
+    for (int round = 0; round < rounds; ++round) {
+        finish("S1");
+        runTool("xdotool", {"key", "Escape"});
+        ASSERT_TRUE(pollUntil([] { return pixelsOf(panel(), green) < 12; }))
+            << "Escape dismisses, round " << round;
+        finish("S2");
+        runTool("xdotool", {"key", "ctrl+Return"});
+        ASSERT_TRUE(pollUntil([&] { return island.logged("show_session").size() == round + 1; }))
+            << "round " << round;
+        ASSERT_EQ(island.process().state(), QProcess::Running) << "round " << round;
+        EXPECT_EQ(island.logged("show_session").back()["args"].toObject()["sessionId"], "S2");
+        ASSERT_TRUE(pollUntil([] { return pixelsOf(panel(), green) < 12; }))
+            << "the pill goes, round " << round;
+    }
 }
 
 }  // namespace
