@@ -121,10 +121,12 @@ ui::View MicButton(MicButtonModel model) {
             // Made once, on the first run, and kept while the button stays.
             const auto holder = *context.state(std::make_shared<std::shared_ptr<orbs::Backdrop>>());
             if (!*holder) {
-                // Freed on a later turn: the lens lets go of it as it leaves, after this button's state.
+                // Freed on a later turn: the lens lets go of it as it leaves, after this button's state. The
+                // deferred call owns it, so it is freed too when that turn never comes (the program ends).
                 *holder = std::shared_ptr<orbs::Backdrop>(
-                    new orbs::Backdrop(clock, grabber),
-                    [](orbs::Backdrop* gone) { ui::deferToNextTurn([gone] { delete gone; }); });
+                    new orbs::Backdrop(clock, grabber), [](orbs::Backdrop* gone) {
+                        ui::deferToNextTurn([owned = std::shared_ptr<orbs::Backdrop>(gone)] {});
+                    });
             }
             const std::shared_ptr<orbs::Backdrop>& backdrop = *holder;
             if (source.window) backdrop->setWindow(source.window);
