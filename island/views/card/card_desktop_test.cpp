@@ -104,15 +104,19 @@ class CardOnTheDesktop : public ::testing::Test {
         if (found.isEmpty()) return std::nullopt;
         return found.front();
     }
-    // Waits until the card has grown in and stands still: the same place on two screenshots in a row.
+    // Waits until the card has grown in and stands still: the same place on screenshots a third of a second
+    // apart (a slow build, under the sanitizers, may draw no frame for a while in the middle of the growth).
     Found settledCard(const QImage& before) {
         Found last, now;
-        pollUntil([&] {
-            now = findCard(screen(), before, cardRow);
-            const bool still = now.left >= 0 && now == last;
-            last = now;
-            return still;
-        });
+        int same = 0;
+        pollUntil(
+            [&] {
+                now = findCard(screen(), before, cardRow);
+                same = now.left >= 0 && now == last ? same + 1 : 0;
+                last = now;
+                return same >= 3;
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(100));
         return now;
     }
 
