@@ -104,7 +104,7 @@ class CardOnTheDesktop : public ::testing::Test {
         if (found.isEmpty()) return std::nullopt;
         return found.front();
     }
-    // Waits until the card has grown in and stands still: the same place on screenshots a third of a second
+    // Waits until the card has grown in and stands still: the same place on screenshots over half a second
     // apart (a slow build, under the sanitizers, may draw no frame for a while in the middle of the growth).
     Found settledCard(const QImage& before) {
         Found last, now;
@@ -114,7 +114,7 @@ class CardOnTheDesktop : public ::testing::Test {
                 now = findCard(screen(), before, cardRow);
                 same = now.left >= 0 && now == last ? same + 1 : 0;
                 last = now;
-                return same >= 3;
+                return same >= 5;
             },
             std::chrono::seconds(10), std::chrono::milliseconds(100));
         return now;
@@ -130,6 +130,8 @@ TEST_F(CardOnTheDesktop, TypedTextIsSentToTheTargetTaskAndTheCardHangsDarkAtTheT
     launch();
     const QImage before = screen();
     show();
+    // The transcript under the title row comes with the session's page: the card's full height waits for it.
+    ASSERT_TRUE(pollUntil([&] { return logged("get_session_by_id").has_value(); }));
 
     // The card grows out of the top edge: 520 points wide, centred on the 1920-pixel screen, dark.
     const Found card = settledCard(before);
