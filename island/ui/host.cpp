@@ -41,6 +41,7 @@ Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
       keyboard_(tree_, clock) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    stylePopups();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);

@@ -1,11 +1,56 @@
 #include "island/ui/menu.h"
 
 #include <QActionGroup>
+#include <QToolTip>
+
+#include "island/ui/font.h"
 
 namespace island::ui {
 
+QPalette popupPalette() {
+    // Greys of the card's scheme: a raised dark fill, white text at the opacities views use for primary
+    // and secondary text, the hover fill of rows.
+    const QColor fill(0x1e, 0x1e, 0x20);
+    const QColor text(0xf2, 0xf2, 0xf2);
+    const QColor secondary(0x8c, 0x8c, 0x90);
+    QPalette palette(fill);
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::ToolTipBase}) {
+        palette.setColor(role, fill);
+    }
+    palette.setColor(QPalette::AlternateBase, fill.lighter(115));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText,
+                      QPalette::BrightText, QPalette::HighlightedText}) {
+        palette.setColor(role, text);
+    }
+    palette.setColor(QPalette::Highlight, QColor(0x3a, 0x3a, 0x3e));
+    palette.setColor(QPalette::PlaceholderText, secondary);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, secondary);
+    }
+    palette.setColor(QPalette::Light, QColor(0x48, 0x48, 0x4c));
+    palette.setColor(QPalette::Midlight, QColor(0x38, 0x38, 0x3c));
+    palette.setColor(QPalette::Mid, QColor(0x2c, 0x2c, 0x30));
+    palette.setColor(QPalette::Dark, QColor(0x10, 0x10, 0x12));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    return palette;
+}
+
+QFont popupFont() {
+    // The layer's points are the window's logical pixels.
+    QFont font(Font::system(13).qfont());
+    font.setPixelSize(13);
+    return font;
+}
+
+void stylePopups() {
+    QToolTip::setPalette(popupPalette());
+    QToolTip::setFont(popupFont());
+}
+
 QMenu* makeMenu(const std::vector<MenuItem>& items, QWidget* parent) {
     auto* menu = new QMenu(parent);
+    menu->setPalette(popupPalette());
+    menu->setFont(popupFont());
     for (const MenuItem& item : items) {
         std::visit(
             [menu](const auto& entry) {

@@ -12,4 +12,11 @@ namespace island::ui {
 // one), dividers as separators. The actions write through the items' bindings when triggered.
 QMenu* makeMenu(const std::vector<MenuItem>& items, QWidget* parent = nullptr);
 
+// The island's dark scheme and face for the real Qt popups it opens (menus, tooltips), which would
+// otherwise take Qt's light default on the black card.
+QPalette popupPalette();
+QFont popupFont();
+// Gives Qt's tooltips, which the whole application shares, that palette and face.
+void stylePopups();
+
 }  // namespace island::ui
