@@ -112,10 +112,12 @@ ui::View DonePill(DonePillModel model) {
 
         std::vector<ui::View> header;
         header.push_back(ui::Circle().fill(dot).frame(6, 6));
+        // The headline keeps its width; a long title beside it is what truncates.
         header.push_back(ui::Text(doneHeadline(model.items, notes))
                              .font(ui::Font::system(13, ui::Font::Weight::semibold))
                              .foregroundStyle(ui::Color::white())
-                             .lineLimit(1));
+                             .lineLimit(1)
+                             .fixedSize());
         if (one) {
             const DoneItem& item = model.items.front();
             if (!item.bot) header.push_back(DoneTitle(item.title, item.note ? 160 : 240));

@@ -172,6 +172,36 @@ TEST_F(DonePillTest, TasksWidenTheListAndTheDotFollowsTheNotes) {
     }
 }
 
+// Expanded over its task cards, the header keeps its headline whole: the session's title beside it is
+// what truncates, and a short title stays as wide as itself.
+TEST_F(DonePillTest, TheHeadlineKeepsItsWidthAndALongTitleTruncates) {
+    const QString headline = "2 tasks waiting on you";
+    const QString longTitle = "Move the session index into its own part and keep the marks beside it";
+    for (const QString& title : {QString("Split the store"), longTitle}) {
+        SCOPED_TRACE(title.toStdString());
+        DoneItem item = doneItem("a", std::nullopt, 2);
+        item.title = title;
+        show({item});
+        for (bool open : {false, true}) {
+            if (open) {
+                host.pointer->move(header());
+                host.advance(1s);
+                ASSERT_TRUE(expanded());
+            }
+            auto shownHeadline = host.inspect().findText(headline);
+            auto shownTitle = host.inspect().findText(title);
+            ASSERT_TRUE(shownHeadline && shownTitle);
+            EXPECT_FALSE(shownHeadline->isTruncated()) << shownHeadline->text().toStdString();
+            EXPECT_EQ(shownTitle->isTruncated(), title == longTitle) << shownTitle->text().toStdString();
+            EXPECT_LE(shownTitle->frame().width(), 240.5);
+            EXPECT_LE(shownTitle->frame().right(), host.inspect().findText("Open in app")->frame().left());
+            if (title != longTitle) EXPECT_LT(shownTitle->frame().width(), 120);
+        }
+        host.pointer->leave();
+        host.advance(1s);
+    }
+}
+
 TEST(WaitingCard, TheNeedComesFromTheIndexUnlessStale) {
     const QUuid home = QUuid::createUuid();
     const WaitingTask own{"t1", "T", "/w", "2026-01-01T10:00:00Z", "from the file", false, std::nullopt};

@@ -1,5 +1,8 @@
 #include "island/views/pills/waiting_card.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "island/orbs/orb_views.h"
 #include "island/protocol/dates.h"
 #include "island/views/card/notch_shape.h"
@@ -9,6 +12,31 @@
 
 namespace island::views {
 namespace {
+
+// Offers its one subview at most `cap` points of width and takes the width the subview takes: a title no
+// wider than itself nor the cap, and narrower (truncated) where its row has less room.
+class CappedWidth final : public ui::Layout {
+  public:
+    explicit CappedWidth(double cap) : cap_(cap) {}
+    QSizeF sizeThatFits(const ui::Proposal& proposal, const ui::LayoutSubviews& subviews) const override {
+        QSizeF size(0, 0);
+        for (ui::LayoutSubview* subview : subviews)
+            size = size.expandedTo(subview->sizeThatFits(capped(proposal)));
+        return size;
+    }
+    void placeSubviews(const QRectF& bounds, const ui::Proposal&,
+                       const ui::LayoutSubviews& subviews) const override {
+        for (ui::LayoutSubview* subview : subviews)
+            subview->place(bounds.topLeft(), ui::Proposal(bounds.size()));
+    }
+
+  private:
+    ui::Proposal capped(ui::Proposal proposal) const {
+        proposal.width = std::min(proposal.width.value_or(cap_), cap_);
+        return proposal;
+    }
+    double cap_;
+};
 
 // The fill of a highlighted merge button.
 const ui::Color mergeGreen = ui::Color::rgb8(35, 134, 54);
@@ -139,18 +167,17 @@ ui::View WaitingCard(WaitingCardModel model) {
 }
 
 ui::View DoneTitle(const QString& title, double cap) {
-    return ui::Component(std::make_pair(title, cap),
-                         [](ui::Context& context, const std::pair<QString, double>& in) {
-                             const ui::State<bool> hover = context.state(false);
-                             return ui::Text(titleOrUntitled(in.first))
-                                 .font(ui::Font::system(13))
-                                 .foregroundStyle(ui::Color::white(1, *hover ? 0.95 : 0.55))
-                                 .lineLimit(1)
-                                 .animation(style::hoverEase(), *hover)
-                                 .frame({.maxWidth = in.second, .alignment = ui::Alignment::leading})
-                                 .fixedSize()
-                                 .onHover([hover](bool inside) { hover.set(inside); });
-                         });
+    return ui::Component(
+        std::make_pair(title, cap), [](ui::Context& context, const std::pair<QString, double>& in) {
+            const ui::State<bool> hover = context.state(false);
+            return ui::CustomLayout(std::make_shared<CappedWidth>(in.second),
+                                    {ui::Text(titleOrUntitled(in.first))
+                                         .font(ui::Font::system(13))
+                                         .foregroundStyle(ui::Color::white(1, *hover ? 0.95 : 0.55))
+                                         .lineLimit(1)
+                                         .animation(style::hoverEase(), *hover)})
+                .onHover([hover](bool inside) { hover.set(inside); });
+        });
 }
 
 ui::View OpenInAppButton(bool chord, std::function<void()> action) {
