@@ -65,6 +65,11 @@ double TextNode::firstBaseline(Element& self, QSizeF size) const {
     return layout(self, Proposal(size))->firstBaseline;
 }
 
+QRectF TextNode::reach(const Element& self) const {
+    if (!self.text) return self.frame;
+    return self.frame | self.text->inkBounds().translated(self.frame.topLeft());
+}
+
 void TextNode::draw(Element& self, Renderer& renderer) const {
     if (!self.text) return;
     const Environment& env = *self.environment;

@@ -34,6 +34,9 @@ struct TextNode final : Node {
 
     NodeKind kind() const override { return NodeKind::text; }
     bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
+    // Its glyphs, which overhang its frame a little, and while its frame animates are laid out for where
+    // it ends up.
+    QRectF reach(const Element& self) const override;
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     void place(Element& self, const QRectF& frame) const override;
     double firstBaseline(Element& self, QSizeF size) const override;

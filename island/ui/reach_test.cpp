@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainterPath>
+#include <functional>
 
 #include "island/ui/pointer.h"
 #include "island/ui/tree.h"
@@ -81,6 +82,44 @@ TEST(Reach, PressesBelowTheFrameReachTheShape) {
         input.release(c.press, Qt::LeftButton, {});
         EXPECT_EQ(taps, c.taken ? 1 : 0) << c.name;
     }
+}
+
+// A text is drawn with the layout of where it ends up while its frame is still on the way there, so its
+// glyphs run past the frame: each frame's redrawn damage still gives the pixels of a whole drawing, also
+// when the width turns back half way (a title row's hint as a menu opens).
+TEST(Reach, ATextWhoseWidthChangesMidAnimationLeavesNoGlyphsBehind) {
+    constexpr double scale = 2;
+    ManualClock clock;
+    Tree tree;
+    tree.setClock(clock);
+    std::function<void(double)> setWidth;
+    View root = Component([&setWidth](Context& context) {
+        const State<double> width = context.state(40.0);
+        setWidth = [width](double to) { width.set(to); };
+        return Text("Ctrl+Esc+Enter sends, Ctrl+N starts a new task")
+            .font(Font::system(13).italic())
+            .lineLimit(1)
+            .frame({.width = *width, .alignment = Alignment::leading})
+            .frame(320, 40, Alignment::leading);
+    });
+    tree.update(root, {320, 40});
+    QImage shown = tree.render(scale);
+    auto framesOf = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(AnimationDriver::frameInterval);
+            tree.refresh();
+            tree.paintDamage(shown, scale);
+            ASSERT_EQ(shown, tree.render(scale)) << "frame " << i;
+        }
+    };
+    withAnimation(Animation::linear(0.3), [&] { setWidth(300); });
+    tree.refresh();
+    tree.paintDamage(shown, scale);
+    framesOf(8);
+    withAnimation(Animation::linear(0.3), [&] { setWidth(60); });
+    tree.refresh();
+    tree.paintDamage(shown, scale);
+    framesOf(24);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "island/ui/text_layout.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextOption>
 #include <algorithm>
 #include <array>
@@ -495,6 +497,26 @@ size_t hashText(const AttributedText& text) {
 
 void TextLayout::draw(QPainter& painter, QPointF origin) const {
     if (layout) layout->draw(&painter, origin);
+}
+
+QRectF TextLayout::inkBounds() const {
+    if (ink_) return *ink_;
+    QRectF ink;
+    if (layout) {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            ink |= line.naturalTextRect();
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont font = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
+                    ink |= font.boundingRect(glyphs[g]).translated(positions[g]);
+            }
+        }
+    }
+    ink_ = ink;
+    return ink;
 }
 
 std::shared_ptr<const TextLayout> layoutText(const TextRequest& request) {

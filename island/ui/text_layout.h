@@ -67,8 +67,14 @@ class TextLayout {
     bool truncated = false;
 
     void draw(QPainter& painter, QPointF origin) const;
+    // What drawing it at (0, 0) may touch: its lines and the ink of every glyph, which can overhang them (an
+    // italic's last letter, marks above a capital). Worked out on first use.
+    QRectF inkBounds() const;
 
     std::unique_ptr<QTextLayout> layout;
+
+  private:
+    mutable std::optional<QRectF> ink_;
 };
 
 size_t hashText(const AttributedText& text);
