@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include "island/ui/text_layout.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -65,6 +66,54 @@ TEST(FallbackFonts, DrawnSamplesShowTheirGlyphs) {
         for (int x = 0; x < cjk.width(); ++x) ink += qAlpha(cjk.pixel(x, y)) > 128;
     }
     EXPECT_GT(ink, 200);
+}
+
+// Which stretches of a text are emoji drawn as pictures.
+TEST(FallbackFonts, EmojiSequencesAreFoundWhole) {
+    struct Case {
+        const char16_t* text;
+        std::vector<EmojiStretch> stretches;
+    };
+    const Case cases[] = {
+        {u"a\u2764\uFE0Fb", {{1, 2}}},                    // a heart with the emoji selector
+        {u"1\uFE0F\u20E3 #\u20E3", {{0, 3}, {4, 2}}},     // keycaps, with and without the selector
+        {u"\U0001F3F3\uFE0F\u200D\U0001F308", {{0, 6}}},  // the rainbow flag
+        {u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", {{0, 4}, {4, 4}}},  // two flags
+        {u"ok \U0001F44D\U0001F3FD", {{3, 4}}},                           // a skin tone
+        {u"\u2764\uFE0F\u200D\U0001F525", {{0, 5}}},                      // a heart on fire
+        {u"Sent \U0001F600", {{5, 2}}},
+        {u"\u00A9 2026, \u263A\uFE0E, plain 1", {}},  // text presentation stays text
+        {u"\u00A9\uFE0F", {{0, 2}}},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(emojiStretches(text), c.stretches) << text.toStdString();
+    }
+}
+
+// An emoji sequence is drawn by the colour face as one picture: a heart, not a text heart and a selector;
+// a keycap, not a digit beside an empty box; the rainbow flag, not a white flag and a rainbow.
+TEST(FallbackFonts, EmojiSequencesDrawAsOnePicture) {
+    for (const char16_t* emoji : {u"\u2764\uFE0F", u"1\uFE0F\u20E3", u"\U0001F3F3\uFE0F\u200D\U0001F308",
+                                  u"\u2764\uFE0F\u200D\U0001F525"}) {
+        const QString text = QString::fromUtf16(emoji);
+        SCOPED_TRACE(text.toStdString());
+        const AttributedText attributed("I " + text + " it");
+        TextRequest request;
+        request.text = &attributed;
+        request.textHash = hashText(attributed);
+        request.font = Font::system(13);
+        auto laid = layoutText(request);
+        int pictures = 0;
+        for (const QGlyphRun& run : laid->layout->glyphRuns(2, int(text.size()))) {
+            EXPECT_EQ(run.rawFont().familyName(), emojiFamily());
+            for (quint32 glyph : run.glyphIndexes()) {
+                EXPECT_NE(glyph, 0u);
+                pictures += run.rawFont().boundingRect(glyph).width() > 0;
+            }
+        }
+        EXPECT_EQ(pictures, 1);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QPaintDevice>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <vector>
 
 namespace island::ui {
 
@@ -86,6 +88,19 @@ QFont::Weight qtWeight(Font::Weight weight);
 const QString& monospacedFamily();
 // A face's family and the faces that draw what it has no glyphs for, in the order they are tried.
 QStringList withFallbacks(const QString& family);
+
+// The colour emoji face.
+const QString& emojiFamily();
+// Where `text` holds emoji drawn as pictures (UTF-16 offsets, in order): a character followed by U+FE0F, a
+// keycap, a flag, a skin tone, sequences joined by U+200D. Each stretch takes the colour face whole, so it
+// shapes as one cluster; left to the face list, the characters of one sequence would go to different
+// faces (a heart and a digit to the text face) and never join.
+struct EmojiStretch {
+    int start = 0;
+    int length = 0;
+    friend bool operator==(const EmojiStretch&, const EmojiStretch&) = default;
+};
+std::vector<EmojiStretch> emojiStretches(QStringView text);
 
 // A paint device of 72 dots per inch: fonts and text layouts made for it measure in points, whatever device
 // they are later drawn on.

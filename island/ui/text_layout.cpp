@@ -248,11 +248,28 @@ void addDigitPitch(const QString& text, const Font& base, QList<QTextLayout::For
     ranges += pitched;
 }
 
+// Emoji sequences take the colour face whole (after the runs' own faces, so a code run's emoji too). The
+// face has no U+FE0F, and Qt gives a character its face lacks to another face, which splits the sequence
+// into runs shaped apart ("1" beside an empty keycap); a joiner, which it has and which is as invisible,
+// stands in for it in what is shaped.
+void addEmojiFace(QString& shaped, QList<QTextLayout::FormatRange>& ranges) {
+    for (const EmojiStretch& stretch : emojiStretches(shaped)) {
+        for (int i = stretch.start; i < stretch.start + stretch.length; ++i) {
+            if (shaped[i] == QChar(0xFE0F)) shaped[i] = QChar(0x200D);
+        }
+        QTextCharFormat format;
+        format.setFontFamilies(QStringList{emojiFamily()});
+        ranges.push_back({stretch.start, stretch.length, format});
+    }
+}
+
 std::unique_ptr<QTextLayout> makeLayout(const QString& text, const TextRequest& request,
                                         QList<QTextLayout::FormatRange> ranges) {
-    auto layout = std::make_unique<QTextLayout>(layoutString(text), request.font.qfont(), textDevice());
+    QString shaped = layoutString(text);
     if (request.font.hasMonospacedDigits() && request.font.design() != Font::Design::monospaced)
         addDigitPitch(text, request.font, ranges);
+    addEmojiFace(shaped, ranges);
+    auto layout = std::make_unique<QTextLayout>(shaped, request.font.qfont(), textDevice());
     if (!ranges.isEmpty()) layout->setFormats(ranges);
     layout->setCacheEnabled(true);
     return layout;
