@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWindow>
 
 #include "island/ui/host.h"
@@ -85,6 +86,34 @@ TEST(Menu, TheInnermostViewWithAMenuOpensIt) {
     };
     EXPECT_EQ(title({50, 20}), "Row");
     EXPECT_EQ(title({50, 80}), "Card");
+}
+
+// The real menu and the tooltips of a window take the island's dark scheme and its face, as the black
+// card they open over; Qt's default is light.
+TEST(Menu, MenusAndTooltipsAreDarkInTheIslandsFace) {
+    CardMenu card;
+    std::unique_ptr<QMenu> menu(makeMenu(card.items()));
+    menu->adjustSize();
+    const QImage picture = menu->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    int dark = 0, bright = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const int lightness = QColor(picture.pixel(x, y)).lightness();
+            dark += lightness < 64;
+            bright += lightness > 192;
+        }
+    }
+    const int pixels = picture.width() * picture.height();
+    EXPECT_GT(dark, pixels * 3 / 4) << "a dark fill";
+    EXPECT_GT(bright, 0) << "light text on it";
+    EXPECT_EQ(menu->font().family(), Font::system(13).qfont().family());
+
+    ManualClock clock;
+    Host host([] { return View(Color::black()).help("Scroll to bottom"); }, clock);
+    EXPECT_LT(QToolTip::palette().color(QPalette::ToolTipBase).lightness(), 64);
+    EXPECT_GT(QToolTip::palette().color(QPalette::ToolTipText).lightness(), 192);
+    EXPECT_EQ(QToolTip::font().family(), Font::system(13).qfont().family());
 }
 
 // A right press on the window, as the window system delivers it, pops up a real QMenu whose actions write
