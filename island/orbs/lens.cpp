@@ -29,7 +29,7 @@ struct Field {
 
 Field fieldFor(const LensArgs& a, const QImage* picture) {
     Field f{};
-    f.radius = 0.8f + 0.04f * a.level + 0.02f * a.energy;
+    f.radius = lensGlassRadius + 0.04f * a.level + 0.02f * a.energy;
     float rimTurn = a.t * 0.8f + a.spin;
     for (int k = 0; k < 3; ++k) {
         f.rimCos[k] = std::cos(rimTurn + k * 2 * pi / 3);

@@ -9,6 +9,10 @@ namespace island::orbs {
 
 struct OrbFrame;
 
+// The glass's radius at rest, a share of half the orb's size; the voice swells it a little. Outside it the
+// lens draws only its halo and shadow, which are not opaque.
+constexpr float lensGlassRadius = 0.8f;
+
 // The arguments of the lens orb's colour function "lens", in their order.
 struct LensArgs {
     float width = 80, height = 80;  // the orb's size in points

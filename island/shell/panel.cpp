@@ -58,9 +58,12 @@ Panel::Panel(Focus focus, std::function<ui::View()> content) : focus_(focus) {
     // The view tells what it draws; the window's shape follows.
     auto reported = [this, content = std::move(content)] {
         return content().onPreferenceChange<ui::DrawnArea>([this](const ui::DrawnArea::Value& parts) {
-            QRegion region = drawnRegion(parts, host_ ? host_->devicePixelRatioF() : 1.0);
-            if (region == input_) return;
-            input_ = region;
+            const double scale = host_ ? host_->devicePixelRatioF() : 1.0;
+            QRegion input = island::drawnRegion(parts, scale, true);
+            QRegion drawn = island::drawnRegion(parts, scale);
+            if (input == input_ && drawn == drawn_) return;
+            input_ = std::move(input);
+            drawn_ = std::move(drawn);
             applyShape();
         });
     };
@@ -99,7 +102,7 @@ bool Panel::isVisible() const {
 }
 
 void Panel::applyShape() {
-    if (host_->testAttribute(Qt::WA_WState_Created)) shapeWindow(unsigned(host_->winId()), input_);
+    if (host_->testAttribute(Qt::WA_WState_Created)) shapeWindow(unsigned(host_->winId()), input_, drawn_);
 }
 
 void Panel::showFront() {

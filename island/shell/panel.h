@@ -32,8 +32,9 @@ class Panel {
     void hide();
     bool isVisible() const;
     QWidget* widget() const { return host_.get(); }
-    // Where the panel takes clicks, in device pixels of the window.
+    // Where the panel takes clicks, and where it draws, in device pixels of the window.
     const QRegion& inputRegion() const { return input_; }
+    const QRegion& drawnRegion() const { return drawn_; }
     ui::Host& host() { return *host_; }
 
   private:
@@ -50,6 +51,7 @@ class Panel {
     // The window that had the keyboard before the panel took it.
     std::optional<std::uint32_t> focusBefore_;
     QRegion input_;
+    QRegion drawn_;
 };
 
 // Whether the X11 window is one of this program's own.

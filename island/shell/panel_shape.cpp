@@ -9,9 +9,10 @@
 
 namespace island {
 
-QRegion drawnRegion(const ui::DrawnArea::Value& parts, double scale) {
+QRegion drawnRegion(const ui::DrawnArea::Value& parts, double scale, bool withInputOnly) {
     QRegion region;
     for (const auto& part : parts) {
+        if (!part.drawn && !withInputOnly) continue;
         const QRectF rect(part.rect.x() * scale, part.rect.y() * scale, part.rect.width() * scale,
                           part.rect.height() * scale);
         if (rect.isEmpty()) continue;
@@ -58,24 +59,30 @@ void setShape(xcb_connection_t* connection, xcb_shape_kind_t kind, xcb_window_t 
 
 }  // namespace
 
-void shapeWindow(unsigned window, const QRegion& region) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    xcb_connection_t* connection = x11->connection();
-    auto* extension = xcb_get_extension_data(connection, &xcb_shape_id);
-    if (!extension || !extension->present) return;
+namespace {
+std::vector<xcb_rectangle_t> rectanglesOf(const QRegion& region) {
     std::vector<xcb_rectangle_t> rectangles;
     for (const QRect& rect : region) {
         rectangles.push_back({std::int16_t(rect.x()), std::int16_t(rect.y()), std::uint16_t(rect.width()),
                               std::uint16_t(rect.height())});
     }
-    setShape(connection, XCB_SHAPE_SK_INPUT, window, rectangles);
+    return rectangles;
+}
+}  // namespace
+
+void shapeWindow(unsigned window, const QRegion& input, const QRegion& drawn) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    xcb_connection_t* connection = x11->connection();
+    auto* extension = xcb_get_extension_data(connection, &xcb_shape_id);
+    if (!extension || !extension->present) return;
+    setShape(connection, XCB_SHAPE_SK_INPUT, window, rectanglesOf(input));
     // With a compositor the clear parts are clear and the card's shadow may fall outside it; without one
     // only the drawn parts may show at all.
     if (compositing(connection)) {
         xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
     } else {
-        setShape(connection, XCB_SHAPE_SK_BOUNDING, window, rectangles);
+        setShape(connection, XCB_SHAPE_SK_BOUNDING, window, rectanglesOf(drawn));
     }
     xcb_flush(connection);
 }

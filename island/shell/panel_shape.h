@@ -8,13 +8,13 @@
 
 namespace island {
 
-// The drawn parts as a region of device pixels (`scale` of them a point), the rounded corners cut in
-// steps of a pixel.
-QRegion drawnRegion(const ui::DrawnArea::Value& parts, double scale);
+// The parts as a region of device pixels (`scale` of them a point), the rounded corners cut in steps of a
+// pixel: those drawn, or all of them (what takes clicks).
+QRegion drawnRegion(const ui::DrawnArea::Value& parts, double scale, bool withInputOnly = false);
 
-// Gives an X11 window the shape of a region: its input shape always, so clicks outside the region reach
-// the windows below; its bounding shape too while no compositing manager runs, since the clear parts would
-// otherwise show black. Nothing off X11.
-void shapeWindow(unsigned window, const QRegion& region);
+// Gives an X11 window its shapes: the input shape always, so clicks outside it reach the windows below; the
+// bounding shape the drawn region while no compositing manager runs, since the clear parts would otherwise
+// show black. Nothing off X11.
+void shapeWindow(unsigned window, const QRegion& input, const QRegion& drawn);
 
 }  // namespace island

@@ -15,6 +15,9 @@ struct DrawnArea {
     struct Part {
         QRectF rect;
         double radius = 0;
+        // False for a part that only takes clicks (a catcher that closes a menu on a click outside): it is
+        // in the window's input shape but never in its drawn shape.
+        bool drawn = true;
         bool operator==(const Part&) const = default;
     };
     using Value = std::vector<Part>;

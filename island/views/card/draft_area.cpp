@@ -1,3 +1,4 @@
+#include "island/orbs/lens.h"
 #include "island/support/spawn.h"
 #include "island/ui/scroll.h"
 #include "island/ui/text_field.h"
@@ -228,11 +229,16 @@ ui::View largeOrb(const CardState& card, LargeOrbInput input) {
                 .offset(0, 62)
                 .transition(ui::Transition::offset(0, -28));
         });
-        // Recording, the orb stands alone where the card's fill has gone: it reports its circle as drawn.
+        // Recording, the orb stands alone where the card's fill has gone: it reports its glass as drawn.
+        // Without a compositor only the drawn area shows, and the halo around the glass would stand on
+        // black there, a dark ring, rather than on what lies behind.
         return orb(80, true)
             .anchorPreference<ui::DrawnArea>([recording = in.recording](const ui::Anchor& anchor) {
                 if (!recording) return ui::DrawnArea::Value{};
-                return ui::DrawnArea::Value{{anchor.rootFrame, anchor.rootFrame.width() / 2}};
+                const QRectF& frame = anchor.rootFrame;
+                const double radius = frame.width() / 2 * orbs::lensGlassRadius;
+                const QRectF glass(frame.center() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+                return ui::DrawnArea::Value{{glass, radius}};
             })
             .scaleEffect(in.recording ? 1 : 0.6)
             .onHover([orbHovered](bool inside) { orbHovered.set(inside); })

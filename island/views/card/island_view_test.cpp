@@ -544,11 +544,12 @@ TEST_F(IslandViewTest, WhileDictationRecordsExpandedOnlyTheOrbAndItsPillAreDrawn
     ASSERT_TRUE(composer->voicePart().drawHint()) << "the pill shows its hint";
     ASSERT_FALSE(area.empty());
     EXPECT_LT(widest(), 300) << "no card outline";
+    // The glass of the 80-point orb, not its halo: without a compositor the halo would stand on black.
     const auto orb = std::find_if(area.begin(), area.end(), [](const ui::DrawnArea::Part& part) {
-        return std::abs(part.rect.width() - 80) < 0.5 && std::abs(part.rect.height() - 80) < 0.5;
+        return std::abs(part.rect.width() - 64) < 0.5 && std::abs(part.rect.height() - 64) < 0.5;
     });
-    ASSERT_NE(orb, area.end()) << "the 80-point orb";
-    EXPECT_NEAR(orb->radius, 40, 0.5) << "a circle";
+    ASSERT_NE(orb, area.end()) << "the orb's glass";
+    EXPECT_NEAR(orb->radius, 32, 0.5) << "a circle";
     EXPECT_NEAR(orb->rect.center().x(), 284, 0.5);
     const auto pill = std::find_if(area.begin(), area.end(), [&](const ui::DrawnArea::Part& part) {
         return &part != &*orb && part.rect.top() > orb->rect.top();

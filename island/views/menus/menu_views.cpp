@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "island/protocol/picks.h"
+#include "island/ui/drawn_area.h"
 #include "island/ui/scroll.h"
 #include "island/views/menus/menu_layout.h"
 
@@ -58,11 +59,13 @@ ui::View MenuCard(double width, double room, ui::View content) {
     ui::View fitted = ui::ViewThatFits(ui::Axis::vertical,
                                        {rows, ui::ScrollView({.horizontal = false, .vertical = true}, rows)});
     const ui::RoundedRectangle shape(10, ui::Corners::continuous);
-    return ui::CustomLayout(std::make_shared<CappedHeight>(width, limit), {fitted})
-        .font(ui::Font::system(13))
-        .background(shape.fill(ui::Color::white(0.12)))
-        .overlay(shape.stroke(ui::Color::white(1, 0.1), 1))
-        .clipShape(shape)
+    // A drop-down card hangs past the island's card: it reports itself as drawn.
+    return ui::drawnArea(ui::CustomLayout(std::make_shared<CappedHeight>(width, limit), {fitted})
+                             .font(ui::Font::system(13))
+                             .background(shape.fill(ui::Color::white(0.12)))
+                             .overlay(shape.stroke(ui::Color::white(1, 0.1), 1))
+                             .clipShape(shape),
+                         10)
         .shadow(ui::Color(0, 0, 0, 0.4), 14, 0, 6);
 }
 

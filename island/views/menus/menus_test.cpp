@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "island/composer/composer_fixture.h"
+#include "island/ui/drawn_area.h"
 #include "island/ui/inspect.h"
 #include "island/ui/menu.h"
 #include "island/ui/pointer.h"
@@ -162,7 +163,9 @@ class DropDowns : public ComposerTest {
         ui::Environment environment;
         putComposer(environment, *composer);
         putStore(environment, *store);
-        tree.update(IslandView({}), {568, 680}, environment);
+        tree.update(IslandView({}).onPreferenceChange<ui::DrawnArea>(
+                        [this](const ui::DrawnArea::Value& parts) { area = parts; }),
+                    {568, 680}, environment);
         settleView();
     }
     void TearDown() override {
@@ -175,6 +178,7 @@ class DropDowns : public ComposerTest {
             tree.refresh();
         }
     }
+    ui::DrawnArea::Value area;
     ui::Inspection inspect() { return ui::Inspection(tree); }
     void tap(QPointF point) {
         pointer->press(point);
@@ -207,6 +211,24 @@ TEST_F(DropDowns, AButtonOpensItsDropDownBelowItAndATapElsewhereClosesIt) {
     EXPECT_FALSE(inspect().findText("Bypass permissions"));
     tap(frameOf("app").center());
     EXPECT_EQ(composer->picksPart().openMenu(), std::optional<MenuID>(MenuID::project));
+}
+
+// An open drop-down takes clicks over the whole panel, but only the island's card and the drop-down card
+// are drawn: without a compositor the catcher would otherwise stand black over the screen.
+TEST_F(DropDowns, TheCatcherTakesClicksWithoutBeingDrawn) {
+    tap(frameOf("Auto").center());
+    ASSERT_EQ(composer->picksPart().openMenu(), std::optional<MenuID>(MenuID::stance));
+    const QRectF whole(0, 0, 568, 680);
+    bool catches = false;
+    for (const auto& part : area) {
+        if (!part.drawn) catches = catches || part.rect.contains(whole);
+        if (part.drawn) EXPECT_FALSE(part.rect.contains(whole)) << "the catcher is not drawn";
+    }
+    EXPECT_TRUE(catches) << "the whole panel takes clicks";
+    const QRectF option = frameOf("Bypass permissions");
+    bool cardDrawn = false;
+    for (const auto& part : area) cardDrawn = cardDrawn || (part.drawn && part.rect.contains(option));
+    EXPECT_TRUE(cardDrawn) << "the drop-down card is drawn";
 }
 
 // The model drop-down shows the harness track and the models; the pointer over a model with efforts shows

@@ -212,9 +212,11 @@ ui::View DropMenus(PicksPart& picks, const MenuAnchors::Value& anchors, const ui
     return ui::ZStack(corner, {catcher,
                                dropDown.offset(placed.x, upward ? placed.edge - size.height() : placed.edge)})
         .frame(size.width(), size.height(), corner)
-        // While a drop-down is open the whole panel takes clicks: a click anywhere closes it.
+        // While a drop-down is open the whole panel takes clicks: a click anywhere closes it. The catcher
+        // is not drawn (the drop-down card reports itself), so without a compositor the rest of the panel
+        // does not show black.
         .anchorPreference<ui::DrawnArea>([](const ui::Anchor& anchor) {
-            return ui::DrawnArea::Value{{anchor.rootFrame, 0}};
+            return ui::DrawnArea::Value{{anchor.rootFrame, 0, false}};
         });
 }
 
