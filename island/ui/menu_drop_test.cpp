@@ -215,40 +215,36 @@ TEST(Drops, ADragSourceStartsAPlatformDragPastTheStartDistance) {
     EXPECT_EQ(started, std::vector<QString>{"b"});
 }
 
-TEST(Drops, TheHostTakesFileDropsFromOtherApplications) {
+// Drags `data` from another application into a host of the board and drops it at `at`: whether the host
+// took the drag as it entered and the drop.
+std::pair<bool, bool> dropFromOutside(DropBoard& board, const QMimeData& data, QPoint at) {
     ManualClock clock;
-    DropBoard board;
     Host host([&] { return board.view(); }, clock);
     host.resize(100, 100);
     host.rebuild();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&host, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&host, &drop);
+    return {enter.isAccepted(), drop.isAccepted()};
+}
+
+TEST(Drops, TheHostTakesFileDropsFromOtherApplications) {
+    DropBoard board;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/tmp/report.pdf")});
-    QDragEnterEvent enter(QPoint(50, 80), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&host, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 80), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&host, &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(dropFromOutside(board, data, {50, 80}), std::make_pair(true, true));
     EXPECT_EQ(board.log, (std::vector<std::string>{"card targeted", "files 1", "card untargeted"}));
 }
 
 // File managers send a file's path as plain text beside its URL: dropped onto a row that takes text (a
 // reorder), the files still go to the card that takes them.
 TEST(Drops, FilesDroppedOntoATextTargetGoToTheFileTargetAroundIt) {
-    ManualClock clock;
     DropBoard board;
-    Host host([&] { return board.view(); }, clock);
-    host.resize(100, 100);
-    host.rebuild();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/tmp/report.pdf")});
     data.setText("/tmp/report.pdf");
-    QDragEnterEvent enter(QPoint(50, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&host, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&host, &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(dropFromOutside(board, data, {50, 10}), std::make_pair(true, true));
     EXPECT_EQ(board.log, (std::vector<std::string>{"card targeted", "files 1", "card untargeted"}));
 }
 

@@ -51,6 +51,17 @@ class IslandViewTest : public ComposerTest {
         }
     }
     ui::Inspection inspect() { return ui::Inspection(tree); }
+    // Session s1 asks for permission, with one option: "Allow this".
+    void askAllowThis() {
+        deliver("agent_event",
+                testing_store::event(
+                    "e1", "s1",
+                    {{"type", "permission_requested"},
+                     {"requestId", "r1"},
+                     {"toolName", "Bash"},
+                     {"options",
+                      QJsonArray{QJsonObject{{"id", "a"}, {"label", "Allow this"}, {"behavior", "once"}}}}}));
+    }
     // Dictation recording, as the toggle starts it.
     void record() {
         server.on("start_transcription", Answer::null());
@@ -181,7 +192,8 @@ TEST_F(IslandViewTest, RowsShowAsTextRowsFileRowsAndATileStrip) {
     EXPECT_NEAR(one->frame().center().y(), two->frame().center().y(), 0.5) << "one strip";
     EXPECT_LT(one->frame().right(), two->frame().left());
     EXPECT_LT(one->frame().width(), fileTileWidth);
-    EXPECT_GT(three->frame().top(), shown.findSymbol("waveform")->frame().bottom()) << "after the dictated row";
+    EXPECT_GT(three->frame().top(), shown.findSymbol("waveform")->frame().bottom())
+        << "after the dictated row";
     EXPECT_EQ(std::count_if(shown.nodes().begin(), shown.nodes().end(),
                             [](const ui::Inspected& node) { return node.symbol() == "doc"; }),
               3);
@@ -356,14 +368,7 @@ TEST_F(IslandViewTest, AKeyWhileTheIslandHidesTypesNothingAndTheNextAskShows) {
     settleView();
     EXPECT_EQ(composer->typingPart().typing(), "");
 
-    deliver("agent_event",
-            testing_store::event(
-                "e1", "s1",
-                {{"type", "permission_requested"},
-                 {"requestId", "r1"},
-                 {"toolName", "Bash"},
-                 {"options",
-                  QJsonArray{QJsonObject{{"id", "a"}, {"label", "Allow this"}, {"behavior", "once"}}}}}));
+    askAllowThis();
     composer->setShown(true);
     composer->opened();
     settleView();
@@ -674,14 +679,7 @@ TEST_F(IslandViewTest, CtrlFOpensTheTaskListWhichGivesWayToAnAsk) {
     // The attention pill opened the island: ask cards go first, the open list notwithstanding.
     composer->asksPart().setCardsFirst(true);
 
-    deliver("agent_event",
-            testing_store::event(
-                "e1", "s1",
-                {{"type", "permission_requested"},
-                 {"requestId", "r1"},
-                 {"toolName", "Bash"},
-                 {"options",
-                  QJsonArray{QJsonObject{{"id", "a"}, {"label", "Allow this"}, {"behavior", "once"}}}}}));
+    askAllowThis();
     settleView();
     clock.advance(std::chrono::seconds(1));
     settleView();
