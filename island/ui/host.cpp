@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "island/ui/accessible_host.h"
 #include "island/ui/layer.h"
 #include "island/ui/menu.h"
 
@@ -69,10 +70,18 @@ Host::Host(std::function<View()> content, Clock& clock, QWidget* parent)
     });
     tree_.setClock(clock);
     tree_.setOnStateChange([this] { schedule(); });
+    installHostAccessibility();
     // Animations tick at the screen's rate.
     if (QScreen* shown = screen(); shown && shown->refreshRate() >= 1)
         tree_.animator().driver().setFrameInterval(
             Duration(std::max<long>(1, std::lround(1000 / shown->refreshRate()))));
+}
+
+Host::~Host() = default;
+
+HostAccessibility& Host::accessibility() {
+    if (!accessibility_) accessibility_ = std::make_unique<HostAccessibility>(*this, tree_);
+    return *accessibility_;
 }
 
 void Host::invalidate() {
@@ -118,8 +127,11 @@ void Host::pass() {
         contentStale_ = false;
     }
     tree_.update(root_, QSizeF(size()), environment_);
+    keyboard_.treeChanged();
     paint(tree_.damage());
     pointer_.refresh();
+    // Read again for assistive technology only while one listens.
+    if (accessibility_ && accessibility_->listening()) accessibility_->update();
 }
 
 void Host::paint(const QRegion& damage) {
@@ -137,6 +149,7 @@ void Host::paint(const QRegion& damage) {
             QPainter painter(&image);
             painter.scale(scale, scale);
             tree_.draw(painter);
+            keyboard_.drawFocusRing(painter, QRegion(QRect(QPoint(0, 0), size.toSize())));
         }
         image.setDevicePixelRatio(scale);
         if (image == frame_) return;
@@ -158,6 +171,11 @@ void Host::paint(const QRegion& damage) {
     copyPixels(frame_, changed, before);
     frame_.setDevicePixelRatio(1);  // paint in device pixels, scaling by hand
     QRegion repainted = tree_.paintDamage(frame_, scale);
+    if (keyboard_.focusedControl()) {
+        QPainter painter(&frame_);
+        painter.scale(scale, scale);
+        keyboard_.drawFocusRing(painter, damage);
+    }
     frame_.setDevicePixelRatio(scale);
     if (unchanged(frame_, changed, before)) return;
     repainted_ = repainted;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "island/support/clock.h"
@@ -14,6 +15,8 @@
 
 namespace island::ui {
 
+class HostAccessibility;
+
 // Shows a root view in a top-level window: frameless, with a transparent background. Passes run at most once
 // a frame however many changes arrive. A state set or a signal observed by a body re-runs that body alone;
 // `invalidate()` (and signals given to `observe`) makes the root view again from `content`. Each pass
@@ -21,6 +24,7 @@ namespace island::ui {
 class Host : public QWidget {
   public:
     explicit Host(std::function<View()> content, Clock& clock = systemClock(), QWidget* parent = nullptr);
+    ~Host() override;
 
     // Rebuilds whenever `sender` emits `signal` (any signal, whatever its arguments).
     template <class Sender, class Signal>
@@ -42,6 +46,8 @@ class Host : public QWidget {
     // keys it answers true for.
     void setKeyMonitor(Keyboard::Monitor monitor) { keyboard_.setMonitor(std::move(monitor)); }
     const QImage& frameImage() const { return frame_; }
+    // The window's views as assistive technology reads them, made when one first asks (accessible_host.h).
+    HostAccessibility& accessibility();
     // Runs first for every wheel or touchpad scroll over the window (its location in window coordinates);
     // answering true swallows the event before the views see it. The shell decides there what sideways
     // scrolls with nowhere to go do (see PointerInput::sidewaysGoesSomewhere).
@@ -103,6 +109,7 @@ class Host : public QWidget {
     Tree tree_;
     PointerInput pointer_;
     Keyboard keyboard_;
+    std::unique_ptr<HostAccessibility> accessibility_;
     Timer pending_;
     std::optional<WallTime> lastPass_;
     QImage frame_;

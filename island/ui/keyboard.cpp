@@ -1,8 +1,60 @@
 #include "island/ui/keyboard.h"
 
+#include "island/ui/accessibility.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
+
+namespace {
+
+// The ring around a focused control: the colour of a text selection, opaque.
+const QColor focusRingColor(64, 128, 255);
+constexpr double focusRingWidth = 2;
+constexpr double focusRingRadius = 5;
+
+bool plainKey(const QKeyEvent& event) {
+    return !(event.modifiers() & ~Qt::KeypadModifier);
+}
+
+bool activates(const QKeyEvent& event) {
+    int key = event.key();
+    return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && plainKey(event);
+}
+
+// Where a control is drawn, in root coordinates.
+std::optional<QRectF> controlRect(Tree& tree, uint64_t identity) {
+    Element* e = tree.find(identity);
+    if (!e || !e->placed) return std::nullopt;
+    return Tree::transformOf(*e).mapRect(e->frame);
+}
+
+// Keyboard focus on a button or a tappable row: Return and Space press it as a click does.
+class ControlFocus final : public Focusable {
+  public:
+    ControlFocus(Tree& tree, uint64_t identity) : tree_(tree), identity_(identity) {}
+    uint64_t identity() const { return identity_; }
+
+    bool keyPress(const QKeyEvent& event) override {
+        if (!activates(event)) return false;
+        pressElement(tree_, identity_);
+        return true;
+    }
+    void inputMethod(const QInputMethodEvent&) override {}
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        return query == Qt::ImEnabled ? QVariant(false) : QVariant();
+    }
+    bool editable() const override { return false; }
+    void focusChanged(bool) override {
+        if (auto rect = controlRect(tree_, identity_)) tree_.redraw(*rect);
+    }
+    void caretChanged() override {}
+
+  private:
+    Tree& tree_;
+    uint64_t identity_;
+};
+
+}  // namespace
 
 Keyboard::Keyboard(Tree& tree, Clock& clock) : tree_(tree), clock_(clock) {
     tree_.setKeyboard(this);
@@ -13,8 +65,14 @@ Keyboard::~Keyboard() {
 }
 
 bool Keyboard::keyPress(const QKeyEvent& event) {
-    if (monitor_ && monitor_(event)) return true;
     std::shared_ptr<Focusable> target = focused_.lock();
+    if (target && target == control_ && activates(event)) return target->keyPress(event);
+    if (monitor_ && monitor_(event)) return true;
+    bool shift = event.modifiers() & Qt::ShiftModifier;
+    bool others = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (!others && (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab))
+        return moveFocus(event.key() == Qt::Key_Tab && !shift);
+    target = focused_.lock();
     if (!target) return false;
     return target->keyPress(event);
 }
@@ -39,6 +97,7 @@ void Keyboard::focus(const std::shared_ptr<Focusable>& target) {
     std::shared_ptr<Focusable> previous = focused_.lock();
     if (previous == target) return;
     focused_ = target;
+    if (target != control_) control_.reset();
     if (previous) previous->focusChanged(false);
     if (target) target->focusChanged(true);
     restartBlink();
@@ -47,6 +106,59 @@ void Keyboard::focus(const std::shared_ptr<Focusable>& target) {
 
 void Keyboard::clearFocus() {
     focus(nullptr);
+}
+
+void Keyboard::focusControl(uint64_t identity) {
+    if (focusedControl() == identity) return;
+    auto control = std::make_shared<ControlFocus>(tree_, identity);
+    focus(control);
+    control_ = std::move(control);
+}
+
+std::optional<uint64_t> Keyboard::focusedControl() const {
+    std::shared_ptr<Focusable> target = focused_.lock();
+    if (!target || target != control_) return std::nullopt;
+    return static_cast<const ControlFocus&>(*control_).identity();
+}
+
+bool Keyboard::moveFocus(bool forward) {
+    AccessibleTree semantics = AccessibleTree::of(tree_);
+    std::vector<const AccessibleNode*> order = semantics.focusOrder();
+    if (order.empty()) return false;
+    int count = int(order.size());
+    int current = -1;
+    for (int i = 0; i < count; ++i) {
+        if (order[size_t(i)]->focused) current = i;
+    }
+    int next = current < 0 ? (forward ? 0 : count - 1) : (current + (forward ? 1 : count - 1)) % count;
+    const AccessibleNode& node = *order[size_t(next)];
+    if (node.text)
+        focus(node.text);
+    else
+        focusControl(node.identity);
+    return true;
+}
+
+void Keyboard::treeChanged() {
+    if (auto control = focusedControl(); control && !tree_.find(*control)) clearFocus();
+}
+
+void Keyboard::drawFocusRing(QPainter& painter, const QRegion& dirty) const {
+    std::optional<uint64_t> control = focusedControl();
+    if (!control) return;
+    std::optional<QRectF> rect = controlRect(tree_, *control);
+    if (!rect || !dirty.intersects(rect->toAlignedRect())) return;
+    // Inside the control's own rectangle, so drawing the control again takes the ring away.
+    double inset = focusRingWidth / 2;
+    QRectF ring = rect->adjusted(inset, inset, -inset, -inset);
+    painter.save();
+    painter.setClipRegion(dirty);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(focusRingColor, focusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    double radius = std::min({focusRingRadius, ring.width() / 2, ring.height() / 2});
+    painter.drawRoundedRect(ring, radius, radius);
+    painter.restore();
 }
 
 void Keyboard::caretMoved() {

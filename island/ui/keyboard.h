@@ -8,14 +8,18 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QRegion>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "island/support/clock.h"
 
 namespace island::ui {
 
 class Tree;
+class TextEditor;
 
 // Something that takes keyboard focus: a text field or selectable text.
 class Focusable {
@@ -32,6 +36,10 @@ class Focusable {
     virtual void focusChanged(bool focused) = 0;
     // The caret blinked: it redraws the caret.
     virtual void caretChanged() = 0;
+    // Text elements: their editor, read by assistive technology; none for a control.
+    virtual TextEditor* textEditor() { return nullptr; }
+    // A rectangle of its own coordinates (origin at its top left) in root coordinates.
+    virtual QRectF rootRect(const QRectF& local) const { return local; }
 };
 
 class Keyboard {
@@ -45,7 +53,9 @@ class Keyboard {
     using Monitor = std::function<bool(const QKeyEvent&)>;
     void setMonitor(Monitor monitor) { monitor_ = std::move(monitor); }
 
-    // Answers whether the monitor or the focused element took the key.
+    // Answers whether the monitor or the focused element took the key. A focused control takes Return and
+    // Space before the monitor (they press it); Tab and Shift+Tab that the monitor lets through move the
+    // focus through the tree's focusable controls in reading order.
     bool keyPress(const QKeyEvent& event);
     void inputMethod(const QInputMethodEvent& event);
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const;
@@ -55,6 +65,15 @@ class Keyboard {
     bool editing() const;
     void focus(const std::shared_ptr<Focusable>& target);
     void clearFocus();
+    // Keyboard focus on a button or a tappable row of the tree (its element's identity).
+    void focusControl(uint64_t identity);
+    std::optional<uint64_t> focusedControl() const;
+    // Moves the focus to the next (or the previous) focusable control; answers whether there was one.
+    bool moveFocus(bool forward);
+    // After a pass: a focused control that left the tree loses the focus.
+    void treeChanged();
+    // Draws the focus ring around the focused control, where it reaches into `dirty` (root coordinates).
+    void drawFocusRing(QPainter& painter, const QRegion& dirty) const;
     // Runs when focus moves or the caret's place may have changed, so the platform input method follows.
     void setOnInputChange(std::function<void()> onChange) { onInputChange_ = std::move(onChange); }
     // The focused element moved its caret or changed its text: the caret shows at once and blinks anew.
@@ -75,6 +94,7 @@ class Keyboard {
     Clock& clock_;
     Monitor monitor_;
     std::weak_ptr<Focusable> focused_;
+    std::shared_ptr<Focusable> control_;  // the focused control, held while it has the focus
     std::function<void()> onInputChange_;
     bool windowActive_ = true;
     bool caretOn_ = false;

@@ -93,6 +93,7 @@ enum class NodeKind {
     animation,
     transition,
     matchedGeometry,
+    accessibility,
 };
 
 using EnvironmentRef = std::shared_ptr<const Environment>;

@@ -178,6 +178,8 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
     void caretChanged() override {
         if (tree) tree->redraw(toRoot(editor.caretRect().adjusted(-1, 0, 1, 0)));
     }
+    TextEditor* textEditor() override { return &editor; }
+    QRectF rootRect(const QRectF& local) const override { return toRoot(local); }
 
   private:
     void press(QPointF point, bool extend) {
@@ -405,6 +407,16 @@ View fieldView(std::shared_ptr<TextFieldNode> node) {
 }
 
 }  // namespace
+
+std::shared_ptr<Focusable> fieldFocusable(const Element& element) {
+    if (element.kind() != NodeKind::textField) return nullptr;
+    return element.as<TextFieldNode>().field;
+}
+
+QString fieldPlaceholder(const Element& element) {
+    if (element.kind() != NodeKind::textField) return {};
+    return element.as<TextFieldNode>().placeholder.string();
+}
 
 OpenURL::Value OpenURL::defaultValue() {
     return [](const QUrl& url) { QDesktopServices::openUrl(url); };

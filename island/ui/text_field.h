@@ -9,6 +9,7 @@
 //                    .placeholderColor = Color::white(1, 0.3),
 //                    .focused = focusBinding(focus, Field::search)})
 
+#include <memory>
 #include <optional>
 
 #include "island/ui/view.h"
@@ -28,6 +29,14 @@ struct TextFieldOptions {
     // Return without modifiers, when nothing before the field (the key monitor) took it.
     std::function<void()> onSubmit{};
 };
+
+class Element;
+class Focusable;
+
+// What keyboard focus and assistive technology take of a text element (a field or selectable text): its
+// controller, none for other elements; and a field's placeholder.
+std::shared_ptr<Focusable> fieldFocusable(const Element& element);
+QString fieldPlaceholder(const Element& element);
 
 // A plain text field bound to `text`: each edit writes the whole text back.
 View TextField(Binding<QString> text, TextFieldOptions options = {});

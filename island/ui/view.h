@@ -57,6 +57,7 @@ template <class Value>
 class Keyframes;
 struct GeometryProxy;
 struct Anchor;
+struct Accessibility;
 
 // An explicit identity (`.id(...)`, list content): a number or a text.
 class Identity {
@@ -222,6 +223,8 @@ class View {
     View accessibilityLabel(QString label) const;
     // Leaves the view (and what is inside it) out of what assistive technology reads.
     View accessibilityHidden(bool hidden = true) const;
+    // What assistive technology reads of the view beyond what it is: a role, a name, states (accessibility.h).
+    View accessibility(Accessibility traits) const;
     View allowsHitTesting(bool allowed) const;
     View contentShape(Shape shape) const;
 

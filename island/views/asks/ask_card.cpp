@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "island/support/spawn.h"
+#include "island/ui/accessibility.h"
 #include "island/ui/scroll.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/key_signs.h"
@@ -75,7 +76,8 @@ ui::View waitingList(const AskCardModel& card) {
                            .id(ui::Identity(key.server.toString() + "/" + QString::fromStdString(key.id))));
     }
     const double height = std::min(double(card.waiting.size()) * rowPitch, maxListHeight);
-    return ui::ScrollView(ui::VStack({.spacing = 2}, std::move(rows)))
+    return ui::ScrollView(ui::VStack({.spacing = 2}, std::move(rows))
+                              .accessibility({.role = ui::AccessibleRole::list, .name = "Waiting tasks"}))
         .frame({.height = height})
         .id("waiting-list")
         .transition(ui::Transition::opacity());
@@ -102,6 +104,7 @@ ui::View AskBody(Ask ask) {
                                     .foregroundStyle(ui::Color::red())
                                     .lineLimit(3)
                                     .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
+                                    .accessibility({.role = ui::AccessibleRole::alert})
                                     .id("answer-error"));
             }
         }
@@ -121,7 +124,12 @@ ui::View AskCardLayout(AskCardModel card) {
     if (!listing) pieces.push_back(header(card));
     if (listing) pieces.push_back(waitingList(card));
     // A new ask starts its body afresh: picks, disclosure and busy flags belong to one ask.
-    ui::View body = AskBody(card.ask).id(ui::Identity(card.ask.event.id));
+    // Announced as it comes: each ask is an alert of its own.
+    ui::View body =
+        AskBody(card.ask)
+            .accessibility({.role = ui::AccessibleRole::alert,
+                            .name = card.title(card.ask.key) + QStringLiteral(" needs an answer")})
+            .id(ui::Identity(card.ask.event.id));
     if (listing) body = body.frame({.height = 0, .alignment = ui::Alignment::top});
     pieces.push_back(
         body.clipped()

@@ -1,6 +1,7 @@
 // The small controls of the ask card's header: the switch among waiting tasks, the rows of their list and
 // the dismiss buttons.
 
+#include "island/ui/accessibility.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/style.h"
 
@@ -24,6 +25,8 @@ ui::View WaitingSwitch(QString title, int more, bool open, std::function<void()>
                 .foregroundStyle(ui::Color::white(1, *hover || open ? 0.9 : 0.6))
                 .contentShape(ui::Rectangle());
         return ui::Button(toggle, std::move(label))
+            .accessibility(
+                {.name = title, .description = QStringLiteral("%1 more waiting").arg(more), .expanded = open})
             .onHover([hover](bool inside) { hover.set(inside); })
             .animation(ui::Animation::spring(0.2, 0.85), open);
     });
@@ -54,7 +57,8 @@ ui::View WaitingRow(QString title, bool current, std::function<void()> pick,
                     pick();
                 }
             })
-            .onHover([hover](bool inside) { ui::withoutAnimation([&] { hover.set(inside); }); });
+            .onHover([hover](bool inside) { ui::withoutAnimation([&] { hover.set(inside); }); })
+            .accessibility({.role = ui::AccessibleRole::listItem, .selected = current});
     });
 }
 

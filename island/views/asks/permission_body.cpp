@@ -3,6 +3,7 @@
 #include <set>
 
 #include "island/support/spawn.h"
+#include "island/ui/accessibility.h"
 #include "island/ui/text_field.h"
 #include "island/views/asks/answer_options.h"
 #include "island/views/asks/ask_views.h"
@@ -40,12 +41,15 @@ ui::View optionButton(const PermissionOption& option, std::size_t index, std::fu
                         .lineLimit(1)
                         .foregroundStyle(refuses(option) ? ui::Color::red() : ui::Color::white()));
     label.push_back(ui::Spacer(0));
+    const auto number = optionNumber(index);
     return ui::Button(std::move(choose), itemFill(ui::HStack({.spacing = 8}, std::move(label))
                                                       .font(ui::Font::system(13))
                                                       .padding(ui::Edges::horizontal, 10)
                                                       .frame({.height = 30}),
                                                   false)
-                                             .contentShape(ui::Rectangle()));
+                                             .contentShape(ui::Rectangle()))
+        .accessibility({.name = QString::fromStdString(option.label),
+                        .description = number ? QString::number(*number) : QString()});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "island/support/spawn.h"
+#include "island/ui/accessibility.h"
 #include "island/ui/text_field.h"
 #include "island/views/asks/answer_options.h"
 #include "island/views/asks/ask_views.h"
@@ -93,15 +94,18 @@ ui::View optionRow(const Body& body, const Question& question, std::size_t index
     label.push_back(ui::Spacer(0));
     const bool on = body.state->picked(question, option.label);
     return ui::Button(
-        [body, &question, label = option.label] {
-            if (!body.answering()) body.toggle(question, label);
-        },
-        itemFill(ui::HStack({.alignment = ui::VerticalAlignment::firstTextBaseline, .spacing = 8},
-                            std::move(label))
-                     .font(ui::Font::system(13))
-                     .padding(ui::EdgeInsets{.top = 7, .leading = 10, .bottom = 7, .trailing = 10}),
-                 on)
-            .contentShape(ui::Rectangle()));
+               [body, &question, label = option.label] {
+                   if (!body.answering()) body.toggle(question, label);
+               },
+               itemFill(ui::HStack({.alignment = ui::VerticalAlignment::firstTextBaseline, .spacing = 8},
+                                   std::move(label))
+                            .font(ui::Font::system(13))
+                            .padding(ui::EdgeInsets{.top = 7, .leading = 10, .bottom = 7, .trailing = 10}),
+                        on)
+                   .contentShape(ui::Rectangle()))
+        .accessibility({.name = QString::fromStdString(option.label),
+                        .description = QString::fromStdString(option.description.value_or("")),
+                        .checked = on});
 }
 
 ui::View typedRow(const Body& body, const Question& question) {

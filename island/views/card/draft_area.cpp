@@ -1,5 +1,6 @@
 #include "island/orbs/lens.h"
 #include "island/support/spawn.h"
+#include "island/ui/accessibility.h"
 #include "island/ui/scroll.h"
 #include "island/ui/text_field.h"
 #include "island/ui/thumbnail_row.h"
@@ -424,7 +425,9 @@ ui::View draft(const CardState& card, const DraftLayout& layout, const DraftPart
     if (auto line = boatLine(parts)) items.push_back(fades(std::move(*line), layout.recording).id("boat"));
 
     if (const auto& notice = parts.island->notice()) {
-        std::vector<ui::View> line{caption(QString::fromStdString(*notice))};
+        // A notice (a send that failed) is announced as it comes.
+        std::vector<ui::View> line{
+            caption(QString::fromStdString(*notice)).accessibility({.role = ui::AccessibleRole::alert})};
         if (parts.voice->retryPath()) {
             line.push_back(
                 retryButton([voice = parts.voice] { spawn([voice] { return voice->retryDictation(); }); }));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "island/ui/accessibility.h"
 #include "island/ui/scroll.h"
 #include "island/ui/text_field.h"
 #include "island/views/card/island_view.h"
@@ -115,7 +116,13 @@ ui::View SessionList(ui::State<std::optional<Field>> focus) {
                         .onTapGesture([c, key] {
                             c->pick(Target::of(key));
                             c->choose();
-                        });
+                        })
+                        .accessibility({.role = ui::AccessibleRole::listItem,
+                                        .name = item.title.empty() ? QStringLiteral("Untitled")
+                                                                   : QString::fromStdString(item.title),
+                                        .description = QString::fromStdString(
+                                            std::string(lastComponent(item.projectPath))),
+                                        .selected = selected && *selected == key});
                 rows.push_back(
                     row.padding(ui::Edges::bottom, i + 1 < count ? list::rowGap : 0).id(keyText(key)));
             }
@@ -136,6 +143,7 @@ ui::View SessionList(ui::State<std::optional<Field>> focus) {
                                                    offset.set(y);
                                            }},
                                       ui::VStack({.spacing = 0}, rows)
+                                          .accessibility({.role = ui::AccessibleRole::list, .name = "Tasks"})
                                           .padding(ui::Edges::horizontal, 6)
                                           .padding(ui::Edges::bottom, 6))
                     // Follows the target the arrow keys move; the new-session target or none scrolls nothing.

@@ -1,6 +1,7 @@
 #include "island/views/pills/boat_pill.h"
 
 #include "island/protocol/dates.h"
+#include "island/ui/accessibility.h"
 #include "island/views/pills/pill_shell.h"
 #include "island/views/style.h"
 
@@ -10,11 +11,12 @@ namespace {
 constexpr auto urgentWithin = std::chrono::seconds(120);
 constexpr double refusalWidth = 300;
 
-ui::View step(const char* symbol, bool enabled, double size, std::function<void()> action) {
+ui::View step(const char* symbol, const char* name, bool enabled, double size, std::function<void()> action) {
     return ui::Button(std::move(action), ui::Image::systemName(symbol)
                                              .font(ui::Font::system(size - 2, ui::Font::Weight::semibold))
                                              .foregroundStyle(ui::Color::white(1, 0.7)))
-        .disabled(!enabled);
+        .disabled(!enabled)
+        .accessibility({.name = name});
 }
 
 }  // namespace
@@ -39,13 +41,13 @@ ui::View BoatExtendChoices(BoatExtendChoicesModel model) {
         const double size = model.size;
         const bool extending = model.extending;
         std::vector<ui::View> row;
-        row.push_back(step("minus", !extending && *minutes > extendLeast, size,
+        row.push_back(step("minus", "Less time", !extending && *minutes > extendLeast, size,
                            [minutes] { minutes.set(*minutes - extendStep); }));
         row.push_back(ui::Text(extendLabel(*minutes))
                           .font(ui::Font::system(size, ui::Font::Weight::semibold).monospacedDigit())
                           .foregroundStyle(ui::Color::white())
                           .frame({.minWidth = 4 * size}));
-        row.push_back(step("plus", !extending && *minutes < extendMost, size,
+        row.push_back(step("plus", "More time", !extending && *minutes < extendMost, size,
                            [minutes] { minutes.set(*minutes + extendStep); }));
         row.push_back(ui::Spacer(16));
         if (model.dismiss) {
@@ -83,7 +85,9 @@ ui::View BoatPill(BoatPillModel model) {
                                      .font(ui::Font::system(20, ui::Font::Weight::semibold).monospacedDigit())
                                      .foregroundStyle(countdownUrgent(alert, timeline.date)
                                                           ? ui::Color::red()
-                                                          : ui::Color::white());
+                                                          : ui::Color::white())
+                                     // Its first show is read; each second's tick is not announced.
+                                     .accessibility({.role = ui::AccessibleRole::label, .quietName = true});
                              })
                 .frame({.maxWidth = ui::infinity}));
         lines.push_back(
@@ -95,7 +99,8 @@ ui::View BoatPill(BoatPillModel model) {
                                 .font(ui::Font::system(12))
                                 .foregroundStyle(ui::Color::white(1, 0.6))
                                 .fixedSize(false, true)
-                                .frame({.maxWidth = refusalWidth, .alignment = ui::Alignment::leading}));
+                                .frame({.maxWidth = refusalWidth, .alignment = ui::Alignment::leading})
+                                .accessibility({.role = ui::AccessibleRole::alert}));
         }
         return PillShell(
             {.notch = model.notch,

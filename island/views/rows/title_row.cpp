@@ -1,4 +1,5 @@
 #include "island/orbs/orb_views.h"
+#include "island/ui/accessibility.h"
 #include "island/views/card/notch_shape.h"
 #include "island/views/key_signs.h"
 #include "island/views/rows/notch_rows.h"
@@ -41,6 +42,7 @@ ui::View TitleRow(TitleRowModel model) {
                         list();
                     }
                 })
+                .accessibility({.name = model.title})
                 .onHover([hovered](bool inside) { hovered.set(inside); })
                 .animation(style::hoverEase(), *hovered)
                 .help(linuxKeySigns(u"Tasks, ⌘-click to open in Vorn"));

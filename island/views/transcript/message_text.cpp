@@ -7,6 +7,7 @@
 
 #include "island/transcript/markdown.h"
 #include "island/transcript/markdown_inline.h"
+#include "island/ui/accessibility.h"
 #include "island/ui/scroll.h"
 #include "island/ui/text_field.h"
 #include "island/views/image_views.h"
@@ -284,8 +285,12 @@ ui::View MarkdownTable(model::TableRows rows) {
         subviews.reserve(layout.rows * layout.columns + layout.rows + layout.columns);
         for (std::size_t r = 0; r < layout.rows; ++r) {
             for (std::size_t c = 0; c < layout.columns; ++c) {
-                subviews.push_back(
-                    tableCell(model::tableCell(rows, r, c), r == 0).id(int(r * layout.columns + c)));
+                subviews.push_back(tableCell(model::tableCell(rows, r, c), r == 0)
+                                       .accessibility({.role = r == 0 ? ui::AccessibleRole::columnHeader
+                                                                      : ui::AccessibleRole::cell,
+                                                       .row = int(r),
+                                                       .column = int(c)})
+                                       .id(int(r * layout.columns + c)));
             }
         }
         const std::size_t hairlines =
@@ -294,6 +299,7 @@ ui::View MarkdownTable(model::TableRows rows) {
 
         const ui::RoundedRectangle border(MessageStyle::tableRadius, ui::Corners::continuous);
         ui::View grid = ui::CustomLayout(std::make_shared<TableGrid>(layout), std::move(subviews))
+                            .accessibility({.role = ui::AccessibleRole::table})
                             .clipShape(border)
                             .overlay(border.strokeBorder(lineColor, MessageStyle::tableLineWidth));
         return sideways(std::move(grid)).onSizeChange([available](QSizeF size) {

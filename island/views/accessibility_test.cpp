@@ -1,0 +1,268 @@
+// The island's views as a screen reader reads them: the card, an ask card, a question card, the task list, a
+// Markdown table and the pills, on a Composer and a Store against a scripted server, each read through the
+// view layer's accessible tree, with "press" doing what a click does.
+
+#include "island/ui/accessibility.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+
+#include "island/composer/composer_fixture.h"
+#include "island/ui/accessible_host.h"
+#include "island/ui/keyboard.h"
+#include "island/ui/tree.h"
+#include "island/views/asks/ask_views.h"
+#include "island/views/card/island_view.h"
+#include "island/views/composer_environment.h"
+#include "island/views/list/session_list.h"
+#include "island/views/pills/pills_view.h"
+#include "island/views/store_environment.h"
+#include "island/views/transcript/message_text.h"
+
+namespace island::views {
+namespace {
+
+using namespace std::chrono_literals;
+using ui::AccessibleRole;
+
+// An element that must be there; what is left unset is not looked at.
+struct Expected {
+    AccessibleRole role;
+    QString name;
+    std::optional<bool> enabled = std::nullopt;
+    std::optional<bool> focused = std::nullopt;
+    std::optional<bool> pressable = std::nullopt;
+    std::optional<bool> checked = std::nullopt;
+    std::optional<bool> selected = std::nullopt;
+    QString description = {};
+};
+
+class ViewsReading;
+
+struct ReadingCase {
+    const char* what;
+    // Sets the scene up and answers the view to read and its size.
+    std::function<std::pair<ui::View, QSizeF>(ViewsReading&)> scene;
+    std::vector<Expected> expected;
+};
+
+class ViewsReading : public ComposerTest, public testing::WithParamInterface<ReadingCase> {
+  public:
+    ui::Tree tree;
+    std::unique_ptr<ui::Keyboard> keyboard;
+
+    void show(const ui::View& view, QSizeF size) {
+        tree.setClock(clock);
+        tree.setOnStateChange([] {});
+        keyboard = std::make_unique<ui::Keyboard>(tree, clock);
+        ui::Environment environment;
+        putComposer(environment, *composer);
+        putStore(environment, *store);
+        tree.update(view, size, environment);
+        settleView();
+    }
+    void settleView() {
+        for (int i = 0; i < 4; ++i) {
+            island::settle();
+            tree.refresh();
+        }
+    }
+    void ask(const QString& eventId, const QString& session, const QJsonObject& payload) {
+        deliver("agent_event", testing_store::event(eventId, session, payload));
+    }
+    // What the scenes of the table use.
+    using ComposerTest::composer;
+    using ComposerTest::session;
+    using ComposerTest::start;
+    using ComposerTest::type;
+    using StoreTest::deliver;
+    using StoreTest::key;
+};
+
+QJsonObject answerOption(const QString& id, const QString& label, const QString& behavior) {
+    return {{"id", id}, {"label", label}, {"behavior", behavior}};
+}
+
+std::string describe(const ui::AccessibleTree& read) {
+    std::string out;
+    for (const ui::AccessibleNode& node : read.nodes())
+        out += std::to_string(int(node.role)) + " \"" + node.name.toStdString() + "\" \"" +
+               node.description.toStdString() + "\"\n";
+    return out;
+}
+
+TEST_P(ViewsReading, ShowsEachMeaningfulViewWithItsRoleNameAndStates) {
+    auto [view, size] = GetParam().scene(*this);
+    show(view, size);
+    const ui::AccessibleTree read = ui::AccessibleTree::of(tree);
+    for (const Expected& want : GetParam().expected) {
+        const ui::AccessibleNode* found = nullptr;
+        for (const ui::AccessibleNode& node : read.nodes()) {
+            if (node.role == want.role && node.name == want.name) found = &node;
+        }
+        ASSERT_NE(found, nullptr) << "no " << int(want.role) << " named \"" << want.name.toStdString()
+                                  << "\" in\n"
+                                  << describe(read);
+        if (want.enabled) EXPECT_EQ(found->enabled, *want.enabled) << want.name.toStdString();
+        if (want.focused) EXPECT_EQ(found->focused, *want.focused) << want.name.toStdString();
+        if (want.pressable) EXPECT_EQ(found->pressable, *want.pressable) << want.name.toStdString();
+        if (want.checked) EXPECT_EQ(found->checked, want.checked) << want.name.toStdString();
+        if (want.selected) EXPECT_EQ(found->selected, want.selected) << want.name.toStdString();
+        if (!want.description.isEmpty())
+            EXPECT_EQ(found->description, want.description) << want.name.toStdString();
+    }
+}
+
+const ReadingCase viewCases[] = {
+    {"the card: the target's title, a focused field, the capture and send buttons",
+     [](ViewsReading& t) {
+         t.start({t.session("s", 1min)});
+         t.composer->setShown(true);
+         t.composer->islandPart().setOnScreen(true);
+         t.composer->islandPart().setKeySigns("option", "Ctrl+Shift+2");
+         t.composer->opened();
+         t.composer->pick(Target::of(t.key("s")));
+         t.type("hello");
+         return std::pair{IslandView({}), QSizeF(568, 680)};
+     },
+     {{.role = AccessibleRole::button, .name = "Task s", .pressable = true},
+      {.role = AccessibleRole::entry,
+       .name = "Alt to speak, Ctrl+Return Queue, Return Send",
+       .focused = true},
+      {.role = AccessibleRole::button, .name = "Take a screenshot", .enabled = true, .pressable = true},
+      {.role = AccessibleRole::button,
+       .name = "Send",
+       .enabled = true,
+       .pressable = true,
+       .description = "Return"}}},
+    {"an ask card: its options named by their labels, the digit as the key hint, announced",
+     [](ViewsReading& t) {
+         t.start({t.session("s", 1min)});
+         t.composer->setShown(true);
+         t.composer->opened();
+         t.ask(
+             "e1", "s",
+             {{"type", "permission_requested"},
+              {"requestId", "r1"},
+              {"toolName", "Bash"},
+              {"options", QJsonArray{answerOption("o1", "Yes", "allow"), answerOption("o2", "No", "deny")}}});
+         Composer* c = t.composer.get();
+         return std::pair{ui::Component([c](ui::Context& context) {
+                              context.observe(c, &Composer::changed);
+                              const auto card = c->ask();
+                              return card ? AskCard(*card).frame({.width = 496}) : ui::EmptyView();
+                          }),
+                          QSizeF(520, 680)};
+     },
+     {{.role = AccessibleRole::alert, .name = "Task s needs an answer"},
+      {.role = AccessibleRole::button, .name = "Yes", .enabled = true, .pressable = true, .description = "1"},
+      {.role = AccessibleRole::button, .name = "No", .enabled = true, .pressable = true, .description = "2"},
+      {.role = AccessibleRole::button, .name = "Dismiss", .pressable = true}}},
+    {"a question card: its options as toggles",
+     [](ViewsReading& t) {
+         t.start({t.session("s", 1min)});
+         t.composer->setShown(true);
+         t.composer->opened();
+         t.ask("e1", "s",
+               {{"type", "questions_asked"},
+                {"requestId", "r1"},
+                {"questions",
+                 QJsonArray{QJsonObject{{"question", "Which one?"},
+                                        {"multiSelect", true},
+                                        {"options", QJsonArray{QJsonObject{{"label", "Red"}},
+                                                               QJsonObject{{"label", "Blue"}}}}}}}});
+         Composer* c = t.composer.get();
+         return std::pair{ui::Component([c](ui::Context& context) {
+                              context.observe(c, &Composer::changed);
+                              const auto card = c->ask();
+                              return card ? AskCard(*card).frame({.width = 496}) : ui::EmptyView();
+                          }),
+                          QSizeF(520, 680)};
+     },
+     {{.role = AccessibleRole::label, .name = "Which one?"},
+      {.role = AccessibleRole::toggle, .name = "Red", .pressable = true, .checked = false},
+      {.role = AccessibleRole::toggle, .name = "Blue", .pressable = true, .checked = false}}},
+    {"the task list: a list of items, the target selected, and its search field",
+     [](ViewsReading& t) {
+         t.start({t.session("a", 1min), t.session("b", 2min)});
+         t.composer->pick(Target::of(t.key("b")));
+         t.composer->targetsPart().setListShown(true);
+         return std::pair{ui::Component([](ui::Context& context) {
+                              return SessionList(context.state(std::optional<Field>(Field::search)));
+                          }),
+                          QSizeF(520, 240)};
+     },
+     {{.role = AccessibleRole::list, .name = "Tasks"},
+      {.role = AccessibleRole::listItem, .name = "Task a", .pressable = true, .selected = false},
+      {.role = AccessibleRole::listItem, .name = "Task b", .pressable = true, .selected = true}}},
+    {"a Markdown table: a table whose header and body cells are named by their text",
+     [](ViewsReading&) {
+         return std::pair{transcript::MessageText("| Name | Size |\n| --- | --- |\n| a.txt | 3 |\n"),
+                          QSizeF(400, 300)};
+     },
+     {{.role = AccessibleRole::table, .name = ""},
+      {.role = AccessibleRole::columnHeader, .name = "Name"},
+      {.role = AccessibleRole::columnHeader, .name = "Size"},
+      {.role = AccessibleRole::cell, .name = "a.txt"},
+      {.role = AccessibleRole::cell, .name = "3"}}},
+    {"the boat pill: its countdown and its choices",
+     [](ViewsReading& t) {
+         t.start({t.session("a", 1min)});
+         t.deliver("boat_alerts",
+                   QJsonObject{{"alerts", QJsonArray{QJsonObject{{"server", "m1"}, {"name", "Builder"}}}}});
+         return std::pair{PillsView(), QSizeF(568, 680)};
+     },
+     {{.role = AccessibleRole::label, .name = "Builder stops in"},
+      {.role = AccessibleRole::button, .name = "Less time", .pressable = true},
+      {.role = AccessibleRole::button, .name = "More time", .pressable = true},
+      {.role = AccessibleRole::button, .name = "Dismiss", .pressable = true},
+      {.role = AccessibleRole::button, .name = "Extend", .enabled = true, .pressable = true}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewsReading, testing::ValuesIn(viewCases),
+                         [](const testing::TestParamInfo<ReadingCase>& info) {
+                             return std::to_string(info.index);
+                         });
+
+class ViewsPressing : public ViewsReading {};
+
+// "press" on an option answers once with that option, as a click does; pressed again while the answer is on
+// its way it answers nothing more.
+TEST_F(ViewsPressing, PressingAnOptionAnswersOnceWithIt) {
+    start({session("s", 1min)});
+    server.on("respond_permission", Answer::hold());
+    composer->setShown(true);
+    composer->opened();
+    ask("e1", "s",
+        {{"type", "permission_requested"},
+         {"requestId", "r1"},
+         {"toolName", "Bash"},
+         {"options", QJsonArray{answerOption("o1", "Yes", "allow"), answerOption("o2", "Always", "allow")}}});
+    Composer* c = composer.get();
+    show(ui::Component([c](ui::Context& context) {
+             context.observe(c, &Composer::changed);
+             const auto card = c->ask();
+             return card ? AskCard(*card).frame({.width = 496}) : ui::EmptyView();
+         }),
+         {520, 680});
+    auto always = [&] {
+        const ui::AccessibleTree read = ui::AccessibleTree::of(tree);
+        for (const ui::AccessibleNode& node : read.nodes()) {
+            if (node.name == "Always") return node;
+        }
+        return ui::AccessibleNode{};
+    };
+    ASSERT_TRUE(always().pressable);
+    EXPECT_TRUE(ui::pressElement(tree, always().identity));
+    settleView();
+    EXPECT_FALSE(always().enabled) << "disabled while its answer is on its way";
+    ui::pressElement(tree, always().identity);
+    settleView();
+    const auto answers = server.calls("respond_permission");
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.front().args["optionId"].toString(), "o2");
+}
+
+}  // namespace
+}  // namespace island::views
