@@ -52,6 +52,10 @@ Composer::Composer(Services services, QUuid server, QObject* parent)
     store_.asksChanged = [this, alive = alive_] {
         if (*alive) scheduleAsks();
     };
+    // The index listing a session lets its waiting asks show.
+    connect(&store_, &Store::fieldChanged, this, [this](StoreField field) {
+        if (field == StoreField::items && !store_.asks().empty()) scheduleAsks();
+    });
     store_.linksMayHaveMoved = [this, alive = alive_] {
         if (*alive) later([this] { return followApp(); });
     };

@@ -61,6 +61,9 @@ std::vector<SessionKey> Composer::attention() const {
     std::vector<Placed> placed;
     const std::optional<Ask>& leaving = asksPart_.leaving();
     for (const auto& [key, events] : store_.asks()) {
+        // An ask for a session the index does not list changes nothing on screen: it waits until the
+        // index lists the session, and a flood of asks for sessions that do not exist never shows.
+        if (!store_.items().contains(key)) continue;
         bool hasCard = false;
         std::size_t place = SIZE_MAX;
         for (const auto& event : events) {
@@ -127,6 +130,7 @@ void Composer::asksChanged() {
     asksPart_.clearPending();
     std::vector<std::string> all;
     for (const auto* entry : inOrder(store_.asks())) {
+        if (!store_.items().contains(entry->first)) continue;  // no card until the index lists the session
         for (const auto& event : entry->second) {
             if (const auto* id = requestId(event)) all.push_back(*id);
         }

@@ -36,7 +36,11 @@ class ComposerAsks : public ComposerTest {
 
     void SetUp() override {
         ComposerTest::SetUp();
-        start();
+        // Asks show only for sessions the index lists.
+        QJsonArray sessions;
+        for (const char* id : {"a", "b", "c", "d", "s", "t", "s0", "s1", "s2", "s3", "s4", "s5"})
+            sessions.push_back(session(id, 1h));
+        start(sessions);
         composer->pillChanged = [this] { ++pills; };
         composer->pick(Target::of(key("typing-target")));
     }
@@ -79,6 +83,25 @@ TEST_F(ComposerAsks, CardsComeInTheOrderTheirAsksArrived) {
     EXPECT_EQ(shownRequest(), "r2");
     ask("x", "a", QJsonObject{{"type", "permission_decided"}, {"requestId", "r2"}});
     EXPECT_EQ(shownRequest(), "r3");
+}
+
+TEST_F(ComposerAsks, AsksForSessionsTheIndexDoesNotListChangeNothingOnScreen) {
+    composer->setShown(true);
+    composer->opened();
+    // More than the Store keeps for unknown sessions, so it sweeps them away more than once meanwhile.
+    for (int n = 0; n < 600; ++n)
+        ask(QString("f%1").arg(n), QString("nowhere-%1").arg(n), permission(QString("q%1").arg(n)));
+    settle();
+    EXPECT_TRUE(attentionIds().empty());
+    EXPECT_FALSE(composer->ask());
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(played().empty());
+    EXPECT_FALSE(composer->asksPart().glowing());
+
+    // A listed session's ask still shows among them.
+    ask("e1", "a", permission("r1"));
+    settle();
+    EXPECT_THAT(attentionIds(), ElementsAre("a"));
 }
 
 TEST_F(ComposerAsks, DismissedCardsStayAwayUntilAnyNewAsk) {
@@ -364,6 +387,9 @@ TEST_F(ComposerAsks, AnAnswerTheServerTakesAfterTheIslandReopenedNeitherCountsNo
     composer->opened();
     begin(composer->respond("allow"));
     composer->opened();  // a new visit
+    // Setting up a new session, as the island does when it opens on an empty index: the card going away
+    // must not hide it.
+    composer->pick(Target::newSession());
     hides = 0;
     server.reply(server.calls("respond_permission").last(), Answer::null());
     settle();

@@ -363,30 +363,33 @@ TEST_F(AskCardTest, OnlyTheCommandClickOpensTheTaskInTheDesktopApp) {
 
 // The card names its task from the Store's index, which it observes itself: a task the index learns of
 // after its ask arrived gets its title on the card without anything else changing.
-TEST_F(AskCardTest, TheTitleFollowsTheIndex) {
+TEST_F(AskCardTest, AnAskShowsOnceTheIndexListsItsSession) {
+    // A flood of asks for sessions that do not exist must change nothing on screen: an ask waits for the
+    // index to list its session.
     ask("e1", "late", permission("r1", QJsonArray{option("a", "Allow late", "once")}));
     show();
-    ASSERT_TRUE(text("Allow late"));
-    EXPECT_TRUE(text("Session")) << "a task the index does not hold yet";
+    EXPECT_FALSE(text("Allow late"));
     QJsonObject created = session("late", std::chrono::minutes(0));
     created["title"] = "Late task";
     deliver("session_created", created);
     settleView();
+    EXPECT_TRUE(text("Allow late"));
     EXPECT_TRUE(text("Late task"));
-    EXPECT_FALSE(text("Session"));
 }
 
 TEST_F(AskCardTest, ThreeWaitingTasksSwitchThroughTheirList) {
     ask("e1", "s", permission("r1", QJsonArray{option("a", "Allow s", "once")}));
     ask("e2", "t", permission("r2", QJsonArray{option("a", "Allow t", "once")}));
-    ask("e3", "gone", permission("r3", QJsonArray{option("a", "Allow gone", "once")}));
+    ask("e3", "u", permission("r3", QJsonArray{option("a", "Allow u", "once")}));
+    ask("e4", "gone", permission("r4", QJsonArray{option("a", "Allow gone", "once")}));
     show();
-    EXPECT_TRUE(text("+2"));
+    EXPECT_TRUE(text("+2")) << "the task the index does not hold is not counted";
     EXPECT_TRUE(text("Dismiss all"));
     click("Task s");  // the switch opens the list on the next turn
     EXPECT_TRUE(composer->asksPart().asksListed());
     finishAnimations();
-    ASSERT_TRUE(text("Session")) << "a task the index does not hold";
+    EXPECT_TRUE(text("Task u"));
+    EXPECT_FALSE(text("Session")) << "a task the index does not hold is not listed";
     EXPECT_FALSE(text("Dismiss"));
     ASSERT_TRUE(text("Allow s"));
     EXPECT_EQ(text("Allow s")->color().alphaF(), 0) << "the body is collapsed while listing";
