@@ -88,12 +88,16 @@ ui::View waitingList(const AskCardModel& card) {
 ui::View AskBody(Ask ask) {
     return ui::Component([ask = std::move(ask)](ui::Context& context) {
         const ui::State<double> bodyHeight = context.state(0.0);
+        const ui::State<std::size_t> optionRows = context.state(questionRows.first);
         AsksPart* asks = observed<AsksPart>(context);
         std::vector<ui::View> parts;
+        std::size_t mostOptions = 0;
         if (ask.event.payload.as<PermissionRequest>()) {
             parts.push_back(PermissionBody(ask));
-        } else if (ask.event.payload.as<QuestionsRequest>()) {
-            parts.push_back(QuestionsBody(ask));
+        } else if (const auto* questions = ask.event.payload.as<QuestionsRequest>()) {
+            for (const auto& question : questions->questions)
+                mostOptions = std::max(mostOptions, question.options.size());
+            parts.push_back(QuestionsBody(ask, *optionRows));
         }
         // An answer that did not reach the agent: the card is back, and says why.
         const std::string* request = requestId(ask.event);
@@ -113,8 +117,15 @@ ui::View AskBody(Ask ask) {
                 .onSizeChange([bodyHeight](QSizeF size) {
                     if (*bodyHeight != size.height()) bodyHeight.set(size.height());
                 });
-        // A short body takes its own height; a long one stops at 420 points and scrolls.
-        return ui::ScrollView(std::move(content)).frame({.height = std::min(*bodyHeight, maxBodyHeight)});
+        // A short body takes its own height; a long one stops at 420 points and scrolls. A question's options
+        // are built as the scroll nears their end, so thousands of them cost what a screenful does.
+        ui::ScrollViewOptions scrolling;
+        scrolling.onGeometryChange = [optionRows, mostOptions](const ui::ScrollGeometry& geometry) {
+            if (*optionRows < mostOptions && geometry.distanceFromBottom() < questionRows.ahead)
+                optionRows.set(*optionRows + questionRows.step);
+        };
+        return ui::ScrollView(std::move(scrolling), std::move(content))
+            .frame({.height = std::min(*bodyHeight, maxBodyHeight)});
     });
 }
 

@@ -6,6 +6,7 @@
 #include "island/composer/composer_fixture.h"
 #include "island/ui/inspect.h"
 #include "island/ui/pointer.h"
+#include "island/ui/scroll.h"
 #include "island/ui/tree.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/composer_environment.h"
@@ -399,6 +400,32 @@ TEST_F(AskCardTest, ThreeWaitingTasksSwitchThroughTheirList) {
     EXPECT_TRUE(text("Allow t"));
     click("Dismiss all");
     EXPECT_FALSE(composer->ask());
+}
+
+TEST_F(AskCardTest, AQuestionWithTenThousandOptionsBuildsTheRowsItScrollsTo) {
+    QStringList labels;
+    for (int i = 0; i < 10000; ++i) labels.push_back(QString("Option %1").arg(i));
+    ask("e1", "s", questions("q1", QJsonArray{questionJson("Which one?", false, labels)}));
+    show();
+    const auto built = [&] {
+        int rows = 0;
+        for (const auto& node : inspect().findAll(ui::NodeKind::text))
+            if (node.fullText().startsWith("Option ")) ++rows;
+        return rows;
+    };
+    ASSERT_TRUE(text("Option 0"));
+    const int first = built();
+    EXPECT_LE(first, 80) << "only about what the body shows, not every option";
+    EXPECT_FALSE(text("Option 9999"));
+
+    // Scrolling on towards the end builds more as it goes.
+    const QPointF inside = text("Option 0")->frame().center();
+    for (int notch = 0; notch < 40; ++notch) {
+        pointer->wheel(inside, ui::WheelEvent{.location = inside, .angleDelta = {0, -120 * 4}});
+        settleView();
+    }
+    EXPECT_GT(built(), first);
+    EXPECT_LT(built(), 10000);
 }
 
 // The card's layout from plain values: the list of waiting tasks and the body holder's heights.

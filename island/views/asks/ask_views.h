@@ -56,8 +56,18 @@ ui::View AskBody(Ask ask);
 // The tool and what it works on, the command on request, and one button per option.
 ui::View PermissionBody(Ask ask);
 
-// One question at a time: options to pick, a typed answer, Back, Skip and Next or Send.
-ui::View QuestionsBody(Ask ask);
+// How many of a question's options are built: `first` at first, `step` more whenever the body's scroll comes
+// within `ahead` points of the end of what is built.
+struct QuestionRows {
+    std::size_t first = 40;
+    std::size_t step = 40;
+    double ahead = 240;
+};
+inline constexpr QuestionRows questionRows{};
+
+// One question at a time: options to pick (the first `optionRows` of them built), a typed answer, Back, Skip
+// and Next or Send.
+ui::View QuestionsBody(Ask ask, std::size_t optionRows = questionRows.first);
 
 // The title of the card when several tasks wait: the shown task's title and how many more wait.
 ui::View WaitingSwitch(QString title, int more, bool open, std::function<void()> toggle);

@@ -173,51 +173,55 @@ ui::View footer(const Body& body) {
 
 }  // namespace
 
-ui::View QuestionsBody(Ask ask) {
-    return ui::Component([ask = std::make_shared<const Ask>(std::move(ask))](ui::Context& context) {
-        const auto* request = ask->event.payload.as<QuestionsRequest>();
-        const ui::State<QuestionsState> state = context.state(QuestionsState());
-        const ui::State<bool> busy = context.state(false);
-        const ui::State<bool> boxFocused = context.state(false);
-        AsksPart* asks = observed<AsksPart>(context);
-        if (!request) return ui::View();
-        const Body body{asks, ask, *request, state, busy, boxFocused};
+ui::View QuestionsBody(Ask ask, std::size_t optionRows) {
+    return ui::Component(
+        [ask = std::make_shared<const Ask>(std::move(ask)), optionRows](ui::Context& context) {
+            const auto* request = ask->event.payload.as<QuestionsRequest>();
+            const ui::State<QuestionsState> state = context.state(QuestionsState());
+            const ui::State<bool> busy = context.state(false);
+            const ui::State<bool> boxFocused = context.state(false);
+            AsksPart* asks = observed<AsksPart>(context);
+            if (!request) return ui::View();
+            const Body body{asks, ask, *request, state, busy, boxFocused};
 
-        std::vector<ui::View> items;
-        // An agent may ask no questions: then the footer stands alone, and Send answers nothing.
-        if (const Question* question = state->current(*request)) {
-            items.push_back(header(body, *question));
-            std::set<std::string> seen;
-            for (std::size_t i = 0; i < question->options.size(); ++i) {
-                const std::string& label = question->options[i].label;
-                const std::string identity =
-                    seen.insert(label).second ? label : label + "#" + std::to_string(i);
-                items.push_back(optionRow(body, *question, i).id(ui::Identity(identity)));
-            }
-            if (QuestionsState::allowsTyped(*question)) items.push_back(typedRow(body, *question));
-        }
-        items.push_back(footer(body));
-
-        ui::View view =
-            ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(items))
-                .disabled(body.answering());
-        if (!asks) return view;
-        // The keys reach the body through the Composer's counters: Return runs the primary action, a digit
-        // picks its option. Neither does anything while the answers are on their way.
-        return view
-            .onChange<int>(asks->submits(),
-                           [body](const int&, const int&) {
-                               if (!body.answering()) body.primary();
-                           })
-            .onChange<int>(asks->digits(), [body](const int&, const int&) {
-                if (body.answering()) return;
-                const Question* question = body.state->current(body.request);
-                if (!question) return;
-                if (const auto label = QuestionsState::digitPick(*question, body.asks->digit())) {
-                    body.toggle(*question, *label);
+            std::vector<ui::View> items;
+            // An agent may ask no questions: then the footer stands alone, and Send answers nothing.
+            if (const Question* question = state->current(*request)) {
+                items.push_back(header(body, *question));
+                std::set<std::string> seen;
+                const std::size_t built = std::min(question->options.size(), optionRows);
+                for (std::size_t i = 0; i < built; ++i) {
+                    const std::string& label = question->options[i].label;
+                    const std::string identity =
+                        seen.insert(label).second ? label : label + "#" + std::to_string(i);
+                    items.push_back(optionRow(body, *question, i).id(ui::Identity(identity)));
                 }
-            });
-    });
+                // The typed answer follows the last option, once every option is built.
+                if (QuestionsState::allowsTyped(*question) && built == question->options.size())
+                    items.push_back(typedRow(body, *question));
+            }
+            items.push_back(footer(body));
+
+            ui::View view =
+                ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(items))
+                    .disabled(body.answering());
+            if (!asks) return view;
+            // The keys reach the body through the Composer's counters: Return runs the primary action, a digit
+            // picks its option. Neither does anything while the answers are on their way.
+            return view
+                .onChange<int>(asks->submits(),
+                               [body](const int&, const int&) {
+                                   if (!body.answering()) body.primary();
+                               })
+                .onChange<int>(asks->digits(), [body](const int&, const int&) {
+                    if (body.answering()) return;
+                    const Question* question = body.state->current(body.request);
+                    if (!question) return;
+                    if (const auto label = QuestionsState::digitPick(*question, body.asks->digit())) {
+                        body.toggle(*question, *label);
+                    }
+                });
+        });
 }
 
 }  // namespace island::views
