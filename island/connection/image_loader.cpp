@@ -1,7 +1,10 @@
 #include "island/connection/image_loader.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QNetworkReply>
+#include <cmath>
 
 #include "island/connection/background.h"
 #include "island/connection/http.h"
@@ -55,10 +58,21 @@ std::optional<QByteArray> dataUrlBytes(const std::string& dataUrl) {
     return *decoded;
 }
 
-// Images are decoded on a worker: a large screenshot would otherwise stall the event loop.
+// Images are decoded on a worker: a large screenshot would otherwise stall the event loop. A picture of more
+// pixels than the island ever draws is decoded straight to that size, so a few megabytes of PNG on the wire
+// cannot become gigabytes of pixels.
 QCoro::Task<std::optional<QImage>> decodeImage(QByteArray bytes) {
-    auto decode = [bytes = std::move(bytes)]() -> std::optional<QImage> {
-        QImage image = QImage::fromData(bytes);
+    auto decode = [bytes = std::move(bytes)]() mutable -> std::optional<QImage> {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        const double pixels = double(size.width()) * double(size.height());
+        if (size.isValid() && pixels > double(ImageLoader::mostPixels)) {
+            const double scale = std::sqrt(double(ImageLoader::mostPixels) / pixels);
+            reader.setScaledSize(
+                QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))));
+        }
+        QImage image = reader.read();
         if (image.isNull()) return std::nullopt;
         return image;
     };

@@ -31,6 +31,9 @@ class ImageLoader {
   public:
     // The most bytes an image's file may have: what the cache holds in all at most.
     static constexpr qint64 largestFile = qint64(ImageCache::defaultCapacity);
+    // The most pixels an image is decoded with (the island's largest view of an image, a full-screen viewer on
+    // a 2560 x 1600 screen): a larger picture is decoded scaled down to it, its shape kept, 16 MiB at most.
+    static constexpr qint64 mostPixels = 2560 * 1600;
 
     explicit ImageLoader(Clock& clock = systemClock(), std::size_t capacity = ImageCache::defaultCapacity,
                          qint64 fileLimit = largestFile);

@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 namespace island {
 namespace {
 
-QByteArray png(QColor color) {
-    QImage image(3, 2, QImage::Format_RGB32);
+QByteArray png(QColor color, QSize size = {3, 2}) {
+    QImage image(size, QImage::Format_RGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -269,6 +269,17 @@ TEST_F(ImageLoaderTest, DataUrlsLoadWithoutAServer) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(3, 2));
     EXPECT_EQ(fileRequests(), 0);
+}
+
+TEST_F(ImageLoaderTest, APictureLargerThanTheIslandDrawsIsDecodedAtTheSizeItIsDrawn) {
+    // A few kilobytes of PNG on the wire that would be 46 MiB of pixels decoded whole.
+    const auto image = loadNow(atUrl(dataUrl(png(Qt::blue, {6000, 2000}))), nullptr);
+    ASSERT_TRUE(image);
+    EXPECT_LE(qint64(image->width()) * image->height(), ImageLoader::mostPixels);
+    EXPECT_NEAR(double(image->width()) / image->height(), 3.0, 0.01);  // its shape kept
+    EXPECT_EQ(image->pixelColor(10, 10), QColor(Qt::blue));
+    // One that fits is decoded as it is.
+    EXPECT_EQ(loadNow(atUrl(dataUrl(red)), nullptr)->size(), QSize(3, 2));
 }
 
 TEST_F(ImageLoaderTest, AnUnansweredFileRequestIsAbandonedAfterSixtySeconds) {
