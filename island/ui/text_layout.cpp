@@ -49,6 +49,7 @@ struct KeyHash {
 };
 
 constexpr size_t cacheLimit = 4096;
+constexpr size_t keptAlways = 4;
 
 // What an entry holds, roughly: the key's characters, and the shaped layout's glyphs, positions and
 // attributes, about 48 bytes a character of the text drawn.
@@ -80,8 +81,9 @@ class LayoutCache {
         order_.push_front(&at->first);
         at->second = {std::move(layout), order_.begin(), bytes};
         bytes_ += bytes;
-        // The newest entry stays, even alone over the bound: it is being drawn.
-        while (map_.size() > 1 && (map_.size() > cacheLimit || bytes_ > textLayoutCacheBytes)) {
+        // The newest few stay, even over the bound: one text is measured at several widths in one pass, and
+        // a large one would otherwise push out its own other layouts and be laid out again each time.
+        while (map_.size() > keptAlways && (map_.size() > cacheLimit || bytes_ > textLayoutCacheBytes)) {
             auto oldest = map_.find(*order_.back());
             bytes_ -= oldest->second.bytes;
             map_.erase(oldest);
