@@ -119,6 +119,11 @@ class CardOnTheDesktop : public ::testing::Test {
             std::chrono::seconds(10), std::chrono::milliseconds(100));
         return now;
     }
+    // The shown card once it stands still with the targeted session's page (its transcript) in it.
+    Found shownCard(const QImage& before) {
+        EXPECT_TRUE(pollUntil([&] { return logged("get_session_by_id").has_value(); }));
+        return settledCard(before);
+    }
 
     // A row through the card's body, below the ears.
     static constexpr int cardRow = 40;
@@ -130,17 +135,20 @@ TEST_F(CardOnTheDesktop, TypedTextIsSentToTheTargetTaskAndTheCardHangsDarkAtTheT
     launch();
     const QImage before = screen();
     show();
-    // The transcript under the title row comes with the session's page: the card's full height waits for it.
-    ASSERT_TRUE(pollUntil([&] { return logged("get_session_by_id").has_value(); }));
 
     // The card grows out of the top edge: 520 points wide, centred on the 1920-pixel screen, dark.
-    const Found card = settledCard(before);
+    Found card = shownCard(before);
+    // What is measured below is this screenshot's: the card found on it is the one measured.
+    QImage shot = screen();
+    for (int tries = 0; tries < 5 && findCard(shot, before, cardRow) != card; ++tries) {
+        card = settledCard(before);
+        shot = screen();
+    }
     ASSERT_GE(card.left, 0) << "no card on the screen";
     EXPECT_NEAR(card.left, 960 - 260, 2);
     EXPECT_NEAR(card.right, 960 + 260 - 1, 2);
     EXPECT_GT(card.bottom, 80) << "the title row and the input row";
     EXPECT_LT(card.bottom, 400);
-    const QImage shot = screen();
     for (int y : {0, 1, cardRow, card.bottom - 22}) {
         EXPECT_TRUE(dark(shot.pixel(card.left + 3, y))) << "left side at y " << y;
         EXPECT_TRUE(dark(shot.pixel(card.right - 3, y))) << "right side at y " << y;
@@ -192,7 +200,7 @@ TEST_F(CardOnTheDesktop, ABoatAlertWhileShownShowsItsTickingLineWhoseExtendSends
     launch();
     const QImage before = screen();
     show();
-    const Found card = settledCard(before);
+    const Found card = shownCard(before);
     ASSERT_GE(card.left, 0) << "no card on the screen";
 
     const QString stop = QDateTime::currentDateTimeUtc().addSecs(30 * 60).toString(Qt::ISODate);
