@@ -2,7 +2,9 @@
 // at scale 2 into the panel's 568 × 680 image:
 // - a keystroke into the field holding "hey" (a letter, then a backspace) with the whole card shown: a task whose
 //   10,000-event transcript is loaded, its title row with a busy shimmer and running checks, three picture
-//   rows; beside the same keystroke into a card with nothing else (a new task, no rows);
+//   rows; beside the same keystroke into a card with nothing else (a new task, no rows); and the whole card's
+//   keystroke once more while an assistive technology listens (the card read again after the pass, the
+//   events of what changed made and handed on), every element having been read once;
 // - one frame of the show animation (the whole card with its shadow, scaled and faded in), beside the frame of
 //   the bare card;
 // - one tick of the whole card shown and idle: its title's shimmer and its checks spinner move on 33 ms.
@@ -14,8 +16,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "island/composer/composer_fixture.h"
+#include "island/ui/accessible_host.h"
 #include "island/ui/keyboard.h"
 #include "island/ui/scaled_shadow.h"
 #include "island/ui/tree.h"
@@ -114,17 +118,29 @@ class Card : public ComposerTest {
         QCoreApplication::sendPostedEvents();
         tree.refresh();
         tree.paintDamage(image, scale);
+        if (reader) reader->update();
+    }
+
+    // Reads the card for an assistive technology after each key from now on, as the host does while one
+    // listens; every element is met once first, so each has an interface to tell about.
+    void listen() {
+        reader = std::make_unique<ui::HostAccessibility>(window, tree);
+        reader->setSink([](QAccessibleEvent& event) { benchmark::DoNotOptimize(event.type()); });
+        for (const ui::AccessibleNode& node : reader->semantics().nodes()) reader->interfaceOf(node.identity);
     }
 
     QTemporaryDir pictures;
+    QWidget window;
     ui::Tree tree;
     std::unique_ptr<ui::Keyboard> keyboard;
+    std::unique_ptr<ui::HostAccessibility> reader;
     QImage image{QSize(int(panelSize.width() * scale), int(panelSize.height() * scale)),
                  QImage::Format_ARGB32_Premultiplied};
 };
 
-void keystrokes(benchmark::State& state, bool whole) {
+void keystrokes(benchmark::State& state, bool whole, bool listening = false) {
     Card card(whole);
+    if (listening) card.listen();
     if (card.composer->islandPart().field() != std::optional<Field>(Field::input)) {
         state.SkipWithError("the field does not have the keys");
         return;
@@ -146,6 +162,9 @@ void BM_KeystrokeWholeCard(benchmark::State& state) {
 }
 void BM_KeystrokeBareCard(benchmark::State& state) {
     keystrokes(state, false);
+}
+void BM_KeystrokeWholeCardListening(benchmark::State& state) {
+    keystrokes(state, true, true);
 }
 
 // How many blurs the shadows under the card's growing transform made so far.
@@ -213,6 +232,7 @@ void BM_BusyTick(benchmark::State& state) {
 
 BENCHMARK(BM_KeystrokeWholeCard)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_KeystrokeBareCard)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_KeystrokeWholeCardListening)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ShowFrameWholeCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ShowFrameBareCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
