@@ -258,6 +258,7 @@ TEST(Accessibility, EventsTellWhatChanged) {
                        })});
     });
     Listening listening(*window.host);
+    window.host->show();
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window.host.get());
     ASSERT_EQ(face->childCount(), 1);
     face->child(0);  // met, so its changes are told
@@ -271,6 +272,16 @@ TEST(Accessibility, EventsTellWhatChanged) {
     window.host->rebuild();
     EXPECT_EQ(Listening::count(QAccessible::ObjectDestroyed, "Could not send"), 1);
     EXPECT_EQ(face->childCount(), 1);
+    window.host->hide();
+    failed = true;
+    window.host->rebuild();
+    EXPECT_EQ(Listening::count(QAccessible::Alert, "Could not send"), 1)
+        << "nothing is announced from a hidden window";
+    window.host->show();
+    window.host->rebuild();
+    EXPECT_EQ(Listening::count(QAccessible::Alert, "Could not send"), 2) << "announced as the window shows it";
+    window.host->rebuild();
+    EXPECT_EQ(Listening::count(QAccessible::Alert, "Could not send"), 2) << "and only once";
 }
 
 TEST(Accessibility, TypingIsToldAsTextAndCaretChanges) {

@@ -465,6 +465,19 @@ void HostAccessibility::update() {
         QAccessible::deleteAccessibleInterface(interfaces_[identity]);
         interfaces_.erase(identity);
         texts_.erase(identity);
+        announced_.erase(identity);
+    }
+    // An alert is announced once, when it is in a window the user sees: as it appears, or as the window
+    // that held it shows.
+    if (window_.isVisible()) {
+        for (const AccessibleNode& node : semantics_.nodes()) {
+            if (node.role != AccessibleRole::alert || !announced_.insert(node.identity).second) continue;
+            QAccessibleInterface* face = interfaceOf(node.identity);
+            QAccessibleEvent shown(face, QAccessible::ObjectShow);
+            send(shown);
+            QAccessibleEvent alert(face, QAccessible::Alert);
+            send(alert);
+        }
     }
     for (const AccessibleNode& node : semantics_.nodes()) {
         const AccessibleNode* was = before.find(node.identity);
@@ -472,13 +485,6 @@ void HostAccessibility::update() {
             QAccessibleInterface* face = interfaceOf(node.identity);
             QAccessibleEvent created(face, QAccessible::ObjectCreated);
             send(created);
-            // An alert is announced as it appears.
-            if (node.role == AccessibleRole::alert) {
-                QAccessibleEvent shown(face, QAccessible::ObjectShow);
-                send(shown);
-                QAccessibleEvent alert(face, QAccessible::Alert);
-                send(alert);
-            }
             if (node.focused) {
                 QAccessibleEvent focus(face, QAccessible::Focus);
                 send(focus);

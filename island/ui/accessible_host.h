@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "island/ui/accessibility.h"
 
@@ -63,6 +64,7 @@ class HostAccessibility {
         int caret = 0;
     };
     std::unordered_map<uint64_t, TextState> texts_;
+    std::unordered_set<uint64_t> announced_;  // the alerts told already
 };
 
 // Installs the factory that gives each Host window its interface (once; later calls do nothing).

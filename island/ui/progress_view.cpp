@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "island/ui/accessibility.h"
+
 namespace island::ui {
 namespace {
 
@@ -42,7 +44,8 @@ View ProgressView(double size) {
                                 int lead = int(timeline.date.time_since_epoch() / step % spokes);
                                 return Canvas([lead](CanvasContext& canvas) { drawSpokes(canvas, lead); });
                             })
-            .frame(size, size);
+            .frame(size, size)
+            .accessibility({.role = AccessibleRole::image, .name = "In progress", .busy = true});
     });
 }
 

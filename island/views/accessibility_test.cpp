@@ -84,6 +84,15 @@ QJsonObject answerOption(const QString& id, const QString& label, const QString&
     return {{"id", id}, {"label", label}, {"behavior", behavior}};
 }
 
+// Whichever ask card the Composer offers, as the island card shows it.
+ui::View askCard(Composer& composer) {
+    return ui::Component([c = &composer](ui::Context& context) {
+        context.observe(c, &Composer::changed);
+        const auto card = c->ask();
+        return card ? AskCard(*card).frame({.width = 496}) : ui::EmptyView();
+    });
+}
+
 std::string describe(const ui::AccessibleTree& read) {
     std::string out;
     for (const ui::AccessibleNode& node : read.nodes())
@@ -136,6 +145,16 @@ const ReadingCase viewCases[] = {
        .enabled = true,
        .pressable = true,
        .description = "Return"}}},
+    {"the card for a new task: the new-session bar's Worktree switch is a check box",
+     [](ViewsReading& t) {
+         t.start({t.session("s", 1min)});
+         t.composer->setShown(true);
+         t.composer->islandPart().setOnScreen(true);
+         t.composer->opened();
+         t.composer->pick(Target::newSession());
+         return std::pair{IslandView({}), QSizeF(568, 680)};
+     },
+     {{.role = AccessibleRole::checkBox, .name = "Worktree", .pressable = true, .checked = true}}},
     {"an ask card: its options named by their labels, the digit as the key hint, announced",
      [](ViewsReading& t) {
          t.start({t.session("s", 1min)});
@@ -147,13 +166,7 @@ const ReadingCase viewCases[] = {
               {"requestId", "r1"},
               {"toolName", "Bash"},
               {"options", QJsonArray{answerOption("o1", "Yes", "allow"), answerOption("o2", "No", "deny")}}});
-         Composer* c = t.composer.get();
-         return std::pair{ui::Component([c](ui::Context& context) {
-                              context.observe(c, &Composer::changed);
-                              const auto card = c->ask();
-                              return card ? AskCard(*card).frame({.width = 496}) : ui::EmptyView();
-                          }),
-                          QSizeF(520, 680)};
+         return std::pair{askCard(*t.composer), QSizeF(520, 680)};
      },
      {{.role = AccessibleRole::alert, .name = "Task s needs an answer"},
       {.role = AccessibleRole::button, .name = "Yes", .enabled = true, .pressable = true, .description = "1"},
@@ -172,13 +185,7 @@ const ReadingCase viewCases[] = {
                                         {"multiSelect", true},
                                         {"options", QJsonArray{QJsonObject{{"label", "Red"}},
                                                                QJsonObject{{"label", "Blue"}}}}}}}});
-         Composer* c = t.composer.get();
-         return std::pair{ui::Component([c](ui::Context& context) {
-                              context.observe(c, &Composer::changed);
-                              const auto card = c->ask();
-                              return card ? AskCard(*card).frame({.width = 496}) : ui::EmptyView();
-                          }),
-                          QSizeF(520, 680)};
+         return std::pair{askCard(*t.composer), QSizeF(520, 680)};
      },
      {{.role = AccessibleRole::label, .name = "Which one?"},
       {.role = AccessibleRole::toggle, .name = "Red", .pressable = true, .checked = false},
@@ -239,13 +246,7 @@ TEST_F(ViewsPressing, PressingAnOptionAnswersOnceWithIt) {
          {"requestId", "r1"},
          {"toolName", "Bash"},
          {"options", QJsonArray{answerOption("o1", "Yes", "allow"), answerOption("o2", "Always", "allow")}}});
-    Composer* c = composer.get();
-    show(ui::Component([c](ui::Context& context) {
-             context.observe(c, &Composer::changed);
-             const auto card = c->ask();
-             return card ? AskCard(*card).frame({.width = 496}) : ui::EmptyView();
-         }),
-         {520, 680});
+    show(askCard(*composer), {520, 680});
     auto always = [&] {
         const ui::AccessibleTree read = ui::AccessibleTree::of(tree);
         for (const ui::AccessibleNode& node : read.nodes()) {

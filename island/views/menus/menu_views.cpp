@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "island/protocol/picks.h"
+#include "island/ui/accessibility.h"
 #include "island/ui/drawn_area.h"
 #include "island/ui/scroll.h"
 #include "island/views/menus/menu_layout.h"
@@ -55,6 +56,7 @@ QString effortLabel(const std::string& effort) {
 ui::View MenuCard(double width, double room, ui::View content) {
     const double limit = std::min(room, menu::maxHeight);
     ui::View rows = ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, {content})
+                        .accessibility({.role = ui::AccessibleRole::list})
                         .padding(menu::padding);
     ui::View fitted = ui::ViewThatFits(ui::Axis::vertical,
                                        {rows, ui::ScrollView({.horizontal = false, .vertical = true}, rows)});
@@ -79,9 +81,9 @@ ui::View MenuRow(const QString& title, bool on, std::function<void()> action) {
         ui::View label = ui::HStack({.spacing = 6}, std::move(items))
                              .padding(ui::Edges::horizontal, 8)
                              .frame({.height = menu::rowHeight});
-        return ui::Button(action, hoverFill(label, *hover)).onHover([hover](bool inside) {
-            hover.set(inside);
-        });
+        return ui::Button(action, hoverFill(label, *hover))
+            .onHover([hover](bool inside) { hover.set(inside); })
+            .accessibility({.role = ui::AccessibleRole::listItem, .name = title, .selected = on});
     });
 }
 

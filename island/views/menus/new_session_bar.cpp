@@ -1,6 +1,7 @@
 #include "island/views/menus/new_session_bar.h"
 
 #include "island/protocol/picks.h"
+#include "island/ui/accessibility.h"
 #include "island/views/card/island_view.h"
 #include "island/views/menus/agent_glyph.h"
 #include "island/views/menus/menu_layout.h"
@@ -115,7 +116,8 @@ ui::View newSessionRow(const BarModel& bar, const BarActions& actions, bool hint
     items.push_back(
         ui::Button(actions.toggleWorktree,
                    ui::HStack({.spacing = 6}, {Switch(bar.worktree), ui::Text("Worktree")})
-                       .foregroundStyle(bar.worktree ? ui::Color::primary() : ui::Color::secondary())));
+                       .foregroundStyle(bar.worktree ? ui::Color::primary() : ui::Color::secondary()))
+            .accessibility({.role = ui::AccessibleRole::checkBox, .checked = bar.worktree}));
     if (bar.stance) items.push_back(BarButton(MenuID::stance, actions.toggleMenu, ui::Text(*bar.stance)));
     if (hints) {
         items.push_back(ui::Spacer(0));

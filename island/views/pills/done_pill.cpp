@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "island/orbs/orb_views.h"
+#include "island/ui/accessibility.h"
 #include "island/ui/scroll.h"
 #include "island/views/pills/pill_shell.h"
 #include "island/views/style.h"
@@ -128,9 +129,13 @@ ui::View DonePill(DonePillModel model) {
         if (*expanded && tasks) top = top.frame({.maxWidth = ui::infinity});
         std::optional<SessionKey> first;
         if (!model.items.empty()) first = model.items.front().key;
-        top = top.contentShape(ui::Rectangle()).onTapGesture([open = model.open, first] {
-            if (first) open(*first);
-        });
+        const bool expands = model.items.size() >= 2 || tasks;
+        top = top.contentShape(ui::Rectangle())
+                  .onTapGesture([open = model.open, first] {
+                      if (first) open(*first);
+                  })
+                  .accessibility({.role = ui::AccessibleRole::button,
+                                  .expanded = expands ? std::optional<bool>(*expanded) : std::nullopt});
 
         std::vector<ui::View> stack{std::move(top)};
         stack.push_back(ui::If(*expanded, [&] { return sessionRows(model, tasks, listHeight); }));
@@ -141,7 +146,6 @@ ui::View DonePill(DonePillModel model) {
                 {.width = tasks ? widthWithTasks : widthWithout, .alignment = ui::Alignment::leading});
         }
 
-        const bool expands = model.items.size() >= 2 || tasks;
         return PillShell({.notch = model.notch,
                           .notchHeight = model.notchHeight,
                           .glow = model.glowing ? std::optional(dot) : std::nullopt,
