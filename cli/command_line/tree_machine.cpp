@@ -9,7 +9,7 @@ constexpr const char* machine_add_examples =
     "vorn machine add vps ssh -p 2222 deploy@203.0.113.10\n"
     "vorn machine add vps my-ssh-alias\n"
     "cat ~/.vorn/serve-token | vorn machine add here ws://127.0.0.1:7417\n"
-    "vorn machine add --token-file token mac wss://studio.tunnel.example.net";
+    "vorn machine add --token-file token studio wss://studio.tunnel.example.net";
 
 constexpr const char* server_start_about =
     "Run the server in the background, surviving logout and reboot. Only where the Vorn app is not installed";
@@ -74,7 +74,7 @@ CommandDef machine_command(CommandDef machine) {
                     .set_required()
                     .rest()
                     .with_help(
-                        "The line you log in with (`user@host`, `ssh -p 2222 user@host`, an alias from ~/.ssh/config), or a ws:// or wss:// address — a Mac's is its Remote access address")))
+                        "The line you log in with (`user@host`, `ssh -p 2222 user@host`, an alias from ~/.ssh/config), or a ws:// or wss:// address — the desktop app shows its own as its Remote access address")))
             .with_after_help(machine_add_examples));
     machine.add(command("ls", "List the machines this one reaches and whether each answers")
                     .add_args(arg_set(flag("json").with_help("One JSON array, for reading with a program"))));
@@ -98,7 +98,7 @@ CommandDef machine_command(CommandDef machine) {
     machine.add(
         command(
             "share",
-            "Let whoever holds this machine's token — your phone, another Mac — reach every machine on its list through it, with no pairing of their own. Off until turned on")
+            "Let whoever holds this machine's token — your phone, another computer — reach every machine on its list through it, with no pairing of their own. Off until turned on")
             .add_args(state_arg()));
     return machine;
 }

@@ -19,7 +19,7 @@ std::optional<Connection::Address> readLocalServer() {
 }  // namespace
 
 Server localServerEntry() {
-    return Server{QUuid::createUuid(), "This Mac", "", true, std::nullopt};
+    return Server{QUuid::createUuid(), "This computer", "", true, std::nullopt};
 }
 
 std::unique_ptr<Store> makeStore(PlatformServices& platform, const Server& local) {

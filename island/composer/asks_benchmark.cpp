@@ -58,7 +58,7 @@ struct Island {
         server.on("pr_marks", Answer::ok(QJsonArray{}));
         const QUuid home = QUuid::createUuid();
         store = std::make_unique<Store>(
-            Server{home, "This Mac", "", true, std::nullopt},
+            Server{home, "This computer", "", true, std::nullopt},
             [this] {
                 return std::optional(Link::Address{server.address(), "secret"});
             },

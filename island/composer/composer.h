@@ -90,7 +90,7 @@ class Composer : public QObject,
     // Dictation, quitting: how long a cancel may hold up the quit.
     static constexpr Duration quitWait = std::chrono::seconds(2);
 
-    // `server` is the local server ("This Mac"): dictation, drafts and the desktop app's calls go to it.
+    // `server` is the local server ("This computer"): dictation, drafts and the desktop app's calls go to it.
     Composer(Services services, QUuid server, QObject* parent = nullptr);
     ~Composer() override;
 

@@ -318,7 +318,7 @@ TEST_F(ComposerPicks, LabelsNameTheMachineWhereTheProjectLivesElsewhereToo) {
     composer->setCheckout(at(homeId, "/work/app"));
     EXPECT_EQ(composer->picksPart().siblings().size(), 3u);
     EXPECT_TRUE(composer->picksPart().showsMachine());
-    EXPECT_EQ(composer->checkoutLabel(at(homeId, "/work/app"), false), "This Mac");
+    EXPECT_EQ(composer->checkoutLabel(at(homeId, "/work/app"), false), "This computer");
     EXPECT_EQ(composer->checkoutLabel(at(studioId, "/srv/app"), false), "Studio \u00b7 app");
     EXPECT_EQ(composer->checkoutLabel(at(studioId, "/srv/app-2"), true), "Studio \u00b7 /srv/app-2");
 
@@ -352,8 +352,9 @@ TEST_F(ComposerPicks, ACheckoutHandedFromThePickedListItselfIsPickedAndToldToIts
     ASSERT_TRUE(finish(composer->loadPicks()));
     ASSERT_EQ(composer->picksPart().checkouts().size(), 2u);
     const std::string path = "/work/a-project-with-a-path-longer-than-short-strings";
-    const auto listed = std::find_if(composer->picksPart().checkouts().begin(), composer->picksPart().checkouts().end(),
-                                     [&](const Checkout& c) { return c.project.path == path; });
+    const auto listed =
+        std::find_if(composer->picksPart().checkouts().begin(), composer->picksPart().checkouts().end(),
+                     [&](const Checkout& c) { return c.project.path == path; });
     ASSERT_NE(listed, composer->picksPart().checkouts().end());
     composer->pickCheckout(*listed);
     settle();

@@ -87,7 +87,7 @@ struct Island {
         server.on("list_bots", Answer::ok(QJsonArray{}));
         server.on("pr_marks", Answer::ok(QJsonArray{}));
         store = std::make_unique<Store>(
-            Server{QUuid::createUuid(), "This Mac", "", true, std::nullopt},
+            Server{QUuid::createUuid(), "This computer", "", true, std::nullopt},
             [this] {
                 return std::optional(Link::Address{server.address(), "secret"});
             },

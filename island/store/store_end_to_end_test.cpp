@@ -22,7 +22,7 @@ TEST(StoreEndToEnd, LoadsOverARealLinkAndAppliesWhatTheServerPushes) {
 
     const QUuid home = QUuid::createUuid();
     auto store = std::make_unique<Store>(
-        Server{home, "This Mac", "", true, std::nullopt},
+        Server{home, "This computer", "", true, std::nullopt},
         [&]() -> std::optional<Link::Address> {
             return Link::Address{server.address(), "secret"};
         },
@@ -57,7 +57,7 @@ TEST(StoreEndToEnd, TheLocalLinkReadsItsFilesAgainUntilTheyFormAnAddress) {
     bool written = false;
     const QUuid home = QUuid::createUuid();
     auto store = std::make_unique<Store>(
-        Server{home, "This Mac", "", true, std::nullopt},
+        Server{home, "This computer", "", true, std::nullopt},
         [&]() -> std::optional<Link::Address> {
             if (!written) return std::nullopt;
             return Link::Address{server.address(), "secret"};

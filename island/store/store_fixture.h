@@ -118,7 +118,7 @@ class StoreTest : public ::testing::Test {
 
     void makeStore() {
         store = std::make_unique<Store>(
-            Server{homeId, "This Mac", "", true, std::nullopt},
+            Server{homeId, "This computer", "", true, std::nullopt},
             [this]() -> std::optional<Link::Address> {
                 if (!readAnswers) return std::nullopt;
                 return Link::Address{server.address(), token};

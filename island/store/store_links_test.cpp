@@ -15,7 +15,7 @@ TEST_F(StoreLinks, StartsTheLocalLinkAsIslandAndLoadsInOrderAfterTheHandshake) {
     makeStore();
 
     EXPECT_EQ(store->servers().size(), 1u);
-    EXPECT_EQ(store->servers()[0].name, "This Mac");
+    EXPECT_EQ(store->servers()[0].name, "This computer");
     EXPECT_EQ(store->home(), homeId);
     EXPECT_TRUE(store->online());
     EXPECT_TRUE(store->awaitingShares().contains(homeId));
@@ -61,7 +61,7 @@ TEST_F(StoreLinks, TakesTheKeychainTokenWhenTheReadAnswersNothing) {
     // Without an address of its own the local link keeps its stored one, so this test gives the server's.
     keychain.items[QString::fromStdString(uuidText(homeId))] = "from-keyring";
     store = std::make_unique<Store>(
-        Server{homeId, "This Mac", server.address(), true, std::nullopt},
+        Server{homeId, "This computer", server.address(), true, std::nullopt},
         [] { return std::optional<Connection::Address>(); }, services());
     ASSERT_TRUE(until([&] { return isUp(homeId); }));
     EXPECT_EQ(keychain.lookups, 1);
@@ -72,7 +72,7 @@ TEST_F(StoreLinks, AKeychainTokenWithControlCharactersIsNotUsed) {
     readAnswers = false;
     keychain.items[QString::fromStdString(uuidText(homeId))] = "from-keyring\r\nX-Injected: 1";
     store = std::make_unique<Store>(
-        Server{homeId, "This Mac", server.address(), true, std::nullopt},
+        Server{homeId, "This computer", server.address(), true, std::nullopt},
         [] { return std::optional<Connection::Address>(); }, services());
     ASSERT_TRUE(until([&] { return !server.handshakes().isEmpty(); }));
     EXPECT_EQ(server.handshakes()[0].value("token").toString(), "");  // as if the keychain had none
@@ -222,7 +222,7 @@ TEST_F(StoreLinks, FollowAddsRenamesReplacesAndForgetsLinkedServers) {
     EXPECT_EQ(other.handshakes()[0].value("token").toString(), "t1");
     EXPECT_EQ(store->machine(otherId), "Studio");
     EXPECT_EQ(store->machine(homeId), std::nullopt);
-    EXPECT_EQ(store->name(homeId), "This Mac");
+    EXPECT_EQ(store->name(homeId), "This computer");
     EXPECT_EQ(store->name(QUuid::createUuid()), "Server");
 
     // Same address and token: a rename only, the link stays.

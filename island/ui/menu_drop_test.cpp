@@ -27,7 +27,7 @@ struct CardMenu {
 
     std::vector<MenuItem> items() {
         return {MenuPicker{"Position",
-                           {"Notch", "Bottom"},
+                           {"Top", "Bottom"},
                            Binding<int>([this] { return placement; }, [this](int v) { placement = v; })},
                 MenuPicker{"Layout",
                            {"Compact", "Expanded"},
@@ -55,13 +55,13 @@ TEST(Menu, InlinePickersTogglesAndDividersBecomeQtActions) {
         shown << (action->isSeparator() ? (action->text().isEmpty() ? "---" : "[" + action->text() + "]")
                                         : action->text() + (action->isChecked() ? " *" : ""));
     }
-    EXPECT_EQ(shown, (QStringList{"[Position]", "Notch *", "Bottom", "[Layout]", "Compact", "Expanded *",
-                                  "---", "Show Messages", "---", "Quit Vorn Island"}));
+    EXPECT_EQ(shown, (QStringList{"[Position]", "Top *", "Bottom", "[Layout]", "Compact", "Expanded *", "---",
+                                  "Show Messages", "---", "Quit Vorn Island"}));
 
     actionNamed(*menu, "Bottom")->trigger();
     EXPECT_EQ(card.placement, 1);
     EXPECT_TRUE(actionNamed(*menu, "Bottom")->isChecked());
-    EXPECT_FALSE(actionNamed(*menu, "Notch")->isChecked()) << "a picker's options are exclusive";
+    EXPECT_FALSE(actionNamed(*menu, "Top")->isChecked()) << "a picker's options are exclusive";
     actionNamed(*menu, "Show Messages")->trigger();
     EXPECT_TRUE(card.transcript);
     actionNamed(*menu, "Quit Vorn Island")->trigger();

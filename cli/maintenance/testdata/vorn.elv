@@ -627,7 +627,7 @@ set edit:completion:arg-completer[vorn] = {|@words|
             cand 'rename' 'Rename a machine. An empty name puts back its host'
             cand 'connect' 'Connect to a machine, or try again now on one that failed. Waits for the attempt and says how it went'
             cand 'disconnect' 'Stop connecting to a machine. It stays on the list with its token, and its agents keep running there'
-            cand 'share' 'Let whoever holds this machine''s token — your phone, another Mac — reach every machine on its list through it, with no pairing of their own. Off until turned on'
+            cand 'share' 'Let whoever holds this machine''s token — your phone, another computer — reach every machine on its list through it, with no pairing of their own. Off until turned on'
             cand 'help' 'Print this message or the help of the given subcommand(s)'
             cand '--machine' 'Run this on another machine, as `vorn machine ls` names it. `session ls` also takes `all`. A session id finds its machine on its own'
             cand '-h' 'Print help'

@@ -673,7 +673,7 @@ Register-ArgumentCompleter -Native -CommandName 'vorn' -ScriptBlock {
             [CompletionResult]::new('rename', 'rename', [CompletionResultType]::ParameterValue, 'Rename a machine. An empty name puts back its host')
             [CompletionResult]::new('connect', 'connect', [CompletionResultType]::ParameterValue, 'Connect to a machine, or try again now on one that failed. Waits for the attempt and says how it went')
             [CompletionResult]::new('disconnect', 'disconnect', [CompletionResultType]::ParameterValue, 'Stop connecting to a machine. It stays on the list with its token, and its agents keep running there')
-            [CompletionResult]::new('share', 'share', [CompletionResultType]::ParameterValue, 'Let whoever holds this machine''s token — your phone, another Mac — reach every machine on its list through it, with no pairing of their own. Off until turned on')
+            [CompletionResult]::new('share', 'share', [CompletionResultType]::ParameterValue, 'Let whoever holds this machine''s token — your phone, another computer — reach every machine on its list through it, with no pairing of their own. Off until turned on')
             [CompletionResult]::new('help', 'help', [CompletionResultType]::ParameterValue, 'Print this message or the help of the given subcommand(s)')
             [CompletionResult]::new('--machine', '--machine', [CompletionResultType]::ParameterName, 'Run this on another machine, as `vorn machine ls` names it. `session ls` also takes `all`. A session id finds its machine on its own')
             [CompletionResult]::new('-h', '-h', [CompletionResultType]::ParameterName, 'Print help')

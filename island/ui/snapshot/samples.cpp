@@ -371,10 +371,10 @@ View fields(bool selecting) {
     return VStack(
                {.alignment = HorizontalAlignment::leading, .spacing = 12},
                {section("placeholder", field(TextField(Binding<QString>::constant(""),
-                                                       {.placeholder = "⌃ to speak, ⌘⏎ Queue, ⏎ Send",
+                                                       {.placeholder = "Ctrl to speak, Ctrl+⏎ Queue, ⏎ Send",
                                                         .placeholderColor = Color::white(1, 0.3)}))),
                 section("text", field(TextField(Binding<QString>::constant("Search tasks for the login bug"),
-                                                {.placeholder = "Search tasks  ⌘F"}))),
+                                                {.placeholder = "Search tasks  Ctrl+F"}))),
                 section(
                     selecting ? "focused, a word selected" : "focused, with the caret after the last word",
                     field(TextField(

@@ -68,7 +68,7 @@ struct Scene {
         server.on("bot_previews", ScriptedServer::Answer::ok(QJsonObject{}));
         server.on("list_session_index_items", ScriptedServer::Answer::ok(sessions));
         store = std::make_unique<Store>(
-            Server{home, "This Mac", "", true, std::nullopt},
+            Server{home, "This computer", "", true, std::nullopt},
             [this]() -> std::optional<Link::Address> {
                 return Link::Address{server.address(), "t"};
             },

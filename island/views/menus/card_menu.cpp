@@ -41,7 +41,7 @@ std::vector<ui::MenuItem> cardMenu(IslandPart& island, std::function<void()> qui
     return {
         ui::MenuPicker{
             QStringLiteral("Position"),
-            {QStringLiteral("Notch"), QStringLiteral("Bottom")},
+            {QStringLiteral("Top"), QStringLiteral("Bottom")},
             ui::Binding<int>(
                 [c] { return int(c->placement()); },
                 [c](int index) { c->setPlacement(index == 1 ? Placement::bottom : Placement::notch); })},

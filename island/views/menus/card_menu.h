@@ -27,7 +27,7 @@ std::vector<Row> droppedRows(const QList<QUrl>& urls);
 // answers whether anything was kept, that is whether the drop is taken.
 bool dropFiles(DraftPart& draft, IslandPart& island, const QList<QUrl>& urls);
 
-// The card's context menu: "Position" (Notch, Bottom), "Layout" (Compact, Expanded), "Show Messages", and
+// The card's context menu: "Position" (Top, Bottom), "Layout" (Compact, Expanded), "Show Messages", and
 // "Quit Vorn Island", which runs `quit` (the shell's quit guard, which cancels a dictation first).
 std::vector<ui::MenuItem> cardMenu(IslandPart& island, std::function<void()> quit);
 

@@ -429,8 +429,8 @@ TEST_F(CardDrops, TheMenuSetsPlacementLayoutAndTranscriptAndQuitsThroughTheGuard
         shown << (action->isSeparator() ? (action->text().isEmpty() ? "---" : "[" + action->text() + "]")
                                         : action->text() + (action->isChecked() ? " *" : ""));
     }
-    EXPECT_EQ(shown, (QStringList{"[Position]", "Notch *", "Bottom", "[Layout]", "Compact", "Expanded *",
-                                  "---", "Show Messages *", "---", "Quit Vorn Island"}));
+    EXPECT_EQ(shown, (QStringList{"[Position]", "Top *", "Bottom", "[Layout]", "Compact", "Expanded *", "---",
+                                  "Show Messages *", "---", "Quit Vorn Island"}));
     actionNamed(*menu, "Bottom")->trigger();
     actionNamed(*menu, "Compact")->trigger();
     actionNamed(*menu, "Show Messages")->trigger();

@@ -141,7 +141,7 @@ struct Scene {
         server.on("bot_previews", ScriptedServer::Answer::ok(QJsonObject{}));
         server.on("get_session_by_id", ScriptedServer::Answer::ok(QJsonObject{{"events", events}}));
         store = std::make_unique<Store>(
-            Server{home, "This Mac", "", true, std::nullopt},
+            Server{home, "This computer", "", true, std::nullopt},
             [this]() -> std::optional<Link::Address> {
                 return Link::Address{server.address(), "t"};
             },
