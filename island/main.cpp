@@ -3,8 +3,11 @@
 // only why it cannot start, that it waits for the desktop app's server and that it reached it.
 #include <QApplication>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "island/app/connected.h"
 #include "island/app/platform_services.h"
@@ -15,6 +18,7 @@
 #include "island/shell/hand_off.h"
 #include "island/shell/instance_lock.h"
 #include "island/shell/quit_guard.h"
+#include "island/shell/usage.h"
 #include "island/shell/x11_display.h"
 #include "island/support/deferred.h"
 #include "island/support/leak_check.h"
@@ -59,6 +63,14 @@ int runIsland() {
 
 int main(int argc, char** argv) {
     island::keepQtBusThreadOutOfLeakCheck();
+    // Help and the version need no display; Qt's own options are not the island's to take.
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    if (auto leaving = island::leavingFor(arguments, VORN_VERSION)) {
+        std::FILE* stream = leaving->error ? stderr : stdout;
+        // A help that could not be written is no success.
+        if (std::fputs(leaving->text.constData(), stream) < 0 || std::fflush(stream) != 0) return 1;
+        return leaving->status;
+    }
     island::DisplayEnvironment display{qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
                                        qgetenv("QT_QPA_PLATFORM")};
     // Said in one line instead of Qt's platform-plugin abort.

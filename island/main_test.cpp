@@ -137,6 +137,53 @@ TEST_F(IslandProgram, AStaleDisplayIsSaidInOneLine) {
     EXPECT_EQ(said.count('\n'), 1) << said.constData();
 }
 
+TEST_F(IslandProgram, HelpVersionAndRefusalsLeaveAtOnceWithoutADisplay) {
+    // The server is there to be found: none of these may start the island.
+    writeServerFiles();
+    auto environment = island.processEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    struct Case {
+        QStringList arguments;
+        int status;
+        QByteArray out, error;  // how each stream starts
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: vorn-island [--help | --version]\n", ""},
+        {{"--version"}, 0, "vorn-island " VORN_VERSION "\n", ""},
+        {{"--bogus"}, 2, "", "vorn-island: unknown option '--bogus'"},
+        {{"-platform", "wayland"}, 2, "", "vorn-island: unknown option '-platform'"},
+    };
+    for (const auto& c : cases) {
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.start(VORN_ISLAND_PROGRAM, c.arguments);
+        ASSERT_TRUE(run.waitForFinished(10000)) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), c.status) << c.arguments.join(' ').toStdString();
+        const QByteArray out = run.readAllStandardOutput(), error = run.readAllStandardError();
+        EXPECT_TRUE(out.startsWith(c.out)) << out.constData();
+        EXPECT_EQ(out.isEmpty(), c.out.isEmpty()) << out.constData();
+        EXPECT_TRUE(error.startsWith(c.error)) << error.constData();
+        EXPECT_EQ(error.count('\n'), c.error.isEmpty() ? 0 : 1) << error.constData();
+    }
+    EXPECT_TRUE(server.handshakes().isEmpty());
+}
+
+TEST_F(IslandProgram, AWaylandSessionWithoutXWaylandIsSaidInOneLine) {
+    // Asking Qt for Wayland changes nothing: the island's windows need X11.
+    auto environment = island.processEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("WAYLAND_DISPLAY", "wayland-0");
+    environment.insert("QT_QPA_PLATFORM", "wayland");
+    island.setProcessEnvironment(environment);
+    island.start();
+    ASSERT_TRUE(island.waitForFinished(10000));
+    EXPECT_EQ(island.exitCode(), 1);
+    const QByteArray said = output();
+    EXPECT_TRUE(said.startsWith("vorn-island: this Wayland session has no XWayland")) << said.constData();
+    EXPECT_EQ(said.count('\n'), 1) << said.constData();
+}
+
 TEST_F(IslandProgram, ASecondIslandSaysOneRunsAndLeavesAndTheMarkerGoesWithTheFirst) {
     writeServerFiles();
     island.start();

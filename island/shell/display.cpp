@@ -2,13 +2,18 @@
 
 namespace island {
 
+namespace {
+
+// Platforms that draw off any screen, for tests and tools; the first of a list is the one Qt tries first.
+bool windowless(const QByteArray& platform) {
+    const QByteArray first = platform.split(';').front().trimmed();
+    return first == "offscreen" || first == "minimal";
+}
+
+}  // namespace
+
 std::optional<QByteArray> missingDisplay(const DisplayEnvironment& environment) {
-    // A platform without windows on a screen (offscreen, minimal) needs no display.
-    if (!environment.platform.isEmpty() && !environment.platform.startsWith("xcb") &&
-        !environment.platform.startsWith("wayland")) {
-        return std::nullopt;
-    }
-    if (!environment.display.isEmpty()) return std::nullopt;
+    if (windowless(environment.platform) || !environment.display.isEmpty()) return std::nullopt;
     if (!environment.waylandDisplay.isEmpty()) {
         return QByteArray(
             "vorn-island: this Wayland session has no XWayland (DISPLAY is not set); the island needs X11 to place its windows");
@@ -19,14 +24,14 @@ std::optional<QByteArray> missingDisplay(const DisplayEnvironment& environment) 
 
 std::optional<QByteArray> unreachableDisplay(const DisplayEnvironment& environment,
                                              const std::function<bool(const QByteArray&)>& answers) {
-    const bool x11 = environment.platform.isEmpty() || environment.platform.startsWith("xcb");
-    if (!x11 || environment.display.isEmpty() || answers(environment.display)) return std::nullopt;
+    if (windowless(environment.platform) || environment.display.isEmpty() || answers(environment.display))
+        return std::nullopt;
     return "vorn-island: cannot open the X11 display " + environment.display +
            " (DISPLAY): is the X server running, and may this user open windows on it?";
 }
 
 std::optional<QByteArray> platformToUse(const DisplayEnvironment& environment) {
-    if (!environment.platform.isEmpty()) return std::nullopt;
+    if (windowless(environment.platform)) return std::nullopt;
     return QByteArray("xcb");
 }
 

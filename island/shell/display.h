@@ -14,7 +14,8 @@ struct DisplayEnvironment {
     QByteArray platform;        // QT_QPA_PLATFORM
 };
 
-// Nothing when the island can open its windows; otherwise the one line it says before leaving.
+// Nothing when the island can open its windows (an X11 display, or a platform that draws off screen, as
+// tests do); otherwise the one line it says before leaving.
 std::optional<QByteArray> missingDisplay(const DisplayEnvironment& environment);
 
 // The one line the island says when the X11 display it would use does not answer (a stale DISPLAY, an X
@@ -23,8 +24,9 @@ std::optional<QByteArray> missingDisplay(const DisplayEnvironment& environment);
 std::optional<QByteArray> unreachableDisplay(const DisplayEnvironment& environment,
                                              const std::function<bool(const QByteArray&)>& answers);
 
-// The Qt platform to use: X11 also under Wayland (through XWayland), since Wayland lets no window place
-// itself or float above others. Nothing when the caller chose a platform.
+// The Qt platform to use: X11 also under Wayland (through XWayland), whatever QT_QPA_PLATFORM asks for,
+// since Wayland lets no window place itself or float above others. Nothing for a platform that draws off
+// screen.
 std::optional<QByteArray> platformToUse(const DisplayEnvironment& environment);
 
 }  // namespace island

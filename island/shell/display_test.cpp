@@ -11,10 +11,16 @@ TEST(DisplayTest, WindowsNeedAnX11Display) {
         bool missing;
     };
     const Case cases[] = {
-        {{":0", "", ""}, false},      {{":0", "wayland-0", ""}, false},  // XWayland
-        {{"", "", ""}, true},         {{"", "wayland-0", ""}, true},     // Wayland without XWayland
-        {{"", "", "xcb"}, true},      {{"", "", "offscreen"}, false},    // tests draw off screen
+        {{":0", "", ""}, false},
+        {{":0", "wayland-0", ""}, false},  // XWayland
+        {{"", "", ""}, true},
+        {{"", "wayland-0", ""}, true},  // Wayland without XWayland
+        {{"", "", "xcb"}, true},
+        {{"", "", "offscreen"}, false},  // tests draw off screen
         {{"", "", "minimal"}, false},
+        {{"", "wayland-0", "wayland"}, true},
+        {{"", "wayland-0", "wayland;xcb"}, true},
+        {{"", "", "eglfs"}, true},
     };
     for (const auto& c : cases) {
         auto message = missingDisplay(c.environment);
@@ -35,8 +41,13 @@ TEST(DisplayTest, AnX11DisplayThatDoesNotAnswerIsSaidInOneLine) {
         bool unreachable;
     };
     const Case cases[] = {
-        {{":0", "", ""}, false},           {{":987", "", ""}, true},           {{":987", "", "xcb"}, true},
-        {{":987", "wayland-0", ""}, true}, {{":987", "", "offscreen"}, false}, {{"", "", ""}, false},
+        {{":0", "", ""}, false},
+        {{":987", "", ""}, true},
+        {{":987", "", "xcb"}, true},
+        {{":987", "wayland-0", ""}, true},
+        {{":987", "", "offscreen"}, false},
+        {{"", "", ""}, false},
+        {{":987", "wayland-0", "wayland"}, true},  // it would be used all the same
     };
     for (const auto& c : cases) {
         auto message = unreachableDisplay(c.environment, answers);
@@ -50,9 +61,28 @@ TEST(DisplayTest, AnX11DisplayThatDoesNotAnswerIsSaidInOneLine) {
     }
 }
 
-TEST(DisplayTest, X11IsChosenUnlessThePlatformIsGiven) {
-    EXPECT_EQ(platformToUse({":0", "wayland-0", ""}), QByteArray("xcb"));
-    EXPECT_EQ(platformToUse({":0", "", "offscreen"}), std::nullopt);
+TEST(DisplayTest, X11IsChosenWhateverPlatformTheEnvironmentAsksFor) {
+    struct Case {
+        DisplayEnvironment environment;
+        std::optional<QByteArray> platform;
+    };
+    const Case cases[] = {
+        {{":0", "", ""}, "xcb"},
+        {{":0", "wayland-0", ""}, "xcb"},
+        // A Wayland session's own wish: Wayland lets no window place itself.
+        {{":0", "wayland-0", "wayland"}, "xcb"},
+        {{":0", "wayland-0", "wayland;xcb"}, "xcb"},
+        {{":0", "wayland-0", "wayland-egl"}, "xcb"},
+        {{":0", "", "xcb"}, "xcb"},
+        // Drawing off screen, as tests and tools do, stays as asked.
+        {{":0", "", "offscreen"}, std::nullopt},
+        {{"", "", "minimal"}, std::nullopt},
+        {{":0", "", "offscreen;xcb"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platformToUse(c.environment), c.platform)
+            << c.environment.waylandDisplay.constData() << "|" << c.environment.platform.constData();
+    }
 }
 
 }  // namespace

@@ -205,6 +205,9 @@ void IslandShell::place() {
     if (!island_ || !desktop_) return;
     int primary = -1;
     auto screens = screenAreas(primary);
+    // Qt knows a screen's usable area only from the window manager's _NET_WORKAREA, which tiling ones
+    // such as i3 do not publish.
+    takeDockStruts(screens, desktop_->dockStruts());
     // The monitor of the window the user types in; the island's own (it may have the keyboard) says nothing.
     WorkSpot spot;
     if (auto active = desktop_->activeWindow(); active && !isOwnWindow(*active)) {

@@ -22,6 +22,9 @@ X11Desktop::X11Desktop() {
     connection_ = x11->connection();
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     currentDesktop_ = atom("_NET_CURRENT_DESKTOP");
+    workArea_ = atom("_NET_WORKAREA");
+    strutPartial_ = atom("_NET_WM_STRUT_PARTIAL");
+    strut_ = atom("_NET_WM_STRUT");
     // Qt watches the root window's properties already; add ours without dropping its events.
     auto attributes =
         xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root_), nullptr);
@@ -140,6 +143,106 @@ std::optional<WindowClass> X11Desktop::frontClass() const {
     }
     std::free(reply);
     return found;
+}
+
+namespace {
+
+std::vector<std::uint32_t> cardinals(xcb_get_property_reply_t* reply) {
+    std::vector<std::uint32_t> values;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_CARDINAL) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+}  // namespace
+
+DockStruts X11Desktop::dockStruts() const {
+    DockStruts docks;
+    docks.workAreaPublished = true;
+    if (!connection_) return docks;
+    // Windows come and go while this reads: an error about one that went is no fault of ours.
+    xcb_generic_error_t* error = nullptr;
+    auto forget = [&error] {
+        std::free(error);
+        error = nullptr;
+    };
+    auto* rootGeometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr);
+    auto workArea = xcb_get_property(connection_, 0, root_, workArea_, XCB_ATOM_CARDINAL, 0, 4);
+    if (!rootGeometry || cardinals(xcb_get_property_reply(connection_, workArea, nullptr)).size() >= 4) {
+        std::free(rootGeometry);
+        return docks;
+    }
+    docks.workAreaPublished = false;
+    docks.root = QSize(rootGeometry->width, rootGeometry->height);
+    std::free(rootGeometry);
+
+    // Docks are children of the root, or of the frame a window manager put around them; every request of a
+    // step goes out before the first answer is read.
+    auto childrenOf = [&](const std::vector<xcb_window_t>& parents) {
+        std::vector<xcb_query_tree_cookie_t> asked;
+        for (auto parent : parents) asked.push_back(xcb_query_tree(connection_, parent));
+        std::vector<xcb_window_t> children;
+        for (auto cookie : asked) {
+            auto* tree = xcb_query_tree_reply(connection_, cookie, &error);
+            forget();
+            if (!tree) continue;
+            const auto* first = xcb_query_tree_children(tree);
+            children.insert(children.end(), first, first + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return children;
+    };
+    std::vector<xcb_window_t> windows = childrenOf({root_});
+    const std::vector<xcb_window_t> framed = childrenOf(windows);
+    windows.insert(windows.end(), framed.begin(), framed.end());
+
+    struct Asked {
+        xcb_window_t window;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t partial, plain;
+    };
+    std::vector<Asked> asked;
+    for (auto window : windows) {
+        asked.push_back({window, xcb_get_window_attributes(connection_, window),
+                         xcb_get_property(connection_, 0, window, strutPartial_, XCB_ATOM_CARDINAL, 0, 12),
+                         xcb_get_property(connection_, 0, window, strut_, XCB_ATOM_CARDINAL, 0, 4)});
+    }
+    struct Found {
+        WindowStruts struts;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+    };
+    std::vector<Found> found;
+    for (const Asked& one : asked) {
+        auto* attributes = xcb_get_window_attributes_reply(connection_, one.attributes, &error);
+        forget();
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        WindowStruts struts;
+        struts.partial = cardinals(xcb_get_property_reply(connection_, one.partial, &error));
+        forget();
+        struts.plain = cardinals(xcb_get_property_reply(connection_, one.plain, &error));
+        forget();
+        // A dock that is not shown keeps nothing.
+        if (!viewable || (struts.partial.empty() && struts.plain.empty())) continue;
+        found.push_back({std::move(struts), xcb_get_geometry(connection_, one.window),
+                         xcb_translate_coordinates(connection_, one.window, root_, 0, 0)});
+    }
+    for (Found& one : found) {
+        auto* geometry = xcb_get_geometry_reply(connection_, one.geometry, &error);
+        forget();
+        auto* origin = xcb_translate_coordinates_reply(connection_, one.origin, &error);
+        forget();
+        if (geometry && origin)
+            one.struts.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(origin);
+        docks.windows.push_back(std::move(one.struts));
+    }
+    return docks;
 }
 
 bool X11Desktop::sendKey(std::uint32_t window, const QKeyEvent& event) const {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "island/shell/front_app.h"
+#include "island/shell/work_area.h"
 
 struct xcb_connection_t;
 
@@ -42,6 +43,9 @@ class X11Desktop : public QObject, public QAbstractNativeEventFilter, public Fro
     std::optional<std::uint32_t> windowProcess(std::uint32_t window) const;
     // The active window's class (WM_CLASS).
     std::optional<WindowClass> frontClass() const override;
+    // The struts of the mapped windows on the screen, unless the window manager publishes its work area
+    // (then only that it does); off X11, a published one (Qt knows the screens' areas there).
+    DockStruts dockStruts() const;
     // Sends the key's press and then its release to the window, as the X server would deliver them.
     bool sendKey(std::uint32_t window, const QKeyEvent& event) const;
 
@@ -61,6 +65,7 @@ class X11Desktop : public QObject, public QAbstractNativeEventFilter, public Fro
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;
     std::uint32_t currentDesktop_ = 0;
+    std::uint32_t workArea_ = 0, strutPartial_ = 0, strut_ = 0;
     // The screen saver extension's first event code; 0 without the extension.
     std::uint8_t screenSaverEvent_ = 0;
 };
