@@ -3,7 +3,8 @@
 #   vorn_library(<name> SOURCES ... [LIBS ...])      one static library per folder
 #   vorn_tests(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...])
 #                                                   one GoogleTest program per folder, one CTest test;
-#                                                   the target vorn_test_programs builds all of them
+#                                                   the target vorn_test_programs builds all of them;
+#                                                   nothing without VORN_TESTS
 #   vorn_benchmark(<name> SOURCES ... [LIBS ...])   a Google Benchmark program; built, never run by CTest
 #   vorn_fuzzer(<name> SOURCES ... [LIBS ...])      a libFuzzer program, built only with VORN_FUZZERS (clang)
 #
@@ -22,6 +23,9 @@ function(vorn_library name)
 endfunction()
 
 function(vorn_tests name)
+    if(NOT VORN_TESTS)
+        return()
+    endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE vorn_warnings ${ARG_LIBS} GTest::gmock)
