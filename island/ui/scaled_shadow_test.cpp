@@ -112,6 +112,7 @@ TEST(ScaledShadow, FramesOfAGrowingCardMatchFreshDrawingsAndTheBlurIsMadeOnce) {
     EXPECT_FALSE(showing.tree.isAnimating());
     ASSERT_TRUE(showing.kept());
     EXPECT_TRUE(showing.kept()->isEmpty());
+    EXPECT_EQ(showing.kept()->made(), 1);
 }
 
 TEST(ScaledShadow, AContentChangeDuringTheAnimationIsDrawnWithItsShadow) {

@@ -10,6 +10,7 @@
 #include "island/ui/inspect.h"
 #include "island/ui/keyboard.h"
 #include "island/ui/pointer.h"
+#include "island/ui/scaled_shadow.h"
 #include "island/ui/tree.h"
 #include "island/views/composer_environment.h"
 #include "island/views/draft/row_views.h"
@@ -478,6 +479,56 @@ TEST_F(IslandViewTest, AKeystrokeRunsOnlyTheFieldAndTheSendButton) {
         EXPECT_LE(tree.bodyRuns() - before, 3) << "the field's component, its text field and the send button";
     }
     EXPECT_EQ(composer->typingPart().typing(), "h");
+}
+
+// How many blurs the shadows under the card's growing transform made so far.
+int scaledBlurs(ui::Tree& tree, const ui::Element& element) {
+    int made = 0;
+    if (element.kind() == ui::NodeKind::shadow) {
+        if (const auto* kept = tree.state().findRecord<ui::ScaledShadow>(element.identity))
+            made += kept->made();
+    }
+    for (const ui::Element* child : element.children) made += scaledBlurs(tree, *child);
+    return made;
+}
+
+// As the card grows in, its busy title's shimmer, its checks' spinner and its idle orb move on its opaque fill
+// every frame: the shadow's blur, made from the card's alpha, is made once and drawn scaled.
+TEST_F(IslandViewTest, TheCardsShadowIsBlurredAtMostOncePerShowWhileItsInsideMoves) {
+    server.on("pr_marks", Answer::ok(QJsonArray{QJsonObject{{"number", 42},
+                                                            {"headRefName", "fix/login-loop"},
+                                                            {"isDraft", false},
+                                                            {"state", "OPEN"},
+                                                            {"checksState", "RUNNING"}}}));
+    start({testing_store::with(
+        testing_store::with(session("busy", std::chrono::minutes(1)), "status", "in_progress"), "branch",
+        "fix/login-loop")});
+    composer->pick(Target::of({homeId, "busy"}));
+    composer->opened();
+    show();
+    constexpr double scale = 2;
+    QImage image(QSize(568 * scale, 680 * scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(std::chrono::milliseconds(16));
+            island::settle();
+            tree.refresh();
+            tree.paintDamage(image, scale);
+        }
+    };
+    frames(30);
+    for (int show = 0; show < 3; ++show) {
+        composer->setShown(false);
+        frames(40);
+        composer->setShown(true);
+        const int before = scaledBlurs(tree, *tree.root());
+        const QImage hidden = image.copy();
+        frames(24);
+        EXPECT_NE(image, hidden) << "show " << show << ": the card grew in";
+        EXPECT_LE(scaledBlurs(tree, *tree.root()) - before, 1) << "show " << show;
+    }
+    EXPECT_GE(scaledBlurs(tree, *tree.root()), 1) << "the shadow was drawn scaled";
 }
 
 // The expanded card's large orb is the lens: while dictation records it looks through the grabber and window
