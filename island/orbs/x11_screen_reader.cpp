@@ -8,7 +8,7 @@
 #include <QThreadPool>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 
 #include "island/orbs/backdrop.h"
 
@@ -21,28 +21,31 @@ xcb_connection_t* x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// The picture in a ZPixmap reply of the root window. Only four-byte pixels of depth 24 or 32, least
-// significant byte first, are read (what X servers send on this hardware); anything else gives no picture.
-QImage imageOf(const xcb_setup_t* setup, const xcb_get_image_reply_t* reply, const QSize& size) {
+// The picture in a ZPixmap reply of the root window, which it takes over: its pixels are made opaque where
+// they lie and the picture frees the reply when it goes, so megabytes are not copied again. Only four-byte
+// pixels of depth 24 or 32, least significant byte first, are read (what X servers send on this hardware);
+// anything else gives no picture (and frees the reply).
+QImage imageOf(const xcb_setup_t* setup, xcb_get_image_reply_t* reply, const QSize& size) {
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> owned(reply, &std::free);
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return {};
     if (reply->depth != 24 && reply->depth != 32) return {};
     int bitsPerPixel = 0;
     for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format)) {
         if (format.data->depth == reply->depth) bitsPerPixel = format.data->bits_per_pixel;
     }
-    if (bitsPerPixel != 32) return {};
+    if (bitsPerPixel != 32 || size.isEmpty()) return {};
     // Rows of four-byte pixels need no padding.
     const std::size_t stride = std::size_t(size.width()) * 4;
     if (std::size_t(xcb_get_image_data_length(reply)) < stride * std::size_t(size.height())) return {};
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull()) return {};
-    const std::uint8_t* data = xcb_get_image_data(reply);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        std::memcpy(row, data + std::size_t(y) * stride, stride);
-        // The server leaves the unused byte as it likes; an RGB32 image wants it opaque.
-        for (int x = 0; x < size.width(); ++x) row[x] |= 0xff000000u;
-    }
+    std::uint8_t* data = xcb_get_image_data(reply);
+    // The server leaves the unused byte as it likes; an RGB32 image wants it opaque.
+    auto* pixels = reinterpret_cast<std::uint32_t*>(data);
+    const std::size_t count = std::size_t(size.width()) * std::size_t(size.height());
+    for (std::size_t i = 0; i < count; ++i) pixels[i] |= 0xff000000u;
+    QImage image(
+        data, size.width(), size.height(), qsizetype(stride), QImage::Format_RGB32,
+        [](void* reply) { std::free(reply); }, reply);
+    if (!image.isNull()) owned.release();
     return image;
 }
 
@@ -86,7 +89,6 @@ class X11ScreenReader final : public ScreenReader {
             [connection, cookie, size = pixels.size(), deliver = std::move(deliver)]() mutable {
                 xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr);
                 QImage image = reply ? imageOf(xcb_get_setup(connection), reply, size) : QImage();
-                std::free(reply);
                 deliver(std::move(image));
             });
     }

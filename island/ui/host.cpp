@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -30,6 +31,23 @@ bool unchanged(const QImage& image, const QRect& rect, const QImage& before) {
         if (std::memcmp(now, before.constScanLine(y), size_t(rowBytes)) != 0) return false;
     }
     return true;
+}
+
+// A transparent picture from zeroed memory (transparent in premultiplied ARGB): fresh pages come zeroed
+// from the system, so no pass writes the whole picture, and the pages the drawing never reaches (the clear
+// panel around a card) are never touched until they are read. A window's first picture is megabytes.
+QImage transparentImage(QSize pixels) {
+    if (pixels.isEmpty()) return QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
+    void* data = std::calloc(size_t(bytesPerLine) * size_t(pixels.height()), 1);
+    if (!data) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    }
+    return QImage(
+        static_cast<uchar*>(data), pixels.width(), pixels.height(), bytesPerLine,
+        QImage::Format_ARGB32_Premultiplied, [](void* bytes) { std::free(bytes); }, data);
 }
 
 }  // namespace
@@ -143,8 +161,7 @@ void Host::paint(const QRegion& damage) {
     bool whole = frame_.size() != pixels;
     if (whole) {
         // A new picture: kept only if it differs from the one on screen.
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        QImage image = transparentImage(pixels);
         {
             QPainter painter(&image);
             painter.scale(scale, scale);
