@@ -7,6 +7,7 @@
 #include "island/app/view_wiring.h"
 #include "island/shell/composer_keys.h"
 #include "island/support/spawn.h"
+#include "island/ui/image_budget.h"
 
 namespace island::app {
 
@@ -75,6 +76,8 @@ void showingHooks(ShellHooks& hooks, Composer& c, Store& store, orbs::X11ScreenG
         // Only the targeted session's transcript stays loaded while the island is hidden.
         store.dropTranscripts(c.targetsPart().target() ? c.targetsPart().target()->session : std::nullopt);
         lensGrabber.dropStill();
+        // Pictures are decoded again for the size they are drawn at when the island shows next.
+        ui::ImageBudget::shared().releaseAll();
     };
     hooks.showing = [&shell, &lensGrabber] {
         const QRect frame = shell.islandPanel()->frame();

@@ -58,20 +58,30 @@ std::optional<QByteArray> dataUrlBytes(const std::string& dataUrl) {
     return *decoded;
 }
 
-// Images are decoded on a worker: a large screenshot would otherwise stall the event loop. A picture of more
-// pixels than the island ever draws is decoded straight to that size, so a few megabytes of PNG on the wire
-// cannot become gigabytes of pixels.
-QCoro::Task<std::optional<QImage>> decodeImage(QByteArray bytes) {
-    auto decode = [bytes = std::move(bytes)]() mutable -> std::optional<QImage> {
+// The size of the picture in `bytes`, read from its header on a worker; nothing when the bytes are no picture
+// a reader knows. A format whose header gives no size is decoded to learn it.
+QCoro::Task<std::optional<QSize>> measureImage(QByteArray bytes) {
+    auto measure = [bytes = std::move(bytes)]() mutable -> std::optional<QSize> {
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        const double pixels = double(size.width()) * double(size.height());
-        if (size.isValid() && pixels > double(ImageLoader::mostPixels)) {
-            const double scale = std::sqrt(double(ImageLoader::mostPixels) / pixels);
-            reader.setScaledSize(
-                QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))));
-        }
+        if (!reader.canRead()) return std::nullopt;
+        if (const QSize size = reader.size(); size.isValid() && !size.isEmpty()) return size;
+        const QImage image = reader.read();
+        if (image.isNull()) return std::nullopt;
+        return image.size();
+    };
+    co_return co_await onWorkerThread(std::move(measure));
+}
+
+// Images are decoded on a worker: a large screenshot would otherwise stall the event loop. A picture is decoded
+// straight to the size it is drawn at (PNG and JPEG readers scale as they read), so a few megabytes of PNG on
+// the wire cannot become gigabytes of pixels.
+QCoro::Task<std::optional<QImage>> decodeImage(QByteArray bytes, QSize natural, QSize pixels) {
+    auto decode = [bytes = std::move(bytes), natural, pixels]() mutable -> std::optional<QImage> {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        const QSize size = ImageLoader::decodedSize(natural, pixels);
+        if (size.isValid() && size != natural) reader.setScaledSize(size);
         QImage image = reader.read();
         if (image.isNull()) return std::nullopt;
         return image;
@@ -98,10 +108,25 @@ std::optional<std::string> ImageLoader::key(const ImageRef& ref, const Connectio
     return id + "|" + *address;
 }
 
-std::optional<QImage> ImageLoader::cached(const ImageRef& ref, const Connection* server) {
+std::optional<QSize> ImageLoader::known(const ImageRef& ref, const Connection* server) const {
     const std::optional<std::string> k = key(ref, server);
     if (!k) return std::nullopt;
-    return cache_.find(*k);
+    return cache_.size(*k);
+}
+
+QSize ImageLoader::decodedSize(QSize natural, QSize pixels) {
+    QSize size = natural;
+    if (natural.isValid() && pixels.isValid() && !pixels.isEmpty() &&
+        (pixels.width() < natural.width() || pixels.height() < natural.height())) {
+        size = natural.scaled(pixels, Qt::KeepAspectRatioByExpanding).boundedTo(natural);
+    }
+    if (!size.isValid()) return size;
+    const double area = double(size.width()) * double(size.height());
+    if (area > double(mostPixels)) {
+        const double scale = std::sqrt(double(mostPixels) / area);
+        size = QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
+    }
+    return size;
 }
 
 std::optional<QNetworkRequest> ImageLoader::request(const ImageRef& ref, const Connection* server) {
@@ -134,34 +159,49 @@ std::optional<QNetworkRequest> ImageLoader::request(const ImageRef& ref, const C
     return request;
 }
 
-QCoro::Task<std::optional<QImage>> ImageLoader::load(ImageRef ref, QPointer<Connection> server,
-                                                     ReadThrough read) {
-    const std::optional<std::string> k = key(ref, server.data());
-    if (!k) co_return std::nullopt;
-    if (std::optional<QImage> hit = cache_.find(*k)) co_return hit;
-    if (const auto running = loading_.find(*k); running != loading_.end()) {
-        // Someone is fetching this image already: wait for their result.
-        Deferred<std::optional<QImage>> joined = running->second;
-        co_return co_await joined;
-    }
-    Deferred<std::optional<QImage>> result;
-    loading_.emplace(*k, result);
-    std::optional<QImage> image = co_await fetch(ref, server, std::move(read), *k);
-    loading_.erase(*k);
-    result.resolve(image);
-    co_return image;
+QCoro::Task<std::optional<QSize>> ImageLoader::measure(ImageRef ref, QPointer<Connection> server,
+                                                       ReadThrough read) {
+    const std::optional<ImageCache::File> found = co_await file(std::move(ref), server, std::move(read));
+    if (!found) co_return std::nullopt;
+    co_return found->size;
 }
 
-QCoro::Task<std::optional<QImage>> ImageLoader::fetch(ImageRef ref, QPointer<Connection> server,
-                                                      ReadThrough read, std::string key) {
+QCoro::Task<std::optional<QImage>> ImageLoader::load(ImageRef ref, QPointer<Connection> server,
+                                                     ReadThrough read, QSize pixels) {
+    std::optional<ImageCache::File> found = co_await file(std::move(ref), server, std::move(read));
+    if (!found) co_return std::nullopt;
+    co_return co_await decodeImage(std::move(found->bytes), found->size, pixels);
+}
+
+QCoro::Task<std::optional<ImageCache::File>> ImageLoader::file(ImageRef ref, QPointer<Connection> server,
+                                                               ReadThrough read) {
+    const std::optional<std::string> k = key(ref, server.data());
+    if (!k) co_return std::nullopt;
+    if (std::optional<ImageCache::File> hit = cache_.find(*k)) co_return hit;
+    if (const auto running = loading_.find(*k); running != loading_.end()) {
+        // Someone is fetching this file already: wait for their result.
+        Deferred<std::optional<ImageCache::File>> joined = running->second;
+        co_return co_await joined;
+    }
+    Deferred<std::optional<ImageCache::File>> result;
+    loading_.emplace(*k, result);
+    std::optional<ImageCache::File> found = co_await fetch(ref, server, std::move(read), *k);
+    loading_.erase(*k);
+    result.resolve(found);
+    co_return found;
+}
+
+QCoro::Task<std::optional<ImageCache::File>> ImageLoader::fetch(ImageRef ref, QPointer<Connection> server,
+                                                                ReadThrough read, std::string key) {
     if (std::optional<QNetworkRequest> get = request(ref, server.data())) {
-        // An image's bytes beyond what the cache would keep decoded are not worth reading.
+        // An image's bytes beyond the bound are not worth reading.
         const HttpResult answer = co_await finish(network_.get(*get), clock_, largestFile_);
         // A data URL has no status to check; an HTTP answer must be 200.
         if (!answer.failure && answer.status.value_or(200) == 200) {
-            if (std::optional<QImage> image = co_await decodeImage(answer.body)) {
-                cache_.insert(key, *image);
-                co_return image;
+            if (std::optional<QSize> size = co_await measureImage(answer.body)) {
+                ImageCache::File file{answer.body, *size};
+                cache_.insert(key, file);
+                co_return file;
             }
         }
         // Too large to keep: asking for it again another way would not change that.
@@ -169,9 +209,10 @@ QCoro::Task<std::optional<QImage>> ImageLoader::fetch(ImageRef ref, QPointer<Con
     }
     if (std::optional<QByteArray> bytes = co_await readFile(ref, server, std::move(read))) {
         if (bytes->size() > largestFile_) co_return std::nullopt;
-        if (std::optional<QImage> image = co_await decodeImage(*bytes)) {
-            cache_.insert(key, *image);
-            co_return image;
+        if (std::optional<QSize> size = co_await measureImage(*bytes)) {
+            ImageCache::File file{std::move(*bytes), *size};
+            cache_.insert(key, file);
+            co_return file;
         }
     }
     co_return std::nullopt;

@@ -103,39 +103,49 @@ TEST_F(ImageLoaderTest, TwoServersFileUrlsAreTwoPictures) {
     EXPECT_EQ(other->pixelColor(0, 0), QColor(Qt::blue));
 }
 
-TEST(ImageCacheTest, KeepsAtMostItsCapacityLettingTheLeastRecentlyUsedGo) {
-    QImage image(16, 16, QImage::Format_RGB32);  // 1 KiB of pixels
-    ImageCache cache(3 * std::size_t(image.sizeInBytes()));
-    cache.insert("a", image);
-    cache.insert("b", image);
-    cache.insert("c", image);
+TEST(ImageCacheTest, KeepsAtMostItsCapacityOfFilesLettingTheLeastRecentlyUsedGo) {
+    const ImageCache::File file{QByteArray(1024, 'x'), {4000, 3000}};
+    ImageCache cache(3 * 1024);
+    cache.insert("a", file);
+    cache.insert("b", file);
+    cache.insert("c", file);
     EXPECT_TRUE(cache.find("a"));  // now the most recently used
-    cache.insert("d", image);
+    cache.insert("d", file);
     EXPECT_FALSE(cache.find("b"));
     EXPECT_TRUE(cache.find("a") && cache.find("c") && cache.find("d"));
-    EXPECT_EQ(cache.bytes(), 3 * std::size_t(image.sizeInBytes()));
+    EXPECT_EQ(cache.bytes(), 3u * 1024);
+    EXPECT_EQ(cache.size("b"), QSize(4000, 3000)) << "the size of a picture whose file went stays known";
 
-    cache.insert("a", image);  // replacing counts the bytes once
-    EXPECT_EQ(cache.size(), 3u);
-    cache.insert("huge", QImage(64, 64, QImage::Format_RGB32));  // larger than the whole cache: not kept
+    cache.insert("a", file);  // replacing counts the bytes once
+    EXPECT_EQ(cache.files(), 3u);
+    cache.insert("huge", {QByteArray(4 * 1024, 'x'), {1, 1}});  // larger than the whole cache: not kept
     EXPECT_FALSE(cache.find("huge"));
-    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.size("huge"), QSize(1, 1));
+    EXPECT_EQ(cache.files(), 3u);
+    EXPECT_EQ(cache.size("never"), std::nullopt);
 }
 
-TEST_F(ImageLoaderTest, LoadedImagesStayWithinTheCacheCapacity) {
-    ImageLoader small(clock, 2 * std::size_t(QImage::fromData(red).sizeInBytes()));
+TEST_F(ImageLoaderTest, KeptFilesStayWithinTheCacheCapacity) {
+    ImageLoader small(clock, 2 * std::size_t(red.size()));
     server.onHttp("/base/file", FakeServer::HttpAnswer{200, red, "image/png"});
     for (const char* path : {"/a.png", "/b.png", "/c.png"}) {
+        std::optional<std::optional<QSize>> result;
+        spawn([&]() -> QCoro::Task<> { result = co_await small.measure(atPath(path), link.get()); });
+        ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(*result, QSize(3, 2));
+    }
+    EXPECT_EQ(small.fileBytes(), 2 * std::size_t(red.size()));
+    // The first file went: decoding it again fetches it again; the last one is decoded from memory.
+    for (const char* path : {"/c.png", "/a.png"}) {
         std::optional<std::optional<QImage>> result;
         spawn([&]() -> QCoro::Task<> { result = co_await small.load(atPath(path), link.get()); });
         ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(*result);
     }
-    EXPECT_FALSE(small.cached(atPath("/a.png"), link.get()));
-    EXPECT_TRUE(small.cached(atPath("/c.png"), link.get()));
+    EXPECT_EQ(fileRequests(), 4);
 }
 
 TEST_F(ImageLoaderTest, AFileLargerThanTheBoundFailsWithoutBeingReadThrough) {
-    EXPECT_EQ(ImageLoader::largestFile, qint64(ImageCache::defaultCapacity));
     // A real picture followed by more bytes than the bound: the decoder would take it.
     const qint64 largest = 256 * 1024;
     ImageLoader small(clock, ImageCache::defaultCapacity, largest);
@@ -195,7 +205,7 @@ TEST_F(ImageLoaderTest, FetchesOverHttpOnceAndKeepsTheImage) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(server.httpRequests()[0].query.queryItemValue("path", QUrl::FullyDecoded), "/tmp/a.png");
-    EXPECT_TRUE(loader.cached(atPath("/tmp/a.png"), link.get()));
+    EXPECT_EQ(loader.known(atPath("/tmp/a.png"), link.get()), QSize(3, 2));
 
     EXPECT_TRUE(loadNow(atPath("/tmp/a.png"), link.get()));
     EXPECT_EQ(fileRequests(), 1);
@@ -271,15 +281,36 @@ TEST_F(ImageLoaderTest, DataUrlsLoadWithoutAServer) {
     EXPECT_EQ(fileRequests(), 0);
 }
 
-TEST_F(ImageLoaderTest, APictureLargerThanTheIslandDrawsIsDecodedAtTheSizeItIsDrawn) {
+TEST_F(ImageLoaderTest, APictureIsDecodedAtTheSizeAskedForItsShapeKeptAndNeverLarger) {
     // A few kilobytes of PNG on the wire that would be 46 MiB of pixels decoded whole.
-    const auto image = loadNow(atUrl(dataUrl(png(Qt::blue, {6000, 2000}))), nullptr);
-    ASSERT_TRUE(image);
-    EXPECT_LE(qint64(image->width()) * image->height(), ImageLoader::mostPixels);
-    EXPECT_NEAR(double(image->width()) / image->height(), 3.0, 0.01);  // its shape kept
-    EXPECT_EQ(image->pixelColor(10, 10), QColor(Qt::blue));
-    // One that fits is decoded as it is.
-    EXPECT_EQ(loadNow(atUrl(dataUrl(red)), nullptr)->size(), QSize(3, 2));
+    const ImageRef wide = atUrl(dataUrl(png(Qt::blue, {6000, 2000})));
+    struct Case {
+        const char* name;
+        QSize asked, decoded;
+    };
+    const Case cases[] = {
+        {"a thumbnail", {88, 88}, {264, 88}},  // covering the square, as a filled thumbnail draws it
+        {"a line of a message", {600, 200}, {600, 200}},
+        {"nothing asked: its own size within the bound", {}, {3505, 1168}},
+        {"larger than the bound", {6000, 2000}, {3505, 1168}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::optional<QImage>> result;
+        spawn([&]() -> QCoro::Task<> { result = co_await loader.load(wide, nullptr, {}, c.asked); });
+        ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+        ASSERT_TRUE(*result);
+        EXPECT_EQ((*result)->size(), c.decoded);
+        EXPECT_LE(qint64((*result)->width()) * (*result)->height(), ImageLoader::mostPixels);
+        EXPECT_EQ((*result)->pixelColor(10, 10), QColor(Qt::blue));
+    }
+    // A small picture asked for larger is decoded as it is.
+    std::optional<std::optional<QImage>> small;
+    spawn([&]() -> QCoro::Task<> {
+        small = co_await loader.load(atUrl(dataUrl(red)), nullptr, {}, {300, 200});
+    });
+    ASSERT_TRUE(pumpUntil([&] { return small.has_value(); }));
+    EXPECT_EQ((*small)->size(), QSize(3, 2));
 }
 
 TEST_F(ImageLoaderTest, AnUnansweredFileRequestIsAbandonedAfterSixtySeconds) {

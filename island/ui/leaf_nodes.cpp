@@ -82,6 +82,7 @@ void TextNode::draw(Element& self, Renderer& renderer) const {
 
 QSizeF ImageNode::natural() const {
     if (svg) return svg->defaultSize();
+    if (decoded) return QSizeF(decoded->size);
     if (image.isNull()) return {0, 0};
     return image.deviceIndependentSize();
 }
@@ -96,6 +97,18 @@ void ImageNode::draw(Element& self, Renderer& renderer) const {
     QPainter& painter = renderer.painter;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QRectF& frame = self.frame;
+    if (decoded) {
+        const QSize wanted = drawnPixels(decoded->size, painter.transform().mapRect(frame).size());
+        const QImage* pixels = decoded->image ? &decoded->image->pixels() : nullptr;
+        const bool drawn = pixels && !pixels->isNull();
+        if (drawn) {
+            painter.drawImage(frame, *pixels);
+            decoded->image->drawn();
+        }
+        if (decoded->want && !wanted.isEmpty() && (!drawn || !servesDrawing(pixels->size(), wanted)))
+            decoded->want(wanted);
+        return;
+    }
     if (!templated) {
         if (svg)
             svg->render(&painter, frame);

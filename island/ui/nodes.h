@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "island/ui/image_budget.h"
 #include "island/ui/node.h"
 
 namespace island::ui {
@@ -45,7 +46,17 @@ struct TextNode final : Node {
 };
 
 struct ImageNode final : Node {
+    // A remote picture in a budget (`ImageBudget`): its size in pixels, which is its size in points, the
+    // decoding to draw (maybe none yet, maybe let go), and whom to tell the pixels it wants when what it
+    // has does not serve the size it is drawn at.
+    struct Decoded {
+        QSize size;
+        std::shared_ptr<const DecodedImage> image;
+        std::function<void(QSize)> want;
+    };
+
     QImage image;
+    std::optional<Decoded> decoded;
     std::shared_ptr<QSvgRenderer> svg;
     bool resizable = false;
     bool templated = false;

@@ -11,41 +11,52 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Answers its attempts from a script (nothing once the script runs out) and notes when each came.
+// Answers its attempts from a script (nothing once the script runs out) and notes when each came; decodes
+// the picture at the pixels asked for into its budget, or fails them while `decodes` says so.
 class ScriptedSource final : public ImageSource {
   public:
     struct Log {
         std::vector<std::pair<QString, Duration>> attempts;
+        std::vector<QSize> decodes;
     };
     ScriptedSource(QString name, std::vector<bool> script, ManualClock& clock, std::shared_ptr<Log> log,
-                   std::optional<QImage> cached = std::nullopt)
+                   ImageBudget& budget, bool cached = false)
         : name_(std::move(name)),
           script_(std::move(script)),
           clock_(clock),
           log_(std::move(log)),
-          cached_(std::move(cached)) {}
+          budget_(budget),
+          cached_(cached) {}
 
     QString name() const override { return name_; }
-    std::optional<QImage> cached() const override { return cached_; }
-    QCoro::Task<std::optional<QImage>> load() const override {
+    std::optional<RemotePicture> cached() const override {
+        if (!cached_) return std::nullopt;
+        return RemotePicture{size, budget_.find(name_)};
+    }
+    QCoro::Task<std::optional<RemotePicture>> load(QSize pixels) const override {
+        if (!pixels.isEmpty()) {
+            log_->decodes.push_back(pixels);
+            if (!decodes) co_return std::nullopt;
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::red);
+            co_return RemotePicture{size, budget_.keep(name_, std::move(image))};
+        }
         size_t attempt = next_++;
         log_->attempts.emplace_back(name_, std::chrono::duration_cast<Duration>(clock_.now() - start));
-        if (attempt < script_.size() && script_[attempt]) co_return picture();
+        if (attempt < script_.size() && script_[attempt]) co_return RemotePicture{size};
         co_return std::nullopt;
     }
-    static QImage picture() {
-        QImage image(8, 4, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::red);
-        return image;
-    }
     WallTime start;
+    QSize size{800, 400};
+    bool decodes = true;
 
   private:
     QString name_;
     std::vector<bool> script_;
     ManualClock& clock_;
     std::shared_ptr<Log> log_;
-    std::optional<QImage> cached_;
+    ImageBudget& budget_;
+    bool cached_;
     mutable size_t next_ = 0;
 };
 
@@ -66,14 +77,15 @@ struct ImageFixture {
     struct FinishCancelledRounds {
         ~FinishCancelledRounds() { drainEvents(); }
     } finishCancelledRounds;
+    ImageBudget budget;
     Tree tree;
     std::shared_ptr<ScriptedSource::Log> log = std::make_shared<ScriptedSource::Log>();
     WallTime start = clock.now();
 
     ImageFixture() { tree.setClock(clock); }
-    std::shared_ptr<ScriptedSource> source(QString name, std::vector<bool> script,
-                                           std::optional<QImage> cached = std::nullopt) {
-        auto made = std::make_shared<ScriptedSource>(std::move(name), std::move(script), clock, log, cached);
+    std::shared_ptr<ScriptedSource> source(QString name, std::vector<bool> script, bool cached = false) {
+        auto made =
+            std::make_shared<ScriptedSource>(std::move(name), std::move(script), clock, log, budget, cached);
         made->start = start;
         return made;
     }
@@ -135,7 +147,8 @@ TEST(RemoteImage, AFailedRoundShowsTheFallbackText) {
 
 TEST(RemoteImage, ACachedPictureShowsOnTheFirstFrameWithoutLoading) {
     ImageFixture f;
-    f.tree.update(RemoteImage(f.source("a", {}, ScriptedSource::picture())).frame(40, 40), {40, 40});
+    f.budget.keep("a", QImage(80, 40, QImage::Format_ARGB32_Premultiplied));
+    f.tree.update(RemoteImage(f.source("a", {}, true)).frame(40, 40), {40, 40});
     EXPECT_EQ(shown(f.tree), Shown::image);
     f.advanceTo(30s);
     EXPECT_TRUE(f.log->attempts.empty());
@@ -175,6 +188,81 @@ TEST(RemoteImage, LeavingTheTreeCancelsTheRound) {
     f.advanceTo(60s);
     EXPECT_EQ(f.log->attempts.size(), 1u);
     EXPECT_EQ(f.clock.pendingTimers(), 0);
+}
+
+// What the image view in the tree draws from: its decoding, if any.
+std::shared_ptr<const DecodedImage> drawnFrom(Tree& tree) {
+    Inspection inspection(tree);
+    for (const Inspected& found : inspection.findAll(NodeKind::image)) {
+        const auto& node = static_cast<const ImageNode&>(*found.element().node);
+        if (node.decoded) return node.decoded->image;
+    }
+    return nullptr;
+}
+
+// An 800 x 400 picture fits a 40-point square as 40 x 20 points: drawn at two pixels a point it is decoded at
+// 80 x 40, and drawn again at that size or smaller it is not decoded again. Drawn larger, it is.
+TEST(RemoteImage, ThePictureIsDecodedAtTheSizeItIsDrawn) {
+    ImageFixture f;
+    f.show(f.source("a", {true}));
+    EXPECT_TRUE(f.log->decodes.empty()) << "nothing is decoded before it is drawn";
+    f.tree.render(2);
+    f.settle();
+    EXPECT_EQ(f.log->decodes, std::vector<QSize>{QSize(80, 40)});
+    ASSERT_TRUE(drawnFrom(f.tree));
+    EXPECT_EQ(drawnFrom(f.tree)->size(), QSize(80, 40));
+    EXPECT_EQ(f.budget.bytes(), std::size_t(80 * 40 * 4));
+    for (double scale : {2.0, 1.5, 1.4}) {
+        f.tree.render(scale);
+        f.settle();
+    }
+    EXPECT_EQ(f.log->decodes.size(), 1u) << "a little smaller is drawn from what it has";
+    f.tree.render(4);
+    f.settle();
+    EXPECT_EQ(f.log->decodes, (std::vector<QSize>{QSize(80, 40), QSize(160, 80)}));
+    EXPECT_EQ(drawnFrom(f.tree)->size(), QSize(160, 80));
+}
+
+// The island hides and its budget lets every picture go: the view keeps its place, and the next drawing
+// asks for the pixels again.
+TEST(RemoteImage, PixelsTheBudgetLetGoAreDecodedAgainWhenNextDrawn) {
+    ImageFixture f;
+    f.show(f.source("a", {true}));
+    f.tree.render(2);
+    f.settle();
+    ASSERT_EQ(f.log->decodes.size(), 1u);
+    f.budget.releaseAll();
+    EXPECT_EQ(f.budget.bytes(), 0u);
+    ASSERT_TRUE(drawnFrom(f.tree));
+    EXPECT_TRUE(drawnFrom(f.tree)->pixels().isNull());
+    EXPECT_EQ(shown(f.tree), Shown::image) << "laid out as before, from the picture's size";
+    f.tree.render(2);
+    f.settle();
+    EXPECT_EQ(f.log->decodes.size(), 2u);
+    ASSERT_TRUE(drawnFrom(f.tree));
+    EXPECT_FALSE(drawnFrom(f.tree)->pixels().isNull());
+    EXPECT_EQ(f.log->attempts.size(), 1u) << "its size is not fetched again";
+}
+
+// A decoding that gives nothing is not asked for again by every later drawing; a new round tries again.
+TEST(RemoteImage, AFailedDecodingWaitsForTheNextRound) {
+    ImageFixture f;
+    auto source = f.source("a", {true, true});
+    source->decodes = false;
+    f.show(source, {.reachable = true});
+    for (int i = 0; i < 3; ++i) {
+        f.tree.render(2);
+        f.settle();
+    }
+    EXPECT_EQ(f.log->decodes.size(), 1u);
+    source->decodes = true;
+    f.show(source, {.reachable = false});
+    f.show(source, {.reachable = true});
+    f.tree.render(2);
+    f.settle();
+    EXPECT_EQ(f.log->decodes.size(), 2u);
+    ASSERT_TRUE(drawnFrom(f.tree));
+    EXPECT_FALSE(drawnFrom(f.tree)->pixels().isNull());
 }
 
 }  // namespace

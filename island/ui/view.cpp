@@ -340,6 +340,13 @@ Image::Image(QImage image)
           return std::shared_ptr<const Node>(node);
       }()) {}
 
+Image Image::decoded(QSize size, std::shared_ptr<const DecodedImage> decoded,
+                     std::function<void(QSize pixels)> want) {
+    auto node = makeNode<ImageNode>();
+    node->decoded = ImageNode::Decoded{size, std::move(decoded), std::move(want)};
+    return Image(std::shared_ptr<const Node>(node));
+}
+
 Image Image::svg(const QByteArray& data) {
     auto node = makeNode<ImageNode>();
     node->svg = std::make_shared<QSvgRenderer>(data);

@@ -39,6 +39,7 @@
 #include "island/ui/environment.h"
 #include "island/ui/font.h"
 #include "island/ui/geometry.h"
+#include "island/ui/image_budget.h"
 #include "island/ui/shape.h"
 #include "island/ui/text_layout.h"
 #include "island/ui/transaction.h"
@@ -364,6 +365,11 @@ View EmptyView();
 class Image : public View {
   public:
     explicit Image(QImage image);
+    // A remote picture of `size` pixels, drawn from `decoded` (none yet, or let go by its budget) stretched
+    // to its frame; `want` hears, from the drawing, the pixels it should have when `decoded` does not serve
+    // the size it is drawn at.
+    static Image decoded(QSize size, std::shared_ptr<const DecodedImage> decoded,
+                         std::function<void(QSize pixels)> want);
     static Image svg(const QByteArray& data);
     static Image svgFile(const QString& path);
     // A named symbol, drawn by drawSymbol() in the foreground colour, sized by the font unless resizable.

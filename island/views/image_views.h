@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "island/connection/image_loader.h"
+#include "island/ui/image_budget.h"
 #include "island/ui/remote_image.h"
 
 namespace island::views {
@@ -27,8 +28,10 @@ struct ViewImage {
 };
 
 // The image `ref` names, from the server in ImageServer through its link in the Store's servers part (or
-// from the web). It loads again when that server is linked anew or connects again.
+// from the web), decoded for the size it is drawn at and kept in `budget`. It loads again when that server
+// is linked anew or connects again.
 ui::View RemoteImage(ImageRef ref, bool fill = false, std::optional<QString> fallback = std::nullopt,
-                     ImageLoader& loader = ImageLoader::shared());
+                     ImageLoader& loader = ImageLoader::shared(),
+                     ui::ImageBudget& budget = ui::ImageBudget::shared());
 
 }  // namespace island::views

@@ -51,7 +51,7 @@ TEST(IslandRemoteImage, LoadsThroughTheImageLoader) {
                          : inspection.findSymbol("photo").has_value();
         };
         EXPECT_TRUE(pumpUntil([&] { return shows(c.image); }));
-        EXPECT_EQ(loader.cached(c.ref, nullptr).has_value(), c.image)
+        EXPECT_EQ(loader.known(c.ref, nullptr).has_value(), c.image)
             << "kept for the next view that wants it";
     }
 }
