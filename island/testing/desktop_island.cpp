@@ -83,7 +83,8 @@ QString DesktopIsland::launch(Ready ready) {
         environment.insert(variable.key(), variable.value());
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(VORN_ISLAND_PROGRAM, {});
+    // Another build of the island may be measured with the same tests.
+    process_.start(qEnvironmentVariable("VORN_ISLAND_PROGRAM", VORN_ISLAND_PROGRAM), {});
     if (!process_.waitForStarted()) return "vorn-island did not start";
     if (!pumpUntil([&] { return !standIn_->server().handshakes().isEmpty(); }, std::chrono::seconds(10)))
         return "no handshake";

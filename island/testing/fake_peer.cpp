@@ -141,6 +141,7 @@ void FakePeer::readFrames() {
                 if (handlers_.ping) handlers_.ping(*this);
                 break;
             case pong:
+                if (handlers_.pong) handlers_.pong(*this, payload);
                 break;
             case close: {
                 const int code = payload.size() >= 2 ? qFromBigEndian<quint16>(payload.constData()) : 1005;

@@ -37,6 +37,7 @@ class FakePeer : public QObject {
         // A whole WebSocket message (continuation frames joined): text or binary.
         std::function<void(FakePeer&, Opcode, const QByteArray&)> message;
         std::function<void(FakePeer&)> ping;
+        std::function<void(FakePeer&, const QByteArray& payload)> pong;
         std::function<void(FakePeer&, int code)>
             closed;  // the client's close frame, or -1 when TCP ended without one
     };

@@ -132,6 +132,9 @@ void FakeServer::accept() {
             ++pings_;
             if (answerPings_) peer.sendFrame(FakePeer::pong, {});
         };
+        handlers.pong = [this](FakePeer&, const QByteArray& payload) {
+            if (pongHeard_) pongHeard_(payload);
+        };
         handlers.closed = [this](FakePeer& peer, int code) {
             closeCodes_.append(code);
             peers_.remove(peer.id());

@@ -162,6 +162,8 @@ class FakeServer : public QObject {
     // Whether pings get their pong (default: yes).
     void answerPings(bool answer) { answerPings_ = answer; }
     int pings() const { return pings_; }
+    // Hears each pong the island sends, with the payload of the ping it answers (see `sendFrame`).
+    void onPong(std::function<void(const QByteArray& payload)> heard) { pongHeard_ = std::move(heard); }
     // Close codes received from the island, in order; -1 for a socket that ended without a close frame.
     const QList<int>& closeCodes() const { return closeCodes_; }
     // WebSocket sockets accepted so far, and how many are open now.
@@ -197,6 +199,7 @@ class FakeServer : public QObject {
     std::optional<QString> token_;
     bool echo_ = false;
     bool answerPings_ = true;
+    std::function<void(const QByteArray&)> pongHeard_;
 
     QMap<QString, std::function<Answer(const Call&)>> rules_;
     std::function<Answer(const Call&)> fallback_;
