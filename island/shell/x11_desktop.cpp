@@ -169,9 +169,11 @@ DockStruts X11Desktop::dockStruts() const {
         std::free(error);
         error = nullptr;
     };
-    auto* rootGeometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr);
+    // Both asked at once: under a manager that publishes its work area this is the one round trip.
     auto workArea = xcb_get_property(connection_, 0, root_, workArea_, XCB_ATOM_CARDINAL, 0, 4);
-    if (!rootGeometry || cardinals(xcb_get_property_reply(connection_, workArea, nullptr)).size() >= 4) {
+    auto* rootGeometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr);
+    const bool published = cardinals(xcb_get_property_reply(connection_, workArea, nullptr)).size() >= 4;
+    if (!rootGeometry || published) {
         std::free(rootGeometry);
         return docks;
     }
