@@ -57,8 +57,9 @@ class ViewsReading : public ComposerTest, public testing::WithParamInterface<Rea
         tree.setOnStateChange([] {});
         keyboard = std::make_unique<ui::Keyboard>(tree, clock);
         ui::Environment environment;
-        putComposer(environment, *composer);
-        putStore(environment, *store);
+        // A scene that reads no session (the Markdown table) starts neither the Store nor the Composer.
+        if (composer) putComposer(environment, *composer);
+        if (store) putStore(environment, *store);
         tree.update(view, size, environment);
         settleView();
     }
