@@ -84,7 +84,25 @@ std::vector<int> keptPixels(int first, int count, double scale, double shift, in
 void ScaledShadow::clear() {
     tinted_.release();
     content_ = {};
-    std::vector<uint16_t>().swap(even_);
+    std::vector<Run>().swap(runs_);
+    std::vector<uint32_t>().swap(rowRuns_);
+}
+
+void ScaledShadow::keepRuns(const std::vector<uint16_t>& even, int width, int height) {
+    runs_.clear();
+    rowRuns_.clear();
+    rowRuns_.reserve(size_t(height) + 1);
+    for (int y = 0; y < height; ++y) {
+        rowRuns_.push_back(uint32_t(runs_.size()));
+        const uint16_t* row = even.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width;) {
+            const uint16_t alpha = row[x];
+            const int from = x;
+            while (x < width && row[x] == alpha) ++x;
+            if (alpha != uneven) runs_.push_back({from, x, uint8_t(alpha)});
+        }
+    }
+    rowRuns_.push_back(uint32_t(runs_.size()));
 }
 
 std::optional<QTransform> ScaledShadow::mapTo(const QTransform& transform, const Content& content,
@@ -108,7 +126,7 @@ std::optional<QTransform> ScaledShadow::mapTo(const QTransform& transform, const
 bool ScaledShadow::sameAlpha(const QImage& layer, const QRect& rect, const QTransform& to,
                              const Content& content) {
     // Shrunk to less than half, a pixel drawn now mixes more of the kept pixels than their evenness covers.
-    if (isEmpty() || even_.empty() || to.m11() * evenReach < 1) return false;
+    if (isEmpty() || rowRuns_.empty() || to.m11() * evenReach < 1) return false;
     bool invertible = false;
     const QTransform back = to.inverted(&invertible);
     if (!invertible) return false;
@@ -117,14 +135,34 @@ bool ScaledShadow::sameAlpha(const QImage& layer, const QRect& rect, const QTran
         keptPixels(rect.x(), rect.width(), back.m11(), back.dx(), rect_.x(), rect_.width());
     const std::vector<int> rows =
         keptPixels(rect.y(), rect.height(), back.m22(), back.dy(), rect_.y(), rect_.height());
+    // The first of the layer's columns that falls in each kept column (the kept columns grow with the
+    // layer's), and past the last: the layer's columns in the kept run [from, to) are [first[from], first[to]).
+    std::vector<int> first(size_t(width) + 1);
+    int kept = 0;
+    int end = 0;
+    for (int x = 0; x < rect.width(); ++x) {
+        const int k = columns[size_t(x)];
+        if (k < 0) continue;
+        while (kept <= k) first[size_t(kept++)] = x;
+        end = x + 1;
+    }
+    while (kept <= width) first[size_t(kept++)] = end;
     for (int y = 0; y < rect.height(); ++y) {
-        if (rows[size_t(y)] < 0) continue;
-        const uint16_t* kept = even_.data() + size_t(rows[size_t(y)]) * size_t(width);
+        const int row = rows[size_t(y)];
+        if (row < 0) continue;
         const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        for (int x = 0; x < rect.width(); ++x) {
-            const int k = columns[size_t(x)];
-            if (k < 0 || kept[k] == uneven) continue;
-            if (std::abs(int(in[x] >> 24) - int(kept[k])) > alphaSlack) return false;
+        for (uint32_t i = rowRuns_[size_t(row)]; i < rowRuns_[size_t(row) + 1]; ++i) {
+            const Run& run = runs_[i];
+            const int from = first[size_t(run.from)];
+            const int to = first[size_t(run.to)];
+            uint8_t lo = 255;
+            uint8_t hi = 0;
+            for (int x = from; x < to; ++x) {
+                const auto alpha = uint8_t(in[x] >> 24);
+                lo = std::min(lo, alpha);
+                hi = std::max(hi, alpha);
+            }
+            if (from < to && (hi > run.alpha + alphaSlack || lo + alphaSlack < run.alpha)) return false;
         }
     }
     content_.changedAt = content.changedAt;
@@ -135,7 +173,9 @@ void ScaledShadow::make(const QImage& layer, const QRect& rect, const QTransform
                         const ShadowCache::Look& look, const Content& content) {
     QImage& tinted = tinted_.reshape(layer.size(), QImage::Format_ARGB32_Premultiplied);
     blurShadow(layer, look, tinted);
-    evenAlpha(layer, even_);
+    std::vector<uint16_t> even;
+    evenAlpha(layer, even);
+    keepRuns(even, layer.width(), layer.height());
     ++made_;
     transform_ = transform;
     rect_ = rect;

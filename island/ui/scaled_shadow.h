@@ -66,9 +66,18 @@ class ScaledShadow {
     QRect rect_;
     QPointF at_;
     Content content_;
-    // The alpha the blur was made from, by pixel of rect_, where it is even around the pixel; `uneven` on
-    // the edges between.
-    std::vector<uint16_t> even_;
+    // A stretch [from, to) of a row of rect_ (columns from its left) where the alpha the blur was made from
+    // is `alpha` and even around each pixel; the edges between, where it is not, lie in no run.
+    struct Run {
+        int from;
+        int to;
+        uint8_t alpha;
+    };
+    void keepRuns(const std::vector<uint16_t>& even, int width, int height);
+
+    std::vector<Run> runs_;
+    // The runs of row r of rect_ are runs_[rowRuns_[r]] up to runs_[rowRuns_[r + 1]].
+    std::vector<uint32_t> rowRuns_;
     int made_ = 0;
 };
 
