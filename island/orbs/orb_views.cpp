@@ -9,6 +9,7 @@
 #include "island/orbs/recording_timer.h"
 #include "island/orbs/typing_dots.h"
 #include "island/ui/environment.h"
+#include "island/ui/layer.h"
 
 namespace island::orbs {
 
@@ -51,7 +52,10 @@ bool followInputs(Context& context, OrbRecord& record, float level, Dictation st
 
 // Draws an orb image made at 2 pixels a point into its square.
 void drawImage(CanvasContext& canvas, const QImage& image) {
-    canvas.painter.drawImage(QRectF(QPointF(0, 0), canvas.size), image);
+    const QRectF frame(QPointF(0, 0), canvas.size);
+    QPainter& painter = canvas.painter;
+    ui::inBands(painter, painter.transform().mapRect(frame).toAlignedRect(),
+                [&] { painter.drawImage(frame, image); });
 }
 
 }  // namespace

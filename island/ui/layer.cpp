@@ -91,6 +91,24 @@ void blit(QPainter& painter, QPoint at, const QImage& image, const QRect& source
     painter.setTransform(saved);
 }
 
+void inBands(QPainter& painter, const QRect& deviceRect, const std::function<void()>& draw) {
+    // Fewer than 96 spans even where antialiased edges and a clip split a row into several.
+    constexpr int bandRows = 16;
+    if (deviceRect.height() <= bandRows) {
+        draw();
+        return;
+    }
+    for (int top = deviceRect.top(); top <= deviceRect.bottom(); top += bandRows) {
+        painter.save();
+        const QTransform transform = painter.transform();
+        painter.resetTransform();
+        painter.setClipRect(QRect(deviceRect.left(), top, deviceRect.width(), bandRows), Qt::IntersectClip);
+        painter.setTransform(transform);
+        draw();
+        painter.restore();
+    }
+}
+
 LayerImage::LayerImage(QSize size, QImage::Format format) {
     if (size.isEmpty()) return;
     // Rows start on four-byte boundaries, as QImage's own do.

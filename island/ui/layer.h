@@ -48,6 +48,12 @@ LayerArea layerArea(const Renderer& renderer, const Element& element, const QRec
 // thread pool past 96 rows at a cost to the main thread of several times the blend.
 void blit(QPainter& painter, QPoint at, const QImage& image, const QRect& source = {});
 
+// Runs `draw`, which draws with `painter` within `deviceRect` (device pixels), once for each band of a few
+// rows under a clip to the band: Qt 6.4's raster engine spreads a drawing of 96 spans or more (a transformed
+// image, a row or more each) over its thread pool and waits, which costs more than the drawing; a band has too
+// few spans to be spread. The clip cuts whole pixels, so every pixel is drawn as it would be at once.
+void inBands(QPainter& painter, const QRect& deviceRect, const std::function<void()>& draw);
+
 // Copies `area` of `from` into the top left of `into`, pixel for pixel; both hold 32 bits a pixel and `into` is
 // at least as large as `area`.
 void copyPixels(const QImage& from, const QRect& area, QImage& into);

@@ -287,5 +287,50 @@ TEST(Layer, LendsTheSameBufferAgain) {
     EXPECT_EQ(alpha.image().bytesPerLine(), 8);
 }
 
+// Drawn in bands (so Qt's raster engine never spreads it over its threads), an image scaled, faded and clipped
+// lays down exactly the pixels it does drawn at once.
+TEST(Layer, AnImageDrawnInBandsMatchesItDrawnAtOnce) {
+    QImage source(QSize(300, 260), QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::transparent);
+    {
+        QPainter painter(&source);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(30, 90, 200, 180));
+        painter.drawRoundedRect(QRectF(10.5, 8.25, 270, 240), 24, 24);
+    }
+    struct Case {
+        const char* name;
+        QTransform transform;
+        double opacity;
+        QRegion clip;  // none when empty
+    };
+    const Case cases[] = {
+        {"scaled", QTransform::fromScale(1.37, 1.37).translate(3.3, 7.6), 1, {}},
+        {"scaled and faded", QTransform::fromScale(0.83, 0.83).translate(11.2, 2.5), 0.6, {}},
+        {"under a clip of two rectangles", QTransform::fromScale(1.61, 1.61), 0.8,
+         QRegion(QRect(20, 40, 150, 300)) | QRegion(QRect(260, 100, 90, 260))},
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](bool banded) {
+            QImage device(QSize(500, 460), QImage::Format_ARGB32_Premultiplied);
+            device.fill(QColor(40, 40, 40));
+            QPainter painter(&device);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (!c.clip.isEmpty()) painter.setClipRegion(c.clip);
+            painter.setOpacity(c.opacity);
+            painter.setTransform(c.transform);
+            auto drawing = [&] { painter.drawImage(QPointF(0, 0), source); };
+            if (banded) {
+                inBands(painter, c.transform.mapRect(QRectF(source.rect())).toAlignedRect(), drawing);
+            } else {
+                drawing();
+            }
+            painter.end();
+            return device;
+        };
+        EXPECT_EQ(draw(true), draw(false)) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace island::ui

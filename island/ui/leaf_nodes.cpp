@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "island/ui/layer.h"
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
 #include "island/ui/paint_area.h"
@@ -113,7 +114,8 @@ void ImageNode::draw(Element& self, Renderer& renderer) const {
         if (svg)
             svg->render(&painter, frame);
         else if (!image.isNull())
-            painter.drawImage(frame, image);
+            inBands(painter, painter.transform().mapRect(frame).toAlignedRect(),
+                    [&] { painter.drawImage(frame, image); });
         return;
     }
     // A template draws its shape in the foreground colour: render the source at device size, keep its alpha.
@@ -132,7 +134,8 @@ void ImageNode::draw(Element& self, Renderer& renderer) const {
         inner.setCompositionMode(QPainter::CompositionMode_SourceIn);
         inner.fillRect(shape.rect(), color);
     }
-    painter.drawImage(frame, shape);
+    inBands(painter, painter.transform().mapRect(frame).toAlignedRect(),
+            [&] { painter.drawImage(frame, shape); });
 }
 
 QSizeF SymbolNode::sizeThatFits(Element& self, const Proposal& proposal) const {

@@ -351,7 +351,8 @@ void ShadowNode::draw(Element& self, Renderer& renderer) const {
         }
         auto drawScaled = [&](QImage& layer, const QRect& deviceRect) {
             painter.setTransform(*to);
-            painter.drawImage(scaled.at(), scaled.tinted());
+            const QRect reach = to->mapRect(QRectF(scaled.at(), scaled.tinted().size())).toAlignedRect();
+            inBands(painter, reach, [&] { painter.drawImage(scaled.at(), scaled.tinted()); });
             painter.setTransform(transform);
             drawLayer(layer, deviceRect);
         };
