@@ -6,17 +6,15 @@
 #include "island/support/spawn.h"
 #include "island/ui/accessibility.h"
 #include "island/ui/scroll.h"
+#include "island/views/asks/ask_style.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/key_signs.h"
 #include "island/views/parts.h"
+#include "island/views/style/motion.h"
 
 namespace island::views {
 
 namespace {
-
-constexpr double rowPitch = 32;
-constexpr double maxListHeight = 420;
-constexpr double maxBodyHeight = 420;
 
 QString titleIn(const IndexPart* index, const SessionKey& key) {
     if (!index) return QStringLiteral("Session");
@@ -32,8 +30,8 @@ ui::View header(const AskCardModel& card) {
     if (n < 2) {
         items.push_back(ui::Text(card.title(key))
                             .lineLimit(1)
-                            .font(ui::Font::system(13, ui::Font::Weight::semibold))
-                            .foregroundStyle(ui::Color::white(1, 0.45))
+                            .font(ui::Font::system(AskStyle::titleSize, ui::Font::Weight::semibold))
+                            .foregroundStyle(ui::Color::white(1, AskStyle::titleOpacity))
                             .help(linuxKeySigns(u"⌘-click to open in Vorn"))
                             .onTapGesture([open = card.openInApp, key](const ui::TapEvent& tap) {
                                 if (tap.isCommandClick() && open) open(key);
@@ -57,10 +55,10 @@ ui::View header(const AskCardModel& card) {
                                       }));
     }
     items.push_back(ui::Text(card.keyed ? QStringLiteral("Esc") : linuxKeySigns(u"⌘Esc"))
-                        .font(ui::Font::system(12))
-                        .foregroundStyle(ui::Color::white(1, 0.3))
+                        .font(ui::Font::system(AskStyle::keySize))
+                        .foregroundStyle(ui::Color::white(1, AskStyle::keyOpacity))
                         .fixedSize());
-    return ui::HStack({.spacing = 8}, std::move(items));
+    return ui::HStack({.spacing = AskStyle::headerSpacing}, std::move(items));
 }
 
 ui::View waitingList(const AskCardModel& card) {
@@ -75,8 +73,8 @@ ui::View waitingList(const AskCardModel& card) {
         rows.push_back(WaitingRow(card.title(key), key == card.ask.key, std::move(pick), std::move(open))
                            .id(ui::Identity(key.server.toString() + "/" + QString::fromStdString(key.id))));
     }
-    const double height = std::min(double(card.waiting.size()) * rowPitch, maxListHeight);
-    return ui::ScrollView(ui::VStack({.spacing = 2}, std::move(rows))
+    const double height = std::min(double(card.waiting.size()) * AskStyle::rowPitch, AskStyle::maxListHeight);
+    return ui::ScrollView(ui::VStack({.spacing = AskStyle::listSpacing}, std::move(rows))
                               .accessibility({.role = ui::AccessibleRole::list, .name = "Waiting tasks"}))
         .frame({.height = height})
         .id("waiting-list")
@@ -104,7 +102,7 @@ ui::View AskBody(Ask ask) {
         if (asks && request) {
             if (const auto why = asks->answerError(*request)) {
                 parts.push_back(ui::Text(QString::fromStdString(*why))
-                                    .font(ui::Font::system(12))
+                                    .font(ui::Font::system(AskStyle::errorSize))
                                     .foregroundStyle(ui::Color::red())
                                     .lineLimit(3)
                                     .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
@@ -113,7 +111,8 @@ ui::View AskBody(Ask ask) {
             }
         }
         ui::View content =
-            ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(parts))
+            ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = AskStyle::bodySpacing},
+                       std::move(parts))
                 .onSizeChange([bodyHeight](QSizeF size) {
                     if (*bodyHeight != size.height()) bodyHeight.set(size.height());
                 });
@@ -125,7 +124,7 @@ ui::View AskBody(Ask ask) {
                 optionRows.set(*optionRows + questionRows.step);
         };
         return ui::ScrollView(std::move(scrolling), std::move(content))
-            .frame({.height = std::min(*bodyHeight, maxBodyHeight)});
+            .frame({.height = std::min(*bodyHeight, AskStyle::maxBodyHeight)});
     });
 }
 
@@ -147,7 +146,8 @@ ui::View AskCardLayout(AskCardModel card) {
             .opacity(listing ? 0 : 1)
             .allowsHitTesting(!listing)
             .transition(ui::Transition::asymmetric(ui::Transition::opacity(), ui::Transition::identity())));
-    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10}, std::move(pieces));
+    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = AskStyle::pieceSpacing},
+                      std::move(pieces));
 }
 
 ui::View AskCard(Ask ask) {
@@ -172,8 +172,7 @@ ui::View AskCard(Ask ask) {
                         [asks](bool open, std::optional<SessionKey> tab) {
                             if (tab) ui::withoutAnimation([&] { asks->setAskTab(*tab); });
                             ui::deferToNextTurn([asks, open] {
-                                ui::withAnimation(ui::Animation::spring(0.25, 0.85),
-                                                  [&] { asks->setAsksListed(open); });
+                                ui::withAnimation(style::reshapeSpring(), [&] { asks->setAsksListed(open); });
                             });
                         },
                     .openInApp =

@@ -2,8 +2,9 @@
 // the dismiss buttons.
 
 #include "island/ui/accessibility.h"
+#include "island/views/asks/ask_style.h"
 #include "island/views/asks/ask_views.h"
-#include "island/views/style.h"
+#include "island/views/style/motion.h"
 
 namespace island::views {
 
@@ -13,22 +14,24 @@ ui::View WaitingSwitch(QString title, int more, bool open, std::function<void()>
         const ui::State<bool> hover = context.state(false);
         ui::View badge =
             ui::Text(QStringLiteral("+%1").arg(more))
-                .font(ui::Font::system(11, ui::Font::Weight::semibold).monospacedDigit())
-                .padding(ui::Edges::horizontal, 6)
-                .frame({.height = 18})
+                .font(ui::Font::system(AskStyle::badgeSize, ui::Font::Weight::semibold).monospacedDigit())
+                .padding(ui::Edges::horizontal, AskStyle::badgePadding)
+                .frame({.height = AskStyle::badgeHeight})
                 .background(
-                    ui::Capsule(ui::Corners::continuous).fill(ui::Color::white(1, open ? 0.3 : 0.18)));
-        ui::View label =
-            ui::HStack({.spacing = 6},
-                       {ui::Text(title).lineLimit(1).font(ui::Font::system(13, ui::Font::Weight::semibold)),
-                        std::move(badge)})
-                .foregroundStyle(ui::Color::white(1, *hover || open ? 0.9 : 0.6))
-                .contentShape(ui::Rectangle());
+                    ui::Capsule(ui::Corners::continuous)
+                        .fill(ui::Color::white(1, open ? AskStyle::badgeOpen : AskStyle::badgeClosed)));
+        ui::View label = ui::HStack({.spacing = AskStyle::switchSpacing},
+                                    {ui::Text(title).lineLimit(1).font(
+                                         ui::Font::system(AskStyle::titleSize, ui::Font::Weight::semibold)),
+                                     std::move(badge)})
+                             .foregroundStyle(ui::Color::white(
+                                 1, *hover || open ? AskStyle::switchLit : AskStyle::switchResting))
+                             .contentShape(ui::Rectangle());
         return ui::Button(toggle, std::move(label))
             .accessibility(
                 {.name = title, .description = QStringLiteral("%1 more waiting").arg(more), .expanded = open})
             .onHover([hover](bool inside) { hover.set(inside); })
-            .animation(ui::Animation::spring(0.2, 0.85), open);
+            .animation(style::discloseSpring(), open);
     });
 }
 
@@ -37,18 +40,20 @@ ui::View WaitingRow(QString title, bool current, std::function<void()> pick,
     return ui::Component([title = std::move(title), current, pick = std::move(pick),
                           openInApp = std::move(openInApp)](ui::Context& context) {
         const ui::State<bool> hover = context.state(false);
-        return ui::HStack({.spacing = 8},
-                          {ui::Text(title)
-                               .font(ui::Font::system(
-                                   13, current ? ui::Font::Weight::semibold : ui::Font::Weight::regular))
-                               .lineLimit(1)
-                               .foregroundStyle(ui::Color::white(1, current ? 0.95 : 0.75))
-                               .layoutPriority(1),
-                           ui::Spacer(0)})
-            .padding(ui::Edges::horizontal, 10)
-            .frame({.height = 30})
-            .background(ui::RoundedRectangle(8, ui::Corners::continuous)
-                            .fill(ui::Color::white(1, *hover || current ? 0.08 : 0)))
+        return ui::HStack(
+                   {.spacing = AskStyle::rowSpacing},
+                   {ui::Text(title)
+                        .font(ui::Font::system(AskStyle::titleSize, current ? ui::Font::Weight::semibold
+                                                                            : ui::Font::Weight::regular))
+                        .lineLimit(1)
+                        .foregroundStyle(
+                            ui::Color::white(1, current ? AskStyle::rowCurrent : AskStyle::rowOther))
+                        .layoutPriority(1),
+                    ui::Spacer(0)})
+            .padding(ui::Edges::horizontal, AskStyle::rowPadding)
+            .frame({.height = AskStyle::rowHeight})
+            .background(ui::RoundedRectangle(AskStyle::rowRadius, ui::Corners::continuous)
+                            .fill(ui::Color::white(1, *hover || current ? AskStyle::rowFill : 0)))
             .contentShape(ui::Rectangle())
             .onTapGesture([pick, openInApp](const ui::TapEvent& tap) {
                 if (tap.isCommandClick()) {
@@ -63,17 +68,18 @@ ui::View WaitingRow(QString title, bool current, std::function<void()> pick,
 }
 
 ui::View DismissButton(QString label, QString help, std::function<void()> action) {
-    return ui::Component(
-        [label = std::move(label), help = std::move(help), action = std::move(action)](ui::Context& context) {
-            const ui::State<bool> hover = context.state(false);
-            return ui::Button(action, ui::Text(label)
-                                          .font(ui::Font::system(12, ui::Font::Weight::medium))
-                                          .foregroundStyle(ui::Color::white(1, *hover ? 0.9 : 0.5))
-                                          .contentShape(ui::Rectangle()))
-                .help(help)
-                .onHover([hover](bool inside) { hover.set(inside); })
-                .animation(style::hoverEase(), *hover);
-        });
+    return ui::Component([label = std::move(label), help = std::move(help),
+                          action = std::move(action)](ui::Context& context) {
+        const ui::State<bool> hover = context.state(false);
+        return ui::Button(action, ui::Text(label)
+                                      .font(ui::Font::system(AskStyle::dismissSize, ui::Font::Weight::medium))
+                                      .foregroundStyle(ui::Color::white(
+                                          1, *hover ? AskStyle::dismissHovered : AskStyle::dismissResting))
+                                      .contentShape(ui::Rectangle()))
+            .help(help)
+            .onHover([hover](bool inside) { hover.set(inside); })
+            .animation(style::hoverEase(), *hover);
+    });
 }
 
 }  // namespace island::views

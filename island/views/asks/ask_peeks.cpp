@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "island/views/asks/ask_style.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/card/card_face.h"
 #include "island/views/card/island_view.h"
@@ -7,25 +8,23 @@
 
 namespace island::views {
 
-namespace {
-constexpr double peekRadius = 10;
-}
-
 // Each edge is narrower than the one above it, so together they read as cards stacked behind this one.
 ui::View AskPeeks(int count) {
     std::vector<ui::View> edges;
     for (int i = 0; i < std::min(count, 2); ++i) {
-        const ui::UnevenRoundedRectangle shape(0, peekRadius, peekRadius, 0, ui::Corners::continuous);
+        const ui::UnevenRoundedRectangle shape(0, AskStyle::peekRadius, AskStyle::peekRadius, 0,
+                                               ui::Corners::continuous);
         edges.push_back(
-            ui::ZStack({shape.fill(ui::Color::white(i == 0 ? 0.1 : 0.06)),
-                        shape.stroke(ui::Color::white(1, 0.1), 0.5)})
-                .frame(cardWidth - 28 * (i + 1), 7)
+            ui::ZStack({shape.fill(ui::Color::white(i == 0 ? AskStyle::peekFront : AskStyle::peekBack)),
+                        shape.stroke(ui::Color::white(1, AskStyle::peekOutline), AskStyle::peekOutlineWidth)})
+                .frame(cardWidth - AskStyle::peekStep * (i + 1), AskStyle::peekHeight)
                 // Part of what the panel draws without a compositor: the rounded bottom, the
                 // square top.
                 .anchorPreference<ui::DrawnArea>([](const ui::Anchor& anchor) {
                     const QRectF& edge = anchor.rootFrame;
                     const QRectF top(edge.left(), edge.top(), edge.width(), edge.height() / 2);
-                    return ui::DrawnArea::Value{{edge, std::min(peekRadius, edge.height() / 2)}, {top, 0}};
+                    return ui::DrawnArea::Value{{edge, std::min(AskStyle::peekRadius, edge.height() / 2)},
+                                                {top, 0}};
                 }));
     }
     return ui::VStack({.spacing = 0}, std::move(edges));

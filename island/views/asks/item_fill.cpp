@@ -1,5 +1,6 @@
 #include "island/views/asks/ask_views.h"
-#include "island/views/style.h"
+#include "island/views/style/motion.h"
+#include "island/views/style/shapes.h"
 
 namespace island::views {
 

@@ -6,9 +6,11 @@
 #include "island/ui/accessibility.h"
 #include "island/ui/text_field.h"
 #include "island/views/asks/answer_options.h"
+#include "island/views/asks/ask_style.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/asks/tool_line.h"
 #include "island/views/parts.h"
+#include "island/views/style/motion.h"
 
 namespace island::views {
 
@@ -18,12 +20,12 @@ ui::View toolLine(const ToolLine& line, bool showCommand, const ui::State<bool>&
     ui::AttributedText text;
     text.runs.push_back({.text = QString::fromStdString(line.tool), .weight = ui::Font::Weight::medium});
     if (line.beside) {
-        text.runs.push_back(
-            {.text = "  " + QString::fromStdString(*line.beside), .color = ui::Color::white(1, 0.5)});
+        text.runs.push_back({.text = "  " + QString::fromStdString(*line.beside),
+                             .color = ui::Color::white(1, AskStyle::besideOpacity)});
     }
     const bool discloses = line.hidden.has_value();
     return ui::Text(std::move(text))
-        .font(ui::Font::system(13))
+        .font(ui::Font::system(AskStyle::answerSize))
         .lineLimit(2)
         .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
         .contentShape(ui::Rectangle())
@@ -35,19 +37,21 @@ ui::View toolLine(const ToolLine& line, bool showCommand, const ui::State<bool>&
 ui::View optionButton(const PermissionOption& option, std::size_t index, std::function<void()> choose) {
     std::vector<ui::View> label;
     if (const auto number = optionNumber(index)) {
-        label.push_back(ui::Text(QString::number(*number)).foregroundStyle(ui::Color::white(1, 0.3)));
+        label.push_back(
+            ui::Text(QString::number(*number)).foregroundStyle(ui::Color::white(1, AskStyle::numberOpacity)));
     }
     label.push_back(ui::Text(QString::fromStdString(option.label))
                         .lineLimit(1)
                         .foregroundStyle(refuses(option) ? ui::Color::red() : ui::Color::white()));
     label.push_back(ui::Spacer(0));
     const auto number = optionNumber(index);
-    return ui::Button(std::move(choose), itemFill(ui::HStack({.spacing = 8}, std::move(label))
-                                                      .font(ui::Font::system(13))
-                                                      .padding(ui::Edges::horizontal, 10)
-                                                      .frame({.height = 30}),
-                                                  false)
-                                             .contentShape(ui::Rectangle()))
+    return ui::Button(std::move(choose),
+                      itemFill(ui::HStack({.spacing = AskStyle::answerSpacing}, std::move(label))
+                                   .font(ui::Font::system(AskStyle::answerSize))
+                                   .padding(ui::Edges::horizontal, AskStyle::answerPadding)
+                                   .frame({.height = AskStyle::answerHeight}),
+                               false)
+                          .contentShape(ui::Rectangle()))
         .accessibility({.name = QString::fromStdString(option.label),
                         .description = number ? QString::number(*number) : QString()});
 }
@@ -67,12 +71,12 @@ ui::View PermissionBody(Ask ask) {
         const bool answering = *busy || (asks && asks->answering(request->requestId));
         std::vector<ui::View> rows{toolLine(line, *showCommand, showCommand)};
         if (line.hidden && *showCommand) {
-            rows.push_back(
-                ui::SelectableText(QString::fromStdString(*line.hidden))
-                    .font(ui::Font::system(11, ui::Font::Weight::regular, ui::Font::Design::monospaced))
-                    .foregroundStyle(ui::Color::white(1, 0.5))
-                    .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
-                    .id("command"));
+            rows.push_back(ui::SelectableText(QString::fromStdString(*line.hidden))
+                               .font(ui::Font::system(AskStyle::commandSize, ui::Font::Weight::regular,
+                                                      ui::Font::Design::monospaced))
+                               .foregroundStyle(ui::Color::white(1, AskStyle::commandOpacity))
+                               .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
+                               .id("command"));
         }
         std::set<std::string> seen;
         for (std::size_t i = 0; i < request->options.size(); ++i) {
@@ -90,9 +94,11 @@ ui::View PermissionBody(Ask ask) {
                 seen.insert(option.id).second ? option.id : option.id + "#" + std::to_string(i);
             rows.push_back(optionButton(option, i, std::move(choose)).id(ui::Identity(identity)));
         }
-        return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 6}, std::move(rows))
+        return ui::VStack(
+                   {.alignment = ui::HorizontalAlignment::leading, .spacing = AskStyle::permissionSpacing},
+                   std::move(rows))
             .disabled(answering)
-            .animation(ui::Animation::spring(0.2, 0.85), *showCommand);
+            .animation(style::discloseSpring(), *showCommand);
     });
 }
 

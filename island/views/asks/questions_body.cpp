@@ -7,6 +7,7 @@
 #include "island/ui/accessibility.h"
 #include "island/ui/text_field.h"
 #include "island/views/asks/answer_options.h"
+#include "island/views/asks/ask_style.h"
 #include "island/views/asks/ask_views.h"
 #include "island/views/asks/questions_state.h"
 #include "island/views/parts.h"
@@ -64,13 +65,13 @@ struct Body {
 
 ui::View header(const Body& body, const Question& question) {
     std::vector<ui::View> items{ui::Text(QString::fromStdString(question.question))
-                                    .font(ui::Font::system(13, ui::Font::Weight::medium))
+                                    .font(ui::Font::system(AskStyle::answerSize, ui::Font::Weight::medium))
                                     .fixedSize(false, true),
-                                ui::Spacer(8)};
+                                ui::Spacer(AskStyle::questionGap)};
     if (const auto counter = questionCounter(body.request, body.state->index)) {
         items.push_back(ui::Text(*counter)
-                            .font(ui::Font::system(12))
-                            .foregroundStyle(ui::Color::white(1, 0.3))
+                            .font(ui::Font::system(AskStyle::counterSize))
+                            .foregroundStyle(ui::Color::white(1, AskStyle::counterOpacity))
                             .fixedSize());
     }
     return ui::HStack({.alignment = ui::VerticalAlignment::firstTextBaseline}, std::move(items));
@@ -81,26 +82,32 @@ ui::View optionRow(const Body& body, const Question& question, std::size_t index
     std::vector<ui::View> texts{ui::Text(QString::fromStdString(option.label))};
     if (option.description) {
         texts.push_back(ui::Text(QString::fromStdString(*option.description))
-                            .font(ui::Font::system(11))
-                            .foregroundStyle(ui::Color::white(1, 0.4))
+                            .font(ui::Font::system(AskStyle::descriptionSize))
+                            .foregroundStyle(ui::Color::white(1, AskStyle::descriptionOpacity))
                             .lineLimit(2));
     }
     std::vector<ui::View> label;
     if (const auto number = optionNumber(index)) {
-        label.push_back(ui::Text(QString::number(*number)).foregroundStyle(ui::Color::white(1, 0.3)));
+        label.push_back(
+            ui::Text(QString::number(*number)).foregroundStyle(ui::Color::white(1, AskStyle::numberOpacity)));
     }
     label.push_back(
-        ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 2}, std::move(texts)));
+        ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = AskStyle::descriptionSpacing},
+                   std::move(texts)));
     label.push_back(ui::Spacer(0));
     const bool on = body.state->picked(question, option.label);
     return ui::Button(
                [body, &question, label = option.label] {
                    if (!body.answering()) body.toggle(question, label);
                },
-               itemFill(ui::HStack({.alignment = ui::VerticalAlignment::firstTextBaseline, .spacing = 8},
+               itemFill(ui::HStack({.alignment = ui::VerticalAlignment::firstTextBaseline,
+                                    .spacing = AskStyle::answerSpacing},
                                    std::move(label))
-                            .font(ui::Font::system(13))
-                            .padding(ui::EdgeInsets{.top = 7, .leading = 10, .bottom = 7, .trailing = 10}),
+                            .font(ui::Font::system(AskStyle::answerSize))
+                            .padding(ui::EdgeInsets{.top = AskStyle::answerRowPadding,
+                                                    .leading = AskStyle::answerPadding,
+                                                    .bottom = AskStyle::answerRowPadding,
+                                                    .trailing = AskStyle::answerPadding}),
                         on)
                    .contentShape(ui::Rectangle()))
         .accessibility({.name = QString::fromStdString(option.label),
@@ -113,11 +120,13 @@ ui::View typedRow(const Body& body, const Question& question) {
     if (!body.state->editing) {
         ui::View label =
             ui::Text(typed.empty() ? QStringLiteral("Something else…") : QString::fromStdString(typed))
-                .foregroundStyle(ui::Color::white(1, typed.empty() ? 0.3 : 1))
-                .font(ui::Font::system(13))
+                .foregroundStyle(ui::Color::white(1, typed.empty() ? AskStyle::placeholderOpacity : 1))
+                .font(ui::Font::system(AskStyle::answerSize))
                 .lineLimit(1)
-                .padding(ui::Edges::horizontal, 10)
-                .frame({.maxWidth = ui::infinity, .minHeight = 32, .alignment = ui::Alignment::leading});
+                .padding(ui::Edges::horizontal, AskStyle::answerPadding)
+                .frame({.maxWidth = ui::infinity,
+                        .minHeight = AskStyle::typedHeight,
+                        .alignment = ui::Alignment::leading});
         return ui::Button([body] { body.change([](QuestionsState& s) { s.editing = true; }); },
                           itemFill(std::move(label), false).contentShape(ui::Rectangle()))
             .id("typed-button");
@@ -133,20 +142,22 @@ ui::View typedRow(const Body& body, const Question& question) {
     const ui::State<bool> focused = body.boxFocused;
     return ui::TextField(std::move(text),
                          {.placeholder = QStringLiteral("Something else…"),
-                          .placeholderColor = ui::Color::white(1, 0.3),
+                          .placeholderColor = ui::Color::white(1, AskStyle::placeholderOpacity),
                           .focused = ui::Binding<bool>([focused] { return *focused; },
                                                        [focused](bool on) { focused.set(on); })})
-        .font(ui::Font::system(13))
-        .padding(ui::Edges::horizontal, 10)
-        .frame({.height = 32})
-        .background(ui::RoundedRectangle(8, ui::Corners::continuous).fill(ui::Color::white(1, 0.14)))
+        .font(ui::Font::system(AskStyle::answerSize))
+        .padding(ui::Edges::horizontal, AskStyle::answerPadding)
+        .frame({.height = AskStyle::typedHeight})
+        .background(ui::RoundedRectangle(AskStyle::fieldRadius, ui::Corners::continuous)
+                        .fill(ui::Color::white(1, AskStyle::fieldFill)))
         .onAppear([focused] { focused.set(true); })
         .id("typed-field");
 }
 
 ui::View footer(const Body& body) {
     const auto plain = [](const char* title, std::function<void()> action) {
-        return ui::Button(std::move(action), ui::Text(title).foregroundStyle(ui::Color::white(1, 0.5)));
+        return ui::Button(std::move(action),
+                          ui::Text(title).foregroundStyle(ui::Color::white(1, AskStyle::plainOpacity)));
     };
     std::vector<ui::View> items;
     if (body.state->index >= 1) {
@@ -163,12 +174,13 @@ ui::View footer(const Body& body) {
             if (!body.answering()) body.primary();
         },
         ui::Text(primaryLabel(body.state->onLast(body.request)))
-            .font(ui::Font::system(13, ui::Font::Weight::semibold))
+            .font(ui::Font::system(AskStyle::answerSize, ui::Font::Weight::semibold))
             .foregroundStyle(ui::Color::black())
-            .padding(ui::Edges::horizontal, 12)
-            .frame({.height = 28})
+            .padding(ui::Edges::horizontal, AskStyle::primaryPadding)
+            .frame({.height = AskStyle::primaryHeight})
             .background(ui::Capsule(ui::Corners::continuous).fill(ui::Color::white()))));
-    return ui::HStack({.spacing = 14}, std::move(items)).font(ui::Font::system(13));
+    return ui::HStack({.spacing = AskStyle::footerSpacing}, std::move(items))
+        .font(ui::Font::system(AskStyle::answerSize));
 }
 
 }  // namespace
@@ -203,7 +215,8 @@ ui::View QuestionsBody(Ask ask, std::size_t optionRows) {
             items.push_back(footer(body));
 
             ui::View view =
-                ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(items))
+                ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = AskStyle::bodySpacing},
+                           std::move(items))
                     .disabled(body.answering());
             if (!asks) return view;
             // The keys reach the body through the Composer's counters: Return runs the primary action, a digit

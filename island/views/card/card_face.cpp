@@ -1,7 +1,7 @@
 #include "island/views/card/card_face.h"
 
 #include "island/views/card/notch_shape.h"
-#include "island/views/style.h"
+#include "island/views/style/shapes.h"
 #include "island/views/style/type_scale.h"
 
 namespace island::views {

@@ -11,12 +11,47 @@
 #include "island/views/key_signs.h"
 #include "island/views/menus/new_session_bar.h"
 #include "island/views/rows/notch_rows.h"
+#include "island/views/style/motion.h"
+#include "island/views/style/type_scale.h"
 #include "island/views/transcript/island_transcript.h"
 
 namespace island::views::card {
 namespace {
 
-constexpr double rowsMaxHeight = 116;
+// The draft area's numbers; opacities are of white unless said otherwise.
+struct DraftAreaStyle {
+    // The draft's rows: they scroll past their tallest, under a fade at the top.
+    static constexpr double rowsMaxHeight = 116;
+    static constexpr double rowSpacing = 10;
+    static constexpr double fadeHeight = 28;
+    // A row of screenshots.
+    static constexpr double thumbnailSpacing = 8;
+    static constexpr double thumbnailPadding = 8;
+    static constexpr double thumbnailRadius = 10;
+    static constexpr double thumbnailFill = 0.06;
+    // The input row and the lines under it.
+    static constexpr double lineSpacing = 8;
+    static constexpr double placeholderOpacity = 0.3;
+    static constexpr double retrySize = 10;
+    // The orb: small in the input row, large above it in the expanded mode, where it shrinks when not
+    // recording and its recording pill hangs below it.
+    static constexpr double smallOrb = 24;
+    static constexpr double largeOrb = 80;
+    static constexpr double largeOrbFrame = 48;
+    static constexpr double largeOrbResting = 0.6;
+    static constexpr double pillSpacing = 8;
+    static constexpr double pillVertical = 3;
+    static constexpr double pillHorizontal = 8;
+    static constexpr double pillGap = 8;
+    static constexpr double pillDrop = 62;
+    static constexpr double pillRise = 28;
+    // The capture button and its key hint.
+    static constexpr double captureSpacing = 6;
+    static constexpr double hintSize = style::type::callout;
+    static constexpr double hintOpacity = 0.5;
+    static constexpr double cameraHovered = 0.8;
+    static constexpr double cameraResting = 0.6;
+};
 
 // Drawn fully transparent and out of the pointer's way while dictating, keeping its place.
 ui::View fades(ui::View view, bool recording) {
@@ -78,10 +113,10 @@ ui::View rowList(DraftPart* draft) {
                         .id(rowDragText(id)));
             }
             views.push_back(
-                ui::ThumbnailRow(8, ui::Group(std::move(tiles)))
-                    .padding(8)
-                    .background(
-                        ui::RoundedRectangle(10, ui::Corners::continuous).fill(ui::Color::white(1, 0.06)))
+                ui::ThumbnailRow(DraftAreaStyle::thumbnailSpacing, ui::Group(std::move(tiles)))
+                    .padding(DraftAreaStyle::thumbnailPadding)
+                    .background(ui::RoundedRectangle(DraftAreaStyle::thumbnailRadius, ui::Corners::continuous)
+                                    .fill(ui::Color::white(1, DraftAreaStyle::thumbnailFill)))
                     .id(key));
         } else {
             const QUuid id = first->id;
@@ -104,7 +139,7 @@ ui::View rowList(DraftPart* draft) {
                 reorderable(RowView(std::move(text), first->said, removeRow(draft, id)), draft, id).id(key));
         }
     }
-    return ui::VStack({.spacing = 10}, std::move(views));
+    return ui::VStack({.spacing = DraftAreaStyle::rowSpacing}, std::move(views));
 }
 
 struct RowsInput {
@@ -129,9 +164,10 @@ ui::View rowsArea(const CardState& card, RowsInput input) {
                              .showsIndicators = false,
                              .anchor = ui::ScrollAnchor::bottom},
                             rowList(draft))
-                 .overlay(fade.frame({.height = 28}).allowsHitTesting(false), ui::Alignment::top)});
+                 .overlay(fade.frame({.height = DraftAreaStyle::fadeHeight}).allowsHitTesting(false),
+                          ui::Alignment::top)});
         const bool recording = in.recording;
-        ui::View area = content.frame({.maxHeight = rowsMaxHeight})
+        ui::View area = content.frame({.maxHeight = DraftAreaStyle::rowsMaxHeight})
                             .fixedSize(false, true)
                             .onSizeChange([rowsHeight, recording](QSizeF size) {
                                 if (!recording && *rowsHeight != size.height()) rowsHeight.set(size.height());
@@ -154,7 +190,7 @@ ui::View field(const CardState& card, std::optional<Field> focus) {
                                   [typing](QString next) { typing->setTyping(next.toStdString()); });
         return ui::TextField(std::move(text),
                              {.placeholder = inputPlaceholder(QString::fromStdString(island->tapKey())),
-                              .placeholderColor = ui::Color::white(1, 0.3),
+                              .placeholderColor = ui::Color::white(1, DraftAreaStyle::placeholderOpacity),
                               .axis = ui::Axis::vertical,
                               .minLines = 1,
                               .maxLines = 6,
@@ -215,25 +251,29 @@ ui::View largeOrb(const CardState& card, LargeOrbInput input) {
         const auto pillHovered = card.pillHovered;
         const auto orbHovered = card.orbHovered;
         ui::View pill = ui::If(controls, [&] {
-            return ui::HStack({.spacing = 8}, {RecordingPill(hovered, voice->recordingSince(),
-                                                             tools(card, hovered, in.captureHovered))})
-                .padding(ui::EdgeInsets{.top = 3, .leading = 8, .bottom = 3, .trailing = 8})
+            return ui::HStack({.spacing = DraftAreaStyle::pillSpacing},
+                              {RecordingPill(hovered, voice->recordingSince(),
+                                             tools(card, hovered, in.captureHovered))})
+                .padding(ui::EdgeInsets{.top = DraftAreaStyle::pillVertical,
+                                        .leading = DraftAreaStyle::pillHorizontal,
+                                        .bottom = DraftAreaStyle::pillVertical,
+                                        .trailing = DraftAreaStyle::pillHorizontal})
                 .background(ui::Capsule(ui::Corners::continuous).fill(ui::Color::black()))
                 .anchorPreference<ui::DrawnArea>([](const ui::Anchor& anchor) {
                     const QRectF& capsule = anchor.rootFrame;
                     return ui::DrawnArea::Value{{capsule, std::min(capsule.width(), capsule.height()) / 2}};
                 })
-                .padding(ui::Edges::top, 8)
+                .padding(ui::Edges::top, DraftAreaStyle::pillGap)
                 .contentShape(ui::Rectangle())
                 .onHover([pillHovered](bool inside) { pillHovered.set(inside); })
                 .fixedSize()
-                .offset(0, 62)
-                .transition(ui::Transition::offset(0, -28));
+                .offset(0, DraftAreaStyle::pillDrop)
+                .transition(ui::Transition::offset(0, -DraftAreaStyle::pillRise));
         });
         // Recording, the orb stands alone where the card's fill has gone: it reports its glass as drawn.
         // Without a compositor only the drawn area shows, and the halo around the glass would stand on
         // black there, a dark ring, rather than on what lies behind.
-        return orb(80, true)
+        return orb(DraftAreaStyle::largeOrb, true)
             .anchorPreference<ui::DrawnArea>([recording = in.recording](const ui::Anchor& anchor) {
                 if (!recording) return ui::DrawnArea::Value{};
                 const QRectF& frame = anchor.rootFrame;
@@ -241,12 +281,12 @@ ui::View largeOrb(const CardState& card, LargeOrbInput input) {
                 const QRectF glass(frame.center() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
                 return ui::DrawnArea::Value{{glass, radius}};
             })
-            .scaleEffect(in.recording ? 1 : 0.6)
+            .scaleEffect(in.recording ? 1 : DraftAreaStyle::largeOrbResting)
             .onHover([orbHovered](bool inside) { orbHovered.set(inside); })
-            .frame(48, 48)
-            .animation(ui::Animation::easeOut(0.15), in.recording)
+            .frame(DraftAreaStyle::largeOrbFrame, DraftAreaStyle::largeOrbFrame)
+            .animation(style::flipEase(), in.recording)
             .background(std::move(pill), ui::Alignment::top)
-            .animation(ui::Animation::spring(0.3, 0.8), hovered)
+            .animation(style::hoverGrowSpring(), hovered)
             .frame({.maxWidth = ui::infinity});
     });
 }
@@ -266,7 +306,9 @@ void addInput(const CardState& card, const DraftLayout& layout, std::vector<ui::
                                         .captureHovered = layout.captureHovered})
                             .id("large-orb"));
     }
-    items.push_back(fades(ui::HStack({.spacing = 8}, std::move(row)), layout.recording).id("input"));
+    items.push_back(
+        fades(ui::HStack({.spacing = DraftAreaStyle::lineSpacing}, std::move(row)), layout.recording)
+            .id("input"));
 }
 
 // The targeted task's header row.
@@ -344,8 +386,8 @@ std::optional<ui::View> boatLine(const DraftParts& parts) {
 }
 
 ui::View retryButton(std::function<void()> action, bool disabled = false) {
-    return ui::Button(std::move(action),
-                      ui::Text("Retry").font(ui::Font::system(10, ui::Font::Weight::semibold)))
+    return ui::Button(std::move(action), ui::Text("Retry").font(ui::Font::system(DraftAreaStyle::retrySize,
+                                                                                 ui::Font::Weight::semibold)))
         .disabled(disabled);
 }
 
@@ -356,7 +398,7 @@ ui::View caption(const QString& text) {
 }  // namespace
 
 ui::View smallOrb(const CardState& card) {
-    return orb(24, false).matchedGeometryEffect("orb", card.orbSpace);
+    return orb(DraftAreaStyle::smallOrb, false).matchedGeometryEffect("orb", card.orbSpace);
 }
 
 ui::View capture(const CardState& card, bool hovered, bool recording) {
@@ -374,32 +416,33 @@ ui::View capture(const CardState& card, bool hovered, bool recording) {
         const auto pillHovered = card.pillHovered;
         const std::optional<std::string>& hint = island->captureHint();
         const bool hinted = in.hovered && !in.recording && hint;
-        return ui::HStack({.spacing = 6},
-                          {
-                              ui::If(hinted,
-                                     [&] {
-                                         return ui::Text(QString::fromStdString(*hint))
-                                             .font(ui::Font::system(12))
-                                             .foregroundStyle(ui::Color::white(1, 0.5))
-                                             .fixedSize()
-                                             .transition(ui::Transition::opacity());
-                                     }),
-                              ui::Button(
-                                  [island, cardHovered, captureHovered, orbHovered, pillHovered] {
-                                      cardHovered.set(false);
-                                      captureHovered.set(false);
-                                      orbHovered.set(false);
-                                      pillHovered.set(false);
-                                      island->capture();
-                                  },
-                                  ui::Image::systemName("camera.viewfinder")
-                                      .font(ui::Font::title3())
-                                      .foregroundStyle(ui::Color::white(1, in.hovered ? 0.8 : 0.6)))
-                                  .onHover([captureHovered](bool inside) {
-                                      ui::withAnimation(ui::Animation::easeOut(0.15),
-                                                        [&] { captureHovered.set(inside); });
-                                  }),
-                          });
+        return ui::HStack(
+            {.spacing = DraftAreaStyle::captureSpacing},
+            {
+                ui::If(hinted,
+                       [&] {
+                           return ui::Text(QString::fromStdString(*hint))
+                               .font(ui::Font::system(DraftAreaStyle::hintSize))
+                               .foregroundStyle(ui::Color::white(1, DraftAreaStyle::hintOpacity))
+                               .fixedSize()
+                               .transition(ui::Transition::opacity());
+                       }),
+                ui::Button(
+                    [island, cardHovered, captureHovered, orbHovered, pillHovered] {
+                        cardHovered.set(false);
+                        captureHovered.set(false);
+                        orbHovered.set(false);
+                        pillHovered.set(false);
+                        island->capture();
+                    },
+                    ui::Image::systemName("camera.viewfinder")
+                        .font(ui::Font::title3())
+                        .foregroundStyle(ui::Color::white(
+                            1, in.hovered ? DraftAreaStyle::cameraHovered : DraftAreaStyle::cameraResting)))
+                    .onHover([captureHovered](bool inside) {
+                        ui::withAnimation(style::flipEase(), [&] { captureHovered.set(inside); });
+                    }),
+            });
     });
 }
 
@@ -432,11 +475,12 @@ ui::View draft(const CardState& card, const DraftLayout& layout, const DraftPart
             line.push_back(
                 retryButton([voice = parts.voice] { spawn([voice] { return voice->retryDictation(); }); }));
         }
-        items.push_back(fades(ui::HStack({.spacing = 8}, std::move(line)), layout.recording));
+        items.push_back(
+            fades(ui::HStack({.spacing = DraftAreaStyle::lineSpacing}, std::move(line)), layout.recording));
     }
     if (parts.voice->lostCut()) {
         items.push_back(fades(
-            ui::HStack({.spacing = 8},
+            ui::HStack({.spacing = DraftAreaStyle::lineSpacing},
                        {caption("Speech before a screenshot didn't transcribe."),
                         retryButton([voice = parts.voice] { spawn([voice] { return voice->retryCut(); }); },
                                     parts.voice->retryingCut())}),

@@ -12,10 +12,28 @@
 #include "island/views/list/session_list.h"
 #include "island/views/menus/card_menu.h"
 #include "island/views/menus/new_session_bar.h"
-#include "island/views/style.h"
+#include "island/views/style/motion.h"
+#include "island/views/style/shapes.h"
 #include "island/views/viewer/image_viewer.h"
 
 namespace island::views {
+
+namespace {
+
+// The card's own numbers around its face; what the pieces inside hold is theirs.
+struct IslandViewStyle {
+    // The compact recording bar, inset a little from the card's padding.
+    static constexpr double barSpacing = 8;
+    static constexpr double barInset = 4;
+    static constexpr double draftSpacing = 8;
+    // The session list beside the card, above it at the bottom and below it at the notch.
+    static constexpr double listGap = 8;
+    // A hidden card shrinks to half towards the edge it hangs from as it fades.
+    static constexpr double hiddenScale = 0.5;
+};
+
+}  // namespace
+
 namespace card {
 namespace {
 
@@ -28,9 +46,10 @@ ui::View recordingBar(const CardState& card, bool cardHovered, bool captureHover
     };
     return ui::Component(Input{cardHovered, captureHovered}, [card](ui::Context& context, const Input& in) {
         VoicePart* voice = observed<VoicePart>(context);
-        return ui::HStack({.spacing = 8}, {RecordingBar(smallOrb(card), voice->recordingSince(),
-                                                        tools(card, in.cardHovered, in.captureHovered))})
-            .padding(ui::Edges::horizontal, 4);
+        return ui::HStack({.spacing = IslandViewStyle::barSpacing},
+                          {RecordingBar(smallOrb(card), voice->recordingSince(),
+                                        tools(card, in.cardHovered, in.captureHovered))})
+            .padding(ui::Edges::horizontal, IslandViewStyle::barInset);
     });
 }
 
@@ -42,8 +61,9 @@ ui::View cardContent(const CardState& card, const DraftLayout& layout, const Dra
         return SentLabel(QString::fromStdString(draftPart->sentLabel()), draftPart->sentLabel() == "Denied");
     }
     if (const auto ask = asks->ask(); ask && !layout.recording) return AskCard(*ask);
-    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8},
-                      {draft(card, layout, parts)});
+    return ui::VStack(
+        {.alignment = ui::HorizontalAlignment::leading, .spacing = IslandViewStyle::draftSpacing},
+        {draft(card, layout, parts)});
 }
 
 }  // namespace
@@ -126,7 +146,7 @@ ui::View IslandView(IslandViewOptions options) {
             .pillHovered = *card.pillHovered,
             .cardHovered = *card.cardHovered,
         };
-        const ui::Animation change = ui::Animation::spring(0.25, 0.85);
+        const ui::Animation change = style::reshapeSpring();
         const auto hovered = card.cardHovered;
         ui::View face =
             CardFace({.content =
@@ -156,22 +176,24 @@ ui::View IslandView(IslandViewOptions options) {
         ui::View farSide;
         if (targets->listShown() && !asks->ask()) farSide = SessionList(card.focus);
         ui::View stacked = ui::VStack({.spacing = 0}, {std::move(face), CardPeeks()});
-        ui::View root = atNotch ? ui::VStack({.spacing = 8}, {std::move(stacked), farSide})
-                                : ui::VStack({.spacing = 8}, {farSide, std::move(stacked)});
+        ui::View root =
+            atNotch ? ui::VStack({.spacing = IslandViewStyle::listGap}, {std::move(stacked), farSide})
+                    : ui::VStack({.spacing = IslandViewStyle::listGap}, {farSide, std::move(stacked)});
         if (!fits) root = root.frame({.width = cardWidth});
         root = root.fixedSize(fits, true)
-                   .scaleEffect(shown ? 1 : 0.5, atNotch ? ui::UnitPoint::top : ui::UnitPoint::bottom)
+                   .scaleEffect(shown ? 1 : IslandViewStyle::hiddenScale,
+                                atNotch ? ui::UnitPoint::top : ui::UnitPoint::bottom)
                    .opacity(shown ? 1 : 0)
-                   .animation(shown ? ui::Animation::spring(0.32, 0.8) : ui::Animation::easeIn(0.15), shown)
+                   .animation(shown ? style::appearSpring() : style::leaveEase(), shown)
                    .allowsHitTesting(shown)
                    .frame({.maxWidth = ui::infinity,
                            .maxHeight = ui::infinity,
                            .alignment = atNotch ? ui::Alignment::top : ui::Alignment::bottom})
-                   .padding(ui::Edges::bottom, atNotch ? 0 : 24)
+                   .padding(ui::Edges::bottom, atNotch ? 0 : style::bottomMargin)
                    .animation(change, fits)
                    .animation(change, island->transcript())
                    .animation(change, voice->drawHint())
-                   .animation(ui::Animation::spring(0.3, 0.8), *card.cardHovered);
+                   .animation(style::hoverGrowSpring(), *card.cardHovered);
         root = withDropMenus(root, *picks, !atNotch)
                    .colorScheme(ui::ColorScheme::dark)
                    .environment<ui::MotionPaused>(!island->onScreen());

@@ -10,14 +10,31 @@
 namespace island::views {
 namespace {
 
-constexpr double rowRadius = 10;
+// The draft's rows: a text row, a file row, a file tile and the boat's line; fills are white at these opacities.
+struct RowViewsStyle {
+    static constexpr double radius = 10;
+    static constexpr double fill = 0.06;
+    static constexpr double padding = 8;
+    static constexpr double spacing = 8;
+    static constexpr double iconWidth = 16;
+    static constexpr double pictureRadius = 6;
+    // A file tile: the document's icon over its name, the remove button in its corner.
+    static constexpr double tileSpacing = 4;
+    static constexpr double tilePadding = 8;
+    static constexpr double tileRadius = 8;
+    static constexpr double removeInset = 4;
+    static constexpr double removeBacking = 0.7;  // of black
+    static constexpr double boatSpacing = 8;
+    static constexpr double boatLineSpacing = 4;
+};
 // Pictures are decoded for a screen of two pixels a point.
 constexpr double decodeScale = 2;
 // The widest a file row's picture can be drawn: the card's inner width.
 constexpr double fileRowImageWidth = 496;
 
 ui::View rowBackground() {
-    return ui::RoundedRectangle(rowRadius, ui::Corners::continuous).fill(ui::Color::white(1, 0.06));
+    return ui::RoundedRectangle(RowViewsStyle::radius, ui::Corners::continuous)
+        .fill(ui::Color::white(1, RowViewsStyle::fill));
 }
 
 ui::View removeButton(std::function<void()> remove) {
@@ -35,21 +52,23 @@ class NoGrabber final : public orbs::ScreenGrabber {
 
 ui::View RowView(ui::Binding<QString> text, bool said, std::function<void()> remove) {
     return ui::HStack(
-               {.alignment = ui::VerticalAlignment::firstTextBaseline, .spacing = 8},
+               {.alignment = ui::VerticalAlignment::firstTextBaseline, .spacing = RowViewsStyle::spacing},
                {
                    ui::Image::systemName(said ? "waveform" : "text.cursor")
                        .foregroundStyle(ui::Color::secondary())
-                       .frame({.width = 16}),
+                       .frame({.width = RowViewsStyle::iconWidth}),
                    ui::TextField(std::move(text), {.axis = ui::Axis::vertical, .minLines = 1, .maxLines = 0}),
                    removeButton(std::move(remove)),
                })
-        .padding(8)
+        .padding(RowViewsStyle::padding)
         .background(rowBackground());
 }
 
 ui::View FileRow(const QString& path, const QString& label, std::function<void()> remove) {
     const QSize pixels(int(fileRowImageWidth * decodeScale), int(fileRowImageHeight * decodeScale));
-    ui::View doc = ui::Image::systemName("doc").foregroundStyle(ui::Color::secondary()).frame({.width = 16});
+    ui::View doc = ui::Image::systemName("doc")
+                       .foregroundStyle(ui::Color::secondary())
+                       .frame({.width = RowViewsStyle::iconWidth});
     ui::View thumbnail = Thumbnail(
         path, pixels, false,
         [](const QImage& image) {
@@ -57,10 +76,10 @@ ui::View FileRow(const QString& path, const QString& label, std::function<void()
                 .resizable()
                 .scaledToFit()
                 .frame({.maxHeight = fileRowImageHeight, .alignment = ui::Alignment::leading})
-                .clipShape(ui::RoundedRectangle(6, ui::Corners::continuous));
+                .clipShape(ui::RoundedRectangle(RowViewsStyle::pictureRadius, ui::Corners::continuous));
         },
         std::move(doc));
-    return ui::HStack({.spacing = 8},
+    return ui::HStack({.spacing = RowViewsStyle::spacing},
                       {
                           std::move(thumbnail),
                           ui::Text(label)
@@ -70,7 +89,7 @@ ui::View FileRow(const QString& path, const QString& label, std::function<void()
                               .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading}),
                           removeButton(std::move(remove)),
                       })
-        .padding(8)
+        .padding(RowViewsStyle::padding)
         .background(rowBackground());
 }
 
@@ -78,7 +97,7 @@ ui::View FileTile(const QString& path, const QString& label, std::function<void(
     return ui::Component([path, label, remove = std::move(remove)](ui::Context& context) {
         const ui::State<bool> hover = context.state(false);
         const QSize pixels(int(fileTileWidth * decodeScale), int(fileTileHeight * decodeScale));
-        ui::View doc = ui::VStack({.spacing = 4},
+        ui::View doc = ui::VStack({.spacing = RowViewsStyle::tileSpacing},
                                   {
                                       ui::Image::systemName("doc").font(ui::Font::title3()),
                                       ui::Text(label)
@@ -87,9 +106,9 @@ ui::View FileTile(const QString& path, const QString& label, std::function<void(
                                           .truncationMode(ui::TruncationMode::middle),
                                   })
                            .foregroundStyle(ui::Color::secondary())
-                           .padding(ui::Edges::horizontal, 8)
+                           .padding(ui::Edges::horizontal, RowViewsStyle::tilePadding)
                            .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
-                           .background(ui::Color::white(1, 0.06));
+                           .background(ui::Color::white(1, RowViewsStyle::fill));
         ui::View picture = Thumbnail(
             path, pixels, true,
             [](const QImage& image) {
@@ -98,13 +117,14 @@ ui::View FileTile(const QString& path, const QString& label, std::function<void(
             std::move(doc));
         ui::View button = ui::If(*hover, [&] {
             return ui::Button(remove, ui::Image::systemName("xmark.circle.fill")
-                                          .palette(ui::Color::white(), ui::Color::black().opacity(0.7))
+                                          .palette(ui::Color::white(),
+                                                   ui::Color::black().opacity(RowViewsStyle::removeBacking))
                                           .font(ui::Font::title3()))
                 .help(QStringLiteral("Remove"))
-                .padding(4);
+                .padding(RowViewsStyle::removeInset);
         });
         return picture.frame(fileTileWidth, fileTileHeight)
-            .clipShape(ui::RoundedRectangle(8, ui::Corners::continuous))
+            .clipShape(ui::RoundedRectangle(RowViewsStyle::tileRadius, ui::Corners::continuous))
             .overlay(std::move(button), ui::Alignment::topTrailing)
             .onHover([hover](bool inside) { hover.set(inside); });
     });
@@ -157,7 +177,7 @@ ui::View BoatLine(BoatLineModel model) {
                                      .lineLimit(1);
                              });
         std::vector<ui::View> lines;
-        lines.push_back(ui::HStack({.spacing = 8},
+        lines.push_back(ui::HStack({.spacing = RowViewsStyle::boatSpacing},
                                    {std::move(countdown), BoatExtendChoices({.size = boatLineChoicesSize,
                                                                              .extending = model.extending,
                                                                              .extend = model.extend,
@@ -168,7 +188,9 @@ ui::View BoatLine(BoatLineModel model) {
                                 .foregroundStyle(ui::Color::secondary())
                                 .fixedSize(false, true));
         }
-        return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4}, std::move(lines));
+        return ui::VStack(
+            {.alignment = ui::HorizontalAlignment::leading, .spacing = RowViewsStyle::boatLineSpacing},
+            std::move(lines));
     });
 }
 

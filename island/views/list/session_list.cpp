@@ -10,6 +10,7 @@
 #include "island/views/key_signs.h"
 #include "island/views/parts.h"
 #include "island/views/rows/notch_rows.h"
+#include "island/views/style/type_scale.h"
 
 namespace island::views {
 
@@ -20,6 +21,25 @@ RowWindow rowWindow(int count, double offset) {
 }
 
 namespace {
+
+// The task list's panel around its rows (the rows' own numbers are in `list`); opacities are of white unless
+// said otherwise.
+struct ListStyle {
+    // The search row: the glass, the field, the keys' hint.
+    static constexpr double searchSpacing = 8;
+    static constexpr double searchHorizontal = 12;
+    static constexpr double searchVertical = 10;
+    static constexpr double placeholderOpacity = 0.3;
+    static constexpr double hintSize = style::type::callout;
+    static constexpr double hintOpacity = 0.3;
+    // The panel and its shadow (black).
+    static constexpr double radius = 16;
+    static constexpr double shadowOpacity = 0.35;
+    static constexpr double shadowRadius = 12;
+    static constexpr double shadowY = 4;
+    // The rows stand this far in from the panel's sides and bottom.
+    static constexpr double rowsInset = 6;
+};
 
 QString keyText(const SessionKey& key) {
     return key.server.toString(QUuid::WithoutBraces) + QLatin1Char(' ') + QString::fromStdString(key.id);
@@ -33,25 +53,26 @@ ui::View gap(double height) {
 }  // namespace
 
 ui::View TaskSearchRow(ui::Binding<QString> search, std::optional<ui::Binding<bool>> focused) {
-    return ui::HStack({.spacing = 8},
+    return ui::HStack({.spacing = ListStyle::searchSpacing},
                       {ui::Image::systemName("magnifyingglass").foregroundStyle(ui::Color::secondary()),
-                       ui::TextField(std::move(search), {.placeholder = linuxKeySigns(u"Search tasks  ⌘F"),
-                                                         .placeholderColor = ui::Color::white(1, 0.3),
-                                                         .focused = std::move(focused)})
+                       ui::TextField(std::move(search),
+                                     {.placeholder = linuxKeySigns(u"Search tasks  ⌘F"),
+                                      .placeholderColor = ui::Color::white(1, ListStyle::placeholderOpacity),
+                                      .focused = std::move(focused)})
                            .frame({.maxWidth = ui::infinity}),
                        ui::Text(linuxKeySigns(u"↑↓ navigate  ⏎ select"))
-                           .font(ui::Font::system(12))
-                           .foregroundStyle(ui::Color::white(1, 0.3))})
-        .padding(ui::Edges::horizontal, 12)
-        .padding(ui::Edges::vertical, 10);
+                           .font(ui::Font::system(ListStyle::hintSize))
+                           .foregroundStyle(ui::Color::white(1, ListStyle::hintOpacity))})
+        .padding(ui::Edges::horizontal, ListStyle::searchHorizontal)
+        .padding(ui::Edges::vertical, ListStyle::searchVertical);
 }
 
 ui::View TaskListPanel(ui::View searchRow, ui::View area, bool empty) {
     area = area.frame({.height = list::height});
     if (empty) area = area.overlay(ui::Text("No tasks").foregroundStyle(ui::Color::secondary()));
     return ui::VStack({.spacing = 0}, {std::move(searchRow), std::move(area)})
-        .background(ui::RoundedRectangle(16, ui::Corners::continuous).fill(ui::Color::black()))
-        .shadow(ui::Color(0, 0, 0, 0.35), 12, 0, 4)
+        .background(ui::RoundedRectangle(ListStyle::radius, ui::Corners::continuous).fill(ui::Color::black()))
+        .shadow(ui::Color(0, 0, 0, ListStyle::shadowOpacity), ListStyle::shadowRadius, 0, ListStyle::shadowY)
         // The panel takes clicks where the list is drawn, as it does on the card.
         .anchorPreference<ui::DrawnArea>([](const ui::Anchor& anchor) {
             return ui::DrawnArea::Value{{anchor.rootFrame, 16}};
@@ -144,8 +165,8 @@ ui::View SessionList(ui::State<std::optional<Field>> focus) {
                                            }},
                                       ui::VStack({.spacing = 0}, rows)
                                           .accessibility({.role = ui::AccessibleRole::list, .name = "Tasks"})
-                                          .padding(ui::Edges::horizontal, 6)
-                                          .padding(ui::Edges::bottom, 6))
+                                          .padding(ui::Edges::horizontal, ListStyle::rowsInset)
+                                          .padding(ui::Edges::bottom, ListStyle::rowsInset))
                     // Follows the target the arrow keys move; the new-session target or none scrolls nothing.
                     .onChange<QString>(targetId, [proxy](const QString&, const QString& now) {
                         if (!now.isEmpty()) proxy.scrollTo(ui::Identity(now));

@@ -7,6 +7,26 @@
 
 namespace island::views {
 
+namespace {
+
+// How the card takes files: it swells while they are over it, their rows land with a bounce, and it pulses
+// (grows, or shrinks where it gets smaller) as the transcript or the expanded draft comes or goes.
+struct DropStyle {
+    static constexpr double swell = 1.04;
+    static constexpr double swellResponse = 0.3;
+    static constexpr double swellDamping = 0.55;
+    static constexpr double landResponse = 0.4;
+    static constexpr double landDamping = 0.5;
+    static constexpr double pulseGrow = 1.04;
+    static constexpr double pulseShrink = 0.96;
+    static constexpr double pulseOut = 0.14;
+    static constexpr double pulseBack = 0.4;
+    static constexpr double pulseSpring = 0.5;
+    static constexpr double pulseBounce = 0.3;
+};
+
+}  // namespace
+
 std::vector<Row> droppedRows(const QList<QUrl>& urls) {
     std::vector<Row> rows;
     for (const QUrl& url : urls) {
@@ -23,7 +43,7 @@ std::vector<Row> droppedRows(const QList<QUrl>& urls) {
 bool dropFiles(DraftPart& draft, IslandPart& island, const QList<QUrl>& urls) {
     std::vector<Row> kept = droppedRows(urls);
     const bool any = !kept.empty();
-    ui::withAnimation(ui::Animation::spring(0.4, 0.5), [&] {
+    ui::withAnimation(ui::Animation::spring(DropStyle::landResponse, DropStyle::landDamping), [&] {
         if (any) {
             std::vector<Row> rows = draft.rows();
             rows.insert(rows.end(), std::make_move_iterator(kept.begin()),
@@ -99,16 +119,19 @@ ui::View composerCard(ui::View face, const ComposerCardModel& model) {
     const bool grows = *model.pulse.grows;
     const ui::State<bool> droppingState = model.dropping;
     const CardPulse pulse = model.pulse;
-    return face.scaleEffect(dropping ? 1.04 : 1)
-        .animation(ui::Animation::spring(0.3, 0.55), dropping)
+    return face.scaleEffect(dropping ? DropStyle::swell : 1)
+        .animation(ui::Animation::spring(DropStyle::swellResponse, DropStyle::swellDamping), dropping)
         .keyframeAnimator<double>(
             1.0, *model.pulse.pulses,
             [atNotch](ui::View content, const double& scale) {
                 return content.scaleEffect(scale, atNotch ? ui::UnitPoint::top : ui::UnitPoint::bottom);
             },
             [grows](const double&) {
-                return ui::Keyframes<double>({{grows ? 1.04 : 0.96, 0.14, ui::Spring::withDuration(0.5, 0)},
-                                              {1.0, 0.4, ui::Spring::withDuration(0.5, 0.3)}});
+                return ui::Keyframes<double>(
+                    {{grows ? DropStyle::pulseGrow : DropStyle::pulseShrink, DropStyle::pulseOut,
+                      ui::Spring::withDuration(DropStyle::pulseSpring, 0)},
+                     {1.0, DropStyle::pulseBack,
+                      ui::Spring::withDuration(DropStyle::pulseSpring, DropStyle::pulseBounce)}});
             })
         .onChange<bool>(c->transcript(), [pulse](const bool&, const bool& now) { pulse.pulse(now); })
         .onChange<InputMode>(

@@ -7,6 +7,7 @@
 #include "island/ui/drawn_area.h"
 #include "island/ui/scroll.h"
 #include "island/views/menus/menu_layout.h"
+#include "island/views/menus/menu_style.h"
 
 namespace island::views {
 namespace {
@@ -40,8 +41,8 @@ class CappedHeight final : public ui::Layout {
 
 ui::View hoverFill(ui::View row, bool hover) {
     return row
-        .background(ui::RoundedRectangle(6, ui::Corners::continuous)
-                        .fill(hover ? ui::Color::white(1, 0.08) : ui::Color::clear()))
+        .background(ui::RoundedRectangle(MenuStyle::hoverRadius, ui::Corners::continuous)
+                        .fill(hover ? ui::Color::white(1, MenuStyle::hoverFill) : ui::Color::clear()))
         .contentShape(ui::Rectangle());
 }
 
@@ -60,26 +61,27 @@ ui::View MenuCard(double width, double room, ui::View content) {
                         .padding(menu::padding);
     ui::View fitted = ui::ViewThatFits(ui::Axis::vertical,
                                        {rows, ui::ScrollView({.horizontal = false, .vertical = true}, rows)});
-    const ui::RoundedRectangle shape(10, ui::Corners::continuous);
+    const ui::RoundedRectangle shape(MenuStyle::cardRadius, ui::Corners::continuous);
     // A drop-down card hangs past the island's card: it reports itself as drawn.
     return ui::drawnArea(ui::CustomLayout(std::make_shared<CappedHeight>(width, limit), {fitted})
-                             .font(ui::Font::system(13))
-                             .background(shape.fill(ui::Color::white(0.12)))
-                             .overlay(shape.stroke(ui::Color::white(1, 0.1), 1))
+                             .font(ui::Font::system(MenuStyle::textSize))
+                             .background(shape.fill(ui::Color::white(MenuStyle::cardFill)))
+                             .overlay(shape.stroke(ui::Color::white(1, MenuStyle::outlineOpacity),
+                                                   MenuStyle::outlineWidth))
                              .clipShape(shape),
-                         10)
-        .shadow(ui::Color(0, 0, 0, 0.4), 14, 0, 6);
+                         MenuStyle::cardRadius)
+        .shadow(ui::Color(0, 0, 0, MenuStyle::shadowOpacity), MenuStyle::shadowRadius, 0, MenuStyle::shadowY);
 }
 
 ui::View MenuRow(const QString& title, bool on, std::function<void()> action) {
     return ui::Component([title, on, action = std::move(action)](ui::Context& context) {
         const ui::State<bool> hover = context.state(false);
-        std::vector<ui::View> items{ui::Text(title).lineLimit(1), ui::Spacer(8)};
+        std::vector<ui::View> items{ui::Text(title).lineLimit(1), ui::Spacer(MenuStyle::markGap)};
         if (on)
-            items.push_back(
-                ui::Image::systemName("checkmark").font(ui::Font::system(11, ui::Font::Weight::semibold)));
-        ui::View label = ui::HStack({.spacing = 6}, std::move(items))
-                             .padding(ui::Edges::horizontal, 8)
+            items.push_back(ui::Image::systemName("checkmark")
+                                .font(ui::Font::system(MenuStyle::checkSize, ui::Font::Weight::semibold)));
+        ui::View label = ui::HStack({.spacing = MenuStyle::rowSpacing}, std::move(items))
+                             .padding(ui::Edges::horizontal, MenuStyle::rowPadding)
                              .frame({.height = menu::rowHeight});
         return ui::Button(action, hoverFill(label, *hover))
             .onHover([hover](bool inside) { hover.set(inside); })
@@ -92,17 +94,17 @@ ui::View ModelRow(const Model& model, const std::optional<std::string>& effort, 
         const ui::State<bool> hover = context.state(false);
         std::vector<ui::View> items{ui::Text(QString::fromStdString(model.label)).lineLimit(1)};
         if (effort) items.push_back(ui::Text(effortLabel(*effort)).foregroundStyle(ui::Color::secondary()));
-        items.push_back(ui::Spacer(8));
+        items.push_back(ui::Spacer(MenuStyle::markGap));
         if (picked) {
-            items.push_back(
-                ui::Image::systemName("checkmark").font(ui::Font::system(11, ui::Font::Weight::semibold)));
+            items.push_back(ui::Image::systemName("checkmark")
+                                .font(ui::Font::system(MenuStyle::checkSize, ui::Font::Weight::semibold)));
         } else if (!model.efforts.empty()) {
             items.push_back(ui::Image::systemName("chevron.right")
-                                .font(ui::Font::system(10, ui::Font::Weight::semibold))
+                                .font(ui::Font::system(MenuStyle::chevronSize, ui::Font::Weight::semibold))
                                 .foregroundStyle(ui::Color::secondary()));
         }
-        ui::View label = ui::HStack({.spacing = 4}, std::move(items))
-                             .padding(ui::Edges::horizontal, 8)
+        ui::View label = ui::HStack({.spacing = MenuStyle::modelRowSpacing}, std::move(items))
+                             .padding(ui::Edges::horizontal, MenuStyle::rowPadding)
                              .frame({.height = menu::rowHeight});
         return hoverFill(label, *hover).onHover([hover](bool inside) { hover.set(inside); });
     });

@@ -5,8 +5,10 @@
 #include "island/views/card/island_view.h"
 #include "island/views/menus/agent_glyph.h"
 #include "island/views/menus/menu_layout.h"
+#include "island/views/menus/menu_style.h"
 #include "island/views/menus/menu_views.h"
 #include "island/views/rows/notch_rows.h"
+#include "island/views/style/motion.h"
 
 namespace island::views {
 namespace {
@@ -38,16 +40,21 @@ ui::View ServerFilledIcon() {
 
 ui::View Switch(bool on) {
     return ui::Capsule(ui::Corners::continuous)
-        .fill(on ? ui::Color::white() : ui::Color::white(1, 0.2))
-        .frame(26, 15)
-        .overlay(ui::Circle().fill(on ? ui::Color::black() : ui::Color::white()).frame(11, 11).padding(2),
+        .fill(on ? ui::Color::white() : ui::Color::white(1, BarStyle::switchOff))
+        .frame(BarStyle::switchWidth, BarStyle::switchHeight)
+        .overlay(ui::Circle()
+                     .fill(on ? ui::Color::black() : ui::Color::white())
+                     .frame(BarStyle::knob, BarStyle::knob)
+                     .padding(BarStyle::knobInset),
                  on ? ui::Alignment::trailing : ui::Alignment::leading)
-        .animation(ui::Animation::easeOut(0.12), on);
+        .animation(ui::Animation::easeOut(BarStyle::switchDuration), on);
 }
 
 ui::View BarButton(MenuID id, std::function<void(MenuID)> toggle, ui::View label) {
-    ui::View shown =
-        ui::HStack({.spacing = 5}, {std::move(label)}).lineLimit(1).fixedSize().contentShape(ui::Rectangle());
+    ui::View shown = ui::HStack({.spacing = BarStyle::labelSpacing}, {std::move(label)})
+                         .lineLimit(1)
+                         .fixedSize()
+                         .contentShape(ui::Rectangle());
     return ui::Button([toggle = std::move(toggle), id] { toggle(id); }, shown)
         .anchorPreference<MenuAnchors>([id](const ui::Anchor& anchor) {
             return MenuAnchors::Value{{id, anchor}};
@@ -104,19 +111,21 @@ ui::View newSessionRow(const BarModel& bar, const BarActions& actions, bool hint
                   ui::Group({ui::Image::systemName("folder.fill").foregroundStyle(ui::Color::secondary()),
                              ui::Text(bar.project)})));
     if (bar.machine) {
-        ui::View machine =
-            ui::HStack({.spacing = 5},
-                       {ServerFilledIcon().frame(13, 13).foregroundStyle(ui::Color::secondary()),
-                        ui::Text(*bar.machine)})
-                .lineLimit(1)
-                .fixedSize();
+        ui::View machine = ui::HStack({.spacing = BarStyle::labelSpacing},
+                                      {ServerFilledIcon()
+                                           .frame(BarStyle::machineIcon, BarStyle::machineIcon)
+                                           .foregroundStyle(ui::Color::secondary()),
+                                       ui::Text(*bar.machine)})
+                               .lineLimit(1)
+                               .fixedSize();
         items.push_back(bar.machineButton ? BarButton(MenuID::machine, actions.toggleMenu, machine)
                                           : machine.foregroundStyle(ui::Color::secondary()));
     }
     items.push_back(
-        ui::Button(actions.toggleWorktree,
-                   ui::HStack({.spacing = 6}, {Switch(bar.worktree), ui::Text("Worktree")})
-                       .foregroundStyle(bar.worktree ? ui::Color::primary() : ui::Color::secondary()))
+        ui::Button(
+            actions.toggleWorktree,
+            ui::HStack({.spacing = BarStyle::switchSpacing}, {Switch(bar.worktree), ui::Text("Worktree")})
+                .foregroundStyle(bar.worktree ? ui::Color::primary() : ui::Color::secondary()))
             .accessibility({.role = ui::AccessibleRole::checkBox, .checked = bar.worktree}));
     if (bar.stance) items.push_back(BarButton(MenuID::stance, actions.toggleMenu, ui::Text(*bar.stance)));
     if (hints) {
@@ -124,13 +133,13 @@ ui::View newSessionRow(const BarModel& bar, const BarActions& actions, bool hint
         items.push_back(KeyHints(false, bar.keyed ? QStringLiteral("Esc") : QStringLiteral("⌘Esc")));
     }
     // Labels keep to one line; a bar narrower than its items shortens them rather than wrapping.
-    return ui::HStack({.spacing = 12}, std::move(items)).lineLimit(1);
+    return ui::HStack({.spacing = BarStyle::itemSpacing}, std::move(items)).lineLimit(1);
 }
 
 ui::View newSessionBarView(const BarModel& bar, const BarActions& actions) {
     return ui::ViewThatFits(ui::Axis::horizontal,
                             {newSessionRow(bar, actions, true), newSessionRow(bar, actions, false)})
-        .font(ui::Font::system(13, ui::Font::Weight::medium));
+        .font(ui::Font::system(BarStyle::textSize, ui::Font::Weight::medium));
 }
 
 ui::View NewSessionBar(PicksPart& picks, bool keyed) {
@@ -265,8 +274,8 @@ ui::View ModelMenuView(ModelMenuModel menu, ModelMenuActions actions, std::optio
         const ModelMenuModel& menu = *shared;
         const ui::State<std::optional<std::string>> hovered = context.state(initial);
 
-        std::vector<ui::View> content{
-            AgentTrackView(menu.agents, menu.harness, actions.pickHarness).padding(ui::Edges::bottom, 4)};
+        std::vector<ui::View> content{AgentTrackView(menu.agents, menu.harness, actions.pickHarness)
+                                          .padding(ui::Edges::bottom, BarStyle::trackGap)};
         for (size_t i = 0; i < menu.shortlist.size(); ++i) {
             const Model& model = menu.shortlist[i];
             const std::string id = model.id;
@@ -281,7 +290,9 @@ ui::View ModelMenuView(ModelMenuModel menu, ModelMenuActions actions, std::optio
                                   .id(ui::Identity(id)));
         }
         if (menu.shortlist.empty()) {
-            content.push_back(ui::Text("No models").foregroundStyle(ui::Color::secondary()).padding(8));
+            content.push_back(ui::Text("No models")
+                                  .foregroundStyle(ui::Color::secondary())
+                                  .padding(MenuStyle::emptyPadding));
         }
 
         const std::optional<std::string> shownId = *hovered;
@@ -360,26 +371,27 @@ ui::View AgentTrackView(const std::vector<AgentAvailability>& agents, const std:
     std::vector<ui::View> buttons;
     for (const AgentAvailability& agent : available) {
         const bool picked = agent.harness == harness;
-        buttons.push_back(
-            ui::Button([pick, harness = agent.harness] { pick(harness); }, AgentGlyph(agent.harness)
-                                                                               .font(ui::Font::system(12))
-                                                                               .frame(24, 24)
-                                                                               .opacity(picked ? 1 : 0.55)
-                                                                               .contentShape(ui::Rectangle()))
-                .help(text(agent.label))
-                .id(ui::Identity(agent.harness)));
+        buttons.push_back(ui::Button([pick, harness = agent.harness] { pick(harness); },
+                                     AgentGlyph(agent.harness)
+                                         .font(ui::Font::system(BarStyle::agentSize))
+                                         .frame(BarStyle::agentCell, BarStyle::agentCell)
+                                         .opacity(picked ? 1 : BarStyle::agentUnpicked)
+                                         .contentShape(ui::Rectangle()))
+                              .help(text(agent.label))
+                              .id(ui::Identity(agent.harness)));
     }
-    ui::View highlight = ui::RoundedRectangle(5, ui::Corners::continuous)
-                             .fill(ui::Color::white(1, 0.16))
-                             .frame(24, 24)
-                             .offset(index * 24.0, 0)
-                             .animation(ui::Animation::easeOut(0.15), index);
+    ui::View highlight = ui::RoundedRectangle(BarStyle::highlightRadius, ui::Corners::continuous)
+                             .fill(ui::Color::white(1, BarStyle::highlightFill))
+                             .frame(BarStyle::agentCell, BarStyle::agentCell)
+                             .offset(index * BarStyle::agentCell, 0)
+                             .animation(style::flipEase(), index);
     return ui::HStack({.spacing = 0},
                       {ui::ZStack(ui::Alignment::leading,
                                   {highlight, ui::HStack({.spacing = 0}, std::move(buttons))}),
                        ui::Spacer(0)})
-        .padding(4)
-        .background(ui::RoundedRectangle(7, ui::Corners::continuous).fill(ui::Color::white(1, 0.05)));
+        .padding(BarStyle::trackPadding)
+        .background(ui::RoundedRectangle(BarStyle::trackRadius, ui::Corners::continuous)
+                        .fill(ui::Color::white(1, BarStyle::trackFill)));
 }
 
 ui::View AgentTrack(PicksPart& picks) {

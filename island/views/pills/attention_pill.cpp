@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "island/views/pills/pill_shell.h"
-#include "island/views/style.h"
+#include "island/views/style/palette.h"
 
 namespace island::views {
 namespace {
@@ -34,15 +34,16 @@ ui::View AttentionPill(AttentionPillModel model) {
         const auto dwell = *context.state(std::make_shared<Dwell>());
         dwell->action = model.action;
         Clock& clock = context.clock();
-        ui::View label =
-            PillShell({.notch = model.notch,
-                       .notchHeight = model.notchHeight,
-                       .glow = model.glowing ? std::optional(style::waitingColor()) : std::nullopt,
-                       .bot = model.bot},
-                      ui::HStack({.spacing = 8}, {ui::Circle().fill(style::waitingColor()).frame(6, 6),
-                                                  ui::Text(attentionHeadline(model.count))
-                                                      .font(ui::Font::system(13, ui::Font::Weight::semibold))
-                                                      .lineLimit(1)}));
+        ui::View label = PillShell(
+            {.notch = model.notch,
+             .notchHeight = model.notchHeight,
+             .glow = model.glowing ? std::optional(style::waitingColor()) : std::nullopt,
+             .bot = model.bot},
+            ui::HStack({.spacing = PillStyle::headlineSpacing},
+                       {ui::Circle().fill(style::waitingColor()).frame(PillStyle::dot, PillStyle::dot),
+                        ui::Text(attentionHeadline(model.count))
+                            .font(ui::Font::system(PillStyle::headlineSize, ui::Font::Weight::semibold))
+                            .lineLimit(1)}));
         return ui::Button([dwell] { dwell->act(); }, std::move(label))
             .onHover([dwell, &clock](bool inside) {
                 dwell->timer.cancel();

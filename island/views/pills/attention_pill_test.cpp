@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "island/views/pills/pill_test_support.h"
-#include "island/views/style.h"
+#include "island/views/style/palette.h"
 
 namespace island::views {
 namespace {

@@ -3,18 +3,40 @@
 #include "island/protocol/dates.h"
 #include "island/ui/accessibility.h"
 #include "island/views/pills/pill_shell.h"
-#include "island/views/style.h"
+#include "island/views/style/palette.h"
+#include "island/views/style/type_scale.h"
 
 namespace island::views {
 namespace {
 
 constexpr auto urgentWithin = std::chrono::seconds(120);
-constexpr double refusalWidth = 300;
+
+// The boat pill's numbers; opacities are of white.
+struct BoatPillStyle {
+    static constexpr double refusalWidth = 300;
+    static constexpr double labelSize = style::type::callout;
+    static constexpr double labelOpacity = 0.55;
+    static constexpr double refusalOpacity = 0.6;
+    static constexpr double countdownSize = 20;
+    static constexpr double choicesSize = style::type::callout;
+    static constexpr double choicesGap = 2;
+    static constexpr double lineSpacing = 4;
+    // The extend choices: the steppers a size below the text, the minutes at least four digits wide.
+    static constexpr double stepSmaller = 2;
+    static constexpr double stepOpacity = 0.7;
+    static constexpr double minutesWidth = 4;  // in text sizes
+    static constexpr double dismissGap = 16;
+    static constexpr double dismissOpacity = 0.5;
+    static constexpr double extendingOpacity = 0.55;
+    static constexpr double choiceSpacing = 8;
+};
 
 ui::View step(const char* symbol, const char* name, bool enabled, double size, std::function<void()> action) {
-    return ui::Button(std::move(action), ui::Image::systemName(symbol)
-                                             .font(ui::Font::system(size - 2, ui::Font::Weight::semibold))
-                                             .foregroundStyle(ui::Color::white(1, 0.7)))
+    return ui::Button(
+               std::move(action),
+               ui::Image::systemName(symbol)
+                   .font(ui::Font::system(size - BoatPillStyle::stepSmaller, ui::Font::Weight::semibold))
+                   .foregroundStyle(ui::Color::white(1, BoatPillStyle::stepOpacity)))
         .disabled(!enabled)
         .accessibility({.name = name});
 }
@@ -46,23 +68,24 @@ ui::View BoatExtendChoices(BoatExtendChoicesModel model) {
         row.push_back(ui::Text(extendLabel(*minutes))
                           .font(ui::Font::system(size, ui::Font::Weight::semibold).monospacedDigit())
                           .foregroundStyle(ui::Color::white())
-                          .frame({.minWidth = 4 * size}));
+                          .frame({.minWidth = BoatPillStyle::minutesWidth * size}));
         row.push_back(step("plus", "More time", !extending && *minutes < extendMost, size,
                            [minutes] { minutes.set(*minutes + extendStep); }));
-        row.push_back(ui::Spacer(16));
+        row.push_back(ui::Spacer(BoatPillStyle::dismissGap));
         if (model.dismiss) {
-            row.push_back(
-                ui::Button(model.dismiss, ui::Text("Dismiss")
-                                              .font(ui::Font::system(size, ui::Font::Weight::medium))
-                                              .foregroundStyle(ui::Color::white(1, 0.5)))
-                    .help("Hide this warning. It comes back if the stop time changes."));
+            row.push_back(ui::Button(model.dismiss,
+                                     ui::Text("Dismiss")
+                                         .font(ui::Font::system(size, ui::Font::Weight::medium))
+                                         .foregroundStyle(ui::Color::white(1, BoatPillStyle::dismissOpacity)))
+                              .help("Hide this warning. It comes back if the stop time changes."));
         }
         row.push_back(ui::Button([extend = model.extend, minutes] { extend(*minutes); },
                                  ui::Text(extending ? "Extending…" : "Extend")
                                      .font(ui::Font::system(size, ui::Font::Weight::semibold))
-                                     .foregroundStyle(ui::Color::white(1, extending ? 0.55 : 1)))
+                                     .foregroundStyle(ui::Color::white(
+                                         1, extending ? BoatPillStyle::extendingOpacity : 1)))
                           .disabled(extending));
-        return ui::HStack({.spacing = 8}, std::move(row));
+        return ui::HStack({.spacing = BoatPillStyle::choiceSpacing}, std::move(row));
     });
 }
 
@@ -73,41 +96,45 @@ ui::View BoatPill(BoatPillModel model) {
         const BoatAlert alert = model.alert;
         std::vector<ui::View> lines;
         lines.push_back(ui::Text(QString::fromStdString(alert.name) + " stops in")
-                            .font(ui::Font::system(12))
-                            .foregroundStyle(ui::Color::white(1, 0.55))
+                            .font(ui::Font::system(BoatPillStyle::labelSize))
+                            .foregroundStyle(ui::Color::white(1, BoatPillStyle::labelOpacity))
                             .lineLimit(1)
                             .frame({.maxWidth = ui::infinity}));
         // Only the digits run again each second.
         lines.push_back(
-            ui::TimelineView(ui::TimelineSchedule::periodic(since, std::chrono::seconds(1)),
-                             [alert](const ui::TimelineContext& timeline) {
-                                 return ui::Text(QString::fromStdString(alert.countdown(timeline.date)))
-                                     .font(ui::Font::system(20, ui::Font::Weight::semibold).monospacedDigit())
-                                     .foregroundStyle(countdownUrgent(alert, timeline.date)
-                                                          ? ui::Color::red()
-                                                          : ui::Color::white())
-                                     // Its first show is read; each second's tick is not announced.
-                                     .accessibility({.role = ui::AccessibleRole::label, .quietName = true});
-                             })
+            ui::TimelineView(
+                ui::TimelineSchedule::periodic(since, std::chrono::seconds(1)),
+                [alert](const ui::TimelineContext& timeline) {
+                    return ui::Text(QString::fromStdString(alert.countdown(timeline.date)))
+                        .font(ui::Font::system(BoatPillStyle::countdownSize, ui::Font::Weight::semibold)
+                                  .monospacedDigit())
+                        .foregroundStyle(countdownUrgent(alert, timeline.date) ? ui::Color::red()
+                                                                               : ui::Color::white())
+                        // Its first show is read; each second's tick is not announced.
+                        .accessibility({.role = ui::AccessibleRole::label, .quietName = true});
+                })
                 .frame({.maxWidth = ui::infinity}));
-        lines.push_back(
-            BoatExtendChoices(
-                {.size = 12, .extending = model.extending, .extend = model.extend, .dismiss = model.dismiss})
-                .padding(ui::Edges::top, 2));
+        lines.push_back(BoatExtendChoices({.size = BoatPillStyle::choicesSize,
+                                           .extending = model.extending,
+                                           .extend = model.extend,
+                                           .dismiss = model.dismiss})
+                            .padding(ui::Edges::top, BoatPillStyle::choicesGap));
         if (model.refused) {
-            lines.push_back(ui::Text(QString::fromStdString(*model.refused))
-                                .font(ui::Font::system(12))
-                                .foregroundStyle(ui::Color::white(1, 0.6))
-                                .fixedSize(false, true)
-                                .frame({.maxWidth = refusalWidth, .alignment = ui::Alignment::leading})
-                                .accessibility({.role = ui::AccessibleRole::alert}));
+            lines.push_back(
+                ui::Text(QString::fromStdString(*model.refused))
+                    .font(ui::Font::system(BoatPillStyle::labelSize))
+                    .foregroundStyle(ui::Color::white(1, BoatPillStyle::refusalOpacity))
+                    .fixedSize(false, true)
+                    .frame({.maxWidth = BoatPillStyle::refusalWidth, .alignment = ui::Alignment::leading})
+                    .accessibility({.role = ui::AccessibleRole::alert}));
         }
         return PillShell(
             {.notch = model.notch,
              .notchHeight = model.notchHeight,
              .glow = model.glowing ? std::optional(style::waitingColor()) : std::nullopt,
              .bot = std::nullopt},
-            ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4}, std::move(lines)));
+            ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = BoatPillStyle::lineSpacing},
+                       std::move(lines)));
     });
 }
 

@@ -7,17 +7,36 @@
 #include "island/ui/accessibility.h"
 #include "island/ui/scroll.h"
 #include "island/views/pills/pill_shell.h"
-#include "island/views/style.h"
+#include "island/views/style/palette.h"
 
 namespace island::views {
 namespace {
 
-constexpr double rowHeight = 26;
-constexpr double rowSpacing = 4;
-constexpr int rowsShown = 5;
-constexpr double cardsHeight = 420;
-constexpr double widthWithTasks = 440;
-constexpr double widthWithout = 360;
+// The done pill's numbers: its rows of finished sessions, and its width once expanded.
+struct DonePillStyle {
+    static constexpr double rowHeight = 26;
+    static constexpr double rowSpacing = 4;
+    static constexpr int rowsShown = 5;
+    static constexpr double cardsHeight = 420;
+    static constexpr double widthWithTasks = 440;
+    static constexpr double widthWithout = 360;
+    static constexpr double faceSize = 16;
+    // A title stops at these widths: beside a note, alone in a row, and in the headline beside a note.
+    static constexpr double titleBesideNote = 120;
+    static constexpr double titleAlone = 240;
+    static constexpr double headlineBesideNote = 160;
+    static constexpr double noteSize = style::type::callout;
+    static constexpr double rowItemSpacing = 8;
+    static constexpr double taskItemSpacing = 6;
+    static constexpr double taskGap = 6;
+    static constexpr double stackSpacing = 6;
+    static constexpr double taskStackSpacing = 8;
+    // Opening comes with a slight bounce; closing settles without one.
+    static constexpr double openResponse = 0.3;
+    static constexpr double openDamping = 0.88;
+    static constexpr double closeResponse = 0.25;
+    static constexpr double closeDamping = 1.0;
+};
 
 bool anyNote(const std::vector<DoneItem>& items) {
     return std::any_of(items.begin(), items.end(),
@@ -30,19 +49,22 @@ bool anyTasks(const std::vector<DoneItem>& items) {
 ui::View sessionRow(const DoneItem& item, bool first, const DonePillModel& pill) {
     const bool tasks = !item.rows.empty();
     std::vector<ui::View> row;
-    if (item.bot) row.push_back(orbs::BotFace(*item.bot, 16));
-    const double cap = !tasks && item.note ? 120 : 240;
+    if (item.bot) row.push_back(orbs::BotFace(*item.bot, DonePillStyle::faceSize));
+    const double cap = !tasks && item.note ? DonePillStyle::titleBesideNote : DonePillStyle::titleAlone;
     row.push_back(ui::Button([open = pill.open, key = item.key] { open(key); }, DoneTitle(item.title, cap)));
     if (!tasks && item.note) {
         row.push_back(ui::Text(*item.note)
-                          .font(ui::Font::system(12))
+                          .font(ui::Font::system(DonePillStyle::noteSize))
                           .foregroundStyle(style::waitingColor())
                           .lineLimit(1));
     }
     row.push_back(ui::Spacer(0));
     row.push_back(OpenInAppButton(false, [openInApp = pill.openInApp, key = item.key] { openInApp(key); }));
-    ui::View view = ui::HStack({.spacing = tasks ? 6.0 : 8.0}, std::move(row)).frame({.height = rowHeight});
-    if (tasks && !first) view = view.padding(ui::Edges::top, 6);
+    ui::View view =
+        ui::HStack({.spacing = tasks ? DonePillStyle::taskItemSpacing : DonePillStyle::rowItemSpacing},
+                   std::move(row))
+            .frame({.height = DonePillStyle::rowHeight});
+    if (tasks && !first) view = view.padding(ui::Edges::top, DonePillStyle::taskGap);
     return view;
 }
 
@@ -67,9 +89,11 @@ ui::View sessionRows(const DonePillModel& pill, bool tasks, const ui::State<doub
                     .id(ui::Identity(session + "/" + QString::fromStdString(row.task.id))));
         }
     }
-    const double height = tasks ? std::min(*measured, cardsHeight) : doneListHeight(int(pill.items.size()));
+    const double height =
+        tasks ? std::min(*measured, DonePillStyle::cardsHeight) : doneListHeight(int(pill.items.size()));
     return ui::ScrollView({.showsIndicators = false},
-                          ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = rowSpacing},
+                          ui::VStack({.alignment = ui::HorizontalAlignment::leading,
+                                      .spacing = DonePillStyle::rowSpacing},
                                      std::move(content))
                               .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
                               .onSizeChange([measured](QSizeF size) { measured.set(size.height()); }))
@@ -94,9 +118,9 @@ QString doneHeadline(const std::vector<DoneItem>& items, bool waiting) {
 }
 
 double doneListHeight(int sessions) {
-    const int shown = std::clamp(sessions, 0, rowsShown);
+    const int shown = std::clamp(sessions, 0, DonePillStyle::rowsShown);
     if (shown == 0) return 0;
-    return rowHeight * shown + rowSpacing * (shown - 1);
+    return DonePillStyle::rowHeight * shown + DonePillStyle::rowSpacing * (shown - 1);
 }
 
 ui::View DonePill(DonePillModel model) {
@@ -112,20 +136,22 @@ ui::View DonePill(DonePillModel model) {
         const bool one = model.items.size() == 1;
 
         std::vector<ui::View> header;
-        header.push_back(ui::Circle().fill(dot).frame(6, 6));
+        header.push_back(ui::Circle().fill(dot).frame(PillStyle::dot, PillStyle::dot));
         // The headline keeps its width; a long title beside it is what truncates.
         header.push_back(ui::Text(doneHeadline(model.items, notes))
-                             .font(ui::Font::system(13, ui::Font::Weight::semibold))
+                             .font(ui::Font::system(PillStyle::headlineSize, ui::Font::Weight::semibold))
                              .foregroundStyle(ui::Color::white())
                              .lineLimit(1)
                              .fixedSize());
         if (one) {
             const DoneItem& item = model.items.front();
-            if (!item.bot) header.push_back(DoneTitle(item.title, item.note ? 160 : 240));
+            if (!item.bot)
+                header.push_back(DoneTitle(
+                    item.title, item.note ? DonePillStyle::headlineBesideNote : DonePillStyle::titleAlone));
             header.push_back(
                 OpenInAppButton(true, [openInApp = model.openInApp, key = item.key] { openInApp(key); }));
         }
-        ui::View top = ui::HStack({.spacing = 8}, std::move(header));
+        ui::View top = ui::HStack({.spacing = PillStyle::headlineSpacing}, std::move(header));
         if (*expanded && tasks) top = top.frame({.maxWidth = ui::infinity});
         std::optional<SessionKey> first;
         if (!model.items.empty()) first = model.items.front().key;
@@ -139,11 +165,14 @@ ui::View DonePill(DonePillModel model) {
 
         std::vector<ui::View> stack{std::move(top)};
         stack.push_back(ui::If(*expanded, [&] { return sessionRows(model, tasks, listHeight); }));
-        ui::View content = ui::VStack(
-            {.alignment = ui::HorizontalAlignment::leading, .spacing = tasks ? 8.0 : 6.0}, std::move(stack));
+        ui::View content =
+            ui::VStack({.alignment = ui::HorizontalAlignment::leading,
+                        .spacing = tasks ? DonePillStyle::taskStackSpacing : DonePillStyle::stackSpacing},
+                       std::move(stack));
         if (*expanded) {
-            content = content.frame(
-                {.width = tasks ? widthWithTasks : widthWithout, .alignment = ui::Alignment::leading});
+            content =
+                content.frame({.width = tasks ? DonePillStyle::widthWithTasks : DonePillStyle::widthWithout,
+                               .alignment = ui::Alignment::leading});
         }
 
         return PillShell({.notch = model.notch,
@@ -156,11 +185,15 @@ ui::View DonePill(DonePillModel model) {
                 collapse->cancel();
                 if (!expands) return;
                 if (inside) {
-                    ui::withAnimation(ui::Animation::spring(0.3, 0.88), [&] { expanded.set(true); });
+                    ui::withAnimation(
+                        ui::Animation::spring(DonePillStyle::openResponse, DonePillStyle::openDamping),
+                        [&] { expanded.set(true); });
                     return;
                 }
                 *collapse = clock.after(doneCollapse, [expanded] {
-                    ui::withAnimation(ui::Animation::spring(0.25, 1.0), [&] { expanded.set(false); });
+                    ui::withAnimation(
+                        ui::Animation::spring(DonePillStyle::closeResponse, DonePillStyle::closeDamping),
+                        [&] { expanded.set(false); });
                 });
             })
             .onDisappear([collapse] { collapse->cancel(); });

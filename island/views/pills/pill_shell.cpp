@@ -98,7 +98,9 @@ ui::View PillShell(PillShellModel model, ui::View content) {
                     co_await clock.sleep(emergeDelay, cancel);
                     // Gone, or another bot's face comes out instead.
                     if (cancel.isCancelled()) co_return;
-                    ui::withAnimation(ui::Animation::spring(0.55, 0.7), [&] { emerged.set(true); });
+                    ui::withAnimation(
+                        ui::Animation::spring(PillStyle::emergeResponse, PillStyle::emergeDamping),
+                        [&] { emerged.set(true); });
                 } else {
                     emerged.set(true);
                 }

@@ -13,6 +13,7 @@
 #include "island/ui/color.h"
 #include "island/ui/drawn_area.h"
 #include "island/ui/view.h"
+#include "island/views/style/type_scale.h"
 
 namespace island::views {
 
@@ -27,6 +28,18 @@ inline constexpr double pillPaddingX = 16;
 inline constexpr double pillPaddingY = 10;
 inline constexpr double pillMinWidthAtNotch = 200;
 inline constexpr double pillBotLead = 44;  // room for the bead in front of a bottom pill with a bot
+
+// What the pills share inside the shell: the status dot before the headline, and how a bot's face comes out.
+struct PillStyle {
+    static constexpr double dot = 6;
+    static constexpr double headlineSize = style::type::body;
+    static constexpr double headlineSpacing = 8;
+    static constexpr double emergeResponse = 0.55;
+    static constexpr double emergeDamping = 0.7;
+    // The glow comes quickly and goes slowly.
+    static constexpr double glowOn = 0.2;
+    static constexpr double glowOff = 0.6;
+};
 
 ui::View PillShell(PillShellModel model, ui::View content);
 

@@ -7,6 +7,9 @@
 #include "island/views/pills/attention_pill.h"
 #include "island/views/pills/boat_pill.h"
 #include "island/views/pills/done_pill.h"
+#include "island/views/pills/pill_shell.h"
+#include "island/views/style/motion.h"
+#include "island/views/style/shapes.h"
 
 namespace island::views {
 namespace {
@@ -159,17 +162,17 @@ ui::View PillsView() {
             case PillKind::none:
                 break;
         }
-        const ui::Animation spring = ui::Animation::spring(0.32, 0.8);
+        const ui::Animation spring = style::appearSpring();
         return ui::VStack({pill.transition(comes)})
             .animation(spring, attentionCount)
             .animation(spring, doneCount)
             .animation(spring, boatCount)
-            .animation(ui::Animation::easeIn(0.15), shown)
-            .animation(ui::Animation::easeOut(glowing ? 0.2 : 0.6), glowing)
+            .animation(style::leaveEase(), shown)
+            .animation(ui::Animation::easeOut(glowing ? PillStyle::glowOn : PillStyle::glowOff), glowing)
             .frame({.maxWidth = ui::infinity,
                     .maxHeight = ui::infinity,
                     .alignment = notch ? ui::Alignment::top : ui::Alignment::bottom})
-            .padding(ui::Edges::bottom, notch ? 0 : 24);
+            .padding(ui::Edges::bottom, notch ? 0 : style::bottomMargin);
     });
 }
 

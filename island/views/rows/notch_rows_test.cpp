@@ -6,7 +6,7 @@
 #include "island/ui/inspect.h"
 #include "island/ui/pointer.h"
 #include "island/ui/tree.h"
-#include "island/views/style.h"
+#include "island/views/style/palette.h"
 
 namespace island::views {
 namespace {

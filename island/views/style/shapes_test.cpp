@@ -1,5 +1,5 @@
 // The shared item fill: what the pointer and a pick do to it.
-#include "island/views/style.h"
+#include "island/views/style/shapes.h"
 
 #include <gtest/gtest.h>
 
