@@ -254,9 +254,6 @@ class Composer : public QObject,
     // Whether a file counts as an image: png, jpg, jpeg, gif or webp in any case, at most 5 MiB. It reads
     // the file system, so the Composer runs it on a worker thread and labels rows with what it found.
     static bool isImage(const std::string& path);
-    // The element after `current`, wrapping; the first when `current` is none or absent.
-    template <typename T>
-    static std::optional<T> after(const std::vector<T>& list, const std::optional<T>& current);
     // Drops finished sessions seen with the island open from the done list.
     void coverDone();
 
@@ -344,20 +341,5 @@ class Composer : public QObject,
     BoatsPart boatsPart_;
     LinksPart linksPart_;
 };
-
-template <typename T>
-std::optional<T> Composer::after(const std::vector<T>& list, const std::optional<T>& current) {
-    if (list.empty()) return std::nullopt;
-    std::size_t next = 0;
-    if (current) {
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i] == *current) {
-                next = (i + 1) % list.size();
-                break;
-            }
-        }
-    }
-    return list[next];
-}
 
 }  // namespace island

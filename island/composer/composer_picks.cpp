@@ -182,8 +182,8 @@ void Composer::nextProject() {
     std::vector<std::string> keys;
     for (const auto& group : groups) keys.push_back(PicksPart::groupKey(group.front()));
     const auto next =
-        after(keys, picksPart_.checkout() ? std::optional(PicksPart::groupKey(*picksPart_.checkout()))
-                                          : std::nullopt);
+        cycleAfter(keys, picksPart_.checkout() ? std::optional(PicksPart::groupKey(*picksPart_.checkout()))
+                                               : std::nullopt);
     if (!next) return;
     for (const auto& group : groups) {
         if (PicksPart::groupKey(group.front()) == *next) {

@@ -228,11 +228,11 @@ TEST(ComposerRules, ImagesAreSmallFilesOfImageTypes) {
 
 TEST(ComposerRules, AfterCyclesAndStartsAtTheFirst) {
     const std::vector<std::string> abc{"a", "b", "c"};
-    EXPECT_EQ(Composer::after(abc, std::optional<std::string>("c")), "a");
-    EXPECT_EQ(Composer::after(abc, std::optional<std::string>("b")), "c");
-    EXPECT_EQ(Composer::after(abc, std::optional<std::string>()), "a");
-    EXPECT_EQ(Composer::after(abc, std::optional<std::string>("z")), "a");
-    EXPECT_EQ(Composer::after(std::vector<std::string>{}, std::optional<std::string>("a")), std::nullopt);
+    EXPECT_EQ(cycleAfter(abc, std::optional<std::string>("c")), "a");
+    EXPECT_EQ(cycleAfter(abc, std::optional<std::string>("b")), "c");
+    EXPECT_EQ(cycleAfter(abc, std::optional<std::string>()), "a");
+    EXPECT_EQ(cycleAfter(abc, std::optional<std::string>("z")), "a");
+    EXPECT_EQ(cycleAfter(std::vector<std::string>{}, std::optional<std::string>("a")), std::nullopt);
 }
 
 TEST_F(ComposerState, CoveringKeepsOnlyUnseenFinishedSessions) {

@@ -151,4 +151,20 @@ struct LostCut {
     QUuid before;
 };
 
+// The element after `current`, wrapping; the first when `current` is none or absent.
+template <typename T>
+std::optional<T> cycleAfter(const std::vector<T>& list, const std::optional<T>& current) {
+    if (list.empty()) return std::nullopt;
+    std::size_t next = 0;
+    if (current) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i] == *current) {
+                next = (i + 1) % list.size();
+                break;
+            }
+        }
+    }
+    return list[next];
+}
+
 }  // namespace island

@@ -186,13 +186,13 @@ void PicksPart::nextAgent() {
             if (agent.available) usable.push_back(agent.harness);
         }
     }
-    setHarness(Composer::after(usable, std::optional(harness_)).value_or(harness_));
+    setHarness(cycleAfter(usable, std::optional(harness_)).value_or(harness_));
 }
 
 void PicksPart::nextModel() {
     std::vector<std::string> ids;
     for (const auto& model : shortlist()) ids.push_back(model.id);
-    if (const auto next = Composer::after(ids, std::optional(modelId()))) pickModel(*next);
+    if (const auto next = cycleAfter(ids, std::optional(modelId()))) pickModel(*next);
 }
 
 void PicksPart::nextEffort() {
@@ -201,7 +201,7 @@ void PicksPart::nextEffort() {
     const auto remembered = effortPicks_.find(current->id);
     const auto effort = Picks::usableEffort(
         *current, remembered == effortPicks_.end() ? std::nullopt : std::optional(remembered->second));
-    if (const auto next = Composer::after(current->efforts, effort)) pickEffort(*next, current->id);
+    if (const auto next = cycleAfter(current->efforts, effort)) pickEffort(*next, current->id);
 }
 
 void PicksPart::nextProject() {
