@@ -19,6 +19,8 @@ class Element;
 class Tree;
 struct Renderer;
 struct InspectScope;
+struct Press;
+class PressSink;
 
 // Whether a subtree, drawn as it stands by `renderer` with the painter's transform at `transform` and full
 // opacity, paints every pixel of `deviceRect` (device pixels) opaque.
@@ -194,8 +196,15 @@ class Node {
         return true;
     }
     // Whether a press starts on it (buttons, taps, drags, drag sources), so the pointer makes it the pressed
-    // handler.
+    // handler; then what it does as the press begins, as the pointer moves while held (`inside`: whether the
+    // pointer is over it; answers false when the press ends there, the pointer taken by something else) and
+    // as it ends (`over`: where the release is in its own coordinates, none when not over it). `Press` and
+    // what a node may ask of the pointer are `press.h`'s.
     virtual bool handlesPress() const { return false; }
+    virtual void pressBegan(Element&, Press&, PressSink&) const {}
+    virtual bool pressMoved(Element& self, Press& press, QPointF point, bool inside, PressSink& sink) const;
+    virtual void pressEnded(Element&, const Press&, QPointF, std::optional<QPointF>,
+                            Qt::KeyboardModifiers) const {}
     // What it tells inspection about the views inside it (a tooltip, a label, an opacity: inspect.h).
     virtual void inspectInto(const Element& self, InspectScope& scope) const {
         (void)self;

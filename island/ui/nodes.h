@@ -566,6 +566,10 @@ struct ButtonNode final : WrapperNode {
     std::function<void()> action;
     NodeKind kind() const override { return NodeKind::button; }
     bool handlesPress() const override { return true; }
+    void pressBegan(Element& self, Press& press, PressSink& sink) const override;
+    bool pressMoved(Element& self, Press& press, QPointF point, bool inside, PressSink& sink) const override;
+    void pressEnded(Element& self, const Press& press, QPointF point, std::optional<QPointF> over,
+                    Qt::KeyboardModifiers modifiers) const override;
     bool drawsItself() const override { return true; }  // dims while pressed
     bool coversOpaque(const Element&, const CoverQuery&) const override { return false; }
     void draw(Element& self, Renderer& renderer) const override;
@@ -575,6 +579,8 @@ struct TapNode final : WrapperNode {
     std::function<void(const TapEvent&)> action;
     NodeKind kind() const override { return NodeKind::tap; }
     bool handlesPress() const override { return true; }
+    void pressEnded(Element& self, const Press& press, QPointF point, std::optional<QPointF> over,
+                    Qt::KeyboardModifiers modifiers) const override;
 };
 
 struct HoverNode final : WrapperNode {
@@ -587,6 +593,10 @@ struct DragNode final : WrapperNode {
     DragGesture gesture;
     NodeKind kind() const override { return NodeKind::drag; }
     bool handlesPress() const override { return true; }
+    void pressBegan(Element& self, Press& press, PressSink& sink) const override;
+    bool pressMoved(Element& self, Press& press, QPointF point, bool inside, PressSink& sink) const override;
+    void pressEnded(Element& self, const Press& press, QPointF point, std::optional<QPointF> over,
+                    Qt::KeyboardModifiers modifiers) const override;
 };
 
 struct CursorNode final : WrapperNode {
@@ -603,6 +613,7 @@ struct DragSourceNode final : WrapperNode {
     QString text;
     NodeKind kind() const override { return NodeKind::dragSource; }
     bool handlesPress() const override { return true; }
+    bool pressMoved(Element& self, Press& press, QPointF point, bool inside, PressSink& sink) const override;
 };
 
 struct DropDestinationNode final : WrapperNode {

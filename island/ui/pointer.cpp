@@ -213,6 +213,18 @@ View View::cursor(const QImage& image, QPointF hotSpot) const {
 
 PointerInput::PointerInput(Tree& tree, Clock& clock) : tree_(tree), clock_(clock) {}
 
+void PointerInput::showPressed(Element& element, bool pressed) {
+    tree_.setPressed(pressed ? std::optional(element.identity) : std::nullopt);
+    tree_.redraw(element);
+}
+
+void PointerInput::startDrag(const QString& text) {
+    // The drag may rebuild the tree before it returns, the node holding `text` with it.
+    const QString dragged = text;
+    pressed_.reset();
+    if (onStartDrag_) onStartDrag_(dragged);
+}
+
 Element* PointerInput::find(uint64_t identity) const {
     return tree_.find(identity);
 }
@@ -224,32 +236,10 @@ void PointerInput::move(QPointF point, Qt::KeyboardModifiers) {
         Element* handler = find(*pressed_);
         if (!handler) {
             pressed_.reset();
-        } else if (handler->kind() == NodeKind::dragSource) {
-            QPointF moved = point - pressPoint_;
-            if (std::hypot(moved.x(), moved.y()) >= dragStartDistance) {
-                // The platform drag takes over the pointer until it drops; the press ends here.
-                QString text = handler->as<DragSourceNode>().text;
-                pressed_.reset();
-                if (onStartDrag_) onStartDrag_(text);
-                return;
-            }
-        } else if (handler->kind() == NodeKind::drag) {
-            const DragGesture& drag = handler->as<DragNode>().gesture;
-            QPointF start = pressPoint_ - handler->frame.topLeft();
-            QPointF now = point - handler->frame.topLeft();
-            if (!dragging_ && std::hypot(now.x() - start.x(), now.y() - start.y()) >= drag.minimumDistance)
-                dragging_ = true;
-            if (dragging_ && drag.onChanged) drag.onChanged({start, now, pressModifiers_});
         } else {
             bool inside = false;
             for (const Hit& hit : path) inside = inside || hit.element == handler;
-            if (inside != pressedInside_) {
-                pressedInside_ = inside;
-                if (handler->kind() == NodeKind::button) {
-                    tree_.setPressed(inside ? pressed_ : std::nullopt);
-                    tree_.redraw(*handler);
-                }
-            }
+            if (!handler->node->pressMoved(*handler, press_, point, inside, *this)) return;
         }
     }
     hover(path, point);
@@ -329,19 +319,8 @@ void PointerInput::press(QPointF point, Qt::MouseButton button, Qt::KeyboardModi
         Element& e = *it->element;
         if (!e.node->handlesPress() || !enabled(e)) continue;
         pressed_ = e.identity;
-        pressedInside_ = true;
-        pressPoint_ = it->point;
-        pressModifiers_ = modifiers;
-        dragging_ = false;
-        if (e.kind() == NodeKind::button) {
-            tree_.setPressed(e.identity);
-            tree_.redraw(e);
-        }
-        if (e.kind() == NodeKind::drag && e.as<DragNode>().gesture.minimumDistance <= 0) {
-            dragging_ = true;
-            QPointF start = it->point - e.frame.topLeft();
-            if (const auto& changed = e.as<DragNode>().gesture.onChanged) changed({start, start, modifiers});
-        }
+        press_ = Press{.point = it->point, .modifiers = modifiers};
+        e.node->pressBegan(e, press_, *this);
         break;
     }
 }
@@ -361,24 +340,9 @@ void PointerInput::release(QPointF point, Qt::MouseButton button, Qt::KeyboardMo
     for (const Hit& hit : path) {
         if (hit.element == handler) over = &hit;
     }
-    switch (handler->kind()) {
-        case NodeKind::button:
-            if (over) handler->as<ButtonNode>().action();
-            break;
-        case NodeKind::tap:
-            if (over) handler->as<TapNode>().action(TapEvent{local(*over), modifiers});
-            break;
-        case NodeKind::drag:
-            if (dragging_) {
-                const DragGesture& drag = handler->as<DragNode>().gesture;
-                QPointF start = pressPoint_ - handler->frame.topLeft();
-                if (drag.onEnded) drag.onEnded({start, point - handler->frame.topLeft(), pressModifiers_});
-            }
-            break;
-        default:
-            break;
-    }
-    dragging_ = false;
+    handler->node->pressEnded(*handler, press_, point, over ? std::optional(local(*over)) : std::nullopt,
+                              modifiers);
+    press_.dragging = false;
 }
 
 std::optional<std::vector<MenuItem>> PointerInput::contextMenuAt(QPointF point) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "island/support/clock.h"
+#include "island/ui/press.h"
 #include "island/ui/tree.h"
 #include "island/ui/view.h"
 
@@ -27,7 +28,7 @@ struct Hit {
 // a fully clear fill takes no hits, a nearly clear one does.
 std::vector<Hit> hitTest(Tree& tree, QPointF point);
 
-class PointerInput {
+class PointerInput final : private PressSink {
   public:
     PointerInput(Tree& tree, Clock& clock);
     PointerInput(const PointerInput&) = delete;
@@ -81,6 +82,8 @@ class PointerInput {
     void pendTooltip(const std::vector<Hit>& path, QPointF point);
     void setTooltip(QString text, QPointF point);
     Element* find(uint64_t identity) const;
+    void showPressed(Element& element, bool pressed) override;
+    void startDrag(const QString& text) override;
 
     Tree& tree_;
     Clock& clock_;
@@ -93,10 +96,7 @@ class PointerInput {
     Timer tooltipTimer_;
     // The press being tracked: the handler that took it and where it began.
     std::optional<uint64_t> pressed_;
-    bool pressedInside_ = false;
-    QPointF pressPoint_;
-    Qt::KeyboardModifiers pressModifiers_;
-    bool dragging_ = false;
+    Press press_;
     std::function<void()> onChange_;
     std::function<void(const QString&)> onStartDrag_;
     std::optional<uint64_t> targeted_;
