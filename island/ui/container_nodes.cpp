@@ -20,13 +20,13 @@ namespace {
 // The priority set on the child itself: the outermost one among the wrappers that leave layout alone.
 double priorityOf(const Element& element) {
     for (const Element* e = &element;; e = e->children.front()) {
-        if (e->kind() == NodeKind::layoutPriority) return e->as<LayoutPriorityNode>().priority;
+        if (const auto priority = e->node->layoutPriority()) return *priority;
         if (e->node->affectsLayout() || e->children.size() != 1) return 0;
     }
 }
 
-bool isSpacer(const Element& element) {
-    return element.layoutContent().kind() == NodeKind::spacer;
+bool spacerView(const Element& element) {
+    return element.layoutContent().node->isSpacer();
 }
 }  // namespace
 
@@ -65,7 +65,7 @@ StackNode::Arrangement StackNode::arrange(Element& self, const Proposal& proposa
             // that length; one that takes any length (a spacer, a flexible frame) asks only for its least.
             wanted[i] = std::isinf(most) ? least[i] : most;
             priority[i] = priorityOf(*children[i]);
-            spacer[i] = isSpacer(*children[i]);
+            spacer[i] = spacerView(*children[i]);
         }
         auto sameLevel = [&](size_t a, size_t b) {
             return priority[a] == priority[b] && spacer[a] == spacer[b];

@@ -119,6 +119,10 @@ class Node {
     // (identity, attributes, environment, drawing effects...): layout looks through them for the child's
     // priority, for spacers and for the stack a spacer stands in.
     virtual bool affectsLayout() const { return true; }
+    // In a stack: the priority it sets on the view it wraps (none: it sets none), and whether it is a spacer,
+    // which a stack sizes after the views beside it.
+    virtual std::optional<double> layoutPriority() const { return std::nullopt; }
+    virtual bool isSpacer() const { return false; }
     // False for nodes that draw nothing but their children, as they are (stacks, frames, backgrounds...):
     // when such a node changes, only the children that changed or moved need drawing again.
     virtual bool drawsItself() const { return true; }
@@ -165,6 +169,24 @@ class Node {
     virtual std::optional<QCursor> cursorAt(const Element& self, QPointF point) const;
     // A middle click at `point` (layout coordinates); answers whether the leaf took it.
     virtual bool middleClick(Element& self, QPointF point) const;
+    // What an element made again for this node keeps of the one it replaces (a scroll view its offset).
+    virtual void carryOver(Element& made, const Element& old) const {
+        (void)made;
+        (void)old;
+    }
+    // What the pointer asks of a view under it: its tooltip, its context menu's items (made now), whether it
+    // follows the pointer over it (`pointerOver` each move, `entering` the first, with the point in its own
+    // coordinates; `pointerLeft` once it left), and, as a drop destination, whether it takes what a drag
+    // offers, that a drag now targets it or no longer, and the drop (`at` in its own coordinates; answers
+    // whether it took the items).
+    virtual std::optional<QString> tooltip() const { return std::nullopt; }
+    virtual std::optional<std::vector<MenuItem>> contextMenu() const { return std::nullopt; }
+    virtual bool followsPointer() const { return false; }
+    virtual void pointerOver(bool, QPointF) const {}
+    virtual void pointerLeft() const {}
+    virtual bool acceptsDrop(const DropItems&) const { return false; }
+    virtual void dropTargeted(bool) const {}
+    virtual bool performDrop(const DropItems&, QPointF) const { return false; }
     virtual void afterPass(Element& self, Tree& tree, bool appeared) const;
     virtual void removed(Element& self, Tree& tree) const;
 

@@ -111,6 +111,7 @@ struct ShapeNode final : Node {
 struct SpacerNode final : Node {
     std::optional<double> minLength;
     NodeKind kind() const override { return NodeKind::spacer; }
+    bool isSpacer() const override { return true; }
     bool drawsItself() const override { return false; }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
 };
@@ -305,6 +306,7 @@ struct FixedSizeNode final : Node {
 struct LayoutPriorityNode final : Node {
     double priority = 0;
     NodeKind kind() const override { return NodeKind::layoutPriority; }
+    std::optional<double> layoutPriority() const override { return priority; }
     bool coversOpaque(const Element& self, const CoverQuery& query) const override {
         return childrenCover(self, query);
     }
@@ -467,6 +469,9 @@ struct AttributeNode final : Node {
         return attribute == NodeKind::contentShape && shape.path(self.frame).contains(point);
     }
     void inspectInto(const Element& self, InspectScope& scope) const override;
+    std::optional<QString> tooltip() const override {
+        return attribute == NodeKind::help ? std::optional(text) : std::nullopt;
+    }
 };
 
 // ---- runtime: lifecycle, changes, tasks, measurement, preferences, geometry ----------------------------
@@ -587,6 +592,15 @@ struct HoverNode final : WrapperNode {
     std::function<void(bool)> hover;
     std::function<void(std::optional<QPointF>)> continuous;
     NodeKind kind() const override { return NodeKind::hover; }
+    bool followsPointer() const override { return true; }
+    void pointerOver(bool entering, QPointF at) const override {
+        if (entering && hover) hover(true);
+        if (continuous) continuous(at);
+    }
+    void pointerLeft() const override {
+        if (hover) hover(false);
+        if (continuous) continuous(std::nullopt);
+    }
 };
 
 struct DragNode final : WrapperNode {
@@ -602,11 +616,13 @@ struct DragNode final : WrapperNode {
 struct CursorNode final : WrapperNode {
     QCursor cursor;
     NodeKind kind() const override { return NodeKind::cursor; }
+    std::optional<QCursor> cursorAt(const Element&, QPointF) const override { return cursor; }
 };
 
 struct ContextMenuNode final : WrapperNode {
     std::function<std::vector<MenuItem>()> items;
     NodeKind kind() const override { return NodeKind::contextMenu; }
+    std::optional<std::vector<MenuItem>> contextMenu() const override { return items(); }
 };
 
 struct DragSourceNode final : WrapperNode {
@@ -621,6 +637,11 @@ struct DropDestinationNode final : WrapperNode {
     std::function<bool(const DropItems&, QPointF)> perform;
     std::function<void(bool)> targeted;
     NodeKind kind() const override { return NodeKind::dropDestination; }
+    bool acceptsDrop(const DropItems& items) const override { return items.offers(accepts); }
+    void dropTargeted(bool on) const override {
+        if (targeted) targeted(on);
+    }
+    bool performDrop(const DropItems& items, QPointF at) const override { return perform(items, at); }
 };
 
 }  // namespace island::ui

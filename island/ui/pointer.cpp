@@ -250,25 +250,16 @@ void PointerInput::hover(const std::vector<Hit>& path, QPointF point) {
     std::optional<QCursor> cursor;
     for (const Hit& hit : path) {
         const Element& e = *hit.element;
-        if (e.kind() == NodeKind::hover) {
+        if (e.node->followsPointer()) {
             now.push_back(e.identity);
-            const auto& node = e.as<HoverNode>();
-            if (std::ranges::find(hovered_, e.identity) == hovered_.end() && node.hover) node.hover(true);
-            if (node.continuous) node.continuous(local(hit));
+            e.node->pointerOver(std::ranges::find(hovered_, e.identity) == hovered_.end(), local(hit));
         }
-        if (e.kind() == NodeKind::cursor)
-            cursor = e.as<CursorNode>().cursor;
-        else if (auto own = e.node->cursorAt(e, hit.point))
-            cursor = std::move(own);
+        if (auto own = e.node->cursorAt(e, hit.point)) cursor = std::move(own);
     }
     for (uint64_t identity : hovered_) {
         if (std::ranges::find(now, identity) != now.end()) continue;
         // A view that left the tree hears nothing; one still there hears that the pointer left.
-        if (Element* e = find(identity); e && e->kind() == NodeKind::hover) {
-            const auto& node = e->as<HoverNode>();
-            if (node.hover) node.hover(false);
-            if (node.continuous) node.continuous(std::nullopt);
-        }
+        if (Element* e = find(identity); e && e->node->followsPointer()) e->node->pointerLeft();
     }
     hovered_ = std::move(now);
     bool cursorChanged = cursor.has_value() != cursor_.has_value() ||
@@ -282,7 +273,7 @@ void PointerInput::hover(const std::vector<Hit>& path, QPointF point) {
 void PointerInput::pendTooltip(const std::vector<Hit>& path, QPointF point) {
     QString text;
     for (const Hit& hit : path) {
-        if (hit.element->kind() == NodeKind::help) text = hit.element->as<AttributeNode>().text;
+        if (auto help = hit.element->node->tooltip()) text = *help;
     }
     if (pressed_) text.clear();
     if (text == pendingTooltip_) return;
@@ -348,7 +339,7 @@ void PointerInput::release(QPointF point, Qt::MouseButton button, Qt::KeyboardMo
 std::optional<std::vector<MenuItem>> PointerInput::contextMenuAt(QPointF point) {
     std::vector<Hit> path = hitTest(tree_, point);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
-        if (it->element->kind() == NodeKind::contextMenu) return it->element->as<ContextMenuNode>().items();
+        if (auto items = it->element->node->contextMenu()) return items;
     }
     return std::nullopt;
 }
@@ -358,8 +349,7 @@ bool PointerInput::dragMove(QPointF point, const DropItems& items) {
     std::optional<uint64_t> target;
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         const Element& e = *it->element;
-        if (e.kind() == NodeKind::dropDestination && enabled(e) &&
-            items.offers(e.as<DropDestinationNode>().accepts)) {
+        if (e.node->acceptsDrop(items) && enabled(e)) {
             target = e.identity;
             break;
         }
@@ -367,24 +357,20 @@ bool PointerInput::dragMove(QPointF point, const DropItems& items) {
     if (target != targeted_) {
         dragLeave();
         targeted_ = target;
-        if (Element* e = target ? find(*target) : nullptr) {
-            if (const auto& targeted = e->as<DropDestinationNode>().targeted) targeted(true);
-        }
+        if (Element* e = target ? find(*target) : nullptr) e->node->dropTargeted(true);
     }
     return target.has_value();
 }
 
 void PointerInput::dragLeave() {
     std::optional<uint64_t> was = std::exchange(targeted_, std::nullopt);
-    if (Element* e = was ? find(*was) : nullptr; e && e->kind() == NodeKind::dropDestination) {
-        if (const auto& targeted = e->as<DropDestinationNode>().targeted) targeted(false);
-    }
+    if (Element* e = was ? find(*was) : nullptr) e->node->dropTargeted(false);
 }
 
 bool PointerInput::drop(QPointF point, const DropItems& items) {
     if (!dragMove(point, items)) return false;
     Element* e = find(*targeted_);
-    bool taken = e->as<DropDestinationNode>().perform(items, point - e->frame.topLeft());
+    bool taken = e->node->performDrop(items, point - e->frame.topLeft());
     dragLeave();
     return taken;
 }

@@ -97,6 +97,10 @@ struct ScrollViewNode final : Node {
         return QTransform::fromTranslate(-self.contentOffset.x(), -self.contentOffset.y()) * outer;
     }
     bool movesContent() const override { return true; }
+    // Made again, it goes on from where its content was scrolled.
+    void carryOver(Element& made, const Element& old) const override {
+        made.contentOffset = old.contentOffset;
+    }
     // What is scrolled out of view is not there for the pointer.
     bool passesHit(const Element& self, QPointF& point, QPointF& lag) const override {
         if (!self.frame.contains(point)) return false;

@@ -156,8 +156,7 @@ Element* Tree::make(const View& view, Element* parent, EnvironmentRef environmen
         made->previousCovered_ = old->covered;
         made->previousDrawn_ = old->drawn;
         if (old->placed) made->previousFrame = old->frame;
-        // A scroll view made again goes on from where its content was scrolled.
-        if (made->node->kind() == NodeKind::scrollView) made->contentOffset = old->contentOffset;
+        made->node->carryOver(*made, *old);
         made->previousNode = old->node;
         // The children it keeps were settled with this transform.
         made->lastInner_ = std::move(old->lastInner_);
