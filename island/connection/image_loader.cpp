@@ -78,11 +78,7 @@ QCoro::Task<std::optional<QSize>> measureImage(QByteArray bytes) {
 // the wire cannot become gigabytes of pixels.
 QCoro::Task<std::optional<QImage>> decodeImage(QByteArray bytes, QSize natural, QSize pixels) {
     auto decode = [bytes = std::move(bytes), natural, pixels]() mutable -> std::optional<QImage> {
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer);
-        const QSize size = ImageLoader::decodedSize(natural, pixels);
-        if (size.isValid() && size != natural) reader.setScaledSize(size);
-        QImage image = reader.read();
+        QImage image = ImageLoader::decode(std::move(bytes), natural, pixels);
         if (image.isNull()) return std::nullopt;
         return image;
     };
@@ -112,6 +108,14 @@ std::optional<QSize> ImageLoader::known(const ImageRef& ref, const Connection* s
     const std::optional<std::string> k = key(ref, server);
     if (!k) return std::nullopt;
     return cache_.size(*k);
+}
+
+QImage ImageLoader::decode(QByteArray bytes, QSize natural, QSize pixels) {
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QSize size = decodedSize(natural, pixels);
+    if (size.isValid() && size != natural) reader.setScaledSize(size);
+    return reader.read();
 }
 
 QSize ImageLoader::decodedSize(QSize natural, QSize pixels) {

@@ -63,6 +63,10 @@ class ImageLoader {
     // The size of the picture when it is known without a fetch, for a view's first layout.
     std::optional<QSize> known(const ImageRef& ref, const Connection* server) const;
 
+    // Decodes `bytes`, a picture of `natural` pixels, at `decodedSize(natural, pixels)`, the reader scaling as
+    // it reads; a null image when the bytes are no picture. For worker threads.
+    static QImage decode(QByteArray bytes, QSize natural, QSize pixels);
+
     // The size a picture of `natural` pixels is decoded at for `pixels`: the smallest of its shape that covers
     // them, no larger than itself, at most `mostPixels`.
     static QSize decodedSize(QSize natural, QSize pixels);

@@ -167,9 +167,9 @@ class Attacks : public ::testing::Test {
         if (idle) return idle;
         launch(scene());
         long peak = 0;
-        show(peak);
+        const double shown = show(peak);
         idle = hideAndSettle();
-        std::fprintf(stderr, "idle island: %ld KiB\n", idle);
+        std::fprintf(stderr, "idle island: %ld KiB, %.0f ms worst on its first show\n", idle, shown);
         return idle;
     }
 
