@@ -142,9 +142,4 @@ std::optional<long> peakResidentKiB(qint64 pid) {
     return statusField(pid, "VmHWM");
 }
 
-bool restartPeakResident(qint64 pid) {
-    QFile refs(QString("/proc/%1/clear_refs").arg(pid));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
 }  // namespace island

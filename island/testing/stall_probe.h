@@ -51,7 +51,5 @@ class StallProbe {
 // A process's resident set (VmRSS) and its peak (VmHWM) from /proc, in KiB; nothing when it cannot be read.
 std::optional<long> residentKiB(qint64 pid);
 std::optional<long> peakResidentKiB(qint64 pid);
-// Starts the peak over from the present resident set (writes 5 to /proc/PID/clear_refs).
-bool restartPeakResident(qint64 pid);
 
 }  // namespace island
