@@ -224,6 +224,30 @@ void Value::eachMember(void* context, void (*visit)(void*, std::string_view, con
     for (auto field : object) visit(context, field.key, ValueAccess::make(field.value));
 }
 
+std::size_t Value::members(ValueMember* out, std::size_t room) const {
+    auto element = ValueAccess::element(*this);
+    if (element.type() != element_type::OBJECT) throwWrongKind("an object", kind());
+    std::size_t count = 0;
+    simdjson::dom::object object = element.get_object().value_unsafe();
+    for (auto field : object) {
+        if (count < room) {
+            ValueMember& member = out[count];
+            member.keyData = field.key.data();
+            member.keySize = field.key.size();
+            member.kind = kindOf(field.value.type());
+            if (member.kind == JSON::Kind::string) {
+                const std::string_view text = field.value.get_string().value_unsafe();
+                member.textData = text.data();
+                member.textSize = text.size();
+            }
+            member.flag = member.kind == JSON::Kind::boolean && field.value.get_bool().value_unsafe();
+            member.value = ValueAccess::make(field.value);
+        }
+        ++count;
+    }
+    return count;
+}
+
 Reader::Reader(const Value& object) : object_(object) {
     if (object.kind() != JSON::Kind::object) throwWrongKind("an object", object.kind());
 }

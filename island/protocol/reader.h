@@ -79,6 +79,8 @@ struct Key {
     Key(const std::string& text) : stringValue(text) {}
 };
 
+struct ValueMember;
+
 // A view of one JSON value inside a parsed message; valid only while that message is being read.
 class Value {
   public:
@@ -110,16 +112,40 @@ class Value {
     }
     std::size_t arraySizeHint() const;  // for reserving; exact for arrays below 16 million elements
 
+    // Puts the first `room` entries of an object into `out`, in order, and answers how many it has: a walk
+    // over a small object in one call where `forEachMember` makes a call for each entry and another for each
+    // look at its value. Throws DecodeError when the value is not an object.
+    std::size_t members(ValueMember* out, std::size_t room) const;
+
     // The kind as a word for error texts: "a string", "null", ...
     static const char* describe(JSON::Kind kind);
 
   private:
     friend struct ValueAccess;
+    friend struct ValueMember;
     Value() = default;
     void eachElement(void* context, void (*visit)(void*, const Value&)) const;
     void eachMember(void* context, void (*visit)(void*, std::string_view, const Value&)) const;
     // The parser's own element handle, kept opaque so that users of the readers need not see the parser.
     alignas(8) unsigned char element_[16];
+};
+
+// One entry of an object, with its text or flag taken out when it is one. Made only by `Value::members`;
+// trivial, so that room for many costs nothing until they are filled.
+struct ValueMember {
+    const char* keyData;
+    std::size_t keySize;
+    const char* textData;  // of a string
+    std::size_t textSize;
+    JSON::Kind kind;
+    bool flag;  // of a flag
+    Value value;
+
+    std::string_view key() const { return {keyData, keySize}; }
+    // The text of a string, else empty.
+    std::string_view text() const {
+        return kind == JSON::Kind::string ? std::string_view(textData, textSize) : "";
+    }
 };
 
 // The fields of one JSON object, read by name. Copying is cheap; like Value it lives only during a read.

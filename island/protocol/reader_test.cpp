@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QThreadPool>
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <tuple>
 #include <unordered_set>
 
 #include "island/protocol/writer.h"
@@ -177,6 +179,32 @@ TEST(ReaderTest, NestedObjectsCanBeInspectedWithoutCopying) {
     EXPECT_FALSE(cut(R"({"structured":{"_cut":1}})"));
     EXPECT_FALSE(cut(R"({"structured":[{"_cut":true}]})"));
     EXPECT_FALSE(cut(R"({})"));
+}
+
+TEST(ReaderTest, AnObjectsEntriesComeOutInOrderAsFarAsThereIsRoom) {
+    using Entry = std::tuple<std::string, JSON::Kind, std::string, bool>;
+    struct Entries {
+        std::size_t count = 0;
+        std::vector<Entry> entries;
+        static Entries read(const Value& value) {
+            std::array<ValueMember, 3> room;
+            Entries out{value.members(room.data(), room.size()), {}};
+            for (std::size_t at = 0; at < std::min(out.count, room.size()); ++at) {
+                const ValueMember& member = room[at];
+                out.entries.emplace_back(member.key(), member.kind, member.text(), member.flag);
+                // The value stays at hand for whatever is not a text or a flag.
+                EXPECT_EQ(member.value.kind(), member.kind);
+            }
+            return out;
+        }
+    };
+    const auto read = decode<Entries>(R"({"a\u0062":"x\"y","b":true,"c":null,"d":[1],"e":false})");
+    EXPECT_EQ(read.count, 5u);
+    EXPECT_EQ(read.entries, (std::vector<Entry>{{"ab", JSON::Kind::string, "x\"y", false},
+                                                {"b", JSON::Kind::boolean, "", true},
+                                                {"c", JSON::Kind::null, "", false}}));
+    EXPECT_EQ(decode<Entries>("{}").count, 0u);
+    EXPECT_THROW(decode<Entries>(R"(["a"])"), DecodeError);
 }
 
 TEST(ReaderTest, ScalarsAndContainersAtTheRoot) {

@@ -63,7 +63,13 @@ HeldSessions heldSessions(const SessionMap<SessionItem>& entries, const QUuid& s
 
 const char HeldIds::goneMark = 0;
 
-HeldIds::Slot* HeldIds::findHashed(std::string_view id, std::size_t hash) {
+namespace {
+uint32_t idHash(std::string_view id) {
+    return uint32_t(std::hash<std::string_view>{}(id));
+}
+}  // namespace
+
+HeldIds::Slot* HeldIds::findHashed(std::string_view id, uint32_t hash) {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -75,12 +81,13 @@ HeldIds::Slot* HeldIds::findHashed(std::string_view id, std::size_t hash) {
 }
 
 HeldIds::Slot* HeldIds::find(std::string_view id) {
-    return findHashed(id, std::hash<std::string_view>{}(id));
+    return findHashed(id, idHash(id));
 }
 
 void HeldIds::put(const HeldEntry* entry) {
+    order_.clear();
     const std::string_view id = entry->first.id;
-    const std::size_t hash = std::hash<std::string_view>{}(id);
+    const uint32_t hash = idHash(id);
     if (Slot* held = findHashed(id, hash)) {
         held->entry = entry;
         held->listedIn = 0;
@@ -91,19 +98,21 @@ void HeldIds::put(const HeldEntry* entry) {
     std::size_t at = hash & mask;
     while (slots_[at].entry && slots_[at].entry != gone()) at = (at + 1) & mask;
     if (!slots_[at].entry) ++used_;
-    slots_[at] = Slot{entry, hash, 0};
+    slots_[at] = Slot{.entry = entry, .hash = hash};
     ++count_;
 }
 
 void HeldIds::remove(const SessionKey& key) {
     Slot* held = find(key.id);
     if (!held || &held->entry->first != &key) return;
+    order_.clear();
     held->entry = gone();
     --count_;
 }
 
 void HeldIds::reset(const std::vector<const HeldEntry*>& entries) {
     slots_.clear();
+    order_.clear();
     count_ = 0;
     used_ = 0;
     grow(entries.size());
@@ -111,6 +120,7 @@ void HeldIds::reset(const std::vector<const HeldEntry*>& entries) {
 }
 
 void HeldIds::grow(std::size_t least) {
+    order_.clear();
     std::size_t size = 16;
     while (size < 2 * least + 2) size *= 2;
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
@@ -125,6 +135,43 @@ void HeldIds::grow(std::size_t least) {
         ++count_;
         ++used_;
     }
+}
+
+void HeldIds::beginRead() {
+    ++reads;
+    next_.clear();
+    next_.reserve(order_.size());
+    cursor_ = 0;
+}
+
+const HeldEntry* HeldIds::listed(std::string_view id) {
+    std::size_t at;
+    const HeldEntry* entry;
+    if (cursor_ < order_.size() && std::string_view(order_[cursor_].entry->first.id) == id) {
+        // Its slot is written but not read: a read of it would wait for memory.
+        at = order_[cursor_].slot;
+        entry = order_[cursor_].entry;
+        ++cursor_;
+    } else {
+        Slot* found = find(id);
+        if (!found) return nullptr;
+        at = std::size_t(found - slots_.data());
+        entry = found->entry;
+        // Where the last read listed it tells where to look next; a slot it did not list holds a stale
+        // place, which costs at most one comparison of ids.
+        cursor_ = std::size_t(found->listedAt) + 1;
+    }
+    Slot& slot = slots_[at];
+    slot.listedIn = reads;
+    slot.listedAt = uint32_t(next_.size());
+    next_.push_back(Listed{entry, uint32_t(at)});
+    if (cursor_ < order_.size()) __builtin_prefetch(order_[cursor_].entry);
+    return entry;
+}
+
+void HeldIds::endRead() {
+    order_.swap(next_);
+    next_.clear();
 }
 
 void HeldTracker::added(const HeldEntry& entry) {
@@ -204,6 +251,7 @@ bool readsAs(const Value& value, const T& held) {
     } else if constexpr (HasFields<T>) {
         return value.kind() == JSON::Kind::object && readsAs(Reader(value), held);
     } else {
+        if (value.isNull()) return false;
         try {
             return readValue<T>(value) == held;
         } catch (const DecodeError&) {
@@ -212,51 +260,96 @@ bool readsAs(const Value& value, const T& held) {
     }
 }
 
-// Whether one field of `held` reads as the object's value for its key (`found`, null when the key is absent).
+// The same for an entry of an object, whose text or flag is at hand.
+template <typename T>
+bool readsAs(const ValueMember& found, const T& held) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, SharedText>) {
+        return found.kind == JSON::Kind::string && found.text() == std::string_view(held);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return found.kind == JSON::Kind::boolean && found.flag == held;
+    } else if constexpr (std::is_same_v<T, Stamp>) {
+        return found.kind == JSON::Kind::string && Stamp(found.text()) == held;
+    } else {
+        return readsAs(found.value, held);
+    }
+}
+
+// Whether one field of `held` reads as the object's entry for its key (`found`, null when the key is
+// absent). A null reads as no value, and a value held as no null.
 template <HasFields T, std::size_t I>
-bool fieldReadsAs(const Value* found, const T& held) {
+bool fieldReadsAs(const ValueMember* found, const T& held) {
     const auto& member = std::get<I>(T::fields()).of(held);
     using Member = std::remove_cvref_t<decltype(member)>;
     if constexpr (detail::WireOptional<Member>::value) {
-        if (!found || found->isNull()) return !member;
-        return bool(member) && readsAs(*found, *member);
+        if (!member) return !found || found->kind == JSON::Kind::null;
+        return found && readsAs(*found, *member);
     } else {
-        return found && !found->isNull() && readsAs(*found, member);
+        return found && readsAs(*found, member);
     }
+}
+
+template <HasFields T, std::size_t... I>
+bool fieldAtReadsAs(std::size_t at, const ValueMember* found, const T& held, std::index_sequence<I...>) {
+    bool alike = true;
+    (void)((at == I && (alike = fieldReadsAs<T, I>(found, held), true)) || ...);
+    return alike;
+}
+
+// Room for the entries of an object read as T: an object with many more keys than T reads is read in full.
+template <HasFields T>
+constexpr std::size_t entryRoom = 2 * std::tuple_size_v<decltype(T::fields())> + 8;
+
+// Whether an object reads as `held`, given its first entries (`members`, as many as there is room for) and
+// how many it has (`listed`).
+template <HasFields T>
+bool entriesReadAs(const Value& object, const ValueMember* members, std::size_t listed, const T& held) {
+    constexpr std::size_t count = std::tuple_size_v<decltype(T::fields())>;
+    constexpr auto fieldsInOrder = std::make_index_sequence<count>{};
+    constexpr auto keys =
+        std::apply([](const auto&... fields) { return std::array<std::string_view, count>{fields.key...}; },
+                   T::fields());
+    if (listed > entryRoom<T>) {
+        try {
+            return readValue<T>(object) == held;
+        } catch (const DecodeError&) {
+            return false;
+        }
+    }
+    // A server writes every object of a list with its keys in one order, so each key is looked for first as
+    // the field that followed the one before it in the last object read on this thread (at first, in the
+    // order of the fields). Only the first of a repeated key counts, as a read finds it.
+    thread_local std::array<std::size_t, count + 1> follows = [] {
+        std::array<std::size_t, count + 1> first{};
+        for (std::size_t at = 0; at < count; ++at) first[at] = at + 1;
+        first[count] = 0;  // the first field, after none
+        return first;
+    }();
+    std::array<bool, count> seen{};
+    std::size_t before = count;
+    for (std::size_t entry = 0; entry < listed; ++entry) {
+        const ValueMember& found = members[entry];
+        std::size_t at = follows[before];
+        if (at >= count || keys[at] != found.key()) {
+            at = std::size_t(std::find(keys.begin(), keys.end(), found.key()) - keys.begin());
+            if (at == count) continue;  // a key it does not read
+            follows[before] = at;
+        }
+        if (seen[at]) continue;  // read already
+        seen[at] = true;
+        before = at;
+        if (!fieldAtReadsAs(at, &found, held, fieldsInOrder)) return false;
+    }
+    for (std::size_t at = 0; at < count; ++at) {
+        if (!seen[at] && !fieldAtReadsAs(at, nullptr, held, fieldsInOrder)) return false;
+    }
+    return true;
 }
 
 template <HasFields T>
 bool readsAs(const Reader& object, const T& held) {
-    constexpr std::size_t count = std::tuple_size_v<decltype(T::fields())>;
-    using Check = bool (*)(const Value*, const T&);
-    constexpr auto checks = []<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<Check, count>{&fieldReadsAs<T, I>...};
-    }
-    (std::make_index_sequence<count>{});
-    constexpr auto keys =
-        std::apply([](const auto&... fields) { return std::array<std::string_view, count>{fields.key...}; },
-                   T::fields());
-    // One walk over the object's members rather than a search of it per field: the members usually come in
-    // the order of the fields, so each is looked for first where the one before it was found. Only the first
-    // of a repeated key counts, as a read finds it.
-    std::array<bool, count> seen{};
-    std::size_t next = 0;
-    bool alike = true;
-    object.value().forEachMember([&](std::string_view key, const Value& value) {
-        if (!alike) return;
-        std::size_t at = next;
-        if (at >= count || keys[at] != key)
-            at = std::size_t(std::find(keys.begin(), keys.end(), key) - keys.begin());
-        if (at == count || seen[at]) return;  // a key it does not read, or one read already
-        seen[at] = true;
-        next = at + 1;
-        alike = checks[at](&value, held);
-    });
-    if (!alike) return false;
-    for (std::size_t at = 0; at < count; ++at) {
-        if (!seen[at] && !checks[at](nullptr, held)) return false;
-    }
-    return true;
+    std::array<ValueMember, entryRoom<T>> members;  // left unset: `members` fills what it answers
+    const std::size_t listed = object.value().members(members.data(), members.size());
+    return entriesReadAs(object.value(), members.data(), listed, held);
 }
 
 // Whether laying the heard status over the held item leaves it as it is.
@@ -300,20 +393,34 @@ class SharedFolders {
 IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
     bringUpToDate(held);
     HeldIds& ids = *held.ids;
-    const uint64_t read = ++ids.reads;
+    ids.beginRead();
+    const uint64_t read = ids.reads;
     IndexChanges changes;
     auto& fresh = changes.fresh;
     SharedFolders folders;
 
     auto readItem = [&](const Value& element) {
         const Reader object(element);
-        const std::pair<const SessionKey, SessionItem>* was = nullptr;
-        if (auto id = object.find("sessionId"); id && id->kind() == JSON::Kind::string) {
-            if (HeldIds::Slot* at = ids.find(id->toStringView())) {
-                was = at->entry;
-                at->listedIn = read;
+        // The item's entries are walked once, for its id and for the comparison (left unset: `members`
+        // fills what it answers).
+        std::array<ValueMember, entryRoom<SessionItem>> members;
+        const std::size_t listed = element.members(members.data(), members.size());
+        std::optional<std::string_view> id;
+        if (listed <= members.size()) {
+            for (std::size_t at = 0; at < listed; ++at) {
+                if (members[at].key() != "sessionId") continue;
+                if (members[at].kind == JSON::Kind::string) id = members[at].text();
+                break;
+            }
+        } else if (auto found = object.find("sessionId"); found && found->kind() == JSON::Kind::string) {
+            id = found->toStringView();
+        }
+        const HeldEntry* was = nullptr;
+        if (id) {
+            if ((was = ids.listed(*id))) {
                 const SessionKeyView key{held.server, was->first.id};
-                if (laidAlready(held.statuses, key, was->second) && readsAs(object, was->second)) {
+                if (laidAlready(held.statuses, key, was->second) &&
+                    entriesReadAs(element, members.data(), listed, was->second)) {
                     if (!fresh.empty()) fresh.erase(SessionKey{held.server, was->first.id});
                     return;
                 }
@@ -358,6 +465,7 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
     detail::withParsed(
         data, size, detail::hasPadding(frame), &readReply,
         [](void* read, const Value& root) { (*static_cast<decltype(readReply)*>(read))(root); }, &frame);
+    ids.endRead();
 
     ids.forEach([&](const HeldIds::Slot& slot) {
         const auto& [key, item] = *slot.entry;

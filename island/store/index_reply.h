@@ -28,8 +28,9 @@ class HeldIds {
   public:
     struct Slot {
         const HeldEntry* entry = nullptr;  // none: a free slot
-        std::size_t hash = 0;              // of the entry's id
         uint64_t listedIn = 0;             // the last read that listed it
+        uint32_t hash = 0;                 // of the entry's id (its low bits)
+        uint32_t listedAt = 0;             // where the last read that listed it did, among what it listed
     };
 
     // The entry held under `id`, if any.
@@ -49,6 +50,15 @@ class HeldIds {
         }
     }
 
+    // A read of the server's reply: `listed` answers the entry held under each listed id, if any, and marks
+    // it listed in the read (`reads`). A server lists its sessions in much the same order each time, so each id is first looked
+    // for where the last read listed the entry after the one found before; only the ids found elsewhere
+    // cost a probe of the table, whose slots lie scattered across megabytes. `endRead` keeps the order of a
+    // read that went through.
+    void beginRead();
+    const HeldEntry* listed(std::string_view id);
+    void endRead();
+
     uint64_t reads = 0;
 
   private:
@@ -56,7 +66,7 @@ class HeldIds {
     static const HeldEntry* gone() { return reinterpret_cast<const HeldEntry*>(&goneMark); }
     static const char goneMark;
     void grow(std::size_t least);
-    Slot* findHashed(std::string_view id, std::size_t hash);
+    Slot* findHashed(std::string_view id, uint32_t hash);
 
     // Open addressing, linear probes, kept at most half full (marks included): the slots lie side by side,
     // so a probe reads no entry but the one whose hash matches. An entry stays alive until the lookup has
@@ -64,6 +74,17 @@ class HeldIds {
     std::vector<Slot> slots_;
     std::size_t count_ = 0;  // entries held
     std::size_t used_ = 0;   // entries held and marks
+
+    // What a read listed, in its order, with each entry's slot. `order_` is the last read's, and is
+    // forgotten whenever an entry comes or goes (its entries stay alive only as long as the lookup holds
+    // them, and its slots only until the table grows); `next_` is being made by the read that runs.
+    struct Listed {
+        const HeldEntry* entry;
+        uint32_t slot;
+    };
+    std::vector<Listed> order_;
+    std::vector<Listed> next_;
+    std::size_t cursor_ = 0;  // where in `order_` the next listed id is looked for first
 };
 
 // One server's sessions as the index held them when a reply came, with what the island had heard of them,

@@ -181,6 +181,11 @@ TEST(IndexReply, AReplyIsReadAgainstTheHeldSessionsAsTheReaderReadsIt) {
         item.pop_back();
         return item + "," + member + "}";
     };
+    std::string manyKeys = R"("k0":0)";
+    for (int at = 1; at < 80; ++at) manyKeys += ",\"k" + std::to_string(at) + "\":" + std::to_string(at);
+    auto replaced = [](std::string item, const std::string& was, const std::string& now) {
+        return item.replace(item.find(was), was.size(), now);
+    };
     auto ok = [](const std::vector<std::string>& items) {
         std::string out = R"({"id":3,"ok":[)";
         for (std::size_t at = 0; at < items.size(); ++at) out += (at > 0 ? "," : "") + items[at];
@@ -190,6 +195,13 @@ TEST(IndexReply, AReplyIsReadAgainstTheHeldSessionsAsTheReaderReadsIt) {
         {"alike", ok({a, b, f})},
         {"keys of its own and nulls for absent ones", ok({with(a, R"("extra":[1,2],"effort":null)"), b, f})},
         {"a flag false where absent", ok({with(a, R"("pinned":false)"), b, f})},
+        {"many keys of its own", ok({with(a, manyKeys), b, with(f, manyKeys)})},
+        {"many keys of its own and a changed title", ok({with(a2, manyKeys), b, f})},
+        {"the time written in another zone",
+         ok({replaced(a, "2026-01-01T10:00:00Z", "2026-01-01T11:00:00+01:00"), b, f})},
+        {"a later time", ok({replaced(a, "2026-01-01T10:00:00Z", "2026-01-01T10:00:01Z"), b, f})},
+        {"a null where a value is held", ok({a, b, replaced(f, R"("branch":"main")", R"("branch":null)")})},
+        {"a flag changed", ok({a, b, replaced(f, R"("pinned":true)", R"("pinned":false)")})},
         {"a nested value that differs", ok({a, b, with(f, R"("need":{"text":"Pick two","at":"x"})")})},
         {"a changed title, then as held: the later counts", ok({a2, b, a, f})},
         {"as held, then changed: the later counts", ok({a, b, a2, f})},
@@ -379,6 +391,44 @@ TEST(IndexReply, TheLookupKeptBetweenReadsAnswersAsAFreshOne) {
     put("a", "A2");
     read({session("a"), session("d", "D")});
     EXPECT_EQ(heldTitles(), (std::map<std::string, std::string>{{"a", "T"}, {"d", "D"}}));
+}
+
+// A server lists its sessions in much the same order each time, and the kept lookup looks for each where the
+// last read listed it; a read in another order, or with sessions new, missing or listed twice, answers as a
+// lookup made afresh.
+TEST(IndexReply, TheKeptLookupAnswersAsAFreshOneWhateverTheOrderOfTheReplies) {
+    SessionMap<SessionItem> items;
+    for (const char* id : {"a", "b", "c", "d", "e"}) items.emplace(key(id), session(id));
+    HeldTracker tracker;
+    auto summary = [](const IndexChanges& changes) {
+        std::map<std::string, std::string> out;
+        for (const auto& [k, item] : changes.fresh) out[k.id] = item.title;
+        for (const auto& k : changes.gone) out[k.id] = "(gone)";
+        return out;
+    };
+    auto s = [](const char* id, const char* title = "T") { return session(id, title); };
+    const std::vector<std::pair<const char*, std::vector<SessionItem>>> replies = {
+        {"as held", {s("a"), s("b"), s("c"), s("d"), s("e")}},
+        {"again", {s("a"), s("b"), s("c"), s("d"), s("e")}},
+        {"reversed", {s("e"), s("d"), s("c"), s("b"), s("a")}},
+        {"one moved to the top, changed", {s("c", "C"), s("e"), s("d"), s("b"), s("a")}},
+        {"a new one among them", {s("c"), s("e"), s("n", "N"), s("d"), s("b"), s("a")}},
+        {"one missing", {s("c"), s("e"), s("b"), s("a")}},
+        {"listed twice, the later changed", {s("a"), s("b"), s("a", "A"), s("c"), s("d"), s("e")}},
+        {"listed twice, the later as held", {s("a", "A"), s("b"), s("a"), s("c"), s("d"), s("e")}},
+        {"none", {}},
+        {"as held once more", {s("a"), s("b"), s("c"), s("d"), s("e")}},
+        {"the last first", {s("e"), s("a"), s("b"), s("c"), s("d")}},
+    };
+    for (const auto& [name, replied] : replies) {
+        SCOPED_TRACE(name);
+        const auto afresh = compareIndex(reply(replied), heldSessions(items, home, {}, {}));
+        const auto kept = compareIndex(reply(replied), tracker.handOut(items, home, {}, {}));
+        EXPECT_EQ(summary(kept), summary(afresh));
+    }
+    EXPECT_EQ(
+        summary(compareIndex(reply({s("a"), s("b", "B")}), tracker.handOut(items, home, {}, {}))),
+        (std::map<std::string, std::string>{{"b", "B"}, {"c", "(gone)"}, {"d", "(gone)"}, {"e", "(gone)"}}));
 }
 
 }  // namespace
