@@ -182,6 +182,34 @@ TEST_F(ScreenReader, AnAsksOptionsAreButtonsNamedByTheirLabelsAndPressingOneAnsw
     EXPECT_EQ(args.value("requestId").toString(), "req-1");
 }
 
+// The card's context menu takes the keyboard while it is open. Once it closes the island has it back: the
+// title row's close hint names plain Escape again, and plain Escape hides the island.
+TEST_F(ScreenReader, AfterTheCardsMenuClosesTheTitleRowNamesEscAndEscapeHides) {
+    serve();
+    ASSERT_EQ(island.launch(), "");
+    ASSERT_EQ(island.show(), "");
+    const auto named = [](const QString& name) {
+        return [name](const QJsonArray& tree) {
+            return first(tree, [&](const QJsonObject& e) { return e.value("name").toString() == name; })
+                .has_value();
+        };
+    };
+    ASSERT_TRUE(readUntil(named("Esc"))) << "the shown island has the keyboard";
+    const QStringList shown = visibleIslandWindows();
+    ASSERT_EQ(shown.size(), 1);
+
+    runTool("xdotool", {"mousemove", "960", "40", "sleep", "0.2", "click", "3"});
+    ASSERT_TRUE(readUntil(named("Ctrl+Esc"))) << "the open menu has the keyboard";
+    runTool("xdotool", {"key", "Escape"});
+    ASSERT_TRUE(readUntil(named("Esc"))) << "the menu closed: the title row names plain Escape";
+    EXPECT_FALSE(named("Ctrl+Esc")(last));
+    EXPECT_EQ(visibleIslandWindows(), shown) << "closing the menu leaves the island shown";
+
+    runTool("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(pollUntil([] { return visibleIslandWindows().isEmpty(); }))
+        << "plain Escape hides the island";
+}
+
 }  // namespace
 }  // namespace island
 
