@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "island/ui/tree.h"
+
 namespace island::ui {
 
 namespace {
@@ -181,6 +183,23 @@ void ScaledShadow::make(const QImage& layer, const QRect& rect, const QTransform
     rect_ = rect;
     at_ = QPointF(rect.topLeft()) + transform.map(content.offset) - transform.map(QPointF(0, 0));
     content_ = content;
+}
+
+namespace {
+
+int blursBelow(Tree& tree, const Element& element) {
+    int made = 0;
+    if (element.kind() == NodeKind::shadow) {
+        if (const auto* kept = tree.state().findRecord<ScaledShadow>(element.identity)) made += kept->made();
+    }
+    for (const Element* child : element.children) made += blursBelow(tree, *child);
+    return made;
+}
+
+}  // namespace
+
+int scaledBlursMade(Tree& tree) {
+    return tree.root() ? blursBelow(tree, *tree.root()) : 0;
 }
 
 }  // namespace island::ui

@@ -81,4 +81,9 @@ class ScaledShadow {
     int made_ = 0;
 };
 
+class Tree;
+// How many blurs the scaled shadows of `tree` made over their lives, for the tests and benchmarks that count
+// the blurs of a show.
+int scaledBlursMade(Tree& tree);
+
 }  // namespace island::ui

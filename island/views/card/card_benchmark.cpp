@@ -167,17 +167,6 @@ void BM_KeystrokeWholeCardListening(benchmark::State& state) {
     keystrokes(state, true, true);
 }
 
-// How many blurs the shadows under the card's growing transform made so far.
-int scaledBlurs(ui::Tree& tree, const ui::Element& element) {
-    int made = 0;
-    if (element.kind() == ui::NodeKind::shadow) {
-        if (const auto* kept = tree.state().findRecord<ui::ScaledShadow>(element.identity))
-            made += kept->made();
-    }
-    for (const ui::Element* child : element.children) made += scaledBlurs(tree, *child);
-    return made;
-}
-
 // Each iteration hides the card (outside the timing) and plays the first 0.4 s of its show animation, 24
 // frames of 16 ms, in which the card grows and fades in; the counter is the CPU time of one frame, of the
 // whole process (Qt fills large areas on its raster threads), and `blurs_per_show` how many times the
@@ -195,7 +184,7 @@ void showFrames(benchmark::State& state, bool whole) {
             card.tree.paintDamage(card.image, scale);
         }
         card.composer->setShown(true);
-        const int before = scaledBlurs(card.tree, *card.tree.root());
+        const int before = ui::scaledBlursMade(card.tree);
         state.ResumeTiming();
         for (int i = 0; i < frames; ++i) {
             card.clock.advance(frame);
@@ -203,7 +192,7 @@ void showFrames(benchmark::State& state, bool whole) {
             benchmark::DoNotOptimize(card.tree.paintDamage(card.image, scale));
         }
         state.PauseTiming();
-        blurs += scaledBlurs(card.tree, *card.tree.root()) - before;
+        blurs += ui::scaledBlursMade(card.tree) - before;
         state.ResumeTiming();
     }
     state.counters["per_frame"] = benchmark::Counter(

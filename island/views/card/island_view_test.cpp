@@ -481,17 +481,6 @@ TEST_F(IslandViewTest, AKeystrokeRunsOnlyTheFieldAndTheSendButton) {
     EXPECT_EQ(composer->typingPart().typing(), "h");
 }
 
-// How many blurs the shadows under the card's growing transform made so far.
-int scaledBlurs(ui::Tree& tree, const ui::Element& element) {
-    int made = 0;
-    if (element.kind() == ui::NodeKind::shadow) {
-        if (const auto* kept = tree.state().findRecord<ui::ScaledShadow>(element.identity))
-            made += kept->made();
-    }
-    for (const ui::Element* child : element.children) made += scaledBlurs(tree, *child);
-    return made;
-}
-
 // As the card grows in, its busy title's shimmer, its checks' spinner and its idle orb move on its opaque fill
 // every frame: the shadow's blur, made from the card's alpha, is made once and drawn scaled.
 TEST_F(IslandViewTest, TheCardsShadowIsBlurredAtMostOncePerShowWhileItsInsideMoves) {
@@ -522,13 +511,13 @@ TEST_F(IslandViewTest, TheCardsShadowIsBlurredAtMostOncePerShowWhileItsInsideMov
         composer->setShown(false);
         frames(40);
         composer->setShown(true);
-        const int before = scaledBlurs(tree, *tree.root());
+        const int before = ui::scaledBlursMade(tree);
         const QImage hidden = image.copy();
         frames(24);
         EXPECT_NE(image, hidden) << "show " << show << ": the card grew in";
-        EXPECT_LE(scaledBlurs(tree, *tree.root()) - before, 1) << "show " << show;
+        EXPECT_LE(ui::scaledBlursMade(tree) - before, 1) << "show " << show;
     }
-    EXPECT_GE(scaledBlurs(tree, *tree.root()), 1) << "the shadow was drawn scaled";
+    EXPECT_GE(ui::scaledBlursMade(tree), 1) << "the shadow was drawn scaled";
 }
 
 // The expanded card's large orb is the lens: while dictation records it looks through the grabber and window
