@@ -168,6 +168,10 @@ const Element* wrappedPressable(const Element& e) {
 
 // Key signs a user sees drawn ("⏎", "↑↓") as a screen reader should say them.
 QString spoken(QString text) {
+    // Most names hold no sign: they are looked at, not copied.
+    const bool signed_ = std::any_of(text.cbegin(), text.cend(),
+                                     [](QChar c) { return c.unicode() >= 0x2190 && c.unicode() <= 0x23ff; });
+    if (!signed_) return text;
     static const std::pair<const char16_t*, const char16_t*> signs[] = {
         {u"↑↓", u"Up, Down"}, {u"⏎", u"Return"}, {u"↑", u"Up"}, {u"↓", u"Down"}, {u"⌫", u"Backspace"}};
     for (const auto& [sign, words] : signs) text.replace(QString::fromUtf16(sign), QString::fromUtf16(words));
@@ -186,13 +190,15 @@ std::pair<QString, QString> splitTooltip(const QString& tooltip) {
 
 struct AccessibleWalk {
     AccessibleTree& out;
-    Keyboard* keys;
+    AccessibleCache* cache = nullptr;
+    const AccessibleTree* last = nullptr;  // the reading the cache's entries point into, if it is that one
 
     struct Context {
         int parent = -1;
         bool folded = false;  // inside a control or label: only controls make elements
         QString tooltip;
         const Accessibility* pending = nullptr;  // what a declaration without a role gives the next element
+        uint64_t pendingStamp = 0;               // that declaration's element's `changedInside()`
         QString label;                           // an accessibility label for the next control
         uint64_t absorbed = 0;                   // the button or tap a declared control took in
     };
@@ -201,7 +207,7 @@ struct AccessibleWalk {
         AccessibleNode node;
         node.identity = e.identity;
         node.role = role;
-        node.rect = Tree::transformOf(e).mapRect(e.frame);
+        node.frameElement = e.identity;
         node.enabled = !e.environment->disabled;
         node.parent = context.parent;
         if (!context.label.isEmpty()) node.name = std::exchange(context.label, {});
@@ -247,8 +253,60 @@ struct AccessibleWalk {
         eachShownChild(e, [&](const Element& child) { visit(child, context); });
     }
 
-    void visit(const Element& e, Context context) {
+    // An element nothing inside changed since the last reading, read in the same context, gives the nodes it
+    // gave then; only the elements above a change are walked.
+    void visit(const Element& e, const Context& context) {
         if (leftOut(e)) return;
+        // A chain of single wrappers changes as a whole: only where it branches is worth keeping.
+        if (!cache || e.children.size() < 2) {
+            read(e, context);
+            return;
+        }
+        AccessibleCache::Key key{context.folded,       context.tooltip, context.pending,
+                                 context.pendingStamp, context.label,   context.absorbed};
+        auto found = cache->entries_.find(e.identity);
+        if (last && found != cache->entries_.end()) {
+            AccessibleCache::Entry& entry = found->second;
+            if (entry.generation + 1 == cache->generation_ && entry.stamp == e.changedInside() &&
+                entry.key == key) {
+                const int start = int(out.nodes_.size());
+                splice(entry.start, entry.end, context.parent);
+                entry.start = start;
+                entry.end = int(out.nodes_.size());
+                entry.generation = cache->generation_;
+                return;
+            }
+        }
+        const int start = int(out.nodes_.size());
+        read(e, context);
+        // Looked up again: reading what is inside may have added entries and moved this one.
+        cache->entries_[e.identity] = {e.changedInside(), std::move(key), cache->generation_, start,
+                                       int(out.nodes_.size())};
+    }
+
+    // The nodes from `from` to `to` of the last reading (one element's), under `parent`.
+    void splice(int from, int to, int parent) {
+        const int offset = int(out.nodes_.size()) - from;
+        out.kept_.resize(out.nodes_.size(), false);
+        for (int i = from; i < to; ++i) {
+            const int index = int(out.nodes_.size());
+            AccessibleNode& node = out.nodes_.emplace_back(last->nodes_[size_t(i)]);
+            for (int& child : node.children) child += offset;
+            if (node.parent < from) {
+                node.parent = parent;
+                if (parent >= 0)
+                    out.nodes_[size_t(parent)].children.push_back(index);
+                else
+                    out.roots_.push_back(index);
+            } else {
+                node.parent += offset;
+            }
+            out.index_.emplace(node.identity, index);
+        }
+        out.kept_.resize(out.nodes_.size(), true);
+    }
+
+    void read(const Element& e, Context context) {
         switch (e.kind()) {
             case NodeKind::help:
                 context.tooltip = e.as<AttributeNode>().text;
@@ -268,6 +326,7 @@ struct AccessibleWalk {
                 const Accessibility& traits = e.as<AccessibilityNode>().traits;
                 if (traits.role == AccessibleRole::none) {
                     context.pending = &traits;
+                    context.pendingStamp = e.changedInside();
                     break;
                 }
                 declared(e, traits, context);
@@ -321,7 +380,6 @@ struct AccessibleWalk {
             if (press) {
                 node.pressable = true;
                 node.focusable = true;
-                node.focused = keys && keys->focusedControl() == press->identity;
                 node.enabled = node.enabled && !press->environment->disabled;
                 inside.absorbed = press->identity;
                 node.identity = press->identity;
@@ -346,7 +404,6 @@ struct AccessibleWalk {
         if (node.description.isEmpty()) node.description = probe.description;
         node.pressable = true;
         node.focusable = true;
-        node.focused = keys && keys->focusedControl() == e.identity;
         if (node.checked) node.role = AccessibleRole::toggle;
         Context inside;
         inside.parent = index;
@@ -359,29 +416,88 @@ struct AccessibleWalk {
         std::shared_ptr<Focusable> focus = fieldFocusable(e);
         if (!focus) return;
         bool editable = focus->editable();
-        if (context.folded && !editable) return;
+        if (context.folded && !editable) {
+            links(e, !e.environment->disabled, context.parent);
+            return;
+        }
         int index = add(e, editable ? AccessibleRole::entry : AccessibleRole::label, context);
         AccessibleNode& node = out.nodes_[size_t(index)];
         node.text = focus;
         node.editable = editable;
         node.focusable = editable && node.enabled;
-        node.focused = keys && keys->focused() == focus.get();
         if (node.name.isEmpty())
             node.name = editable              ? fieldPlaceholder(e)
                         : focus->textEditor() ? focus->textEditor()->text()
                                               : QString();
         if (node.description.isEmpty()) node.description = splitTooltip(context.tooltip).second;
+        links(e, node.enabled, index);
+    }
+
+    // The links of linked text, each a control of its own inside it (or inside the control or cell that
+    // reads the text as its name).
+    void links(const Element& e, bool enabled, int parent) {
+        for (const TextLink& link : fieldLinks(e)) {
+            AccessibleNode node;
+            node.identity = linkIdentity(e.identity, link.url, link.from);
+            node.role = AccessibleRole::link;
+            node.name = link.text.simplified();
+            node.description = link.url.toDisplayString();
+            node.enabled = enabled;
+            node.pressable = true;
+            node.focusable = true;
+            node.linkOwner = e.identity;
+            node.url = link.url;
+            node.linkFrom = link.from;
+            node.linkTo = link.to;
+            node.parent = parent;
+            const int index = int(out.nodes_.size());
+            if (parent >= 0)
+                out.nodes_[size_t(parent)].children.push_back(index);
+            else
+                out.roots_.push_back(index);
+            out.index_.emplace(node.identity, index);
+            out.nodes_.push_back(std::move(node));
+        }
     }
 };
 
-AccessibleTree AccessibleTree::of(Tree& tree) {
+AccessibleTree AccessibleTree::of(Tree& tree, AccessibleCache* cache, const AccessibleTree* last) {
     AccessibleTree result;
-    if (tree.root()) AccessibleWalk{result, tree.keyboard()}.visit(*tree.root(), {});
-    for (AccessibleNode& node : result.nodes_) {
-        node.name = spoken(std::move(node.name));
-        node.description = spoken(std::move(node.description));
+    AccessibleWalk walk{result, cache};
+    if (cache) {
+        if (last && last->generation_ == cache->generation_ && cache->generation_) walk.last = last;
+        result.generation_ = ++cache->generation_;
+        result.nodes_.reserve(last ? last->nodes_.size() : 0);
+    }
+    if (tree.root()) walk.visit(*tree.root(), {});
+    if (cache && cache->entries_.size() > 4 * result.nodes_.size() + 256) {
+        // Elements gone (or not reached) leave their entries behind: dropped now and then.
+        std::erase_if(cache->entries_, [generation = cache->generation_](const auto& entry) {
+            return entry.second.generation != generation;
+        });
+    }
+    result.kept_.resize(result.nodes_.size(), false);
+    Keyboard* keys = tree.keyboard();
+    std::optional<uint64_t> control = keys ? keys->focusedControl() : std::nullopt;
+    const Focusable* focused = keys ? keys->focused() : nullptr;
+    for (size_t i = 0; i < result.nodes_.size(); ++i) {
+        AccessibleNode& node = result.nodes_[i];
+        // Kept nodes were spoken when first read.
+        if (!result.kept_[i]) {
+            node.name = spoken(std::move(node.name));
+            node.description = spoken(std::move(node.description));
+        }
+        node.focused =
+            node.text ? focused && node.text.get() == focused : node.pressable && control == node.identity;
     }
     return result;
+}
+
+QRectF accessibleRect(const Tree& tree, const AccessibleNode& node) {
+    Element* e = tree.find(node.linkOwner ? node.linkOwner : node.frameElement);
+    if (!e || !e->placed) return {};
+    if (node.linkOwner) return fieldTextRect(*e, node.linkFrom, node.linkTo);
+    return Tree::transformOf(*e).mapRect(e->frame);
 }
 
 const AccessibleNode* AccessibleTree::find(uint64_t identity) const {
@@ -400,6 +516,18 @@ std::vector<const AccessibleNode*> AccessibleTree::focusOrder() const {
         if (node.focusable && node.enabled) order.push_back(&node);
     }
     return order;
+}
+
+uint64_t linkIdentity(uint64_t owner, const QUrl& url, int from) {
+    return mixIdentity(owner, qHash(url.toString()) * 31 + uint64_t(from) + 0x11c3);
+}
+
+bool pressNode(Tree& tree, const AccessibleNode& node) {
+    if (!node.linkOwner) return pressElement(tree, node.identity);
+    Element* owner = tree.find(node.linkOwner);
+    if (!owner || owner->environment->disabled) return false;
+    openFieldLink(*owner, node.url);
+    return true;
 }
 
 bool pressElement(Tree& tree, uint64_t identity) {

@@ -279,7 +279,8 @@ TEST(Accessibility, EventsTellWhatChanged) {
         << "nothing is announced from a hidden window";
     window.host->show();
     window.host->rebuild();
-    EXPECT_EQ(Listening::count(QAccessible::Alert, "Could not send"), 2) << "announced as the window shows it";
+    EXPECT_EQ(Listening::count(QAccessible::Alert, "Could not send"), 2)
+        << "announced as the window shows it";
     window.host->rebuild();
     EXPECT_EQ(Listening::count(QAccessible::Alert, "Could not send"), 2) << "and only once";
 }
@@ -412,7 +413,8 @@ TEST(Keyboard, TheFocusedControlShowsARing) {
     ASSERT_EQ(controls.focusedName(), "Send");
     QImage ringed = controls.host->frameImage().copy();
     EXPECT_NE(before, ringed);
-    QRectF send = controls.read().find(*controls.host->keyboard().focusedControl())->rect;
+    QRectF send = accessibleRect(controls.host->tree(),
+                                 *controls.read().find(*controls.host->keyboard().focusedControl()));
     double scale = ringed.devicePixelRatio();
     QColor edge = ringed.pixelColor(QPoint(int((send.center().x()) * scale), int((send.top() + 1) * scale)));
     auto ringBlue = [](QColor c) { return c.alpha() > 200 && c.red() < 150 && c.blue() > 200; };
@@ -433,6 +435,151 @@ TEST(Keyboard, AControlThatLeavesTakesTheFocusWithIt) {
     shown = false;
     window.host->rebuild();
     EXPECT_FALSE(window.host->keyboard().focusedControl());
+}
+
+// ---- Links in linked text ----
+
+AttributedText linkedRuns() {
+    auto link = [](QString text, QString url) {
+        TextRun run{.text = std::move(text)};
+        run.link = std::move(url);
+        return run;
+    };
+    AttributedText text;
+    text.runs = {TextRun{.text = "See "},
+                 link("the ", "https://example.com/docs"),
+                 [&] {
+                     TextRun bold = link("docs", "https://example.com/docs");
+                     bold.weight = Font::Weight::bold;
+                     return bold;
+                 }(),
+                 TextRun{.text = ", "},
+                 link("mail", "mailto:team@example.com"),
+                 TextRun{.text = " or "},
+                 link("this", "file:///etc/passwd"),
+                 TextRun{.text = "."}};
+    return text;
+}
+
+// Each link that a click opens is a control of its own inside its text, reached by Tab, opened by Return
+// and by "press" as a click opens it; a link that a click does not open is not one.
+TEST(Accessibility, LinksAreControlsThatOpenAsAClickDoes) {
+    std::vector<QUrl> opened;
+    Window window([&] {
+        return VStack({LinkedText(linkedRuns()).environment<OpenURL>([&](const QUrl& url) {
+                           opened.push_back(url);
+                       }),
+                       Button("Retry", [] {})})
+            .frame({.width = 300});
+    });
+    EXPECT_EQ(flatten(window.read()),
+              (std::vector<Read>{{0, AccessibleRole::label, "See the docs, mail or this."},
+                                 {1, AccessibleRole::link, "the docs", "https://example.com/docs"},
+                                 {1, AccessibleRole::link, "mail", "mailto:team@example.com"},
+                                 {0, AccessibleRole::button, "Retry"}}));
+    const AccessibleNode docs = window.named("the docs");
+    const QRectF docsRect = accessibleRect(window.host->tree(), docs);
+    const QRectF textRect = accessibleRect(window.host->tree(), window.read().nodes().front());
+    EXPECT_GT(docsRect.width(), 10);
+    EXPECT_LT(docsRect.width(), textRect.width() / 2) << "the link's own words, not its line";
+    EXPECT_GT(docsRect.left(), textRect.left()) << "after \"See \"";
+
+    window.key(Qt::Key_Tab);
+    EXPECT_EQ(window.host->keyboard().focusedControl(), docs.identity);
+    window.key(Qt::Key_Return);
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl("https://example.com/docs")});
+    window.key(Qt::Key_Tab);
+    window.key(Qt::Key_Space);
+    EXPECT_EQ(opened.back(), QUrl("mailto:team@example.com"));
+    window.key(Qt::Key_Tab);
+    EXPECT_EQ(window.host->keyboard().focusedControl(), window.named("Retry").identity)
+        << "past the file link";
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window.host.get());
+    QAccessibleInterface* link = face->child(0)->child(0);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened.back(), QUrl("https://example.com/docs"));
+}
+
+TEST(Keyboard, AFocusedLinkShowsARingAndLeavesWithItsText) {
+    bool shown = true;
+    Window window([&] {
+        return VStack({If(shown,
+                          [] { return LinkedText(linkedRuns()).environment<OpenURL>([](const QUrl&) {}); })})
+            .frame({.width = 300});
+    });
+    QImage before = window.host->frameImage().copy();
+    window.key(Qt::Key_Tab);
+    ASSERT_TRUE(window.host->keyboard().focusedControl());
+    EXPECT_NE(before, window.host->frameImage()) << "the ring shows";
+    shown = false;
+    window.host->rebuild();
+    EXPECT_FALSE(window.host->keyboard().focusedControl());
+}
+
+// ---- Reading again: what did not change is taken from the last reading ----
+
+struct Rows {
+    std::vector<QString> titles{"One", "Two", "Three"};
+    bool disabled = false;
+};
+
+View rowsView(Rows& rows) {
+    std::vector<View> views;
+    for (size_t i = 0; i < rows.titles.size(); ++i) {
+        views.push_back(
+            Component(rows.titles[i], [](Context&, const QString& title) {
+                return HStack({Text(title), Button("Open " + title, [] {}).help("Open (Ctrl+O)")});
+            }).id(int(i)));
+    }
+    return VStack(std::move(views)).disabled(rows.disabled);
+}
+
+// A table of changes: after each, the reading through the cache is the reading made afresh, and the
+// components nothing changed inside are the ones taken whole.
+TEST(Accessibility, AReadingAgainIsTheFreshReadingAndKeepsWhatDidNotChange) {
+    Rows rows;
+    Window window([&] { return rowsView(rows); });
+    AccessibleCache cache;
+    AccessibleTree last = AccessibleTree::of(window.host->tree(), &cache);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::vector<QString> kept;  // the names of nodes taken whole
+    };
+    const std::vector<Change> changes{
+        {"nothing", [] {}, {"One", "Open One", "Two", "Open Two", "Three", "Open Three"}},
+        {"one row's title", [&] { rows.titles[1] = "Deux"; }, {"One", "Open One", "Three", "Open Three"}},
+        {"a row added",
+         [&] { rows.titles.push_back("Four"); },
+         {"One", "Open One", "Deux", "Open Deux", "Three", "Open Three"}},
+        {"all disabled", [&] { rows.disabled = true; }, {}},
+        {"the focus moves",
+         [&] { window.host->keyboard().focusControl(window.named("Open One").identity); },
+         {"One", "Open One", "Deux", "Open Deux", "Three", "Open Three", "Four", "Open Four"}},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        window.host->rebuild();
+        AccessibleTree again = AccessibleTree::of(window.host->tree(), &cache, &last);
+        const AccessibleTree fresh = AccessibleTree::of(window.host->tree());
+        EXPECT_EQ(flatten(again), flatten(fresh)) << change.what;
+        std::vector<QString> kept;
+        for (size_t i = 0; i < again.nodes().size(); ++i) {
+            const AccessibleNode& node = again.nodes()[i];
+            const AccessibleNode& other = fresh.nodes()[i];
+            EXPECT_EQ(node.enabled, other.enabled) << change.what << " " << node.name.toStdString();
+            EXPECT_EQ(node.focused, other.focused) << change.what << " " << node.name.toStdString();
+            EXPECT_EQ(node.identity, other.identity) << change.what;
+            EXPECT_EQ(node.parent, other.parent) << change.what;
+            if (again.kept(int(i))) kept.push_back(node.name);
+        }
+        EXPECT_EQ(kept, change.kept) << change.what;
+        last = std::move(again);
+    }
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ QAccessible::Role qtRole(AccessibleRole role) {
             return QAccessible::Pane;
         case AccessibleRole::alert:
             return QAccessible::AlertMessage;
+        case AccessibleRole::link:
+            return QAccessible::Link;
     }
     return QAccessible::Pane;
 }
@@ -135,7 +137,7 @@ class ViewInterface final : public QAccessibleInterface,
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         const AccessibleNode* n = node();
-        return n ? host_.toScreen(n->rect) : QRect();
+        return n ? host_.toScreen(accessibleRect(host_.tree(), *n)) : QRect();
     }
     QAccessible::Role role() const override {
         const AccessibleNode* n = node();
@@ -185,8 +187,10 @@ class ViewInterface final : public QAccessibleInterface,
             activate();
             return;
         }
-        if (name == pressAction() || name == toggleAction() || name == activateAction())
-            pressElement(host_.tree(), identity_);
+        if (name == pressAction() || name == toggleAction() || name == activateAction()) {
+            const AccessibleNode pressed = *n;
+            pressNode(host_.tree(), pressed);
+        }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     static QString activateAction() { return QStringLiteral("activate"); }
@@ -402,7 +406,13 @@ void installHostAccessibility() {
 }
 
 HostAccessibility::HostAccessibility(QWidget& window, Tree& tree)
-    : window_(window), tree_(tree), semantics_(AccessibleTree::of(tree)) {}
+    : window_(window), tree_(tree), semantics_(AccessibleTree::of(tree, &cache_)) {
+    // What later readings tell changes against.
+    for (const AccessibleNode& node : semantics_.nodes()) {
+        if (node.text) texts_[node.identity] = textState(node);
+        if (node.focused) focused_.insert(node.identity);
+    }
+}
 
 HostAccessibility::~HostAccessibility() {
     for (const auto& [identity, id] : interfaces_) QAccessible::deleteAccessibleInterface(id);
@@ -436,7 +446,7 @@ QAccessibleInterface* HostAccessibility::childAt(const std::vector<int>& childre
     // The topmost first: later views are drawn over earlier ones.
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const AccessibleNode& node = semantics_.nodes()[size_t(*it)];
-        if (node.rect.contains(local)) return interfaceAt(*it);
+        if (accessibleRect(tree_, node).contains(local)) return interfaceAt(*it);
     }
     return nullptr;
 }
@@ -449,7 +459,7 @@ void HostAccessibility::send(QAccessibleEvent& event) {
 }
 
 void HostAccessibility::update() {
-    AccessibleTree now = AccessibleTree::of(tree_);
+    AccessibleTree now = AccessibleTree::of(tree_, &cache_, &semantics_);
     // Views that went: told while the old reading still answers for them, then forgotten.
     std::vector<uint64_t> gone;
     for (const auto& [identity, id] : interfaces_) {
@@ -479,9 +489,13 @@ void HostAccessibility::update() {
             send(alert);
         }
     }
-    for (const AccessibleNode& node : semantics_.nodes()) {
-        const AccessibleNode* was = before.find(node.identity);
-        if (!was) {
+    const auto& nodes = semantics_.nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const AccessibleNode& node = nodes[i];
+        // Taken whole from the last reading: only its focus and its text can have changed.
+        const bool kept = semantics_.kept(int(i));
+        const AccessibleNode* was = kept ? nullptr : before.find(node.identity);
+        if (!kept && !was) {
             QAccessibleInterface* face = interfaceOf(node.identity);
             QAccessibleEvent created(face, QAccessible::ObjectCreated);
             send(created);
@@ -489,50 +503,63 @@ void HostAccessibility::update() {
                 QAccessibleEvent focus(face, QAccessible::Focus);
                 send(focus);
             }
-            if (node.text)
-                texts_[node.identity] = {node.text->textEditor()->text(),
-                                         node.text->textEditor()->cursor().position()};
+            if (node.text) texts_[node.identity] = textState(node);
             continue;
         }
         // Only views an assistive technology has met have an interface to tell about.
         auto known = interfaces_.find(node.identity);
         if (known == interfaces_.end()) continue;
         QAccessibleInterface* face = QAccessible::accessibleInterface(known->second);
-        if (was->name != node.name && !node.quietName) {
-            QAccessibleEvent event(face, QAccessible::NameChanged);
-            send(event);
-        }
-        if (was->description != node.description) {
-            QAccessibleEvent event(face, QAccessible::DescriptionChanged);
-            send(event);
-        }
+        const bool wasFocused = kept ? focused_.contains(node.identity) : was->focused;
         QAccessible::State changed;
-        changed.disabled = was->enabled != node.enabled;
-        changed.checked = was->checked != node.checked;
-        changed.selected = was->selected != node.selected;
-        changed.expanded = was->expanded != node.expanded;
-        changed.busy = was->busy != node.busy;
-        changed.focused = was->focused != node.focused;
+        changed.focused = wasFocused != node.focused;
+        if (!kept) {
+            if (was->name != node.name && !node.quietName) {
+                QAccessibleEvent event(face, QAccessible::NameChanged);
+                send(event);
+            }
+            if (was->description != node.description) {
+                QAccessibleEvent event(face, QAccessible::DescriptionChanged);
+                send(event);
+            }
+            changed.disabled = was->enabled != node.enabled;
+            changed.checked = was->checked != node.checked;
+            changed.selected = was->selected != node.selected;
+            changed.expanded = was->expanded != node.expanded;
+            changed.busy = was->busy != node.busy;
+        }
         if (changed.disabled || changed.checked || changed.selected || changed.expanded || changed.busy ||
             changed.focused) {
             QAccessibleStateChangeEvent event(face, changed);
             send(event);
         }
-        if (node.focused && !was->focused) {
+        if (node.focused && !wasFocused) {
             QAccessibleEvent focus(face, QAccessible::Focus);
             send(focus);
         }
-        if (node.text) textChanges(*was, node, face);
+        if (node.text) textChanges(node, face);
+    }
+    focused_.clear();
+    for (const AccessibleNode& node : nodes) {
+        if (node.focused) focused_.insert(node.identity);
     }
 }
 
-void HostAccessibility::textChanges(const AccessibleNode&, const AccessibleNode& now,
-                                    QAccessibleInterface* face) {
+HostAccessibility::TextState HostAccessibility::textState(const AccessibleNode& node) {
+    TextEditor* editor = node.text->textEditor();
+    if (!editor) return {};
+    return {editor->document().revision(), editor->text(), editor->cursor().position()};
+}
+
+void HostAccessibility::textChanges(const AccessibleNode& now, QAccessibleInterface* face) {
     TextEditor* editor = now.text->textEditor();
     if (!editor) return;
     TextState& last = texts_[now.identity];
-    QString text = editor->text();
-    int caret = editor->cursor().position();
+    const int revision = editor->document().revision();
+    const int caret = editor->cursor().position();
+    // The text is taken only when the document changed since.
+    if (revision == last.revision && caret == last.caret) return;
+    QString text = revision == last.revision ? last.text : editor->text();
     if (text != last.text) {
         // The edit as one removal and one insertion between what stayed the same at both ends.
         qsizetype head = 0;
@@ -556,7 +583,7 @@ void HostAccessibility::textChanges(const AccessibleNode&, const AccessibleNode&
         QAccessibleTextCursorEvent event(face, caret);
         send(event);
     }
-    last = {std::move(text), caret};
+    last = {revision, std::move(text), caret};
 }
 
 }  // namespace island::ui

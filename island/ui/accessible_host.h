@@ -52,18 +52,22 @@ class HostAccessibility {
 
   private:
     void send(QAccessibleEvent& event);
-    void textChanges(const AccessibleNode& before, const AccessibleNode& now, QAccessibleInterface* face);
+    struct TextState {
+        int revision = -1;  // the document's, when `text` was taken
+        QString text;
+        int caret = 0;
+    };
+    static TextState textState(const AccessibleNode& node);
+    void textChanges(const AccessibleNode& now, QAccessibleInterface* face);
 
     QWidget& window_;
     Tree& tree_;
     Sink sink_;
+    AccessibleCache cache_;
     AccessibleTree semantics_;
     std::unordered_map<uint64_t, QAccessible::Id> interfaces_;
-    struct TextState {
-        QString text;
-        int caret = 0;
-    };
     std::unordered_map<uint64_t, TextState> texts_;
+    std::unordered_set<uint64_t> focused_;    // what the last reading had focused
     std::unordered_set<uint64_t> announced_;  // the alerts told already
 };
 

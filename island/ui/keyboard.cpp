@@ -1,6 +1,7 @@
 #include "island/ui/keyboard.h"
 
 #include "island/ui/accessibility.h"
+#include "island/ui/text_field.h"
 #include "island/ui/tree.h"
 
 namespace island::ui {
@@ -22,21 +23,22 @@ bool activates(const QKeyEvent& event) {
 }
 
 // Where a control is drawn, in root coordinates.
-std::optional<QRectF> controlRect(Tree& tree, uint64_t identity) {
-    Element* e = tree.find(identity);
-    if (!e || !e->placed) return std::nullopt;
-    return Tree::transformOf(*e).mapRect(e->frame);
+std::optional<QRectF> controlRect(Tree& tree, const AccessibleNode& control) {
+    QRectF rect = accessibleRect(tree, control);
+    if (rect.isEmpty()) return std::nullopt;
+    return rect;
 }
 
-// Keyboard focus on a button or a tappable row: Return and Space press it as a click does.
+// Keyboard focus on a button, a tappable row or a link: Return and Space press it as a click does.
 class ControlFocus final : public Focusable {
   public:
-    ControlFocus(Tree& tree, uint64_t identity) : tree_(tree), identity_(identity) {}
-    uint64_t identity() const { return identity_; }
+    ControlFocus(Tree& tree, AccessibleNode control) : tree_(tree), control_(std::move(control)) {}
+    uint64_t identity() const { return control_.identity; }
+    const AccessibleNode& control() const { return control_; }
 
     bool keyPress(const QKeyEvent& event) override {
         if (!activates(event)) return false;
-        pressElement(tree_, identity_);
+        pressNode(tree_, control_);
         return true;
     }
     void inputMethod(const QInputMethodEvent&) override {}
@@ -45,13 +47,22 @@ class ControlFocus final : public Focusable {
     }
     bool editable() const override { return false; }
     void focusChanged(bool) override {
-        if (auto rect = controlRect(tree_, identity_)) tree_.redraw(*rect);
+        if (auto rect = controlRect(tree_, control_)) tree_.redraw(*rect);
     }
     void caretChanged() override {}
+    // Whether it is still there: its element, or its link at the same place in the same text.
+    bool present() const {
+        Element* e = tree_.find(control_.linkOwner ? control_.linkOwner : control_.identity);
+        if (!e || !control_.linkOwner) return e != nullptr;
+        for (const TextLink& link : fieldLinks(*e)) {
+            if (link.from == control_.linkFrom && link.url == control_.url) return true;
+        }
+        return false;
+    }
 
   private:
     Tree& tree_;
-    uint64_t identity_;
+    AccessibleNode control_;
 };
 
 }  // namespace
@@ -109,10 +120,24 @@ void Keyboard::clearFocus() {
 }
 
 void Keyboard::focusControl(uint64_t identity) {
-    if (focusedControl() == identity) return;
-    auto control = std::make_shared<ControlFocus>(tree_, identity);
-    focus(control);
-    control_ = std::move(control);
+    AccessibleNode control;
+    control.identity = identity;
+    control.frameElement = identity;
+    focusControl(control);
+}
+
+void Keyboard::focusControl(const AccessibleNode& node) {
+    if (focusedControl() == node.identity) return;
+    AccessibleNode control;
+    control.identity = node.identity;
+    control.frameElement = node.frameElement;
+    control.linkOwner = node.linkOwner;
+    control.url = node.url;
+    control.linkFrom = node.linkFrom;
+    control.linkTo = node.linkTo;
+    auto focus = std::make_shared<ControlFocus>(tree_, std::move(control));
+    this->focus(focus);
+    control_ = std::move(focus);
 }
 
 std::optional<uint64_t> Keyboard::focusedControl() const {
@@ -135,18 +160,18 @@ bool Keyboard::moveFocus(bool forward) {
     if (node.text)
         focus(node.text);
     else
-        focusControl(node.identity);
+        focusControl(node);
     return true;
 }
 
 void Keyboard::treeChanged() {
-    if (auto control = focusedControl(); control && !tree_.find(*control)) clearFocus();
+    if (focusedControl() && !static_cast<const ControlFocus&>(*control_).present()) clearFocus();
 }
 
 void Keyboard::drawFocusRing(QPainter& painter, const QRegion& dirty) const {
     std::optional<uint64_t> control = focusedControl();
     if (!control) return;
-    std::optional<QRectF> rect = controlRect(tree_, *control);
+    std::optional<QRectF> rect = controlRect(tree_, static_cast<const ControlFocus&>(*control_).control());
     if (!rect || !dirty.intersects(rect->toAlignedRect())) return;
     // Inside the control's own rectangle, so drawing the control again takes the ring away.
     double inset = focusRingWidth / 2;

@@ -20,6 +20,7 @@ namespace island::ui {
 
 class Tree;
 class TextEditor;
+struct AccessibleNode;
 
 // Something that takes keyboard focus: a text field or selectable text.
 class Focusable {
@@ -65,8 +66,10 @@ class Keyboard {
     bool editing() const;
     void focus(const std::shared_ptr<Focusable>& target);
     void clearFocus();
-    // Keyboard focus on a button or a tappable row of the tree (its element's identity).
+    // Keyboard focus on a button or a tappable row of the tree (its element's identity), or on any
+    // focusable control of its accessible reading (a link in linked text too).
     void focusControl(uint64_t identity);
+    void focusControl(const AccessibleNode& control);
     std::optional<uint64_t> focusedControl() const;
     // Moves the focus to the next (or the previous) focusable control; answers whether there was one.
     bool moveFocus(bool forward);

@@ -299,6 +299,9 @@ class Element {
     void place(const QRectF& frame);
     double firstBaseline(QSizeF size) { return node->firstBaseline(*this, size); }
     NodeKind kind() const { return node->kind(); }
+    // The tree's stamp when something inside it (itself included) was last made, refreshed, moved, animated
+    // or drawn again as an element; equal stamps mean nothing inside changed between them.
+    uint64_t changedInside() const { return changedAt_; }
     template <class T>
     const T& as() const {
         return static_cast<const T&>(*node);

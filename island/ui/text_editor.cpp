@@ -139,6 +139,25 @@ QString TextEditor::linkAt(QPointF point) const {
     return document_->documentLayout()->anchorAt(point + scroll_);
 }
 
+std::vector<TextEditor::Link> TextEditor::links() const {
+    std::vector<Link> found;
+    for (QTextBlock block = document_->firstBlock(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isAnchor()) continue;
+            const QString href = fragment.charFormat().anchorHref();
+            const int from = fragment.position();
+            const int to = from + fragment.length();
+            // Runs of one link in other weights or styles are fragments of their own.
+            if (!found.empty() && found.back().href == href && found.back().to == from)
+                found.back().to = to;
+            else
+                found.push_back({from, to, href});
+        }
+    }
+    return found;
+}
+
 void TextEditor::setFont(const Font& font) {
     if (font == font_) return;
     font_ = font;
@@ -205,6 +224,29 @@ QRectF TextEditor::rangeRect(int from, int to) const {
     double width = std::max(document_->size().width(), width_);
     return QRectF(0, top.top(), width, std::max(top.bottom(), bottom.bottom()) - top.top())
         .translated(-scroll_);
+}
+
+QRectF TextEditor::textRect(int from, int to) const {
+    auto* layout = document_->documentLayout();
+    QRectF around;
+    for (QTextBlock block = document_->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        QTextLayout* lines = block.layout();
+        if (!lines) continue;
+        const QRectF blockRect = layout->blockBoundingRect(block);
+        const int start = std::max(from - block.position(), 0);
+        const int end = std::min(to - block.position(), block.length() - 1);
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const int lineEnd = line.textStart() + line.textLength();
+            if (lineEnd <= start || line.textStart() >= end) continue;
+            const double left = line.cursorToX(std::max(start, line.textStart()));
+            const double right = line.cursorToX(std::min(end, lineEnd));
+            around |= QRectF(blockRect.left() + std::min(left, right), blockRect.top() + line.y(),
+                             std::abs(right - left), line.height());
+        }
+    }
+    return around.translated(-scroll_);
 }
 
 std::optional<std::pair<int, int>> TextEditor::takeChange() {

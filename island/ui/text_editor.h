@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "island/ui/color.h"
 #include "island/ui/font.h"
@@ -45,6 +46,13 @@ class TextEditor {
     void setRuns(const AttributedText& text, ColorScheme scheme);
     // The link of the run under `point` (visible-area coordinates), or empty.
     QString linkAt(QPointF point) const;
+    // The links of the runs, in text order, each once over the positions its runs cover together.
+    struct Link {
+        int from = 0;
+        int to = 0;
+        QString href;
+    };
+    std::vector<Link> links() const;
     void setFont(const Font& font);
     const Font& font() const { return font_; }
 
@@ -73,6 +81,8 @@ class TextEditor {
     QRectF caretRect() const;
     // The rectangle covering the paragraphs from `from` to `to` (positions), across the whole width.
     QRectF rangeRect(int from, int to) const;
+    // The rectangle around the characters from `from` to `to` alone, on the lines they take.
+    QRectF textRect(int from, int to) const;
     // What the text changed since the last call, as a range of positions (none when nothing changed).
     std::optional<std::pair<int, int>> takeChange();
 

@@ -129,13 +129,32 @@ class FieldController final : public Focusable, public std::enable_shared_from_t
         if (auto url = linkAt(value.startLocation)) openURL(*url);
     }
     // The link under `point` (the element's coordinates) that a click opens: web and mail addresses.
-    std::optional<QUrl> linkAt(QPointF point) const {
+    std::optional<QUrl> linkAt(QPointF point) const { return opening(editor.linkAt(point)); }
+    std::optional<QUrl> opening(const QString& href) const {
         if (!openURL) return std::nullopt;
-        QUrl url(editor.linkAt(point));
+        QUrl url(href);
         static const QStringList opened{"http", "https", "mailto"};
         if (!url.isValid() || !opened.contains(url.scheme().toLower())) return std::nullopt;
         return url;
     }
+    // The links that open, read again only when the text changed.
+    const std::vector<TextLink>& links() {
+        const int revision = editor.document().revision();
+        if (revision != linksRevision_ || !openURL != !linksOpen_) {
+            links_.clear();
+            const QString text = editor.text();
+            for (const TextEditor::Link& link : editor.links()) {
+                if (auto url = opening(link.href))
+                    links_.push_back({link.from, link.to, text.mid(link.from, link.to - link.from), *url});
+            }
+            linksRevision_ = revision;
+            linksOpen_ = bool(openURL);
+        }
+        return links_;
+    }
+    std::vector<TextLink> links_;
+    int linksRevision_ = -1;
+    bool linksOpen_ = false;
     // A middle click pastes the primary selection where it lands, as X11 desktops do.
     bool pasteSelection(QPointF point) {
         if (!editor.editable() || !primary) return false;
@@ -416,6 +435,23 @@ std::shared_ptr<Focusable> fieldFocusable(const Element& element) {
 QString fieldPlaceholder(const Element& element) {
     if (element.kind() != NodeKind::textField) return {};
     return element.as<TextFieldNode>().placeholder.string();
+}
+
+std::vector<TextLink> fieldLinks(const Element& element) {
+    if (element.kind() != NodeKind::textField) return {};
+    return element.as<TextFieldNode>().field->links();
+}
+
+void openFieldLink(const Element& element, const QUrl& url) {
+    if (element.kind() != NodeKind::textField) return;
+    const auto& field = element.as<TextFieldNode>().field;
+    if (field->openURL) field->openURL(url);
+}
+
+QRectF fieldTextRect(const Element& element, int from, int to) {
+    if (element.kind() != NodeKind::textField) return {};
+    const auto& field = element.as<TextFieldNode>().field;
+    return field->toRoot(field->editor.textRect(from, to));
 }
 
 OpenURL::Value OpenURL::defaultValue() {

@@ -9,8 +9,10 @@
 //                    .placeholderColor = Color::white(1, 0.3),
 //                    .focused = focusBinding(focus, Field::search)})
 
+#include <QUrl>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "island/ui/view.h"
 
@@ -37,6 +39,20 @@ class Focusable;
 // controller, none for other elements; and a field's placeholder.
 std::shared_ptr<Focusable> fieldFocusable(const Element& element);
 QString fieldPlaceholder(const Element& element);
+
+// A link of linked text that a click opens (a web or mail address): its characters and where it leads.
+struct TextLink {
+    int from = 0;
+    int to = 0;
+    QString text;
+    QUrl url;
+};
+// The links of a linked text element that open, in text order; none for other elements.
+std::vector<TextLink> fieldLinks(const Element& element);
+// Opens `url` as a click on its link in `element` does.
+void openFieldLink(const Element& element, const QUrl& url);
+// Where the characters from `from` to `to` of a text element are drawn, in root coordinates.
+QRectF fieldTextRect(const Element& element, int from, int to);
 
 // A plain text field bound to `text`: each edit writes the whole text back.
 View TextField(Binding<QString> text, TextFieldOptions options = {});
