@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QKeyEvent>
 
 #include "island/composer/composer_fixture.h"
 #include "island/ui/accessible_host.h"
@@ -36,6 +37,7 @@ struct Expected {
     std::optional<bool> checked = std::nullopt;
     std::optional<bool> selected = std::nullopt;
     QString description = {};
+    std::optional<bool> expanded = std::nullopt;
 };
 
 class ViewsReading;
@@ -121,6 +123,7 @@ TEST_P(ViewsReading, ShowsEachMeaningfulViewWithItsRoleNameAndStates) {
         if (want.selected) EXPECT_EQ(found->selected, want.selected) << want.name.toStdString();
         if (!want.description.isEmpty())
             EXPECT_EQ(found->description, want.description) << want.name.toStdString();
+        if (want.expanded) EXPECT_EQ(found->expanded, want.expanded) << want.name.toStdString();
     }
 }
 
@@ -226,6 +229,47 @@ const ReadingCase viewCases[] = {
       {.role = AccessibleRole::button, .name = "More time", .pressable = true},
       {.role = AccessibleRole::button, .name = "Dismiss", .pressable = true},
       {.role = AccessibleRole::button, .name = "Extend", .enabled = true, .pressable = true}}},
+    {"the done pill: its headline a button that expands to the sessions",
+     [](ViewsReading& t) {
+         t.start({t.session("a", 1min), t.session("b", 2min)});
+         t.composer->finished("a", "Ready for review", std::nullopt);
+         t.composer->finished("b", std::nullopt, std::nullopt);
+         return std::pair{PillsView(), QSizeF(568, 680)};
+     },
+     {{.role = AccessibleRole::button, .name = "2 updates", .pressable = true, .expanded = false}}},
+    {"the attention pill: a button named by how many tasks wait",
+     [](ViewsReading& t) {
+         t.start({t.session("s", 1min)});
+         t.ask("e1", "s",
+               {{"type", "permission_requested"},
+                {"requestId", "r1"},
+                {"toolName", "Bash"},
+                {"options", QJsonArray{answerOption("o1", "Yes", "allow")}}});
+         return std::pair{PillsView(), QSizeF(568, 680)};
+     },
+     {{.role = AccessibleRole::button, .name = "1 task needs attention", .pressable = true}}},
+    {"the shown card: the boat line's choices and the done pill's sessions as controls",
+     [](ViewsReading& t) {
+         t.start({t.session("a", 1min), t.session("b", 2min)});
+         t.composer->setShown(true);
+         t.composer->islandPart().setOnScreen(true);
+         t.composer->opened();
+         t.composer->pick(Target::of(t.key("a")));
+         t.composer->finished("b", "Ready for review", std::nullopt);
+         t.deliver("boat_alerts",
+                   QJsonObject{{"alerts", QJsonArray{QJsonObject{{"server", "m1"}, {"name", "Builder"}}}}});
+         return std::pair{IslandView({}), QSizeF(568, 680)};
+     },
+     {{.role = AccessibleRole::button, .name = "Less time", .enabled = true, .pressable = true},
+      {.role = AccessibleRole::button, .name = "More time", .enabled = true, .pressable = true},
+      {.role = AccessibleRole::button, .name = "Dismiss", .pressable = true},
+      {.role = AccessibleRole::button, .name = "Extend", .enabled = true, .pressable = true},
+      {.role = AccessibleRole::list, .name = "Finished tasks"},
+      {.role = AccessibleRole::listItem,
+       .name = "Task b",
+       .pressable = true,
+       .description = "Ready for review"},
+      {.role = AccessibleRole::button, .name = "Open in app", .pressable = true}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewsReading, testing::ValuesIn(viewCases),
@@ -264,6 +308,56 @@ TEST_F(ViewsPressing, PressingAnOptionAnswersOnceWithIt) {
     const auto answers = server.calls("respond_permission");
     ASSERT_EQ(answers.size(), 1);
     EXPECT_EQ(answers.front().args["optionId"].toString(), "o2");
+}
+
+// While the island shows, the pills are not drawn and their panel never takes the keys: the card lists
+// their actions, reached by Tab in reading order and pressed as a click on the pill's would be.
+TEST_F(ViewsPressing, TheShownCardListsThePillsActionsForTheKeyboard) {
+    start({session("a", 1min), session("b", 2min)});
+    server.on("extend_boat", Answer::hold());
+    composer->setShown(true);
+    composer->islandPart().setOnScreen(true);
+    composer->opened();
+    composer->pick(Target::of(key("a")));
+    composer->finished("b", "Ready for review", std::nullopt);
+    deliver("boat_alerts",
+            QJsonObject{{"alerts", QJsonArray{QJsonObject{{"server", "m1"}, {"name", "Builder"}}}}});
+    show(IslandView({}), {568, 680});
+    std::vector<QString> order;
+    const ui::AccessibleTree read = ui::AccessibleTree::of(tree);
+    for (const ui::AccessibleNode* node : read.focusOrder()) order.push_back(node->name);
+    const auto at = [&](const QString& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    // (Send is disabled with nothing typed, and out of the order.)
+    ASSERT_LT(at("Take a screenshot"), at("Less time")) << "the boat line under the input";
+    EXPECT_LT(at("Less time"), at("More time"));
+    EXPECT_LT(at("More time"), at("Dismiss"));
+    EXPECT_LT(at("Dismiss"), at("Extend"));
+    EXPECT_LT(at("Extend"), at("Task b")) << "then the finished tasks";
+    ASSERT_LT(at("Task b"), at("Open in app"));
+    ASSERT_LT(at("Open in app"), std::ptrdiff_t(order.size()));
+
+    const auto press = [&](const QString& name) {
+        const ui::AccessibleTree now = ui::AccessibleTree::of(tree);
+        for (const ui::AccessibleNode* node : now.focusOrder()) {
+            if (node->name == name) {
+                // Through the keyboard: focused by Tab's way, Return presses it.
+                keyboard->focusControl(*node);
+                QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                EXPECT_TRUE(keyboard->keyPress(returnKey)) << name.toStdString();
+                settleView();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no control " << name.toStdString();
+    };
+    press("Extend");
+    ASSERT_EQ(server.calls("extend_boat").size(), 1);
+    EXPECT_EQ(server.calls("extend_boat")[0].args, (QJsonObject{{"id", "m1"}, {"minutes", 120}}));
+    press("Task b");
+    EXPECT_EQ(composer->targetsPart().target(), std::optional(Target::of(key("b"))));
+    EXPECT_TRUE(composer->donePart().done().empty()) << "as the pill's open: the list empties";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 // Repetitions and interleaving come from the command line:
 //   island_views_card_benchmark --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QImage>
 #include <QKeyEvent>
@@ -118,8 +119,18 @@ class Card : public ComposerTest {
         QCoreApplication::sendPostedEvents();
         tree.refresh();
         tree.paintDamage(image, scale);
-        if (reader) reader->update();
+        if (!reader) return;
+        const double before = processSeconds();
+        reader->update();
+        reading += processSeconds() - before;
     }
+
+    static double processSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+    double reading = 0;  // the process's CPU seconds spent reading the card again after keys
 
     // Reads the card for an assistive technology after each key from now on, as the host does while one
     // listens; every element is met once first, so each has an interface to tell about.
@@ -151,6 +162,23 @@ void keystrokes(benchmark::State& state, bool whole, bool listening = false) {
     for (auto _ : state) {
         card.press(Qt::Key_A, "a");
         card.press(Qt::Key_Backspace, "");
+    }
+    if (card.composer->typingPart().typing() != "hey")
+        state.SkipWithError("the keys did not reach the field");
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+// The reading alone: the process's CPU time of reading the whole card again after each key's pass, while an
+// assistive technology listens.
+void BM_ReadingAfterKeystrokeWholeCard(benchmark::State& state) {
+    Card card(true);
+    card.listen();
+    for (const char* key : {"h", "e", "y"}) card.press(Qt::Key(QChar(key[0]).toUpper().unicode()), key);
+    for (auto _ : state) {
+        card.reading = 0;
+        card.press(Qt::Key_A, "a");
+        card.press(Qt::Key_Backspace, "");
+        state.SetIterationTime(card.reading);
     }
     if (card.composer->typingPart().typing() != "hey")
         state.SkipWithError("the keys did not reach the field");
@@ -222,6 +250,7 @@ void BM_BusyTick(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeWholeCard)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_KeystrokeBareCard)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_KeystrokeWholeCardListening)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ReadingAfterKeystrokeWholeCard)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_ShowFrameWholeCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ShowFrameBareCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_BusyTick)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

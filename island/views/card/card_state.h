@@ -62,6 +62,7 @@ struct DraftParts {
     VoicePart* voice = nullptr;
     BoatsPart* boats = nullptr;
     const ActivityPart* activity = nullptr;
+    DonePart* done = nullptr;
 };
 
 // The draft: the targeted task's header, the rows, the input and the one-line messages.

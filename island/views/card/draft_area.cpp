@@ -10,6 +10,7 @@
 #include "island/views/draft/row_views.h"
 #include "island/views/key_signs.h"
 #include "island/views/menus/new_session_bar.h"
+#include "island/views/pills/pills_view.h"
 #include "island/views/rows/notch_rows.h"
 #include "island/views/style/motion.h"
 #include "island/views/style/type_scale.h"
@@ -385,6 +386,27 @@ std::optional<ui::View> boatLine(const DraftParts& parts) {
                      .dismiss = [boats, alert] { boats->dismissBoat(alert); }});
 }
 
+// The done pill's sessions: the pill is not drawn while the island shows, so the card lists them.
+ui::View doneLine() {
+    return ui::Component(std::monostate(), [](ui::Context& context, const std::monostate&) {
+        DonePart* done = observed<DonePart>(context);
+        const IndexPart* index = observed<IndexPart>(context);
+        const BotsPart* bots = observed<BotsPart>(context);
+        TargetsPart* targets = partOf<TargetsPart>(context);
+        IslandPart* island = partOf<IslandPart>(context);
+        if (!done || !index || !bots || !targets || !island) return ui::EmptyView();
+        return DoneSessions({.items = doneItems(*done, *index, *bots),
+                             // As the pill's: the list empties and the session becomes the target.
+                             .open =
+                                 [done, targets, island](const SessionKey& key) {
+                                     done->setDone({});
+                                     targets->pick(Target::of(key));
+                                     island->present();
+                                 },
+                             .openInApp = [done](const SessionKey& key) { done->openDoneInApp(key); }});
+    });
+}
+
 ui::View retryButton(std::function<void()> action, bool disabled = false) {
     return ui::Button(std::move(action), ui::Text("Retry").font(ui::Font::system(DraftAreaStyle::retrySize,
                                                                                  ui::Font::Weight::semibold)))
@@ -466,6 +488,7 @@ ui::View draft(const CardState& card, const DraftLayout& layout, const DraftPart
     if (layout.rowsShown) items.push_back(rowsArea(card, {layout.recording, layout.rowsHeight}).id("rows"));
     addInput(card, layout, items);
     if (auto line = boatLine(parts)) items.push_back(fades(std::move(*line), layout.recording).id("boat"));
+    if (!parts.done->done().empty()) items.push_back(fades(doneLine(), layout.recording).id("done"));
 
     if (const auto& notice = parts.island->notice()) {
         // A notice (a send that failed) is announced as it comes.

@@ -97,13 +97,16 @@ ui::View IslandView(IslandViewOptions options) {
         // Which ask shows is read from the Store's asks as well, and the boat line from its boat alerts.
         const ActivityPart* activity = observed<ActivityPart>(context);
         BoatsPart* boats = observed<BoatsPart>(context);
+        // Whether the card lists the done pill's sessions, which the pill does not show while it is shown.
+        DonePart* done = observed<DonePart>(context);
         // The drop menus over the card, and the card's drops and picks loading, read the picks and the
         // servers (their states, and their names in the menus).
         PicksPart* picks = observed<PicksPart>(context);
         const ServersPart* servers = observed<ServersPart>(context);
         // Without the Composer's or the Store's parts the card shows nothing: its pieces read the parts they
         // show unchecked, and `putComposer` and `putStore` set every part of each at once.
-        if (!island || !voice || !draftPart || !targets || !asks || !activity || !boats || !picks || !servers)
+        if (!island || !voice || !draftPart || !targets || !asks || !activity || !boats || !done || !picks ||
+            !servers)
             return ui::EmptyView();
         const card::CardState card{
             .options = options,
@@ -149,8 +152,8 @@ ui::View IslandView(IslandViewOptions options) {
         const ui::Animation change = style::reshapeSpring();
         const auto hovered = card.cardHovered;
         ui::View face =
-            CardFace({.content =
-                          card::cardContent(card, layout, {island, voice, boats, activity}, draftPart, asks),
+            CardFace({.content = card::cardContent(card, layout, {island, voice, boats, activity, done},
+                                                   draftPart, asks),
                       .atNotch = atNotch,
                       .notchHeight = atNotch ? island->notchHeight() : 0,
                       .recordingExpanded = recording && expanded,

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "island/orbs/orb_views.h"
+#include "island/ui/accessibility.h"
 #include "island/ui/text_field.h"
 #include "island/views/draft/thumbnails.h"
 #include "island/views/pills/boat_pill.h"
@@ -174,7 +175,9 @@ ui::View BoatLine(BoatLineModel model) {
                                                                         alert.countdown(timeline.date)))
                                      .font(ui::Font::caption().monospacedDigit())
                                      .foregroundStyle(ui::Color::secondary())
-                                     .lineLimit(1);
+                                     .lineLimit(1)
+                                     // Its first show is read; each second's tick is not announced.
+                                     .accessibility({.role = ui::AccessibleRole::label, .quietName = true});
                              });
         std::vector<ui::View> lines;
         lines.push_back(ui::HStack({.spacing = RowViewsStyle::boatSpacing},
@@ -186,7 +189,8 @@ ui::View BoatLine(BoatLineModel model) {
             lines.push_back(ui::Text(QString::fromStdString(*model.refused))
                                 .font(ui::Font::caption())
                                 .foregroundStyle(ui::Color::secondary())
-                                .fixedSize(false, true));
+                                .fixedSize(false, true)
+                                .accessibility({.role = ui::AccessibleRole::alert}));
         }
         return ui::VStack(
             {.alignment = ui::HorizontalAlignment::leading, .spacing = RowViewsStyle::boatLineSpacing},

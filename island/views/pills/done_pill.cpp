@@ -46,12 +46,13 @@ bool anyTasks(const std::vector<DoneItem>& items) {
     return std::any_of(items.begin(), items.end(), [](const DoneItem& item) { return !item.rows.empty(); });
 }
 
-ui::View sessionRow(const DoneItem& item, bool first, const DonePillModel& pill) {
+ui::View sessionRow(const DoneItem& item, bool first, const std::function<void(const SessionKey&)>& open,
+                    const std::function<void(const SessionKey&)>& openInApp) {
     const bool tasks = !item.rows.empty();
     std::vector<ui::View> row;
     if (item.bot) row.push_back(orbs::BotFace(*item.bot, DonePillStyle::faceSize));
     const double cap = !tasks && item.note ? DonePillStyle::titleBesideNote : DonePillStyle::titleAlone;
-    row.push_back(ui::Button([open = pill.open, key = item.key] { open(key); }, DoneTitle(item.title, cap)));
+    row.push_back(ui::Button([open, key = item.key] { open(key); }, DoneTitle(item.title, cap)));
     if (!tasks && item.note) {
         row.push_back(ui::Text(*item.note)
                           .font(ui::Font::system(DonePillStyle::noteSize))
@@ -59,7 +60,7 @@ ui::View sessionRow(const DoneItem& item, bool first, const DonePillModel& pill)
                           .lineLimit(1));
     }
     row.push_back(ui::Spacer(0));
-    row.push_back(OpenInAppButton(false, [openInApp = pill.openInApp, key = item.key] { openInApp(key); }));
+    row.push_back(OpenInAppButton(false, [openInApp, key = item.key] { openInApp(key); }));
     ui::View view =
         ui::HStack({.spacing = tasks ? DonePillStyle::taskItemSpacing : DonePillStyle::rowItemSpacing},
                    std::move(row))
@@ -74,7 +75,8 @@ ui::View sessionRows(const DonePillModel& pill, bool tasks, const ui::State<doub
     for (size_t i = 0; i < pill.items.size(); ++i) {
         const DoneItem& item = pill.items[i];
         const QString session = item.key.server.toString() + "/" + QString::fromStdString(item.key.id);
-        if (several) content.push_back(sessionRow(item, i == 0, pill).id(ui::Identity(session)));
+        if (several)
+            content.push_back(sessionRow(item, i == 0, pill.open, pill.openInApp).id(ui::Identity(session)));
         for (const DoneTask& row : item.rows) {
             content.push_back(
                 WaitingCard({.task = row.task,
@@ -121,6 +123,27 @@ double doneListHeight(int sessions) {
     const int shown = std::clamp(sessions, 0, DonePillStyle::rowsShown);
     if (shown == 0) return 0;
     return DonePillStyle::rowHeight * shown + DonePillStyle::rowSpacing * (shown - 1);
+}
+
+ui::View DoneSessions(DoneSessionsModel model) {
+    const bool notes = anyNote(model.items);
+    std::vector<ui::View> lines;
+    lines.push_back(ui::Text(doneHeadline(model.items, notes))
+                        .font(ui::Font::caption())
+                        .foregroundStyle(ui::Color::secondary())
+                        .lineLimit(1));
+    for (const DoneItem& item : model.items) {
+        // Read as an item that opens the session, named by its title, with "Open in app" inside.
+        lines.push_back(
+            sessionRow(item, true, model.open, model.openInApp)
+                .accessibility({.role = ui::AccessibleRole::listItem,
+                                .name = item.title.isEmpty() ? QStringLiteral("Untitled") : item.title,
+                                .description = item.note.value_or(QString())})
+                .id(ui::Identity(item.key.server.toString() + "/" + QString::fromStdString(item.key.id))));
+    }
+    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = DonePillStyle::rowSpacing},
+                      std::move(lines))
+        .accessibility({.role = ui::AccessibleRole::list, .name = "Finished tasks"});
 }
 
 ui::View DonePill(DonePillModel model) {

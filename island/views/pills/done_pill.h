@@ -62,4 +62,14 @@ inline constexpr Duration doneCollapse{150};
 
 ui::View DonePill(DonePillModel model);
 
+struct DoneSessionsModel {
+    std::vector<DoneItem> items{};  // newest first
+    std::function<void(const SessionKey&)> open{};
+    std::function<void(const SessionKey&)> openInApp{};
+};
+// The done pill's sessions where the shown island card lists them, as the pill is not drawn then and its
+// panel never takes the keys: the pill's headline, then a row a session with its title, which opens it, its
+// note and "Open in app".
+ui::View DoneSessions(DoneSessionsModel model);
+
 }  // namespace island::views

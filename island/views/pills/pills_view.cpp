@@ -31,29 +31,7 @@ DonePillModel donePill(const PillParts& parts, bool notch) {
     pill.notch = notch;
     pill.notchHeight = parts.island->notchHeight();
     pill.glowing = parts.asks->glowing();
-    const DonePart& done = *parts.done;
-    const SessionItems& items = parts.index->items();
-    for (const SessionKey& key : done.done()) {
-        DoneItem item;
-        item.key = key;
-        item.bot = parts.bots->bot(key);
-        if (item.bot) {
-            item.title = QString::fromStdString(item.bot->name);
-        } else if (const auto found = items.find(key); found != items.end()) {
-            item.title = QString::fromStdString(found->second.title);
-        }
-        if (const auto note = done.notes().find(key); note != done.notes().end())
-            item.note = QString::fromStdString(note->second);
-        if (const auto tasks = done.waiting().find(key); tasks != done.waiting().end()) {
-            for (const WaitingTask& task : tasks->second) {
-                item.rows.push_back({.task = task,
-                                     .need = waitingNeed(items, task),
-                                     .merging = done.merging(task.id),
-                                     .failed = done.mergeError(task.id)});
-            }
-        }
-        pill.items.push_back(std::move(item));
-    }
+    pill.items = doneItems(*parts.done, *parts.index, *parts.bots);
     DonePart* d = parts.done;
     pill.open = [d, targets = parts.targets, island = parts.island](const SessionKey& key) {
         d->setDone({});
@@ -73,6 +51,33 @@ DonePillModel donePill(const PillParts& parts, bool notch) {
 }
 
 }  // namespace
+
+std::vector<DoneItem> doneItems(const DonePart& done, const IndexPart& index, const BotsPart& bots) {
+    std::vector<DoneItem> listed;
+    const SessionItems& items = index.items();
+    for (const SessionKey& key : done.done()) {
+        DoneItem item;
+        item.key = key;
+        item.bot = bots.bot(key);
+        if (item.bot) {
+            item.title = QString::fromStdString(item.bot->name);
+        } else if (const auto found = items.find(key); found != items.end()) {
+            item.title = QString::fromStdString(found->second.title);
+        }
+        if (const auto note = done.notes().find(key); note != done.notes().end())
+            item.note = QString::fromStdString(note->second);
+        if (const auto tasks = done.waiting().find(key); tasks != done.waiting().end()) {
+            for (const WaitingTask& task : tasks->second) {
+                item.rows.push_back({.task = task,
+                                     .need = waitingNeed(items, task),
+                                     .merging = done.merging(task.id),
+                                     .failed = done.mergeError(task.id)});
+            }
+        }
+        listed.push_back(std::move(item));
+    }
+    return listed;
+}
 
 PillKind whichPill(bool shown, bool attention, bool boat, bool done) {
     if (shown) return PillKind::none;
