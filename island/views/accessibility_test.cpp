@@ -229,6 +229,17 @@ const ReadingCase viewCases[] = {
       {.role = AccessibleRole::button, .name = "More time", .pressable = true},
       {.role = AccessibleRole::button, .name = "Dismiss", .pressable = true},
       {.role = AccessibleRole::button, .name = "Extend", .enabled = true, .pressable = true}}},
+    {"the card with a notice (a send that failed): an alert named by its text",
+     [](ViewsReading& t) {
+         t.start({t.session("s", 1min)});
+         t.composer->setShown(true);
+         t.composer->islandPart().setOnScreen(true);
+         t.composer->opened();
+         t.composer->pick(Target::of(t.key("s")));
+         t.composer->islandPart().setNotice("Couldn't send the message.");
+         return std::pair{IslandView({}), QSizeF(568, 680)};
+     },
+     {{.role = AccessibleRole::alert, .name = "Couldn't send the message."}}},
     {"the done pill: its headline a button that expands to the sessions",
      [](ViewsReading& t) {
          t.start({t.session("a", 1min), t.session("b", 2min)});
