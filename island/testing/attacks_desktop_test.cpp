@@ -175,6 +175,7 @@ class Attacks : public ::testing::Test {
         Figures figures;
         launch(scene(QJsonArray{event("attack", {{"type", "assistant_text"}, {"text", text}})}));
         figures.openMs = show(figures.peakKiB);
+        shoot(QString("message-%1").arg(text.size()));
         probe.restart();
         wheel(10);
         wheel(-10);
