@@ -1,6 +1,8 @@
 #include "island/store/transcript.h"
 
 #include <algorithm>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace island {
@@ -10,52 +12,93 @@ void Transcript::append(const AgentEvent& event) {
     events.push_back(event);
 }
 
-Transcript Transcript::fromPage(const Snapshot& page) {
+void Transcript::append(AgentEvent&& event) {
+    if (!ids.insert(event.id).second) return;
+    events.push_back(std::move(event));
+}
+
+Transcript Transcript::fromPage(Snapshot page) {
     Transcript result;
-    for (const auto& event : page.events) result.append(event);
+    result.events.reserve(page.events.size());
+    for (auto& event : page.events) result.append(std::move(event));
     result.olderBefore = page.olderBefore;
     return result;
 }
 
-void Transcript::prepend(const Snapshot& page) {
+void Transcript::prepend(Snapshot page) {
     std::vector<AgentEvent> front;
-    for (const auto& event : page.events) {
-        if (ids.insert(event.id).second) front.push_back(event);
+    for (auto& event : page.events) {
+        if (ids.insert(event.id).second) front.push_back(std::move(event));
     }
     events.insert(events.begin(), std::make_move_iterator(front.begin()),
                   std::make_move_iterator(front.end()));
     olderBefore = page.olderBefore;
 }
 
-Transcript Transcript::merged(const Snapshot& page, const std::unordered_set<std::string>& before) const {
-    std::unordered_set<std::string> inPage;
+namespace {
+
+// `Held` is `const Transcript` (its events are copied) or `Transcript` (its events are moved out). The
+// events are first picked by id with nothing moved, so every id read is intact, and then taken; each
+// event is picked at most once, as an id enters the result once.
+template <typename Held>
+Transcript mergedFrom(Held& self, Snapshot& page, const std::unordered_set<std::string>& before) {
+    std::unordered_set<std::string_view> inPage;
     for (const auto& event : page.events) inPage.insert(event.id);
 
-    std::unordered_map<std::string, const AgentEvent*> held;
-    for (const auto& event : events) held.try_emplace(event.id, &event);
+    std::unordered_map<std::string_view, std::size_t> held;
+    for (std::size_t i = 0; i < self.events.size(); ++i) held.try_emplace(self.events[i].id, i);
 
     Transcript result;
+    struct Pick {
+        bool fromPage;
+        std::size_t at;
+    };
+    std::vector<Pick> picks;
+    auto pick = [&](const std::string& id, Pick source) {
+        if (result.ids.insert(id).second) picks.push_back(source);
+    };
     // Earlier pages stay only when the page starts at an event we hold; otherwise the page replaces them.
     std::optional<std::size_t> joint;
     if (!page.events.empty()) {
-        auto at = std::find_if(events.begin(), events.end(),
-                               [&](const AgentEvent& event) { return event.id == page.events.front().id; });
-        if (at != events.end()) joint = std::size_t(at - events.begin());
+        if (auto at = held.find(page.events.front().id); at != held.end()) joint = at->second;
     }
     if (joint) {
-        for (std::size_t i = 0; i < *joint; ++i) result.append(events[i]);
-        result.olderBefore = olderBefore;
+        for (std::size_t i = 0; i < *joint; ++i) pick(self.events[i].id, {false, i});
+        result.olderBefore = self.olderBefore;
     } else {
         result.olderBefore = page.olderBefore;
     }
-    for (const auto& event : page.events) {
-        auto copy = held.find(event.id);
-        result.append(copy != held.end() ? *copy->second : event);
+    for (std::size_t i = 0; i < page.events.size(); ++i) {
+        const auto& id = page.events[i].id;
+        auto copy = held.find(id);
+        pick(id, copy != held.end() ? Pick{false, copy->second} : Pick{true, i});
     }
-    for (const auto& event : events) {
-        if (!before.contains(event.id) && !inPage.contains(event.id)) result.append(event);
+    for (std::size_t i = 0; i < self.events.size(); ++i) {
+        const auto& id = self.events[i].id;
+        if (!before.contains(id) && !inPage.contains(id)) pick(id, {false, i});
+    }
+
+    result.events.reserve(picks.size());
+    for (const auto& [fromPage, at] : picks) {
+        if (fromPage) {
+            result.events.push_back(std::move(page.events[at]));
+        } else if constexpr (std::is_const_v<Held>) {
+            result.events.push_back(self.events[at]);
+        } else {
+            result.events.push_back(std::move(self.events[at]));
+        }
     }
     return result;
+}
+
+}  // namespace
+
+Transcript Transcript::merged(Snapshot page, const std::unordered_set<std::string>& before) const& {
+    return mergedFrom(*this, page, before);
+}
+
+Transcript Transcript::merged(Snapshot page, const std::unordered_set<std::string>& before) && {
+    return mergedFrom(*this, page, before);
 }
 
 }  // namespace island

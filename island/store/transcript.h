@@ -20,19 +20,25 @@ struct Transcript {
 
     // Adds a live event at the end, unless an event with its id is already held.
     void append(const AgentEvent& event);
+    void append(AgentEvent&& event);
+
+    // The page operations take the page by value: a page the caller hands over with std::move gives up its
+    // events, so a page of tens of megabytes is not copied text by text on the main thread.
 
     // A transcript of one page: its events in order, a repeated id kept once, and the page's cursor.
-    static Transcript fromPage(const Snapshot& page);
+    static Transcript fromPage(Snapshot page);
 
     // Puts an older page in front: the page's events that are not held yet, in the page's order, and the
     // page's cursor (absent when the server says there is nothing older).
-    void prepend(const Snapshot& page);
+    void prepend(Snapshot page);
 
     // The transcript after a fresh read of the newest page `page`, which was asked for while the
     // transcript held the ids `before`. Earlier pages read before stay when the page joins them; events
     // that arrived live during the read and that the page lacks stay after it; a held copy of an event
-    // wins over the page's.
-    Transcript merged(const Snapshot& page, const std::unordered_set<std::string>& before) const;
+    // wins over the page's. On an rvalue the held events are moved into the result, and this transcript
+    // is left to be replaced by it.
+    Transcript merged(Snapshot page, const std::unordered_set<std::string>& before) const&;
+    Transcript merged(Snapshot page, const std::unordered_set<std::string>& before) &&;
 };
 
 }  // namespace island

@@ -109,5 +109,44 @@ TEST(Transcript, HeldCopyWinsOverThePagesCopy) {
     EXPECT_EQ(std::get<Payload::AssistantText>(merged.events[1].payload.kind).text, "page b");
 }
 
+// The Store hands its pages (and, on a fresh read, the held transcript) over to be moved from. An event
+// moved once must not be taken again where its id repeats, nor leave an empty shell behind in the result.
+TEST(Transcript, PagesHandedOverGiveTheSameTranscriptAsPagesCopied) {
+    auto texts = [](const Transcript& transcript) {
+        std::vector<std::string> result;
+        for (const auto& event : transcript.events) {
+            result.push_back(event.id + ": " + std::get<Payload::AssistantText>(event.payload.kind).text);
+        }
+        return result;
+    };
+    Snapshot repeated = page({"a", "b"}, 7);
+    repeated.events.push_back(said("a", "page a again"));
+
+    auto fromCopy = Transcript::fromPage(repeated);
+    auto fromMove = Transcript::fromPage(Snapshot(repeated));
+    EXPECT_THAT(texts(fromMove), ElementsAreArray({"a: page a", "b: page b"}));
+    EXPECT_EQ(texts(fromMove), texts(fromCopy));
+    EXPECT_EQ(fromMove.olderBefore, 7);
+    expectConsistent(fromMove);
+
+    Transcript older = Transcript::fromPage(page({"c"}));
+    older.prepend(Snapshot(repeated));
+    EXPECT_THAT(texts(older), ElementsAreArray({"a: page a", "b: page b", "c: page c"}));
+    expectConsistent(older);
+
+    // Two live events came during the read, and the page starts at the second: the first stays in front of
+    // it and must not be taken a second time as a live event the page lacks.
+    Transcript held;
+    for (const char* id : {"a", "live 1", "live 2"}) held.append(said(id, std::string("held ") + id));
+    Snapshot fresh = page({"live 2", "x"});
+    fresh.events.push_back(said("x", "page x again"));
+    auto mergedCopy = held.merged(fresh, {"a"});
+    auto mergedMove = Transcript(held).merged(Snapshot(fresh), {"a"});
+    EXPECT_THAT(texts(mergedMove),
+                ElementsAreArray({"a: held a", "live 1: held live 1", "live 2: held live 2", "x: page x"}));
+    EXPECT_EQ(texts(mergedMove), texts(mergedCopy));
+    expectConsistent(mergedMove);
+}
+
 }  // namespace
 }  // namespace island

@@ -65,7 +65,7 @@ QCoro::Task<> TranscriptsPart::loadOlder(SessionKey key) {
         if (!servers_.current(key.server, link)) co_return;
         if (transcripts_.contains(key)) {
             edit(transcripts_, StoreField::transcripts, [&](auto& transcripts) {
-                transcripts.at(key).prepend(page);
+                transcripts.at(key).prepend(std::move(page));
                 return true;
             });
         }
@@ -158,10 +158,12 @@ QCoro::Task<> TranscriptsPart::reload(SessionKey key) {
              [&](auto& errors) { return put(errors, key, std::string("Session not found.")); });
         co_return;
     }
+    // The page and the held transcript are given up: the fresh transcript replaces the held one below,
+    // with nothing in between that reads it.
     auto held = transcripts_.find(key);
-    auto fresh =
-        held == transcripts_.end() ? Transcript::fromPage(*page) : held->second.merged(*page, before);
-    for (const auto& event : arrived) fresh.append(event);
+    auto fresh = held == transcripts_.end() ? Transcript::fromPage(std::move(*page))
+                                            : std::move(held->second).merged(std::move(*page), before);
+    for (auto& event : arrived) fresh.append(std::move(event));
     edit(transcripts_, StoreField::transcripts, [&](auto& transcripts) {
         transcripts.insert_or_assign(key, std::move(fresh));
         return true;
