@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "island/ui/layer.h"
+#include "island/ui/long_text.h"
 #include "island/ui/node_helpers.h"
 #include "island/ui/nodes.h"
 #include "island/ui/paint_area.h"
@@ -39,6 +40,7 @@ std::shared_ptr<const TextLayout> TextNode::layout(Element& self, const Proposal
             request.textHash = singleLine->hash;
         }
     }
+    if (longText && request.maxLines == 0) return layoutLongText(text, request);
     auto result = layoutText(request);
     // A height too small for every line keeps as many lines as fit (at least one) and truncates the rest.
     if (proposal.height && !std::isinf(*proposal.height) && result->size.height() > *proposal.height + 0.5 &&

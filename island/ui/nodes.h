@@ -32,6 +32,9 @@ struct TextNode final : Node {
         size_t hash = 0;
     };
     mutable std::optional<SingleLine> singleLine;
+    // A text of many lines or characters (`isLongText`) without a line limit is laid out as pages, shaped
+    // only where drawn.
+    bool longText = false;
 
     NodeKind kind() const override { return NodeKind::text; }
     bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }

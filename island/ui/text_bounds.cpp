@@ -1,5 +1,10 @@
 #include "island/ui/text_bounds.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "island/ui/long_text.h"
+
 namespace island::ui {
 
 namespace {
@@ -64,7 +69,7 @@ void cutLongLines(AttributedText& text) {
     for (auto& run : text.runs) {
         QString kept;
         kept.reserve(std::min(run.text.size(), longestLine + 1));
-        for (const QChar c : run.text) {
+        for (const QChar c : std::as_const(run.text)) {
             if (c.unicode() == u'\n') {
                 column = 0;
                 cut = false;
@@ -93,12 +98,20 @@ AttributedText boundedText(AttributedText text) {
     if (found.longLine) cutLongLines(text);
     if (found.controls) {
         for (auto& run : text.runs) {
-            if (std::any_of(run.text.begin(), run.text.end(),
+            if (std::any_of(run.text.cbegin(), run.text.cend(),
                             [](QChar c) { return isBidiControl(c.unicode()); }))
                 run.text = isolated(run.text);
         }
     }
     return text;
+}
+
+BoundedText boundText(AttributedText text) {
+    BoundedText bounded;
+    bounded.text = boundedText(std::move(text));
+    bounded.hash = hashText(bounded.text);
+    bounded.longText = isLongText(bounded.text);
+    return bounded;
 }
 
 std::optional<AttributedText> singleLineText(const AttributedText& text) {

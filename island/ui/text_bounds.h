@@ -19,6 +19,18 @@ inline constexpr qsizetype longestSingleLine = 400;
 // controls comes back as it is.
 AttributedText boundedText(AttributedText text);
 
+// A text bounded as a text node holds it, with its hash and whether it is laid out as pages: made where the
+// text is made (a worker, for megabytes), so that a text node takes it as it is.
+struct BoundedText {
+    AttributedText text;
+    size_t hash = 0;
+    bool longText = false;
+    friend bool operator==(const BoundedText& a, const BoundedText& b) {
+        return a.hash == b.hash && a.longText == b.longText && a.text == b.text;
+    }
+};
+BoundedText boundText(AttributedText text);
+
 // The first `longestSingleLine` characters of the text and "…"; nothing when the text is no longer.
 std::optional<AttributedText> singleLineText(const AttributedText& text);
 

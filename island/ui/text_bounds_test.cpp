@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "island/ui/inspect.h"
+#include "island/ui/long_text.h"
 
 namespace island::ui {
 namespace {
@@ -78,12 +79,14 @@ TEST(TextBounds, AOneLineTextShapesOnlyItsFirstCharacters) {
 
 TEST(TextBounds, TheLayoutCacheStaysWithinItsBytes) {
     clearTextLayouts();
-    // Each a line of the longest kind, different every time: a title that changes once a second.
-    for (int i = 0; i < 100; ++i) {
-        Inspection inspection(Text(QString::number(i) + QString(3 * longestLine, QChar('w'))), {1e6, 50});
+    // Each a line of the longest kind laid out whole (longer ones are laid out as pages), different every
+    // time: a title that changes once a second.
+    for (int i = 0; i < 200; ++i) {
+        Inspection inspection(Text(QString::number(i) + QString(longTextCharacters - 8, QChar('w'))),
+                              {1e6, 50});
     }
     EXPECT_LE(cachedTextLayoutBytes(), textLayoutCacheBytes);
-    EXPECT_LT(cachedTextLayouts(), 100u);
+    EXPECT_LT(cachedTextLayouts(), 200u);
     EXPECT_GT(cachedTextLayouts(), 0u);
 }
 

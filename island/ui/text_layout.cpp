@@ -13,6 +13,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "island/ui/long_text.h"
+
 namespace island::ui {
 namespace {
 
@@ -133,9 +135,8 @@ QTextCharFormat runFormat(const TextRun& run, ColorScheme scheme) {
     return format;
 }
 
-namespace {
-
-QList<QTextLayout::FormatRange> formats(const AttributedText& text, const Font& base, ColorScheme scheme) {
+QList<QTextLayout::FormatRange> textFormats(const AttributedText& text, const Font& base,
+                                            ColorScheme scheme) {
     QList<QTextLayout::FormatRange> ranges;
     int start = 0;
     for (const auto& run : text.runs) {
@@ -151,6 +152,8 @@ QList<QTextLayout::FormatRange> formats(const AttributedText& text, const Font& 
     }
     return ranges;
 }
+
+namespace {
 
 struct Lines {
     int count = 0;
@@ -265,8 +268,10 @@ void addEmojiFace(QString& shaped, QList<QTextLayout::FormatRange>& ranges) {
     }
 }
 
-std::unique_ptr<QTextLayout> makeLayout(const QString& text, const TextRequest& request,
-                                        QList<QTextLayout::FormatRange> ranges) {
+}  // namespace
+
+std::unique_ptr<QTextLayout> shapedLayout(const QString& text, const TextRequest& request,
+                                          QList<QTextLayout::FormatRange> ranges) {
     QString shaped = layoutString(text);
     if (request.font.hasMonospacedDigits() && request.font.design() != Font::Design::monospaced)
         addDigitPitch(text, request.font, ranges);
@@ -277,7 +282,6 @@ std::unique_ptr<QTextLayout> makeLayout(const QString& text, const TextRequest& 
     return layout;
 }
 
-// The formats of the text's first `length` characters, shifted back by `from`.
 QList<QTextLayout::FormatRange> clipFormats(const QList<QTextLayout::FormatRange>& ranges, int from,
                                             int length) {
     QList<QTextLayout::FormatRange> kept;
@@ -290,6 +294,13 @@ QList<QTextLayout::FormatRange> clipFormats(const QList<QTextLayout::FormatRange
         kept.push_back(range);
     }
     return kept;
+}
+
+namespace {
+
+std::unique_ptr<QTextLayout> makeLayout(const QString& text, const TextRequest& request,
+                                        QList<QTextLayout::FormatRange> ranges) {
+    return shapedLayout(text, request, std::move(ranges));
 }
 
 // Cuts the formats at `length` and gives the appended ellipsis the style of the last run.
@@ -366,6 +377,30 @@ QString elisionSource(const QString& flat, const QFontMetricsF& metrics, double 
 }
 
 const QChar rightToLeftMark(0x200F);
+const QChar popDirectionalFormatting(0x202C);
+
+// How many embeddings and overrides (LRE, RLE, LRO, RLO) are open at the end of `text` in its innermost
+// isolate. An ellipsis after a cut inside an override would be overridden with it, and drawn where the
+// override runs to (mid-line, beside the start) rather than where the line ends.
+int openEmbeddings(const QString& text) {
+    std::vector<bool> open;  // true: an isolate; false: an embedding or override
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x202A && u <= 0x202E && u != 0x202C) {
+            open.push_back(false);
+        } else if (u == 0x202C) {
+            if (!open.empty() && !open.back()) open.pop_back();
+        } else if (u >= 0x2066 && u <= 0x2068) {
+            open.push_back(true);
+        } else if (u == 0x2069 && std::find(open.begin(), open.end(), true) != open.end()) {
+            while (!open.back()) open.pop_back();
+            open.pop_back();
+        }
+    }
+    int count = 0;
+    for (auto it = open.rbegin(); it != open.rend() && !*it; ++it) ++count;
+    return count;
+}
 
 // Whether the text before `end` ends in right-to-left letters: an ellipsis after them, followed by a
 // right-to-left mark, then reads as their end (at their left) rather than sitting beside the line's start.
@@ -429,6 +464,8 @@ Cut cutTail(const QString& text, int start, int limit, const TextRequest& reques
     auto tryCut = [&](int n, Cut& into) {
         QString candidate = above + piece.left(n);
         while (candidate.size() > start && candidate.back().isSpace()) candidate.chop(1);
+        // The server's overrides end before the ellipsis, which belongs to the line.
+        candidate += QString(openEmbeddings(candidate), popDirectionalFormatting);
         const int kept = int(candidate.size());
         candidate += ellipsis;
         if (endsRightToLeft(candidate, kept)) candidate += rightToLeftMark;
@@ -516,11 +553,17 @@ size_t hashText(const AttributedText& text) {
 
 void TextLayout::draw(QPainter& painter, QPointF origin) const {
     if (layout) layout->draw(&painter, origin);
+    if (pages) pages->draw(painter, origin);
 }
 
 QRectF TextLayout::inkBounds() const {
     if (ink_) return *ink_;
     QRectF ink;
+    // A long text is not shaped to measure its ink: its lines and a quarter line around them hold it.
+    if (pages) {
+        const double margin = pages->pitch() / 4;
+        ink = QRectF(QPointF(0, 0), size).adjusted(-margin, -margin, margin, margin);
+    }
     if (layout) {
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
@@ -546,7 +589,7 @@ std::shared_ptr<const TextLayout> layoutText(const TextRequest& request) {
 
     auto result = std::make_shared<TextLayout>();
     QString text = request.text->string();
-    auto ranges = formats(*request.text, request.font, request.scheme);
+    auto ranges = textFormats(*request.text, request.font, request.scheme);
     Wrapped wrapped = wrapLimited(text, request, ranges);
     std::unique_ptr<QTextLayout> layout = std::move(wrapped.layout);
     Lines lines = wrapped.lines;
@@ -605,6 +648,7 @@ std::shared_ptr<const TextLayout> layoutText(const TextRequest& request) {
 
 void clearTextLayouts() {
     cache().clear();
+    clearLongTextLayouts();
 }
 
 size_t cachedTextLayouts() {

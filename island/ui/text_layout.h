@@ -14,6 +14,8 @@ class QPainter;
 
 namespace island::ui {
 
+class TextPages;
+
 // One run of styled text; unset fields inherit from the text's font and foreground.
 struct TextRun {
     QString text;
@@ -72,6 +74,8 @@ class TextLayout {
     QRectF inkBounds() const;
 
     std::unique_ptr<QTextLayout> layout;
+    // A long text's lines, shaped only where they are drawn (`layout` is then empty).
+    std::shared_ptr<const TextPages> pages;
 
   private:
     mutable std::optional<QRectF> ink_;
@@ -80,6 +84,15 @@ class TextLayout {
 size_t hashText(const AttributedText& text);
 // The character format of a run's own style (weight, slant, face, lines, colour); its link is the caller's.
 QTextCharFormat runFormat(const TextRun& run, ColorScheme scheme);
+// The format ranges of the runs' own styles over the text's characters.
+QList<QTextLayout::FormatRange> textFormats(const AttributedText& text, const Font& base, ColorScheme scheme);
+// A layout of `text` in the request's font with `ranges`, its emoji sequences in the colour face, not yet
+// broken into lines.
+std::unique_ptr<QTextLayout> shapedLayout(const QString& text, const TextRequest& request,
+                                          QList<QTextLayout::FormatRange> ranges);
+// The ranges over the `length` characters from `from`, shifted to start there.
+QList<QTextLayout::FormatRange> clipFormats(const QList<QTextLayout::FormatRange>& ranges, int from,
+                                            int length);
 // Lays the text out, reusing a recent layout of the same request.
 std::shared_ptr<const TextLayout> layoutText(const TextRequest& request);
 // Forgets every cached layout (after the font families change).

@@ -208,5 +208,35 @@ TEST(TextTruncation, ATextThatFitsIsNotCut) {
     EXPECT_GT(wrapped->layout->lineCount(), 3);
 }
 
+// A server's override cut by the line ends before the ellipsis: the ellipsis stands at the end the line
+// reads towards (the right of a left-to-right title), not where the overridden letters run to, and the line
+// still holds as much of the title as fits.
+TEST(TextTruncation, AnOverrideEndsBeforeTheEllipsis) {
+    const QChar rlo(0x202E), lro(0x202D), pdf(0x202C), fsi(0x2068), pdi(0x2069);
+    const QString titles[] = {
+        QString("Invoice ") + rlo + "fdp.exe and then a long description of what the agent changed in it",
+        QString("Invoice ") + rlo + "fdp.exe" + pdf +
+            " and then a long description of what the agent changed",
+        fsi + QString("Invoice ") + rlo + "fdp.exe and then a long description of what the agent did" + pdi,
+        QString("Invoice ") + lro + rlo + "nested overrides and then a long description of the change",
+    };
+    for (const QString& title : titles) {
+        for (double width : {140.0, 260.0}) {
+            SCOPED_TRACE(testing::Message() << title.toStdString() << ", " << width << " points");
+            const AttributedText text(title);
+            auto laid = lay(text, width, 1);
+            ASSERT_TRUE(laid->truncated);
+            const QString& shown = laid->shown;
+            ASSERT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString();
+            EXPECT_GT(shown.size(), 8) << "more than the ellipsis";
+            const QTextLine line = laid->layout->lineAt(0);
+            EXPECT_GT(line.naturalTextWidth(), width - 60);
+            // The ellipsis is the rightmost glyph of the line.
+            const double ellipsisX = line.cursorToX(int(shown.size()) - 1);
+            for (int i = 0; i + 1 < shown.size(); ++i) EXPECT_LE(line.cursorToX(i), ellipsisX + 0.5) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace island::ui

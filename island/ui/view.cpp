@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 
+#include "island/ui/long_text.h"
 #include "island/ui/nodes.h"
 #include "island/ui/text_bounds.h"
 
@@ -308,9 +309,13 @@ View ViewThatFits(Axis axis, std::vector<View> children) {
 // ---- Content -------------------------------------------------------------------------------------------
 
 View Text(AttributedText text) {
+    return Text(boundText(std::move(text)));
+}
+View Text(BoundedText text) {
     auto node = makeNode<TextNode>();
-    node->text = boundedText(std::move(text));
-    node->hash = hashText(node->text);
+    node->text = std::move(text.text);
+    node->hash = text.hash;
+    node->longText = text.longText;
     return View(node);
 }
 View Text(const QString& text) {

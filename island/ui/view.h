@@ -41,6 +41,7 @@
 #include "island/ui/geometry.h"
 #include "island/ui/image_budget.h"
 #include "island/ui/shape.h"
+#include "island/ui/text_bounds.h"
 #include "island/ui/text_layout.h"
 #include "island/ui/transaction.h"
 #include "island/ui/transition.h"
@@ -359,6 +360,8 @@ View Text(const QString& text);
 View Text(const char* text);
 View Text(std::string_view text);
 View Text(AttributedText text);
+// A text bounded ahead (`boundText`, text_bounds.h), taken as it is.
+View Text(BoundedText text);
 View Spacer(std::optional<double> minLength = std::nullopt);
 View EmptyView();
 

@@ -5,10 +5,13 @@
 #include <optional>
 #include <utility>
 
+#include "island/connection/background.h"
 #include "island/transcript/markdown.h"
 #include "island/transcript/markdown_inline.h"
 #include "island/ui/accessibility.h"
+#include "island/ui/long_text.h"
 #include "island/ui/scroll.h"
+#include "island/ui/text_bounds.h"
 #include "island/ui/text_field.h"
 #include "island/views/image_views.h"
 #include "island/views/style/type_scale.h"
@@ -130,20 +133,47 @@ ui::View tableCell(const std::string& text, bool header) {
 
 // ---- Blocks ----
 
-ui::View prose(const std::string& text) {
-    return InlineText(text);
+// A block's Markdown as the message draws it, made from the block when the message was not prepared ahead.
+struct PreparedBlock {
+    model::MarkdownBlock block;
+    // The block's text (prose, heading, quote: inline-rendered; code: plain) when made ahead; the block's
+    // own copy of it is then dropped.
+    std::optional<ui::BoundedText> text;
+    friend bool operator==(const PreparedBlock&, const PreparedBlock&) = default;
+};
+
+ui::View styledText(ui::AttributedText styled) {
+    bool linked = false;
+    for (const ui::TextRun& run : styled.runs) linked = linked || !run.link.isEmpty();
+    // Links are followed in a text laid out whole; a long text is laid out as it shows, and its links are
+    // drawn as the rest of it.
+    if (linked && !ui::isLongText(styled)) return ui::LinkedText(std::move(styled));
+    return ui::Text(std::move(styled));
 }
 
-ui::View heading(const model::MarkdownBlock::Heading& heading) {
-    return InlineText(heading.text)
+ui::View inlineOf(const std::string& text, const std::optional<ui::BoundedText>& prepared) {
+    if (!prepared) return InlineText(text);
+    for (const ui::TextRun& run : prepared->text.runs) {
+        if (!run.link.isEmpty() && !prepared->longText) return ui::LinkedText(prepared->text);
+    }
+    return ui::Text(*prepared);
+}
+
+ui::View prose(const std::string& text, const std::optional<ui::BoundedText>& prepared) {
+    return inlineOf(text, prepared);
+}
+
+ui::View heading(const model::MarkdownBlock::Heading& heading,
+                 const std::optional<ui::BoundedText>& prepared) {
+    return inlineOf(heading.text, prepared)
         .font(ui::Font::system(heading.level <= 2 ? MessageStyle::largeHeadingSize : MessageStyle::textSize,
                                ui::Font::Weight::semibold))
         .foregroundStyle(ui::Color::white())
         .padding(ui::Edges::top, MessageStyle::headingTop);
 }
 
-ui::View quote(const std::string& text) {
-    return InlineText(text)
+ui::View quote(const std::string& text, const std::optional<ui::BoundedText>& prepared) {
+    return inlineOf(text, prepared)
         .foregroundStyle(ui::Color::white(1, MessageStyle::quoteOpacity))
         .padding(ui::Edges::leading, MessageStyle::quoteInset)
         .overlay(ui::Rectangle()
@@ -152,8 +182,8 @@ ui::View quote(const std::string& text) {
                  ui::Alignment::leading);
 }
 
-ui::View code(const std::string& code) {
-    return sideways(ui::Text(qstring(code))
+ui::View code(const std::string& code, const std::optional<ui::BoundedText>& prepared) {
+    return sideways((prepared ? ui::Text(*prepared) : ui::Text(qstring(code)))
                         .font(ui::Font::system(MessageStyle::codeSize, ui::Font::Weight::regular,
                                                ui::Font::Design::monospaced))
                         .padding(MessageStyle::codePadding))
@@ -205,18 +235,19 @@ ui::View rule() {
         .padding(ui::Edges::vertical, MessageStyle::ruleInset);
 }
 
-ui::View block(const model::MarkdownBlock& block) {
+ui::View block(const PreparedBlock& prepared) {
+    const std::optional<ui::BoundedText>& text = prepared.text;
     return std::visit(
-        [](const auto& kind) -> ui::View {
+        [&text](const auto& kind) -> ui::View {
             using Kind = std::decay_t<decltype(kind)>;
             if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Prose>) {
-                return prose(kind.text);
+                return prose(kind.text, text);
             } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Heading>) {
-                return heading(kind);
+                return heading(kind, text);
             } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Quote>) {
-                return quote(kind.text);
+                return quote(kind.text, text);
             } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Code>) {
-                return code(kind.code);
+                return code(kind.code, text);
             } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::List>) {
                 return list(kind);
             } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Table>) {
@@ -227,8 +258,63 @@ ui::View block(const model::MarkdownBlock& block) {
                 return rule();
             }
         },
-        block.kind);
+        prepared.block.kind);
 }
+
+// Splits a message into blocks and renders their texts, with nothing of the main thread: a long message is
+// prepared on a worker.
+std::vector<PreparedBlock> prepare(std::string_view text) {
+    std::vector<model::MarkdownBlock> blocks = model::markdownBlocks(text);
+    std::vector<PreparedBlock> prepared;
+    prepared.reserve(blocks.size());
+    for (model::MarkdownBlock& block : blocks) {
+        PreparedBlock made{std::move(block), std::nullopt};
+        std::visit(
+            [&made](auto& kind) {
+                using Kind = std::decay_t<decltype(kind)>;
+                // Bounded and hashed here: the text node takes it as it is.
+                if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Code>) {
+                    made.text = ui::boundText(ui::AttributedText(qstring(kind.code)));
+                    kind.code = {};
+                } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Prose> ||
+                                     std::is_same_v<Kind, model::MarkdownBlock::Heading> ||
+                                     std::is_same_v<Kind, model::MarkdownBlock::Quote>) {
+                    made.text = ui::boundText(inlineText(kind.text));
+                    kind.text = {};
+                }
+            },
+            made.block.kind);
+        prepared.push_back(std::move(made));
+    }
+    return prepared;
+}
+
+ui::View blocksView(std::vector<PreparedBlock> blocks) {
+    std::vector<ui::View> views;
+    views.reserve(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        // A block whose content is as it was keeps its subtree: only what changed is laid out again.
+        views.push_back(ui::Component(std::move(blocks[i]), [](ui::Context&, const PreparedBlock& b) {
+                            return block(b);
+                        }).id(int(i)));
+    }
+    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = MessageStyle::blockSpacing},
+                      std::move(views))
+        .font(messageFont())
+        .foregroundStyle(messageColor)
+        .fixedSize(false, true);
+}
+
+// A message longer than this is split and rendered on a worker; it shows once that is done.
+constexpr std::size_t preparedAhead = 256 * 1024;
+
+// A message's text, held once however many views and tasks share it, compared by value.
+struct SharedText {
+    std::shared_ptr<const std::string> text;
+    friend bool operator==(const SharedText& a, const SharedText& b) {
+        return a.text == b.text || *a.text == *b.text;
+    }
+};
 
 }  // namespace
 
@@ -250,30 +336,34 @@ ui::AttributedText inlineText(std::string_view text) {
 }
 
 ui::View InlineText(std::string_view text) {
-    ui::AttributedText styled = inlineText(text);
-    bool linked = false;
-    for (const ui::TextRun& run : styled.runs) linked = linked || !run.link.isEmpty();
-    if (linked) return ui::LinkedText(std::move(styled));
-    return ui::Text(std::move(styled));
+    return styledText(inlineText(text));
 }
 
 ui::View MessageText(std::string_view text) {
-    return ui::Component(std::string(text), [](ui::Context&, const std::string& text) {
-        const std::vector<model::MarkdownBlock> blocks = model::markdownBlocks(text);
-        std::vector<ui::View> views;
-        views.reserve(blocks.size());
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            // A block whose content is as it was keeps its subtree: only what changed is laid out again.
-            views.push_back(ui::Component(blocks[i], [](ui::Context&, const model::MarkdownBlock& b) {
-                                return block(b);
-                            }).id(int(i)));
+    SharedText shared{std::make_shared<const std::string>(text)};
+    return ui::Component(std::move(shared), [](ui::Context& context, const SharedText& message) {
+        const std::string& text = *message.text;
+        if (text.size() <= preparedAhead) {
+            std::vector<PreparedBlock> blocks;
+            for (model::MarkdownBlock& block : model::markdownBlocks(text))
+                blocks.push_back({std::move(block), std::nullopt});
+            return blocksView(std::move(blocks));
         }
-        return ui::VStack(
-                   {.alignment = ui::HorizontalAlignment::leading, .spacing = MessageStyle::blockSpacing},
-                   std::move(views))
-            .font(messageFont())
-            .foregroundStyle(messageColor)
-            .fixedSize(false, true);
+        // Megabytes of Markdown take longer to split and render than a frame: the last blocks made stay
+        // until the text's own are ready.
+        using Blocks = std::shared_ptr<const std::vector<PreparedBlock>>;
+        const ui::State<Blocks> prepared = context.state(Blocks());
+        ui::View shown =
+            *prepared ? blocksView(**prepared) : ui::View(ui::Color::clear()).frame({.height = 0});
+        const std::shared_ptr<const std::string> source = message.text;
+        return shown.task(ui::Identity(static_cast<long long>(std::hash<std::string>()(text))),
+                          [prepared, source](Cancellation cancel) -> QCoro::Task<> {
+                              Blocks blocks = co_await onWorkerThread([source] {
+                                  return std::make_shared<const std::vector<PreparedBlock>>(prepare(*source));
+                              });
+                              if (cancel.isCancelled()) co_return;
+                              prepared.set(std::move(blocks));
+                          });
     });
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "island/testing/settle.h"
 #include "island/transcript/tool_summary.h"
 #include "island/ui/inspect.h"
+#include "island/ui/long_text.h"
 #include "island/ui/pointer.h"
+#include "island/ui/scroll.h"
 #include "island/ui/tree.h"
 #include "island/views/image_views.h"
 #include "island/views/transcript/island_transcript.h"
@@ -214,6 +217,43 @@ TEST(MessageText, AParagraphAndACodeBlockShowWhole) {
         for (const auto& text : shown.findAll(ui::NodeKind::text))
             EXPECT_FALSE(text.isTruncated()) << text.text().toStdString();
     }
+}
+
+// A code block of hundreds of thousands of lines opens at its end in the transcript's bottom-anchored scroll
+// view: the main thread shapes the lines in view, as many for 200,000 lines as for 20,000, and the block is
+// as tall as all its lines, so the user can scroll to any of them.
+TEST(MessageText, AHugeCodeBlockShapesOnlyTheLinesInView) {
+    struct Shown {
+        long shaped = 0;
+        double height = 0;
+    };
+    auto show = [](int lines) {
+        std::string message = "```\n";
+        for (int i = 0; i < lines; ++i) message += "step " + std::to_string(i) + ": npm run build\n";
+        message += "```";
+        const long before = ui::shapedLongTextLines();
+        ui::Tree tree;
+        tree.update(ui::ScrollView({.showsIndicators = false, .anchor = ui::ScrollAnchor::bottom},
+                                   MessageText(message))
+                        .frame(488, 240),
+                    {488, 240});
+        // A message of megabytes is split on a worker, and shows when that is back.
+        settle();
+        tree.refresh();
+        const QImage drawn = tree.render(1);
+        EXPECT_FALSE(drawn.isNull());
+        Shown shown;
+        shown.shaped = ui::shapedLongTextLines() - before;
+        ui::Inspection inspection(tree);
+        for (const auto& text : inspection.findAll(ui::NodeKind::text))
+            shown.height = std::max(shown.height, text.layoutFrame().height());
+        return shown;
+    };
+    const Shown small = show(20000);
+    const Shown large = show(200000);
+    EXPECT_GT(large.shaped, 0);
+    EXPECT_LE(large.shaped, small.shaped + ui::pageLines);
+    EXPECT_NEAR(large.height / small.height, 10, 0.01) << "every line is there to scroll to";
 }
 
 TEST(MessageText, AnImageOpensTheViewerOnItAloneAndItsAltIsNotDrawn) {

@@ -1,0 +1,68 @@
+#pragma once
+
+// Texts too long to shape whole on the way to the screen (a message of thousands of lines, a code block of
+// megabytes): their lines are broken from the faces' advances alone and set at one pitch, so their size is
+// known without shaping a glyph, and only the lines a drawing reaches are shaped, a page at a time.
+
+#include <QTextLayout>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "island/ui/text_layout.h"
+
+namespace island::ui {
+
+// A text with more characters or more lines than these is laid out as pages.
+inline constexpr qsizetype longTextCharacters = 4096;
+inline constexpr qsizetype longTextLines = 256;
+// The most lines and characters one page shapes at once (a page holds at least one line).
+inline constexpr int pageLines = 64;
+inline constexpr int pageCharacters = 16384;
+
+bool isLongText(const AttributedText& text);
+
+// The lines of a long text for one width, and the pages of them shaped so far.
+class TextPages {
+  public:
+    // Breaks `text` for `request` (its width: infinity keeps each line of the text whole). The lines break
+    // after spaces, else anywhere, where the advances of the runs' faces reach the width.
+    TextPages(const AttributedText& text, const TextRequest& request);
+
+    int lineCount() const { return int(starts_.size()) - 1; }
+    double pitch() const { return pitch_; }
+    double ascent() const { return ascent_; }
+    // The widest line, by the faces' advances.
+    double width() const { return width_; }
+    // Where line `index` starts in the text (line feeds included in the line they end).
+    int lineStart(int index) const { return starts_[size_t(index)]; }
+
+    // Draws the lines that fall inside what the painter can change, shaping the pages they are on.
+    void draw(QPainter& painter, QPointF origin) const;
+
+  private:
+    const QTextLayout& page(int index) const;
+
+    QString text_;
+    QList<QTextLayout::FormatRange> ranges_;
+    TextRequest request_;  // its text pointer is not kept
+    double pitch_ = 0;
+    double ascent_ = 0;
+    double width_ = 0;
+    double alignWidth_ = 0;
+    std::vector<int> starts_;      // line starts, and the text's length last
+    std::vector<float> widths_;    // each line's width by the advances, for alignment
+    std::vector<int> pageStarts_;  // the first line of each page, and the line count last
+    // The pages shaped most recently, newest first.
+    mutable std::list<std::pair<int, std::unique_ptr<QTextLayout>>> shaped_;
+};
+
+// A text layout whose drawing shapes only what it reaches; no line limit, no truncation. The request's
+// hash is the text's. The most recent few are kept.
+std::shared_ptr<const TextLayout> layoutLongText(const AttributedText& text, const TextRequest& request);
+void clearLongTextLayouts();
+
+// How many lines of long texts have been shaped since the program started (tests count them).
+long shapedLongTextLines();
+
+}  // namespace island::ui
