@@ -36,8 +36,11 @@ QPalette popupPalette() {
 }
 
 QFont popupFont() {
-    // The layer's points are the window's logical pixels.
-    QFont font(Font::system(13).qfont());
+    // The layer's points are the window's logical pixels. A fresh face, not the text layout's: that one is
+    // bound to a 72-dpi device, and the menu style draws an item at the face's size in points as its own
+    // device reads it (13 points there, 17 pixels on a 96-dpi window).
+    QFont font;
+    font.setFamilies(Font::system(13).qfont().families());
     font.setPixelSize(13);
     return font;
 }

@@ -4,9 +4,12 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QToolTip>
 #include <QWindow>
 
@@ -246,6 +249,23 @@ TEST(Drops, FilesDroppedOntoATextTargetGoToTheFileTargetAroundIt) {
     data.setText("/tmp/report.pdf");
     EXPECT_EQ(dropFromOutside(board, data, {50, 10}), std::make_pair(true, true));
     EXPECT_EQ(board.log, (std::vector<std::string>{"card targeted", "files 1", "card untargeted"}));
+}
+
+// The popups' face is set in the window's pixels. The menu style draws an item at the face's size in points
+// as the face's own device reads it: a face bound to the text layout's 72-dpi device drew a 96-dpi window's
+// items a third larger than they were measured, cut to "Show…ages".
+TEST(Menu, MenuItemsAreDrawnAtThePopupFacesSize) {
+    const QFont face = popupFont();
+    EXPECT_EQ(face.family(), Font::system(13).qfont().family());
+    // As the style draws an item on a window of the screen: the face's points as the face itself reads them.
+    QFont item = face;
+    item.setPointSizeF(QFontInfo(face).pointSizeF());
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    QImage window(10, 10, QImage::Format_ARGB32_Premultiplied);
+    window.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+    window.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+    EXPECT_EQ(QFontInfo(QFont(face, &window)).pixelSize(), 13);
+    EXPECT_EQ(QFontInfo(QFont(item, &window)).pixelSize(), 13) << dpi << " dpi";
 }
 
 }  // namespace
