@@ -14,7 +14,38 @@ namespace island::ui {
 struct AccessibilityNode final : WrapperNode {
     Accessibility traits;
     NodeKind kind() const override { return NodeKind::accessibility; }
+    AccessiblePart accessiblePart() const override { return AccessiblePart::declared; }
 };
+
+void Node::eachShownChild(const Element& self, const std::function<void(const Element&)>& visit) const {
+    for (const Element* child : self.children) visit(*child);
+}
+
+void ViewThatFitsNode::eachShownChild(const Element& self,
+                                      const std::function<void(const Element&)>& visit) const {
+    if (self.chosen >= 0 && size_t(self.chosen) < self.children.size())
+        visit(*self.children[size_t(self.chosen)]);
+}
+
+void SecondaryNode::eachShownChild(const Element& self,
+                                   const std::function<void(const Element&)>& visit) const {
+    const auto& children = self.children;
+    if (isMask) {
+        if (!children.empty()) visit(*children[0]);
+        return;
+    }
+    if (!over && children.size() == 2) {
+        visit(*children[1]);
+        visit(*children[0]);
+        return;
+    }
+    for (const Element* child : children) visit(*child);
+}
+
+bool TapNode::pressAccessibly(Element& self) const {
+    action(TapEvent{QPointF(self.frame.width() / 2, self.frame.height() / 2), {}});
+    return true;
+}
 
 View View::accessibility(Accessibility traits) const {
     auto node = wrap<AccessibilityNode>(*this);
@@ -64,66 +95,49 @@ bool foldsContent(AccessibleRole role) {
            role == AccessibleRole::cell || role == AccessibleRole::columnHeader;
 }
 
-bool isPressable(const Element& e) {
-    return e.kind() == NodeKind::button || e.kind() == NodeKind::tap;
+AccessiblePart partOf(const Element& e) {
+    return e.node->accessiblePart();
 }
 
-// Children in reading order as drawing puts them (what lies behind a background first), leaving out what
-// is not shown (ViewThatFits' unchosen children, a mask's shape).
+bool isPressable(AccessiblePart part) {
+    return part == AccessiblePart::button || part == AccessiblePart::tap;
+}
+
 template <class Visit>
 void eachShownChild(const Element& e, Visit visit) {
-    const auto& children = e.children;
-    if (e.kind() == NodeKind::viewThatFits) {
-        if (e.chosen >= 0 && size_t(e.chosen) < children.size()) visit(*children[size_t(e.chosen)]);
-        return;
-    }
-    if (e.kind() == NodeKind::mask) {
-        if (!children.empty()) visit(*children[0]);
-        return;
-    }
-    if (e.kind() == NodeKind::background && children.size() == 2) {
-        visit(*children[1]);
-        visit(*children[0]);
-        return;
-    }
-    for (const Element* child : children) visit(*child);
+    e.node->eachShownChild(e, visit);
 }
 
 // Whether the element and what is inside are out of what is read: not placed, hidden, fully transparent.
 bool leftOut(const Element& e) {
-    if (!e.placed) return true;
-    if (e.kind() == NodeKind::opacity && e.as<OpacityNode>().opacity <= 0) return true;
-    if (e.kind() == NodeKind::accessibilityHidden && e.as<AttributeNode>().allowed) return true;
-    return false;
+    return !e.placed || e.node->hiddenFromReading();
 }
 
 struct NameParts {
     QStringList texts;
-    std::string symbol;
+    QString symbol;
 };
 
 // The words a view shows, for the name of the control or label around them.
 void collectName(const Element& e, NameParts& parts) {
     if (leftOut(e)) return;
-    switch (e.kind()) {
-        case NodeKind::text:
-            parts.texts.push_back(e.as<TextNode>().text.string());
+    switch (partOf(e)) {
+        case AccessiblePart::text:
+        case AccessiblePart::label:
+            parts.texts.push_back(e.node->accessibleText());
             return;
-        case NodeKind::accessibilityLabel:
-            parts.texts.push_back(e.as<AttributeNode>().text);
-            return;
-        case NodeKind::accessibility:
+        case AccessiblePart::declared:
             if (const QString& name = e.as<AccessibilityNode>().traits.name; !name.isEmpty()) {
                 parts.texts.push_back(name);
                 return;
             }
             break;
-        case NodeKind::textField:
+        case AccessiblePart::field:
             if (auto field = fieldFocusable(e); field && field->textEditor())
                 parts.texts.push_back(field->textEditor()->text());
             return;
-        case NodeKind::symbol:
-            if (parts.symbol.empty()) parts.symbol = e.as<SymbolNode>().name;
+        case AccessiblePart::symbol:
+            if (parts.symbol.isEmpty()) parts.symbol = e.node->accessibleText();
             return;
         default:
             break;
@@ -133,7 +147,8 @@ void collectName(const Element& e, NameParts& parts) {
 
 bool containsControl(const Element& e) {
     if (leftOut(e)) return false;
-    if (isPressable(e) || e.kind() == NodeKind::textField) return true;
+    if (const AccessiblePart part = partOf(e); isPressable(part) || part == AccessiblePart::field)
+        return true;
     bool found = false;
     eachShownChild(e, [&](const Element& child) { found = found || containsControl(child); });
     return found;
@@ -141,7 +156,8 @@ bool containsControl(const Element& e) {
 
 bool containsText(const Element& e) {
     if (leftOut(e)) return false;
-    if (e.kind() == NodeKind::text || e.kind() == NodeKind::textField) return true;
+    if (const AccessiblePart part = partOf(e); part == AccessiblePart::text || part == AccessiblePart::field)
+        return true;
     bool found = false;
     eachShownChild(e, [&](const Element& child) { found = found || containsText(child); });
     return found;
@@ -150,11 +166,13 @@ bool containsText(const Element& e) {
 // The button or tap a control's declaration wraps: the first one inside before any other meaningful view.
 const Element* wrappedPressable(const Element& e) {
     if (leftOut(e)) return nullptr;
-    if (isPressable(e)) return &e;
-    switch (e.kind()) {
-        case NodeKind::textField:
-        case NodeKind::accessibility:
-        case NodeKind::scrollView:
+    switch (partOf(e)) {
+        case AccessiblePart::button:
+        case AccessiblePart::tap:
+            return &e;
+        case AccessiblePart::field:
+        case AccessiblePart::declared:
+        case AccessiblePart::scrollPane:
             return nullptr;
         default:
             break;
@@ -243,7 +261,7 @@ struct AccessibleWalk {
             collectName(content, parts);
             node.name = parts.texts.join(u' ').simplified();
             if (node.name.isEmpty() && !title.isEmpty()) node.name = title;
-            if (node.name.isEmpty()) node.name = symbolMeaning(parts.symbol);
+            if (node.name.isEmpty()) node.name = symbolMeaning(parts.symbol.toStdString());
         }
         if (node.description.isEmpty())
             node.description = !hint.isEmpty() ? hint : title == node.name ? QString() : title;
@@ -307,12 +325,12 @@ struct AccessibleWalk {
     }
 
     void read(const Element& e, Context context) {
-        switch (e.kind()) {
-            case NodeKind::help:
-                context.tooltip = e.as<AttributeNode>().text;
+        switch (partOf(e)) {
+            case AccessiblePart::tooltip:
+                context.tooltip = e.node->accessibleText();
                 break;
-            case NodeKind::accessibilityLabel: {
-                const QString& label = e.as<AttributeNode>().text;
+            case AccessiblePart::label: {
+                const QString label = e.node->accessibleText();
                 if (context.folded || containsControl(e)) {
                     if (!context.folded) context.label = label;
                     break;
@@ -322,7 +340,7 @@ struct AccessibleWalk {
                 add(e, role, context);
                 return;
             }
-            case NodeKind::accessibility: {
+            case AccessiblePart::declared: {
                 const Accessibility& traits = e.as<AccessibilityNode>().traits;
                 if (traits.role == AccessibleRole::none) {
                     context.pending = &traits;
@@ -332,25 +350,25 @@ struct AccessibleWalk {
                 declared(e, traits, context);
                 return;
             }
-            case NodeKind::button:
-            case NodeKind::tap:
+            case AccessiblePart::button:
+            case AccessiblePart::tap:
                 if (context.absorbed == e.identity) {
                     context.absorbed = 0;
                     break;
                 }
                 if (pressable(e, context)) return;
                 break;
-            case NodeKind::textField:
+            case AccessiblePart::field:
                 field(e, context);
                 return;
-            case NodeKind::text:
+            case AccessiblePart::text:
                 if (!context.folded) {
                     int index = add(e, AccessibleRole::label, context);
                     AccessibleNode& node = out.nodes_[size_t(index)];
-                    if (node.name.isEmpty()) node.name = e.as<TextNode>().text.string();
+                    if (node.name.isEmpty()) node.name = e.node->accessibleText();
                 }
                 return;
-            case NodeKind::scrollView:
+            case AccessiblePart::scrollPane:
                 if (!context.folded) {
                     context.parent = add(e, AccessibleRole::scrollPane, context);
                     context.tooltip.clear();
@@ -397,7 +415,7 @@ struct AccessibleWalk {
         if (!context.label.isEmpty()) probe.name = context.label;
         if (context.pending) apply(probe, *context.pending);
         nameControl(probe, e, context.tooltip);
-        if (e.kind() == NodeKind::tap && probe.name.isEmpty()) return false;
+        if (partOf(e) == AccessiblePart::tap && probe.name.isEmpty()) return false;
         int index = add(e, AccessibleRole::button, context);
         AccessibleNode& node = out.nodes_[size_t(index)];
         node.name = probe.name;
@@ -533,15 +551,7 @@ bool pressNode(Tree& tree, const AccessibleNode& node) {
 bool pressElement(Tree& tree, uint64_t identity) {
     Element* e = tree.find(identity);
     if (!e || e->environment->disabled) return false;
-    if (e->kind() == NodeKind::button) {
-        e->as<ButtonNode>().action();
-        return true;
-    }
-    if (e->kind() == NodeKind::tap) {
-        e->as<TapNode>().action(TapEvent{QPointF(e->frame.width() / 2, e->frame.height() / 2), {}});
-        return true;
-    }
-    return false;
+    return e->node->pressAccessibly(*e);
 }
 
 }  // namespace island::ui

@@ -100,6 +100,21 @@ enum class NodeKind {
 
 using EnvironmentRef = std::shared_ptr<const Environment>;
 
+// The part a node plays when a screen reader reads the tree (`accessibility.cpp`): most are read through,
+// their shown children read in their place.
+enum class AccessiblePart : uint8_t {
+    none,
+    tooltip,     // gives the controls inside its text as their tooltip
+    label,       // an accessibility label: names the control inside, else is a label or image of its own
+    declared,    // `View::accessibility`: a role and states declared for what it holds
+    button,      // a control pressed as a whole
+    tap,         // a control when it shows something to name it by
+    field,       // a text field or selectable text
+    text,        // words shown
+    symbol,      // a symbol, which a control without words is named by the meaning of
+    scrollPane,  // a pane around what scrolls
+};
+
 class Node {
   public:
     virtual ~Node() = default;
@@ -189,6 +204,21 @@ class Node {
     virtual bool performDrop(const DropItems&, QPointF) const { return false; }
     virtual void afterPass(Element& self, Tree& tree, bool appeared) const;
     virtual void removed(Element& self, Tree& tree) const;
+
+    // ---- What a screen reader makes of it (`accessibility.cpp`) ----
+    virtual AccessiblePart accessiblePart() const { return AccessiblePart::none; }
+    // The words it shows or gives (a text's, a label's, a tooltip's, a symbol's name).
+    virtual QString accessibleText() const { return {}; }
+    // Whether it and what is inside are left out of what is read (hidden, fully transparent).
+    virtual bool hiddenFromReading() const { return false; }
+    // Its children as they are read: what lies behind first, as drawing puts them, leaving out what is not
+    // shown (a ViewThatFits' unchosen children, a mask's shape).
+    virtual void eachShownChild(const Element& self, const std::function<void(const Element&)>& visit) const;
+    // Presses it as an assistive technology or the keyboard does; false when it is no control.
+    virtual bool pressAccessibly(Element& self) const {
+        (void)self;
+        return false;
+    }
 
     // ---- What the tree's walks ask of each kind (drawing, hit testing, inspection) ----
     // The transform its children are drawn with inside `outer`: `outer` itself, unless it moves them (an

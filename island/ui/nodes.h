@@ -37,6 +37,8 @@ struct TextNode final : Node {
     bool longText = false;
 
     NodeKind kind() const override { return NodeKind::text; }
+    AccessiblePart accessiblePart() const override { return AccessiblePart::text; }
+    QString accessibleText() const override { return text.string(); }
     bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
     // Its glyphs, which overhang its frame a little, and while its frame animates are laid out for where
     // it ends up.
@@ -82,6 +84,8 @@ struct SymbolNode final : Node {
     std::optional<Palette> palette;  // else the foreground colour
 
     NodeKind kind() const override { return NodeKind::symbol; }
+    AccessiblePart accessiblePart() const override { return AccessiblePart::symbol; }
+    QString accessibleText() const override { return QString::fromStdString(name); }
     bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
     QSizeF sizeThatFits(Element& self, const Proposal& proposal) const override;
     double firstBaseline(Element& self, QSizeF size) const override;
@@ -201,6 +205,7 @@ struct ViewThatFitsNode final : Node {
     // Only the chosen view is there.
     std::vector<Element*> drawingOrder(const Element& self) const override;
     std::vector<Element*> hitOrder(const Element& self) const override { return drawingOrder(self); }
+    void eachShownChild(const Element& self, const std::function<void(const Element&)>& visit) const override;
 };
 
 struct GeometryReaderNode final : Node {
@@ -365,6 +370,7 @@ QTransform contentTransform(const Element& element, const QTransform& outer);
 struct OpacityNode final : Node {
     double opacity = 1;
     NodeKind kind() const override { return NodeKind::opacity; }
+    bool hiddenFromReading() const override { return opacity <= 0; }
     bool coversOpaque(const Element& self, const CoverQuery& query) const override;
     bool affectsLayout() const override { return false; }
     std::optional<AnimationVector> animatableData(const Element&) const override {
@@ -396,6 +402,7 @@ struct SecondaryNode final : Node {
     std::vector<Element*> drawingOrder(const Element& self) const override;
     // A mask takes no pointer: its content alone does.
     std::vector<Element*> hitOrder(const Element& self) const override;
+    void eachShownChild(const Element& self, const std::function<void(const Element&)>& visit) const override;
 };
 
 struct ClipNode final : Node {
@@ -475,6 +482,13 @@ struct AttributeNode final : Node {
     std::optional<QString> tooltip() const override {
         return attribute == NodeKind::help ? std::optional(text) : std::nullopt;
     }
+    AccessiblePart accessiblePart() const override {
+        return attribute == NodeKind::help                 ? AccessiblePart::tooltip
+               : attribute == NodeKind::accessibilityLabel ? AccessiblePart::label
+                                                           : AccessiblePart::none;
+    }
+    QString accessibleText() const override { return text; }
+    bool hiddenFromReading() const override { return attribute == NodeKind::accessibilityHidden && allowed; }
 };
 
 // ---- runtime: lifecycle, changes, tasks, measurement, preferences, geometry ----------------------------
@@ -573,6 +587,11 @@ struct PositionNode final : Node {
 struct ButtonNode final : WrapperNode {
     std::function<void()> action;
     NodeKind kind() const override { return NodeKind::button; }
+    AccessiblePart accessiblePart() const override { return AccessiblePart::button; }
+    bool pressAccessibly(Element&) const override {
+        action();
+        return true;
+    }
     bool handlesPress() const override { return true; }
     void pressBegan(Element& self, Press& press, PressSink& sink) const override;
     bool pressMoved(Element& self, Press& press, QPointF point, bool inside, PressSink& sink) const override;
@@ -586,6 +605,9 @@ struct ButtonNode final : WrapperNode {
 struct TapNode final : WrapperNode {
     std::function<void(const TapEvent&)> action;
     NodeKind kind() const override { return NodeKind::tap; }
+    AccessiblePart accessiblePart() const override { return AccessiblePart::tap; }
+    // At its middle, as no pointer says where.
+    bool pressAccessibly(Element& self) const override;
     bool handlesPress() const override { return true; }
     void pressEnded(Element& self, const Press& press, QPointF point, std::optional<QPointF> over,
                     Qt::KeyboardModifiers modifiers) const override;

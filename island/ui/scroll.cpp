@@ -81,6 +81,7 @@ struct ScrollViewNode final : Node {
     ScrollViewOptions options;
 
     NodeKind kind() const override { return NodeKind::scrollView; }
+    AccessiblePart accessiblePart() const override { return AccessiblePart::scrollPane; }
     bool clipsToFrame() const override { return true; }
     // Of its own it draws its indicators alone: without them, one made again for new content damages only
     // what its content changed (and what its offset moved, which the layout reports as a scroll).

@@ -299,6 +299,7 @@ struct TextFieldNode final : Node {
     }
 
     NodeKind kind() const override { return NodeKind::textField; }
+    AccessiblePart accessiblePart() const override { return AccessiblePart::field; }
     bool takesHit(const Element& self, QPointF point) const override { return self.frame.contains(point); }
     // A pointing hand over links that open, an I-beam over text that can be selected.
     std::optional<QCursor> cursorAt(const Element& self, QPointF point) const override {
