@@ -79,8 +79,15 @@ void Defaults::saved(const QString& error) {
 
 void Defaults::replaceAll(const QJsonObject& values) {
     if (values == values_) return;
+    QStringList keys;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (values_.value(it.key()) != it.value()) keys << it.key();
+    }
+    for (auto it = values_.begin(); it != values_.end(); ++it) {
+        if (!values.contains(it.key())) keys << it.key();
+    }
     values_ = values;
-    emit changed();
+    emit changed(keys);
 }
 
 }  // namespace island

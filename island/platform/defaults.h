@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <optional>
 
@@ -47,8 +48,9 @@ class Defaults : public QObject {
     const QString& saveError() const { return saveError_; }
 
   signals:
-    // The values were replaced by a copy read from outside (another program wrote the settings).
-    void changed();
+    // The values were replaced by a copy read from outside (another program wrote the settings); `keys`
+    // are those whose value differs (added, changed or removed).
+    void changed(const QStringList& keys);
     // A save failed; `saveError()` holds the same text until a later save succeeds.
     void saveFailed(const QString& reason);
 

@@ -217,9 +217,11 @@ TEST_F(FileDefaultsTest, RereadsWhenAnotherProgramChangesTheFile) {
     writeFile(R"({"island.placement": "notch"})");
     FileDefaults defaults(path());
     int changes = 0;
+    QStringList changedKeys;
     QEventLoop loop;
-    QObject::connect(&defaults, &Defaults::changed, &loop, [&] {
+    QObject::connect(&defaults, &Defaults::changed, &loop, [&](const QStringList& keys) {
         ++changes;
+        changedKeys = keys;
         loop.quit();
     });
 
@@ -230,6 +232,7 @@ TEST_F(FileDefaultsTest, RereadsWhenAnotherProgramChangesTheFile) {
     loop.exec();
     ASSERT_EQ(changes, 1);
     EXPECT_EQ(defaults.string(keys::placement), "bottom");
+    EXPECT_EQ(changedKeys, QStringList{keys::placement});
 }
 
 }  // namespace

@@ -167,6 +167,15 @@ void IslandShell::start() {
     });
     registerCapture();
 
+    // The app writes the settings file and signals `prefs` at once; the file is read back on a worker and
+    // applied only after that signal was handled, so what it changed is taken up once it is applied.
+    connect(&defaults_, &Defaults::changed, this, [this](const QStringList& changed) {
+        static const char* const reread[] = {keys::placement, keys::mode, keys::transcript, keys::captureKey};
+        if (std::any_of(std::begin(reread), std::end(reread),
+                        [&](const char* key) { return changed.contains(QLatin1String(key)); })) {
+            handle(AppSignal::prefs);
+        }
+    });
     signals_ = std::make_unique<AppSignals>([this](AppSignal signal) { handle(signal); });
     QThreadPool::globalInstance()->start(
         [handOff = handOff_, pid = QCoreApplication::applicationPid()] { handOff.prepare(pid); });

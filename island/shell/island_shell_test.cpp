@@ -406,5 +406,39 @@ TEST_F(IslandShellTest, WithoutX11NoHotKeyRegisters) {
     EXPECT_EQ(defaults.boolean(keys::captureTaken), true);
 }
 
+TEST_F(IslandShellTest, SettingsReadBackAfterThePrefsSignalAreTakenUp) {
+    std::vector<std::string> placements;  // as each reload of the settings read it
+    ShellHooks hooks;
+    hooks.reloadPrefs = [&] {
+        placements.push_back(defaults.string(keys::placement).value_or("").toStdString());
+    };
+    shell->setHooks(hooks);
+    // The app saved "bottom" and signalled at once: the signal comes first, the file's read-back after it.
+    shell->handle(AppSignal::prefs);
+    defaults.replaceFromOutside({{keys::placement, "bottom"}});
+    EXPECT_EQ(placements, (std::vector<std::string>{"", "bottom"}));
+}
+
+TEST_F(IslandShellTest, OnlyAReadBackOfTheSignalledSettingsReloadsThem) {
+    const std::pair<const char*, bool> cases[] = {
+        {keys::placement, true},  {keys::mode, true},     {keys::transcript, true},
+        {keys::captureKey, true}, {keys::pinches, false}, {keys::key, false},
+    };
+    for (const auto& [key, reloads] : cases) {
+        int reloadCount = 0;
+        ShellHooks hooks;
+        hooks.reloadPrefs = [&] { ++reloadCount; };
+        shell->setHooks(hooks);
+        QJsonObject values = defaults.all();
+        values.insert(key, values.value(key).toString() + "x");
+        defaults.replaceFromOutside(values);
+        EXPECT_EQ(reloadCount, reloads ? 1 : 0) << key << " changed";
+        // Removed from outside counts as changed too.
+        values.remove(key);
+        defaults.replaceFromOutside(values);
+        EXPECT_EQ(reloadCount, reloads ? 2 : 0) << key << " removed";
+    }
+}
+
 }  // namespace
 }  // namespace island
