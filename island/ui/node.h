@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "island/ui/animation.h"
@@ -234,6 +235,9 @@ class Node {
         (void)settled;
         return false;
     }
+    // The children that are part of it as laid out: all of them but for a node that picks among them (a
+    // ViewThatFits' chosen one).
+    virtual std::span<Element* const> presentChildren(const Element& self) const;
     // Its children in drawing order, what lies behind first.
     virtual std::vector<Element*> drawingOrder(const Element& self) const;
     // Its children from the topmost down, as the pointer meets them.

@@ -204,6 +204,7 @@ struct ViewThatFitsNode final : Node {
     void draw(Element& self, Renderer& renderer) const override;
     // Only the chosen view is there.
     std::vector<Element*> drawingOrder(const Element& self) const override;
+    std::span<Element* const> presentChildren(const Element& self) const override;
     std::vector<Element*> hitOrder(const Element& self) const override { return drawingOrder(self); }
     void eachShownChild(const Element& self, const std::function<void(const Element&)>& visit) const override;
 };

@@ -44,6 +44,10 @@ struct HitWalk {
 
 // ---- Hit testing ---------------------------------------------------------------------------------------
 
+std::span<Element* const> Node::presentChildren(const Element& self) const {
+    return self.children;
+}
+
 std::vector<Element*> Node::drawingOrder(const Element& self) const {
     return self.children;
 }
@@ -63,6 +67,11 @@ std::vector<Element*> SecondaryNode::hitOrder(const Element& self) const {
     std::vector<Element*> order = drawingOrder(self);
     std::reverse(order.begin(), order.end());
     return order;
+}
+
+std::span<Element* const> ViewThatFitsNode::presentChildren(const Element& self) const {
+    if (self.chosen < 0) return {};
+    return {&self.children[size_t(self.chosen)], 1};
 }
 
 std::vector<Element*> ViewThatFitsNode::drawingOrder(const Element& self) const {

@@ -165,11 +165,7 @@ std::any PreferenceReaderNode::collect(const Element& element,
                     reader.reduce(value, preference.value(&anchor));
                 }
             }
-            if (e.kind() == NodeKind::viewThatFits) {
-                if (e.chosen >= 0) visit(*e.children[size_t(e.chosen)]);
-                return;
-            }
-            for (const Element* child : e.children) visit(*child);
+            for (const Element* child : e.node->presentChildren(e)) visit(*child);
         }
     };
     Walk{*this, value, anchors}.visit(element);
