@@ -35,6 +35,23 @@ bool fullSize() {
     return qEnvironmentVariable("VORN_ATTACKS") == "full";
 }
 
+// Under the sanitizers the island runs unoptimised with every access checked and freed memory held in
+// quarantine, so its time and memory say nothing about the shipped program's: there the attacks still run,
+// for the sanitizers to watch, but the bounds are not asserted.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool boundsMeaningful = false;
+#else
+constexpr bool boundsMeaningful = true;
+#endif
+#else
+constexpr bool boundsMeaningful = true;
+#endif
+
+bool assertingBounds() {
+    return !fullSize() && boundsMeaningful;
+}
+
 constexpr long budgetKiB = 64 * 1024;
 
 void keys(const QStringList& names) {
@@ -266,7 +283,7 @@ TEST_F(Attacks, DistinctLargePicturesStayWithinTheBudget) {
     figures.afterKiB = hideAndSettle();
     print(fullSize() ? "20 distinct 5500x5500 PNGs (~2 MB)" : "10 distinct 5500x5500 PNGs", figures);
     std::fprintf(stderr, "idle %.1f MiB; bound %.1f MiB\n", idle / 1024.0, (2 * idle + budgetKiB) / 1024.0);
-    if (fullSize()) return;
+    if (!assertingBounds()) return;
     EXPECT_LE(figures.peakKiB, 2 * idle + budgetKiB);
     EXPECT_LE(figures.afterKiB, 2 * idle + budgetKiB);
     EXPECT_LE(figures.afterKiB, idle + 32 * 1024) << "hiding lets the pictures go";
@@ -302,7 +319,7 @@ TEST_F(Attacks, AMegabyteTitleChangingOnceASecondKeepsTheIslandAnswering) {
     print("1 MB titles changing once a second", figures);
     std::fprintf(stderr, "task list opened: %.0f ms worst; idle %.1f MiB; %d pongs, %d lost\n", listMs,
                  idle / 1024.0, stalls.pongs, stalls.lost);
-    if (fullSize()) return;
+    if (!assertingBounds()) return;
     EXPECT_GT(stalls.pongs, seconds * 5) << "the island answered throughout";
     EXPECT_LT(figures.worstMs, 100);
     EXPECT_LT(listMs, 100);
