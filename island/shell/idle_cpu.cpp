@@ -135,12 +135,11 @@ void measure(const char* what, qint64 island, int seconds) {
     const long long xTicks = x ? cpuTicks(x) - xStart : 0;
     sleeper.kill();
     sleeper.waitForFinished(5000);
-    double hz = double(sysconf(_SC_CLK_TCK));
-    double window = seconds;
+    const double hz = double(sysconf(_SC_CLK_TCK));
     std::printf(
         "%-12s vorn-island %6.2f s CPU = %5.2f%%   X server %5.2f%%   sleep %6.2f s CPU = %5.2f%%   (%d s)\n",
-        what, islandTicks / hz, 100.0 * islandTicks / hz / window, x ? percentOf(xTicks, seconds) : -1.0,
-        sleepTicks / hz, 100.0 * sleepTicks / hz / window, seconds);
+        what, islandTicks / hz, percentOf(islandTicks, seconds), x ? percentOf(xTicks, seconds) : -1.0,
+        sleepTicks / hz, percentOf(sleepTicks, seconds), seconds);
 }
 
 }  // namespace

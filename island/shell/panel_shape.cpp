@@ -52,22 +52,16 @@ bool compositing(xcb_connection_t* connection) {
 }
 
 void setShape(xcb_connection_t* connection, xcb_shape_kind_t kind, xcb_window_t window,
-              const std::vector<xcb_rectangle_t>& rectangles) {
-    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
-                         std::uint32_t(rectangles.size()), rectangles.data());
-}
-
-}  // namespace
-
-namespace {
-std::vector<xcb_rectangle_t> rectanglesOf(const QRegion& region) {
+              const QRegion& region) {
     std::vector<xcb_rectangle_t> rectangles;
     for (const QRect& rect : region) {
         rectangles.push_back({std::int16_t(rect.x()), std::int16_t(rect.y()), std::uint16_t(rect.width()),
                               std::uint16_t(rect.height())});
     }
-    return rectangles;
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                         std::uint32_t(rectangles.size()), rectangles.data());
 }
+
 }  // namespace
 
 void shapeWindow(unsigned window, const QRegion& input, const QRegion& drawn) {
@@ -76,13 +70,13 @@ void shapeWindow(unsigned window, const QRegion& input, const QRegion& drawn) {
     xcb_connection_t* connection = x11->connection();
     auto* extension = xcb_get_extension_data(connection, &xcb_shape_id);
     if (!extension || !extension->present) return;
-    setShape(connection, XCB_SHAPE_SK_INPUT, window, rectanglesOf(input));
+    setShape(connection, XCB_SHAPE_SK_INPUT, window, input);
     // With a compositor the clear parts are clear and the card's shadow may fall outside it; without one
     // only the drawn parts may show at all.
     if (compositing(connection)) {
         xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
     } else {
-        setShape(connection, XCB_SHAPE_SK_BOUNDING, window, rectanglesOf(drawn));
+        setShape(connection, XCB_SHAPE_SK_BOUNDING, window, drawn);
     }
     xcb_flush(connection);
 }
