@@ -1,5 +1,6 @@
 #include "island/views/transcript/message_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -142,25 +143,22 @@ struct PreparedBlock {
     friend bool operator==(const PreparedBlock&, const PreparedBlock&) = default;
 };
 
+bool hasLink(const ui::AttributedText& text) {
+    return std::any_of(text.runs.cbegin(), text.runs.cend(),
+                       [](const ui::TextRun& run) { return !run.link.isEmpty(); });
+}
+
+// Links are followed in a text laid out whole; a long text is laid out as it shows, and its links are
+// drawn as the rest of it.
 ui::View styledText(ui::AttributedText styled) {
-    bool linked = false;
-    for (const ui::TextRun& run : styled.runs) linked = linked || !run.link.isEmpty();
-    // Links are followed in a text laid out whole; a long text is laid out as it shows, and its links are
-    // drawn as the rest of it.
-    if (linked && !ui::isLongText(styled)) return ui::LinkedText(std::move(styled));
+    if (hasLink(styled) && !ui::isLongText(styled)) return ui::LinkedText(std::move(styled));
     return ui::Text(std::move(styled));
 }
 
 ui::View inlineOf(const std::string& text, const std::optional<ui::BoundedText>& prepared) {
     if (!prepared) return InlineText(text);
-    for (const ui::TextRun& run : prepared->text.runs) {
-        if (!run.link.isEmpty() && !prepared->longText) return ui::LinkedText(prepared->text);
-    }
+    if (hasLink(prepared->text) && !prepared->longText) return ui::LinkedText(prepared->text);
     return ui::Text(*prepared);
-}
-
-ui::View prose(const std::string& text, const std::optional<ui::BoundedText>& prepared) {
-    return inlineOf(text, prepared);
 }
 
 ui::View heading(const model::MarkdownBlock::Heading& heading,
@@ -241,7 +239,7 @@ ui::View block(const PreparedBlock& prepared) {
         [&text](const auto& kind) -> ui::View {
             using Kind = std::decay_t<decltype(kind)>;
             if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Prose>) {
-                return prose(kind.text, text);
+                return inlineOf(kind.text, text);
             } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Heading>) {
                 return heading(kind, text);
             } else if constexpr (std::is_same_v<Kind, model::MarkdownBlock::Quote>) {
