@@ -62,7 +62,7 @@ Field fieldFor(const LensArgs& a, const QImage* picture) {
 
 // Where each pixel of a row looks into the picture, and how far its colours split. Vectorised.
 void refractRow(const Field f, const Grid grid, float uy, Span span, float* __restrict sx,
-                               float* __restrict sy, float* __restrict split) {
+                float* __restrict sy, float* __restrict split) {
     const float inverseRadius = 1 / f.radius;
     for (int i = span.first; i < span.last; ++i) {
         float ux = grid.origin + i * grid.step;
@@ -109,8 +109,7 @@ struct Sampler {
 };
 
 // The glass over what lies behind it (already in rows.r/g/b as seen through the glass). Vectorised.
-void glassRow(const Field f, const Grid grid, float uy, Span span, float hasPicture,
-                             PixelRows& rows) {
+void glassRow(const Field f, const Grid grid, float uy, Span span, float hasPicture, PixelRows& rows) {
     float* __restrict outR = rows.r.data();
     float* __restrict outG = rows.g.data();
     float* __restrict outB = rows.b.data();

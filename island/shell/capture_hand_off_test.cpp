@@ -100,8 +100,9 @@ TEST_F(CaptureHandOffTest, TheShownIslandHidesForTheCaptureAndTheShotFillsTheRow
     // How the change that gives the reserved row its file is to be shown.
     std::optional<std::optional<ui::Animation>> filledWith;
     QObject::connect(&composer->draftPart(), &ComposerPart::changed, [&] {
-        const bool filled = std::any_of(composer->draftPart().rows().begin(), composer->draftPart().rows().end(),
-                                        [](const Row& row) { return row.file == "/tmp/shot.png"; });
+        const bool filled =
+            std::any_of(composer->draftPart().rows().begin(), composer->draftPart().rows().end(),
+                        [](const Row& row) { return row.file == "/tmp/shot.png"; });
         if (!filled || filledWith) return;
         const ui::Transaction* now = ui::currentTransaction();
         filledWith = now ? now->animation : std::nullopt;
