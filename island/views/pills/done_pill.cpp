@@ -38,6 +38,11 @@ struct DonePillStyle {
     static constexpr double closeDamping = 1.0;
 };
 
+// A session's row and cards keep their identity by this text.
+QString sessionIdentity(const SessionKey& key) {
+    return key.server.toString() + "/" + QString::fromStdString(key.id);
+}
+
 bool anyNote(const std::vector<DoneItem>& items) {
     return std::any_of(items.begin(), items.end(),
                        [](const DoneItem& item) { return item.note.has_value(); });
@@ -74,7 +79,7 @@ ui::View sessionRows(const DonePillModel& pill, bool tasks, const ui::State<doub
     const bool several = pill.items.size() >= 2;
     for (size_t i = 0; i < pill.items.size(); ++i) {
         const DoneItem& item = pill.items[i];
-        const QString session = item.key.server.toString() + "/" + QString::fromStdString(item.key.id);
+        const QString session = sessionIdentity(item.key);
         if (several)
             content.push_back(sessionRow(item, i == 0, pill.open, pill.openInApp).id(ui::Identity(session)));
         for (const DoneTask& row : item.rows) {
@@ -139,7 +144,7 @@ ui::View DoneSessions(DoneSessionsModel model) {
                 .accessibility({.role = ui::AccessibleRole::listItem,
                                 .name = item.title.isEmpty() ? QStringLiteral("Untitled") : item.title,
                                 .description = item.note.value_or(QString())})
-                .id(ui::Identity(item.key.server.toString() + "/" + QString::fromStdString(item.key.id))));
+                .id(ui::Identity(sessionIdentity(item.key))));
     }
     return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = DonePillStyle::rowSpacing},
                       std::move(lines))
