@@ -10,6 +10,7 @@
 #include "island/views/asks/ask_views.h"
 #include "island/views/key_signs.h"
 #include "island/views/parts.h"
+#include "island/views/session_identity.h"
 #include "island/views/style/motion.h"
 
 namespace island::views {
@@ -71,7 +72,7 @@ ui::View waitingList(const AskCardModel& card) {
             if (open) open(key);
         };
         rows.push_back(WaitingRow(card.title(key), key == card.ask.key, std::move(pick), std::move(open))
-                           .id(ui::Identity(key.server.toString() + "/" + QString::fromStdString(key.id))));
+                           .id(ui::Identity(sessionIdentity(key))));
     }
     const double height = std::min(double(card.waiting.size()) * AskStyle::rowPitch, AskStyle::maxListHeight);
     return ui::ScrollView(ui::VStack({.spacing = AskStyle::listSpacing}, std::move(rows))

@@ -7,6 +7,7 @@
 #include "island/ui/accessibility.h"
 #include "island/ui/scroll.h"
 #include "island/views/pills/pill_shell.h"
+#include "island/views/session_identity.h"
 #include "island/views/style/palette.h"
 
 namespace island::views {
@@ -37,11 +38,6 @@ struct DonePillStyle {
     static constexpr double closeResponse = 0.25;
     static constexpr double closeDamping = 1.0;
 };
-
-// A session's row and cards keep their identity by this text.
-QString sessionIdentity(const SessionKey& key) {
-    return key.server.toString() + "/" + QString::fromStdString(key.id);
-}
 
 bool anyNote(const std::vector<DoneItem>& items) {
     return std::any_of(items.begin(), items.end(),

@@ -9,6 +9,7 @@
 #include "island/ui/scroll.h"
 #include "island/views/image_views.h"
 #include "island/views/parts.h"
+#include "island/views/session_identity.h"
 #include "island/views/style/type_scale.h"
 #include "island/views/transcript/message_text.h"
 #include "island/views/transcript/transcript_lines.h"
@@ -360,7 +361,7 @@ ui::View IslandTranscript(SessionKey key, std::function<void()> openInApp) {
             .onChange<int>(
                 *panel.count,
                 [keep](const int&, const int&) { ui::deferToNextTurn([keep] { keep.set(std::nullopt); }); })
-            .task(ui::Identity(key.server.toString() + QString::fromStdString(key.id)),
+            .task(ui::Identity(sessionIdentity(key)),
                   [loads, key](Cancellation) -> QCoro::Task<> { co_await loads.load(key); })
             .environment<ImageServer>(key.server)
             .environment<OpenInApp>(openInApp);
