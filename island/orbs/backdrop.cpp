@@ -59,7 +59,17 @@ QImage X11ScreenGrabber::grab(QScreen& screen, const QRect& rect) {
                          static_cast<int>(std::lround(from.y() * ratio)),
                          static_cast<int>(std::lround(from.width() * ratio)),
                          static_cast<int>(std::lround(from.height() * ratio)));
-            return still_.copy(pixels);  // parts outside the still come out transparent
+            QImage square = still_.copy(pixels);  // parts outside the still come out transparent
+            if (square.format() == QImage::Format_RGB32) {
+                // A still may keep the server's unused byte as the server left it; an RGB32 picture wants it
+                // opaque, and only the square is read, not the whole still.
+                const QRect inside = pixels.intersected(still_.rect()).translated(-pixels.topLeft());
+                for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                    auto* row = reinterpret_cast<std::uint32_t*>(square.scanLine(y));
+                    for (int x = inside.left(); x <= inside.right(); ++x) row[x] |= 0xff000000u;
+                }
+            }
+            return square;
         }
         case PictureSource::none:
             break;

@@ -39,8 +39,9 @@ class ScreenReader {
 };
 
 // The X11 screen reader: squares through `QScreen::grabWindow` of the root window; a still is asked of the
-// X server on Qt's own connection (so the server reads it before a window the program maps after it) and
-// read on a worker thread.
+// X server on Qt's own connection (so the server reads it before a window the program maps after it), into
+// memory shared with the server where it offers MIT-SHM, and is waited for on a worker thread. A still may
+// keep the server's unused byte in its pixels (the grabber makes the squares it cuts opaque).
 ScreenReader& x11ScreenReader();
 
 // The shell's grabber: the screen through the X server. X11 cannot leave the island's own windows out of a

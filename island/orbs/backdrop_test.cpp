@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 namespace island::orbs {
 namespace {
@@ -201,6 +202,22 @@ TEST(X11ScreenGrabber, CutsTheSquareFromTheStillUnderTheIsland) {
     ASSERT_EQ(cut.size(), QSize(40, 40));
     EXPECT_EQ(cut.pixelColor(0, 0), QColor(Qt::yellow));
     EXPECT_EQ(cut.pixelColor(5, 5), QColor(Qt::blue));
+
+    // A still as the server wrote it, its unused byte left at zero: the square cut from it is opaque, the
+    // rest of the still is not read.
+    QImage raw(geometry.size(), QImage::Format_RGB32);
+    for (int y = 0; y < raw.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(raw.scanLine(y));
+        std::fill(row, row + raw.width(), QRgb(0x00336699));
+    }
+    grabber.setStill(screen, raw);
+    QImage square = grabber.grab(*screen, QRect(4, 6, 8, 8));
+    ASSERT_EQ(square.size(), QSize(8, 8));
+    for (int y = 0; y < 8; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(square.constScanLine(y));
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(row[x], QRgb(0xff336699)) << x << "," << y;
+    }
+    EXPECT_EQ(reinterpret_cast<const QRgb*>(grabber.still().constScanLine(0))[0], QRgb(0x00336699));
 }
 
 class StillTest : public ::testing::Test {

@@ -1,4 +1,7 @@
 // The lens's X11 screen reader: squares through Qt, stills asked of the X server on Qt's own connection.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
@@ -21,19 +24,24 @@ xcb_connection_t* x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// The picture in a ZPixmap reply of the root window, which it takes over: its pixels are made opaque where
-// they lie and the picture frees the reply when it goes, so megabytes are not copied again. Only four-byte
-// pixels of depth 24 or 32, least significant byte first, are read (what X servers send on this hardware);
-// anything else gives no picture (and frees the reply).
-QImage imageOf(const xcb_setup_t* setup, xcb_get_image_reply_t* reply, const QSize& size) {
-    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> owned(reply, &std::free);
-    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return {};
-    if (reply->depth != 24 && reply->depth != 32) return {};
+// Whether pixels of `depth` are four bytes each, least significant byte first (what X servers send on this
+// hardware); only those are read.
+bool fourBytePixels(const xcb_setup_t* setup, std::uint8_t depth) {
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+    if (depth != 24 && depth != 32) return false;
     int bitsPerPixel = 0;
     for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format)) {
-        if (format.data->depth == reply->depth) bitsPerPixel = format.data->bits_per_pixel;
+        if (format.data->depth == depth) bitsPerPixel = format.data->bits_per_pixel;
     }
-    if (bitsPerPixel != 32 || size.isEmpty()) return {};
+    return bitsPerPixel == 32;
+}
+
+// The picture in a ZPixmap reply of the root window, which it takes over: its pixels are made opaque where
+// they lie and the picture frees the reply when it goes, so megabytes are not copied again. Anything but
+// four-byte pixels gives no picture (and frees the reply).
+QImage imageOf(const xcb_setup_t* setup, xcb_get_image_reply_t* reply, const QSize& size) {
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> owned(reply, &std::free);
+    if (!fourBytePixels(setup, reply->depth) || size.isEmpty()) return {};
     // Rows of four-byte pixels need no padding.
     const std::size_t stride = std::size_t(size.width()) * 4;
     if (std::size_t(xcb_get_image_data_length(reply)) < stride * std::size_t(size.height())) return {};
@@ -46,6 +54,83 @@ QImage imageOf(const xcb_setup_t* setup, xcb_get_image_reply_t* reply, const QSi
         data, size.width(), size.height(), qsizetype(stride), QImage::Format_RGB32,
         [](void* reply) { std::free(reply); }, reply);
     if (!image.isNull()) owned.release();
+    return image;
+}
+
+// Shared memory that the X server writes a still into (MIT-SHM): the megabytes never pass through the socket,
+// and no page of it is touched here until the lens cuts its square out, so the still costs the island almost
+// nothing on a show where nobody dictates. Its pixels keep the server's unused byte; the grabber makes the
+// square it cuts opaque.
+class SharedStill {
+  public:
+    // A segment of `bytes` attached on both sides, or none where the server has no MIT-SHM (a remote display)
+    // or the system gives no segment.
+    static std::shared_ptr<SharedStill> make(xcb_connection_t* connection, std::size_t bytes) {
+        const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
+        if (!shm || !shm->present) return nullptr;
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (id < 0) return nullptr;
+        void* address = shmat(id, nullptr, 0);
+        if (address == reinterpret_cast<void*>(-1)) {
+            shmctl(id, IPC_RMID, nullptr);
+            return nullptr;
+        }
+        auto still = std::shared_ptr<SharedStill>(new SharedStill(connection, id, address));
+        // The server attaches it before it reads the still into it: requests on one connection keep their order.
+        xcb_shm_attach(connection, still->segment_, std::uint32_t(id), 0);
+        return still;
+    }
+
+    ~SharedStill() {
+        forget();
+        // The island's connection ends with the application, and the server lets go of the segment then.
+        if (qGuiApp && !QCoreApplication::closingDown() && x11Connection() == connection_) {
+            xcb_discard_reply(connection_, xcb_shm_detach_checked(connection_, segment_).sequence);
+            xcb_flush(connection_);
+        }
+        shmdt(address_);
+    }
+    SharedStill(const SharedStill&) = delete;
+    SharedStill& operator=(const SharedStill&) = delete;
+
+    xcb_shm_seg_t segment() const { return segment_; }
+    void* address() const { return address_; }
+    // Once the server has it attached nobody else may attach it, and the system frees it with the last of us.
+    void forget() {
+        if (id_ < 0) return;
+        shmctl(id_, IPC_RMID, nullptr);
+        id_ = -1;
+    }
+
+  private:
+    SharedStill(xcb_connection_t* connection, int id, void* address)
+        : connection_(connection), id_(id), address_(address), segment_(xcb_generate_id(connection)) {}
+
+    xcb_connection_t* connection_;
+    int id_;
+    void* address_;
+    xcb_shm_seg_t segment_;
+};
+
+// Reads the still the server wrote into `shared` once it says it has: a picture over the shared pixels that
+// keeps the segment while it lives, or a null image.
+QImage sharedImageOf(xcb_connection_t* connection, xcb_shm_get_image_cookie_t cookie,
+                     std::shared_ptr<SharedStill> shared, const QSize& size) {
+    xcb_generic_error_t* error = nullptr;
+    std::unique_ptr<xcb_shm_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_shm_get_image_reply(connection, cookie, &error), &std::free);
+    std::free(error);
+    shared->forget();
+    const std::size_t stride = std::size_t(size.width()) * 4;
+    if (!reply || !fourBytePixels(xcb_get_setup(connection), reply->depth) ||
+        std::size_t(reply->size) < stride * std::size_t(size.height()))
+        return {};
+    auto* keep = new std::shared_ptr<SharedStill>(shared);
+    QImage image(
+        static_cast<uchar*>(shared->address()), size.width(), size.height(), qsizetype(stride),
+        QImage::Format_RGB32, [](void* kept) { delete static_cast<std::shared_ptr<SharedStill>*>(kept); },
+        keep);
+    if (image.isNull()) delete keep;
     return image;
 }
 
@@ -80,6 +165,22 @@ class X11ScreenReader final : public ScreenReader {
         }
         // Sent now: the server reads it before the requests that follow on this connection, such as mapping
         // the island's window.
+        const std::size_t bytes = std::size_t(pixels.width()) * std::size_t(pixels.height()) * 4;
+        if (auto shared = SharedStill::make(connection, bytes)) {
+            const xcb_shm_get_image_cookie_t cookie =
+                xcb_shm_get_image(connection, root->root, std::int16_t(pixels.x()), std::int16_t(pixels.y()),
+                                  std::uint16_t(pixels.width()), std::uint16_t(pixels.height()), ~0u,
+                                  XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment(), 0);
+            xcb_flush(connection);
+            // xcb lets any thread wait for the answer.
+            QThreadPool::globalInstance()->start([connection, cookie, shared = std::move(shared),
+                                                  size = pixels.size(),
+                                                  deliver = std::move(deliver)]() mutable {
+                QImage image = sharedImageOf(connection, cookie, std::move(shared), size);
+                deliver(std::move(image));
+            });
+            return;
+        }
         const xcb_get_image_cookie_t cookie = xcb_get_image(
             connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, std::int16_t(pixels.x()),
             std::int16_t(pixels.y()), std::uint16_t(pixels.width()), std::uint16_t(pixels.height()), ~0u);
