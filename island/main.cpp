@@ -32,6 +32,10 @@ int runIsland() {
     const QString executable = QCoreApplication::applicationFilePath();
 
     island::app::PlatformServices platform;
+    // The network's view loads a plugin of Qt's and its libraries: not before a first card that may be asked
+    // for at once, and still soon, since what it reports changes only what the island shows while offline.
+    const island::Timer watchNetwork =
+        platform.clock.after(std::chrono::seconds(2), [&platform] { platform.reachability.start(); });
     std::unique_ptr<island::app::Connected> connected;
     const island::HandOffFolder handOff(island::HandOffFolder::defaultRoot());
     // The lens orb sees the screen behind it; where the island's own windows are, the still taken before the

@@ -10,16 +10,22 @@ bool usable(QNetworkInformation::Reachability reachability) {
 }
 }  // namespace
 
-NetworkReachability::NetworkReachability(QObject* parent) : Reachability(parent) {
+void NetworkReachability::start() {
+    if (started_) return;
+    started_ = true;
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return;
     auto* information = QNetworkInformation::instance();
     if (!information) return;
-    reachable_ = usable(information->reachability());
     connect(information, &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability reachability) {
                 reachable_ = usable(reachability);
                 emit updated(reachable_);
             });
+    // Until now the path counted as usable: a path that is down already is news.
+    if (!usable(information->reachability())) {
+        reachable_ = false;
+        emit updated(false);
+    }
 }
 
 }  // namespace island

@@ -19,14 +19,18 @@ class Reachability : public QObject {
 
 // The system's view through Qt's network information. Any local or wider connectivity counts as a
 // usable path (the desktop app's own server is on this machine); when no backend loads, or the backend
-// cannot tell, the network always counts as reachable.
+// cannot tell, the network always counts as reachable. Loading the backend (a Qt plugin and its libraries)
+// waits for `start`, so it need not delay the island's first frame; a path already down then is reported.
 class NetworkReachability final : public Reachability {
   public:
-    explicit NetworkReachability(QObject* parent = nullptr);
+    using Reachability::Reachability;
     bool reachable() const override { return reachable_; }
+    // Loads the backend and follows it; once only.
+    void start();
 
   private:
     bool reachable_ = true;
+    bool started_ = false;
 };
 
 // A network path that tests turn off and on.

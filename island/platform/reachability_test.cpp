@@ -10,6 +10,13 @@ TEST(Reachability, SystemViewStartsUsable) {
     // is down without a report saying so; the store starts online.
     NetworkReachability reachability;
     EXPECT_TRUE(reachability.reachable());
+    std::vector<bool> reports;
+    QObject::connect(&reachability, &Reachability::updated, [&](bool up) { reports.push_back(up); });
+    reachability.start();
+    reachability.start();
+    // A backend that loaded may say the path is down; then once, and the view agrees with it.
+    EXPECT_LE(reports.size(), 1u);
+    EXPECT_EQ(reachability.reachable(), reports.empty() || reports.front());
 }
 
 TEST(Reachability, FakeReportsEveryUpdate) {
