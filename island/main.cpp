@@ -13,6 +13,7 @@
 #include "island/app/platform_services.h"
 #include "island/app/store_wiring.h"
 #include "island/platform/local_server.h"
+#include "island/platform/modules.h"
 #include "island/platform/motion_preference.h"
 #include "island/shell/display.h"
 #include "island/shell/hand_off.h"
@@ -31,6 +32,8 @@ int runIsland() {
     // Read now: once an update replaces the file, the running program's own link names a deleted file.
     const QString executable = QCoreApplication::applicationFilePath();
 
+    island::setModuleFolder(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/" VORN_MODULE_FOLDER_FROM_PROGRAM));
     island::app::PlatformServices platform;
     // The network's view loads a plugin of Qt's and its libraries: not before a first card that may be asked
     // for at once, and still soon, since what it reports changes only what the island shows while offline.

@@ -4,7 +4,7 @@
 #include "island/platform/desktop_app.h"
 #include "island/platform/file_defaults.h"
 #include "island/platform/keychain.h"
-#include "island/platform/qt_sounds.h"
+#include "island/platform/module_sounds.h"
 #include "island/platform/reachability.h"
 #include "island/support/clock.h"
 
@@ -16,7 +16,7 @@ struct PlatformServices {
     FileDefaults defaults;
     SecretServiceKeychain keychain{clock};
     NetworkReachability reachability;
-    QtSounds sounds;
+    ModuleSounds sounds{clock};
     DesktopEntryLauncher launcher;
     capture::X11CaptureDesktop captureDesktop;
 };

@@ -1,6 +1,7 @@
 // The cues as a listener hears them: scripts/test runs this inside its private desktop, whose PulseAudio
 // server plays into a null sink. The test records that sink's monitor with parec while the island's sounds
-// play each cue, and asks the recording for silence before the cue and sound while it plays.
+// play each cue, and asks the recording for silence before the cue and sound while it plays. The sounds come
+// as the program has them, from the sounds module loaded on first use.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,7 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "island/platform/qt_sounds.h"
+#include "island/platform/module_sounds.h"
+#include "island/platform/modules.h"
 #include "island/testing/pump.h"
 
 namespace island {
@@ -91,7 +93,7 @@ constexpr double audible = 0.02;
 TEST(QtSoundsHeard, EachCueSoundsWhenPlayedAndNothingSoundsBefore) {
     Recorder recorder;
     ASSERT_TRUE(recorder.start()) << "parec could not record the default sink's monitor";
-    QtSounds sounds;
+    ModuleSounds sounds(systemClock());
     struct Case {
         Cue cue;
         const char* name;
@@ -136,7 +138,7 @@ long long wakeUps() {
 }
 
 TEST(QtSoundsHeard, KeepingTheOutputAwakeCostsThisProcessNoWakeUps) {
-    QtSounds sounds;
+    ModuleSounds sounds(systemClock());
     sounds.keepAwake(true);
     ASSERT_TRUE(pumpUntil([] { return playingStreams() == 1; }, std::chrono::seconds(5)));
     // Nothing else runs here: no recorder, no pactl while counting.
@@ -153,7 +155,7 @@ TEST(QtSoundsHeard, KeepingTheOutputAwakeCostsThisProcessNoWakeUps) {
 TEST(QtSoundsHeard, KeepAwakeHoldsAPlayingStreamOfSilenceUntilLetGo) {
     Recorder recorder;
     ASSERT_TRUE(recorder.start());
-    QtSounds sounds;
+    ModuleSounds sounds(systemClock());
     qsizetype from = recorder.samples();
     sounds.keepAwake(true);
     // Longer than the stream's one-second buffer.
@@ -170,6 +172,7 @@ TEST(QtSoundsHeard, KeepAwakeHoldsAPlayingStreamOfSilenceUntilLetGo) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
+    island::setModuleFolder(QStringLiteral(VORN_ISLAND_MODULE_FOLDER));
     if (island::pactl({"info"}).isEmpty()) {
         // On CI a missing sound server is a broken test step, never a reason to skip.
         bool ci = qgetenv("CI") == "true";
