@@ -1,13 +1,11 @@
-// clang-format off
-// libsecret first: its GLib headers use `signals` as a name, which Qt defines as a macro.
-#include <libsecret/secret.h>
-// clang-format on
-
 #include "island/platform/keychain.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <cstdlib>
+#include <cstring>
 
+#include "island/platform/modules.h"
 #include "island/platform/session_bus.h"
 #include "island/support/deferred.h"
 
@@ -15,32 +13,19 @@ namespace island {
 
 namespace {
 
-// Blocking; runs on a worker thread.
+// Blocking; runs on a worker thread. The keychain module (libsecret) is loaded by the first lookup.
 std::optional<QString> lookup(const QByteArray& account) {
     if (!sessionBusPublished()) return std::nullopt;
-    // Items are matched by attributes alone, whichever program and schema stored them.
-    static const SecretSchema schema = {Keychain::service,
-                                        SECRET_SCHEMA_DONT_MATCH_NAME,
-                                        {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {nullptr, {}}},
-                                        0,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr};
-    GError* error = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(
-        &schema, nullptr, &error, "service", Keychain::service, "account", account.constData(), nullptr);
-    if (error) g_error_free(error);
-    if (!value) return std::nullopt;
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
+    using Lookup = char* (*)(const char* service, const char* account, std::size_t* length);
+    static const auto find =
+        reinterpret_cast<Lookup>(moduleSymbol(openModule("keychain"), "vorn_island_secret_lookup"));
+    if (!find) return std::nullopt;
+    std::size_t length = 0;
+    char* bytes = find(Keychain::service, account.constData(), &length);
+    if (!bytes) return std::nullopt;
     auto text = QString::fromUtf8(bytes, static_cast<qsizetype>(length));
-    secret_value_unref(value);
+    explicit_bzero(bytes, length);
+    std::free(bytes);
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "island/platform/modules.h"
 #include "island/support/clock.h"
 
 namespace island {
@@ -31,6 +32,11 @@ TEST(Keychain, WithoutASessionBusAnswersNothingAtOnce) {
     EXPECT_EQ(*answer, std::nullopt);
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
     qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+TEST(Keychain, TheSecretServiceLookupLoadsFromTheBuildsModuleFolder) {
+    setModuleFolder(QStringLiteral(VORN_ISLAND_MODULE_FOLDER));
+    EXPECT_NE(moduleSymbol(openModule("keychain"), "vorn_island_secret_lookup"), nullptr);
 }
 
 TEST(Keychain, FakeDecodesInvalidUtf8WithReplacements) {

@@ -60,13 +60,15 @@ for round in $(seq "$rounds"); do
     textMs=$(cpu_ms $pid)
     kill $pid && wait $pid 2>/dev/null || true
 
+    # The two builds take turns at going first.
+    if ((round % 2 == 0)); then read -r connectedMs shownMs shownFaults < <(run_island "$island"); fi
     if [[ -n "${BEFORE:-}" ]]; then
         read -r beforeConnected beforeShown beforeFaults < <(run_island "$BEFORE")
         echo "$beforeConnected $beforeShown $beforeFaults" >>"$before"
     else
         beforeShown=0
     fi
-    read -r connectedMs shownMs shownFaults < <(run_island "$island")
+    if ((round % 2 == 1)); then read -r connectedMs shownMs shownFaults < <(run_island "$island"); fi
     echo "$bareMs $connectedMs $shownMs $textMs $bareFaults $shownFaults" | tee -a "$results" |
         awk -v r="$round" -v b="$beforeShown" -v bf="${beforeFaults:-0}" '{printf "round %2d: bare %6.1f ms  with text %6.1f ms  island connected %6.1f ms  shown %6.1f ms  (%.2fx, %.2fx of text; faults %d against %d)", r, $1, $4, $2, $3, $3 / $1, $3 / $4, $6, $5}
             END {if (b > 0) printf "  before: shown %6.1f ms (%.2fx), faults %d", b, b / $1, bf; printf "\n"}'
