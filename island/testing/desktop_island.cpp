@@ -25,9 +25,19 @@ QString runTool(const QString& program, const QStringList& arguments) {
 
 bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds cap,
                std::chrono::milliseconds every) {
+    // Any event wakes the loop (a screenshot's own X traffic does), so the condition is read only when a
+    // tick is due: a caller that asks for the same reading several times running gets them `every` apart.
+    bool due = true;
     QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { due = true; });
     tick.start(every);
-    return pumpUntil(condition, cap);
+    return pumpUntil(
+        [&] {
+            if (!due) return false;
+            due = false;
+            return condition();
+        },
+        cap);
 }
 
 void linger(std::chrono::milliseconds time) {

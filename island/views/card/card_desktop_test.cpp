@@ -242,7 +242,8 @@ TEST_F(CardOnTheDesktop, ABoatAlertWhileShownShowsItsTickingLineWhoseExtendSends
     const QPoint extend = line.topLeft() + QPoint(right - 10, (top + bottom) / 2);
     runTool("xdotool", {"mousemove", QString::number(extend.x()), QString::number(extend.y()), "click", "1"});
     ASSERT_TRUE(pollUntil([&] { return !island.logged("extend_boat").isEmpty(); }))
-        << "clicked at " << extend.x() << "," << extend.y();
+        << "clicked at " << extend.x() << "," << extend.y() << " on the line from y " << line.top() << " to "
+        << line.bottom() << " (the card's bottom was " << card.bottom << ")";
     linger(std::chrono::milliseconds(500));
     const auto calls = island.logged("extend_boat");
     ASSERT_EQ(calls.size(), 1);
