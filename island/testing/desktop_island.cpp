@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "island/support/leak_check.h"
 #include "island/testing/pump.h"
 
 namespace island {
@@ -146,6 +147,8 @@ QString DesktopIsland::cache() const {
 }
 
 int desktopTestMain(int argc, char** argv, const char* name) {
+    // As in the island's main: the test's signals to the island start Qt's bus thread in this process too.
+    keepQtBusThreadOutOfLeakCheck();
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         // On CI a missing desktop is a broken test step, never a reason to skip.
