@@ -13,7 +13,7 @@
 #include "island/app/platform_services.h"
 #include "island/app/store_wiring.h"
 #include "island/platform/local_server.h"
-#include "island/platform/modules.h"
+#include "island/support/modules.h"
 #include "island/platform/motion_preference.h"
 #include "island/shell/display.h"
 #include "island/shell/hand_off.h"

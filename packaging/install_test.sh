@@ -23,6 +23,7 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr/local >"$scratch/install.l
 expected='usr/local/bin/vorn
 usr/local/bin/vorn-island
 usr/local/etc/xdg/autostart/com.tessik.vorn.island.desktop
+usr/local/lib/vorn-island/faces.so
 usr/local/lib/vorn-island/keychain.so
 usr/local/lib/vorn-island/sounds.so
 usr/local/share/applications/com.tessik.vorn.island.desktop

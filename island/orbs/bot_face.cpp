@@ -3,12 +3,10 @@
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 #include "island/orbs/orbs_log.h"
+#include "island/support/modules.h"
 
 namespace island::orbs {
 
@@ -27,32 +25,6 @@ QString scriptId(const std::string& id) {
     }
     return QStringLiteral("#") + QString::number(hash, 16).rightJustified(16, QLatin1Char('0'));
 }
-
-// Interrupts the engine when the budget runs out before it is destroyed.
-class Watchdog {
-  public:
-    Watchdog(QJSEngine& engine, std::chrono::milliseconds budget)
-        : engine_(engine), thread_([this, budget] {
-              std::unique_lock lock(mutex_);
-              if (!done_.wait_for(lock, budget, [this] { return finished_; })) engine_.setInterrupted(true);
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-        }
-        done_.notify_one();
-        thread_.join();
-        engine_.setInterrupted(false);  // ready for the next run
-    }
-
-  private:
-    QJSEngine& engine_;
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::thread thread_;
-};
 
 }  // namespace
 
@@ -75,34 +47,21 @@ BotFaces::BotFaces(QString scriptPath, std::chrono::milliseconds budget)
 
 BotFaces::~BotFaces() = default;
 
-QJSValue BotFaces::bounded(const std::function<QJSValue()>& work) {
-    Watchdog watchdog(*engine_, budget_);
-    ++scriptRuns_;
-    return work();
-}
-
 bool BotFaces::load() {
-    if (loaded_) return draw_.has_value();
+    if (loaded_) return script_ != nullptr;
     loaded_ = true;
     QFile file(scriptPath_);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(orbsLog, "bot faces: cannot read %s", qPrintable(scriptPath_));
         return false;
     }
-    QString source = QString::fromUtf8(file.readAll());
-    engine_ = std::make_unique<QJSEngine>();
-    QJSValue result = bounded([&] { return engine_->evaluate(source, scriptPath_); });
-    if (result.isError()) {
-        qCWarning(orbsLog, "bot faces: the face script failed to load: %s", qPrintable(result.toString()));
-        return false;
-    }
-    QJSValue draw = engine_->globalObject().property(QStringLiteral("botFace"));
-    if (!draw.isCallable()) {
-        qCWarning(orbsLog, "bot faces: the face script defines no botFace function");
-        return false;
-    }
-    draw_ = draw;
-    return true;
+    const QString source = QString::fromUtf8(file.readAll());
+    using Open = FaceScript* (*)(const QString& source, const QString& path, int budgetMs);
+    auto open = reinterpret_cast<Open>(moduleSymbol(openModule("faces"), "vorn_island_open_face_script"));
+    if (!open) return false;
+    ++scriptRuns_;
+    script_.reset(open(source, scriptPath_, int(budget_.count())));
+    return script_ != nullptr;
 }
 
 std::shared_ptr<BotFacePicture> BotFaces::face(const Bot& bot) {
@@ -110,17 +69,11 @@ std::shared_ptr<BotFacePicture> BotFaces::face(const Bot& bot) {
     if (cached != cache_.end()) return cached->second;
     if (!load()) return nullptr;
 
-    QJSValue avatar = QJSValue::NullValue;
-    if (bot.avatar) {
-        avatar = engine_->newObject();
-        avatar.setProperty(QStringLiteral("shape"), QString::fromStdString(bot.avatar->shape));
-        avatar.setProperty(QStringLiteral("hue"), bot.avatar->hue);
-    }
-    QJSValueList arguments{QJSValue(scriptId(bot.id)), avatar, QJSValue(drawSize)};
-    QJSValue result = bounded([&] { return draw_->call(arguments); });
+    ++scriptRuns_;
+    std::optional<QString> drawn = script_->draw(scriptId(bot.id), bot.avatar, drawSize);
     std::shared_ptr<BotFacePicture> picture;
-    if (!result.isError() && !result.isUndefined() && !result.isNull()) {
-        auto renderer = std::make_unique<QSvgRenderer>(result.toString().toUtf8());
+    if (drawn) {
+        auto renderer = std::make_unique<QSvgRenderer>(drawn->toUtf8());
         if (renderer->isValid()) picture = std::make_shared<BotFacePicture>(std::move(renderer));
     }
     // A failure is kept too: the script would fail again, and every redraw would pay for it.

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QJSEngine>
-#include <QJSValue>
 #include <QString>
 #include <chrono>
 #include <map>
@@ -10,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "island/orbs/face_script.h"
 #include "island/protocol/bot_types.h"
 #include "island/protocol/hashing.h"
 
@@ -34,8 +33,8 @@ class BotFacePicture {
 // engine: `botFace(id, avatar, 64)` with the values passed as arguments, never written into source text.
 // The script is loaded once; a script that cannot load disables every face for good. Faces are cached by
 // the whole `Bot` value, so a bot whose record changes is drawn again; a bot the script gives no face is
-// remembered as faceless for the session. Each run of the script is bounded in time: a script that runs
-// too long is interrupted and yields no face. An id longer than `longestId` bytes reaches the script as a
+// remembered as faceless for the session, and without the faces module no bot has a face. Each run of the
+// script is bounded in time: a script that runs too long is interrupted and yields no face. An id longer than `longestId` bytes reaches the script as a
 // hash of the whole id.
 // Main thread only.
 class BotFaces {
@@ -55,14 +54,11 @@ class BotFaces {
 
   private:
     bool load();
-    // Runs `work` with a watchdog that interrupts the engine once the budget is spent.
-    QJSValue bounded(const std::function<QJSValue()>& work);
 
     QString scriptPath_;
     std::chrono::milliseconds budget_;
-    std::unique_ptr<QJSEngine> engine_;
     bool loaded_ = false;
-    std::optional<QJSValue> draw_;
+    std::unique_ptr<FaceScript> script_;
     std::unordered_map<Bot, std::shared_ptr<BotFacePicture>, Hash> cache_;
     int scriptRuns_ = 0;
 };

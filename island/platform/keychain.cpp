@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "island/platform/modules.h"
 #include "island/platform/session_bus.h"
 #include "island/support/deferred.h"
+#include "island/support/modules.h"
 
 namespace island {
 

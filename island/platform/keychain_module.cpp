@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "island/platform/module_build.h"
+#include "island/support/module_build.h"
 
 extern "C" {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "island/platform/modules.h"
 #include "island/support/clock.h"
+#include "island/support/modules.h"
 
 namespace island {
 namespace {
@@ -35,7 +35,6 @@ TEST(Keychain, WithoutASessionBusAnswersNothingAtOnce) {
 }
 
 TEST(Keychain, TheSecretServiceLookupLoadsFromTheBuildsModuleFolder) {
-    setModuleFolder(QStringLiteral(VORN_ISLAND_MODULE_FOLDER));
     EXPECT_NE(moduleSymbol(openModule("keychain"), "vorn_island_secret_lookup"), nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "island/platform/module_sounds.h"
 
-#include "island/platform/modules.h"
+#include "island/support/modules.h"
 
 namespace island {
 

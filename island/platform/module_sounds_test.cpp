@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "island/platform/modules.h"
+#include "island/support/modules.h"
 
 namespace island {
 namespace {
@@ -83,7 +83,6 @@ TEST_F(ModuleSoundsTest, WithoutTheModuleNothingPlaysAndItIsTriedOnce) {
 }
 
 TEST(SoundsModule, LoadsFromTheBuildsModuleFolder) {
-    setModuleFolder(QStringLiteral(VORN_ISLAND_MODULE_FOLDER));
     qputenv("PULSE_SERVER", "unix:/nonexistent/pulse");
     auto sounds = ModuleSounds::loadSoundsModule();
     ASSERT_NE(sounds, nullptr);

@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "island/platform/module_sounds.h"
-#include "island/platform/modules.h"
+#include "island/support/modules.h"
 #include "island/testing/pump.h"
 
 namespace island {

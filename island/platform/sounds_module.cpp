@@ -1,7 +1,7 @@
 // The sounds module: the cues and the keep-awake output with Qt Multimedia and the sound server's client,
 // which the island loads when it first needs a sound (see modules.h).
-#include "island/platform/module_build.h"
 #include "island/platform/qt_sounds.h"
+#include "island/support/module_build.h"
 
 extern "C" {
 

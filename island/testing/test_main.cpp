@@ -6,12 +6,14 @@
 #include <QNetworkAccessManager>
 
 #include "island/support/leak_check.h"
+#include "island/support/modules.h"
 
 int main(int argc, char** argv) {
     island::keepQtBusThreadOutOfLeakCheck();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    island::setModuleFolder(QStringLiteral(VORN_ISLAND_MODULE_FOLDER));
     const int result = RUN_ALL_TESTS();
     // A network access manager that goes with the application leaves its cached connections behind (they
     // live on its own thread, which it stops first), and LeakSanitizer would blame whichever test ran last

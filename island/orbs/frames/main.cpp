@@ -13,6 +13,7 @@
 #include "island/orbs/orb_driver.h"
 #include "island/orbs/orb_engine.h"
 #include "island/orbs/prism.h"
+#include "island/support/modules.h"
 
 namespace {
 
@@ -205,6 +206,8 @@ void dotOrbs(const QDir& out) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // A tool of the build: the faces module is the build's.
+    island::setModuleFolder(QStringLiteral(VORN_ISLAND_MODULE_FOLDER));
     if (argc != 2) {
         QTextStream(stderr) << "usage: orb-frames <folder>\n";
         return 2;

@@ -1,4 +1,4 @@
-#include "island/platform/modules.h"
+#include "island/support/modules.h"
 
 #include <dlfcn.h>
 
@@ -9,13 +9,13 @@
 #include <mutex>
 #include <string>
 
-#include "island/platform/module_build.h"
+#include "island/support/module_build.h"
 
 namespace island {
 
 namespace {
 
-Q_LOGGING_CATEGORY(modulesLog, "vorn.island.modules")
+Q_LOGGING_CATEGORY(modulesLog, "vorn-island.modules")
 
 struct Modules {
     std::mutex mutex;
