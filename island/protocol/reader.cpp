@@ -2,6 +2,9 @@
 
 #include <simdjson.h>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
@@ -246,6 +249,78 @@ std::size_t Value::members(ValueMember* out, std::size_t room) const {
         ++count;
     }
     return count;
+}
+
+std::uint64_t Value::fingerprint() const {
+    // The parsed value lies in two runs: its words on the parser's tape and its texts (keys included), one
+    // after another in the string buffer, each after its length. The words name places on the tape and in
+    // the buffer, which differ from one parse to the next, so those are left out: the run of texts and the
+    // order of the words stand for them. A number's value is the word after its kind, taken whole.
+    simdjson::internal::tape_ref at;
+    static_assert(sizeof at == sizeof(simdjson::dom::element));
+    std::memcpy(static_cast<void*>(&at), element_, sizeof at);
+    const uint64_t* tape = at.doc->tape.get();
+    const uint8_t* strings = at.doc->string_buf.get();
+    const std::size_t end = at.after_element();
+    constexpr uint64_t kindOnly = ~simdjson::internal::JSON_VALUE_MASK;
+    constexpr std::size_t room = 128;
+    uint64_t words[room];
+    std::size_t held = 0;
+    // Seeded hashes of more than 240 bytes make their key afresh for each call: these are left unseeded, and
+    // put together by one more hash of the two.
+    auto combine = [](uint64_t first, uint64_t second) {
+        const uint64_t both[2] = {first, second};
+        return XXH3_64bits(both, sizeof both);
+    };
+    uint64_t shape = 0;
+    std::size_t firstText = 0;
+    std::size_t lastText = 0;
+    bool texts = false;
+    bool number = false;  // the word is a number's value
+    for (std::size_t index = at.json_index; index < end; ++index) {
+        const uint64_t word = tape[index];
+        uint64_t kept = word;
+        if (number) {
+            number = false;
+        } else {
+            switch (char(word >> 56)) {
+                case '"':
+                    lastText = std::size_t(word & simdjson::internal::JSON_VALUE_MASK);
+                    if (!texts) firstText = lastText;
+                    texts = true;
+                    kept = word & kindOnly;
+                    break;
+                case '{':
+                case '[':
+                case '}':
+                case ']':
+                    kept = word & kindOnly;
+                    break;
+                case 'l':
+                case 'u':
+                case 'd':
+                    number = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        words[held++] = kept;
+        if (held == room) {
+            shape = combine(shape, XXH3_64bits(words, sizeof words));
+            held = 0;
+        }
+    }
+    shape = combine(shape, XXH3_64bits(words, held * sizeof(uint64_t)));
+    uint64_t print = shape;
+    if (texts) {
+        uint32_t lastSize;
+        std::memcpy(&lastSize, strings + lastText, sizeof lastSize);
+        // Each text with its length before it and a zero after it.
+        const std::size_t textsEnd = lastText + sizeof lastSize + lastSize + 1;
+        print = combine(shape, XXH3_64bits(strings + firstText, textsEnd - firstText));
+    }
+    return print == 0 ? 1 : print;
 }
 
 Reader::Reader(const Value& object) : object_(object) {

@@ -117,6 +117,11 @@ class Value {
     // look at its value. Throws DecodeError when the value is not an object.
     std::size_t members(ValueMember* out, std::size_t room) const;
 
+    // 64 bits that stand for the value as parsed: the same for values alike (the same keys in the same
+    // order, the same texts, flags and numbers as read), and for any two that differ the same only by a
+    // chance of one in 2^64. Never 0. How the text was written (spacing, escapes) does not count.
+    std::uint64_t fingerprint() const;
+
     // The kind as a word for error texts: "a string", "null", ...
     static const char* describe(JSON::Kind kind);
 

@@ -207,6 +207,63 @@ TEST(ReaderTest, AnObjectsEntriesComeOutInOrderAsFarAsThereIsRoom) {
     EXPECT_THROW(decode<Entries>(R"(["a"])"), DecodeError);
 }
 
+// Each of a pair is the last element of a list that holds other values before it, so the two lie at
+// different places of their parses.
+TEST(ReaderTest, AFingerprintIsTheSameForValuesAlikeAndDiffersForAnyDifference) {
+    struct Print {
+        std::uint64_t print;
+        static Print read(const Value& list) {
+            std::vector<std::uint64_t> prints;
+            list.forEachElement([&](const Value& element) { prints.push_back(element.fingerprint()); });
+            return {prints.back()};
+        }
+    };
+    auto print = [](const std::string& before, const std::string& value) {
+        return decode<Print>("[" + before + "," + value + "]").print;
+    };
+    // Past the words hashed at once: a difference in the last of 300 entries.
+    auto many = [](const char* last) {
+        std::string out = "{";
+        for (int at = 0; at < 299; ++at) out += "\"k" + std::to_string(at) + "\":" + std::to_string(at) + ",";
+        return out + "\"last\":" + last + "}";
+    };
+    struct Case {
+        const char* name;
+        std::string one;
+        std::string other;
+        bool alike;
+    };
+    const std::vector<Case> cases = {
+        {"an object as such", R"({"a":"x","b":true,"c":1,"d":null})", R"({"a":"x","b":true,"c":1,"d":null})",
+         true},
+        {"spacing and escapes", R"({"a":"xy","b":[1,2]})", R"( { "\u0061" : "x\u0079" , "b" : [ 1 , 2 ] } )",
+         true},
+        {"a text", R"({"a":"x"})", R"({"a":"y"})", false},
+        {"a key", R"({"a":"x"})", R"({"b":"x"})", false},
+        {"keys in another order", R"({"a":"x","b":"y"})", R"({"b":"y","a":"x"})", false},
+        {"texts cut elsewhere", R"({"a":"bc"})", R"({"ab":"c"})", false},
+        {"a flag", R"({"a":true})", R"({"a":false})", false},
+        {"false and null", R"({"a":false})", R"({"a":null})", false},
+        {"a number", R"({"a":1})", R"({"a":2})", false},
+        {"a whole number and a fraction", R"({"a":1})", R"({"a":1.0})", false},
+        {"a number and a text", R"({"a":1})", R"({"a":"1"})", false},
+        {"nested in another way", R"({"a":[{"b":1}]})", R"({"a":{"b":[1]}})", false},
+        {"an entry more", R"({"a":1})", R"({"a":1,"b":2})", false},
+        {"an empty text and none", R"({"a":""})", R"({"a":{}})", false},
+        {"many entries", many("1"), many("1"), true},
+        {"many entries, the last differs", many("1"), many("2"), false},
+        {"texts alone", R"("x")", R"("x")", true},
+        {"texts alone, differing", R"("x")", R"("y")", false},
+    };
+    for (const auto& [name, one, other, alike] : cases) {
+        SCOPED_TRACE(name);
+        const std::uint64_t first = print(R"({"before":"x"})", one);
+        const std::uint64_t second = print(R"("a longer text before it", [1, 2, 3], {"k": "v"})", other);
+        EXPECT_NE(first, 0u);
+        EXPECT_EQ(first == second, alike);
+    }
+}
+
 TEST(ReaderTest, ScalarsAndContainersAtTheRoot) {
     EXPECT_EQ(decode<double>("0.25"), 0.25);
     EXPECT_EQ(decode<int>("8080"), 8080);
