@@ -196,6 +196,23 @@ void BM_SimdjsonParseAndCompareEveryField(benchmark::State& state) {
     }
 }
 
+// Below the floor: the bare simdjson DOM parse of the reply, with the same warm parser, and nothing read of
+// it but the list. What a re-read costs past the parse alone.
+void BM_SimdjsonParseAlone(benchmark::State& state) {
+    simdjson::dom::parser parser;
+    const QByteArray& bytes = replyBytes();
+    benchmark::DoNotOptimize(
+        parser.parse(bytes.constData(), std::size_t(bytes.size()), false)["ok"].get_array());
+    for (auto _ : state) {
+        std::size_t listed = 0;
+        measure(state, [&] {
+            listed =
+                parser.parse(bytes.constData(), std::size_t(bytes.size()), false)["ok"].get_array().size();
+        });
+        if (listed != std::size_t(itemCount)) state.SkipWithError("the parse listed another count");
+    }
+}
+
 // History, the way before that: the reply read whole into the Store's form, then compared with the held
 // sessions, and the alike ones freed.
 void BM_ReadSameIndexAgainBuildingEveryItem(benchmark::State& state) {
@@ -322,6 +339,7 @@ BENCHMARK(BM_SimdjsonParseAndCompareEveryField)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(8);
+BENCHMARK(BM_SimdjsonParseAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_ReadSameIndexAgainBuildingEveryItem)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

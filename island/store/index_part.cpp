@@ -165,7 +165,11 @@ void IndexPart::layStatus(const SessionKey& key, SessionItem& item) const {
 template <typename F>
 bool IndexPart::changeItem(Entries& items, Entries::iterator at, F&& change) {
     auto comparison = comparing_.find(at->first.server);
-    if (comparison == comparing_.end()) return change(at->second);
+    if (comparison == comparing_.end()) {
+        if (!change(at->second)) return false;
+        if (auto tracker = held_.find(at->first.server); tracker != held_.end()) tracker->second.changed(*at);
+        return true;
+    }
     SessionItem copy = at->second;
     if (!change(copy)) return false;
     auto entry = items.extract(at);

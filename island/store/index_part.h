@@ -111,8 +111,9 @@ class IndexPart : public StorePart {
     // Gives the item the last status heard for it, when that is not older than the item's.
     void layStatus(const SessionKey& key, SessionItem& item) const;
     // Every change of a held session goes through these: while a worker compares the server's sessions, the
-    // entry it may be reading is neither changed in place nor freed, but set aside until it is done.
-    // `change` answers whether it changed anything.
+    // entry it may be reading is neither changed in place nor freed, but set aside until it is done; a
+    // change in place is told to the server's tracker, as the next comparison must not take the entry for
+    // what the last one found alike with it. `change` answers whether it changed anything.
     template <typename F>
     bool changeItem(Entries& items, Entries::iterator at, F&& change);
     bool putItem(Entries& items, const SessionKey& key, SessionItem value);

@@ -85,10 +85,11 @@ HeldIds::Slot* HeldIds::find(std::string_view id) {
 }
 
 void HeldIds::put(const HeldEntry* entry) {
-    order_.clear();
     const std::string_view id = entry->first.id;
     const uint32_t hash = idHash(id);
     if (Slot* held = findHashed(id, hash)) {
+        // The last read's place for the entry it replaces is the new one's, found alike with nothing yet.
+        if (Listed* listed = lastListing(*held)) *listed = Listed{entry, listed->slot};
         held->entry = entry;
         held->listedIn = 0;
         return;
@@ -105,7 +106,7 @@ void HeldIds::put(const HeldEntry* entry) {
 void HeldIds::remove(const SessionKey& key) {
     Slot* held = find(key.id);
     if (!held || &held->entry->first != &key) return;
-    order_.clear();
+    if (Listed* listed = lastListing(*held)) *listed = Listed{nullptr, 0};
     held->entry = gone();
     --count_;
 }
@@ -144,11 +145,53 @@ void HeldIds::beginRead() {
     cursor_ = 0;
 }
 
+const HeldEntry* HeldIds::nextAlike(std::uint64_t print) const {
+    if (print == 0 || cursor_ >= order_.size()) return nullptr;
+    const Listed& last = order_[cursor_];
+    // Listed already in this read: the later listing counts, and is read in full.
+    if (last.print != print || slots_[last.slot].listedIn == reads) return nullptr;
+    return last.entry;
+}
+
+void HeldIds::takeAlike() {
+    const Listed& last = order_[cursor_];
+    Slot& slot = slots_[last.slot];
+    slot.listedIn = reads;
+    slot.listedAt = uint32_t(next_.size());
+    next_.push_back(last);
+    listedTwice_ = false;
+    ++cursor_;
+    // The slots lie scattered: the one a few places on is fetched while these are read.
+    constexpr std::size_t ahead = 8;
+    if (cursor_ + ahead < order_.size()) __builtin_prefetch(&slots_[order_[cursor_ + ahead].slot], 1);
+}
+
+void HeldIds::alike(std::uint64_t print) {
+    if (!listedTwice_) next_.back().print = print;
+}
+
+HeldIds::Listed* HeldIds::lastListing(const Slot& slot) {
+    if (slot.listedAt >= order_.size() || order_[slot.listedAt].entry != slot.entry) return nullptr;
+    return &order_[slot.listedAt];
+}
+
+void HeldIds::changed(const HeldEntry* entry) {
+    if (order_.empty()) return;
+    const Slot* slot = find(entry->first.id);
+    if (!slot || slot->entry != entry) return;
+    if (Listed* listed = lastListing(*slot)) listed->print = 0;
+}
+
+void HeldIds::forgetPrints() {
+    for (Listed& listed : order_) listed.print = 0;
+}
+
 const HeldEntry* HeldIds::listed(std::string_view id) {
     std::size_t at;
     const HeldEntry* entry;
-    if (cursor_ < order_.size() && std::string_view(order_[cursor_].entry->first.id) == id) {
-        // Its slot is written but not read: a read of it would wait for memory.
+    if (cursor_ < order_.size() && order_[cursor_].entry &&
+        std::string_view(order_[cursor_].entry->first.id) == id) {
+        // Found without probing the table, whose slots lie scattered (its slot is still marked).
         at = order_[cursor_].slot;
         entry = order_[cursor_].entry;
         ++cursor_;
@@ -162,6 +205,10 @@ const HeldEntry* HeldIds::listed(std::string_view id) {
         cursor_ = std::size_t(found->listedAt) + 1;
     }
     Slot& slot = slots_[at];
+    listedTwice_ = slot.listedIn == reads;
+    // Only the later listing of an entry listed twice stays in the order (so that each entry is listed
+    // once there, where its slot says), and without a fingerprint: which counts depends on both.
+    if (listedTwice_) next_[slot.listedAt] = Listed{nullptr, 0};
     slot.listedIn = reads;
     slot.listedAt = uint32_t(next_.size());
     next_.push_back(Listed{entry, uint32_t(at)});
@@ -171,6 +218,11 @@ const HeldEntry* HeldIds::listed(std::string_view id) {
 
 void HeldIds::endRead() {
     order_.swap(next_);
+    next_.clear();
+}
+
+void HeldIds::abandonRead() {
+    order_.clear();
     next_.clear();
 }
 
@@ -186,6 +238,16 @@ void HeldTracker::removed(SessionMap<SessionItem>::node_type entry) {
     if (tooMany()) reset();
 }
 
+void HeldTracker::changed(const HeldEntry& entry) {
+    if (!ids_ || changedMany_) return;
+    changed_.push_back(&entry);
+    // Status events may change thousands between two reads: past this many, every fingerprint goes.
+    if (changed_.size() > trackedMost) {
+        changed_.clear();
+        changedMany_ = true;
+    }
+}
+
 bool HeldTracker::tooMany() const {
     const std::size_t changed = added_.size() + removed_.size();
     return changed > trackedMost && changed > ids_->size() / 4;
@@ -194,6 +256,8 @@ bool HeldTracker::tooMany() const {
 void HeldTracker::reset() {
     ids_.reset();
     added_.clear();
+    changed_.clear();
+    changedMany_ = false;
     // Tens of thousands of entries take the main thread milliseconds to free.
     if (!removed_.empty()) {
         auto rest = std::make_shared<std::vector<SessionMap<SessionItem>::node_type>>(std::move(removed_));
@@ -215,6 +279,8 @@ HeldSessions HeldTracker::handOut(const SessionMap<SessionItem>& entries, const 
     held.whole = false;
     held.added = std::exchange(added_, {});
     held.removed = std::exchange(removed_, {});
+    held.changed = std::exchange(changed_, {});
+    held.changedMany = std::exchange(changedMany_, false);
     takeHeard(held, statuses, deleted);
     return held;
 }
@@ -227,6 +293,12 @@ void bringUpToDate(const HeldSessions& held) {
     if (held.whole) {
         ids.reset(held.entries);
         return;
+    }
+    // First, while the entries changed are where the last read left them.
+    if (held.changedMany) {
+        ids.forgetPrints();
+    } else {
+        for (const HeldEntry* entry : held.changed) ids.changed(entry);
     }
     for (const HeldEntry* entry : held.added) ids.put(entry);
     // An entry taken out leaves the lookup unless another took its place since.
@@ -398,8 +470,26 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
     IndexChanges changes;
     auto& fresh = changes.fresh;
     SharedFolders folders;
+    // A server's first index holds nothing to know alike.
+    const bool printing = ids.size() > 0;
+    // An entry that a heard status would change when laid over it is read in full (a few, where looking
+    // for each listed session among the statuses would cost every one of them).
+    if (printing) {
+        for (const auto& [key, status] : held.statuses) {
+            const HeldIds::Slot* slot = ids.find(key.id);
+            if (slot && !laidAlready(held.statuses, SessionKeyView{key.server, key.id}, slot->entry->second))
+                ids.changed(slot->entry);
+        }
+    }
 
     auto readItem = [&](const Value& element) {
+        // An object the last read found alike with its entry at this place, unchanged since, is read no
+        // further, nor is its entry.
+        const std::uint64_t print = printing ? element.fingerprint() : 0;
+        if (ids.nextAlike(print)) {
+            ids.takeAlike();
+            return;
+        }
         const Reader object(element);
         // The item's entries are walked once, for its id and for the comparison (left unset: `members`
         // fills what it answers).
@@ -421,6 +511,7 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
                 const SessionKeyView key{held.server, was->first.id};
                 if (laidAlready(held.statuses, key, was->second) &&
                     entriesReadAs(element, members.data(), listed, was->second)) {
+                    ids.alike(print);
                     if (!fresh.empty()) fresh.erase(SessionKey{held.server, was->first.id});
                     return;
                 }
@@ -462,9 +553,14 @@ IndexChanges compareIndex(QByteArray frame, const HeldSessions& held) {
     };
     const char* data = frame.constData();
     const std::size_t size = std::size_t(frame.size());
-    detail::withParsed(
-        data, size, detail::hasPadding(frame), &readReply,
-        [](void* read, const Value& root) { (*static_cast<decltype(readReply)*>(read))(root); }, &frame);
+    try {
+        detail::withParsed(
+            data, size, detail::hasPadding(frame), &readReply,
+            [](void* read, const Value& root) { (*static_cast<decltype(readReply)*>(read))(root); }, &frame);
+    } catch (...) {
+        ids.abandonRead();
+        throw;
+    }
     ids.endRead();
 
     ids.forEach([&](const HeldIds::Slot& slot) {
@@ -520,7 +616,8 @@ bool applyIndexChanges(SessionMap<SessionItem>& items, IndexChanges& changes, co
         }
     }
     items.merge(fresh);
-    // What the merge left are sessions the index holds that the reply changed.
+    // What the merge left are sessions the index holds that the reply changed. Changed in place, untold: the
+    // read found them unlike their entries, so it kept no fingerprint for them.
     for (auto& [key, item] : fresh) std::swap(items.find(key)->second, item);
     fresh.merge(kept);
     return true;

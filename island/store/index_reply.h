@@ -51,13 +51,28 @@ class HeldIds {
     }
 
     // A read of the server's reply: `listed` answers the entry held under each listed id, if any, and marks
-    // it listed in the read (`reads`). A server lists its sessions in much the same order each time, so each id is first looked
-    // for where the last read listed the entry after the one found before; only the ids found elsewhere
-    // cost a probe of the table, whose slots lie scattered across megabytes. `endRead` keeps the order of a
-    // read that went through.
+    // it listed in the read (`reads`). A server lists its sessions in much the same order each time, so each
+    // id is first looked for where the last read listed the entry after the one found before; only the ids
+    // found elsewhere cost a probe of the table, whose slots lie scattered across megabytes. `endRead` keeps
+    // the order of a read that went through; `abandonRead` forgets it (a read that failed half way has marked
+    // slots with places in an order that will not be kept).
     void beginRead();
     const HeldEntry* listed(std::string_view id);
     void endRead();
+    void abandonRead();
+
+    // The fingerprints of listed objects (`Value::fingerprint`) that read as exactly their entries. An object
+    // whose fingerprint is that of the one the last read listed at the same place, and read as its entry, is
+    // that entry's still, unless the entry was changed since: so it is known alike without reading it or
+    // its entry. `nextAlike` answers that entry, if so, and `takeAlike` lists it. `alike` records the
+    // fingerprint of the object the last `listed` answered an entry for, found alike with it (none for an
+    // entry listed twice in a read). `changed` forgets the fingerprint of an entry changed in place since the
+    // last read; `forgetPrints` forgets them all.
+    const HeldEntry* nextAlike(std::uint64_t print) const;
+    void takeAlike();
+    void alike(std::uint64_t print);
+    void changed(const HeldEntry* entry);
+    void forgetPrints();
 
     uint64_t reads = 0;
 
@@ -75,16 +90,23 @@ class HeldIds {
     std::size_t count_ = 0;  // entries held
     std::size_t used_ = 0;   // entries held and marks
 
-    // What a read listed, in its order, with each entry's slot. `order_` is the last read's, and is
-    // forgotten whenever an entry comes or goes (its entries stay alive only as long as the lookup holds
-    // them, and its slots only until the table grows); `next_` is being made by the read that runs.
+    // What a read listed, in its order, with each entry's slot and the fingerprint of the object that read
+    // as it (0: none). Each entry is listed once at most, at its slot's `listedAt` (a place whose entry is
+    // null lists none). `order_` is the last read's: an entry that goes leaves it and one put in another's
+    // place takes that place, without a fingerprint (its entries stay alive only as long as the lookup
+    // holds them); it is forgotten whenever the table grows (its slots move) and by a read that failed.
+    // `next_` is being made by the read that runs.
     struct Listed {
         const HeldEntry* entry;
         uint32_t slot;
+        uint64_t print = 0;
     };
+    // The last read's place for the slot's entry, if it listed it.
+    Listed* lastListing(const Slot& slot);
     std::vector<Listed> order_;
     std::vector<Listed> next_;
-    std::size_t cursor_ = 0;  // where in `order_` the next listed id is looked for first
+    std::size_t cursor_ = 0;    // where in `order_` the next listed id is looked for first
+    bool listedTwice_ = false;  // the last entry `listed` answered was listed before in the same read
 };
 
 // One server's sessions as the index held them when a reply came, with what the island had heard of them,
@@ -100,6 +122,9 @@ struct HeldSessions {
     // until the comparison has let go of them).
     std::vector<const HeldEntry*> added;
     std::vector<SessionMap<SessionItem>::node_type> removed;
+    // The entries changed in place since (alive: held, or among `removed`), or, past a count, all of them.
+    std::vector<const HeldEntry*> changed;
+    bool changedMany = false;
     SessionMap<StatusEvent> statuses;  // of this server's sessions, those that carry their time
     SessionSet deleted;                // of this server's sessions
 };
@@ -118,6 +143,9 @@ class HeldTracker {
     void added(const HeldEntry& entry);
     // An entry was taken out of the server's map: it is kept until the next comparison has let go of it.
     void removed(SessionMap<SessionItem>::node_type entry);
+    // An entry's item was changed in place. Every such change must be told: the lookup knows an item for
+    // unchanged from the fingerprint of what the last read found alike with it, without reading the item.
+    void changed(const HeldEntry& entry);
     // The map changed hands whole (or too much changed): the next comparison makes its lookup afresh.
     void reset();
     // What the next comparison of the server's reply needs; the lookup then stands for `entries`.
@@ -130,6 +158,8 @@ class HeldTracker {
     std::shared_ptr<HeldIds> ids_;  // null until a first comparison, and after a reset
     std::vector<const HeldEntry*> added_;
     std::vector<SessionMap<SessionItem>::node_type> removed_;
+    std::vector<const HeldEntry*> changed_;
+    bool changedMany_ = false;
 };
 
 // What an index reply changes, as a worker found it against `HeldSessions`.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -429,6 +430,115 @@ TEST(IndexReply, TheKeptLookupAnswersAsAFreshOneWhateverTheOrderOfTheReplies) {
     EXPECT_EQ(
         summary(compareIndex(reply({s("a"), s("b", "B")}), tracker.handOut(items, home, {}, {}))),
         (std::map<std::string, std::string>{{"b", "B"}, {"c", "(gone)"}, {"d", "(gone)"}, {"e", "(gone)"}}));
+}
+
+// A read knows a listed item for unchanged, without reading it or its entry, when it is written as the one
+// the last read listed at the same place and found alike. Whatever changed the entry since must undo that:
+// each case changes session "a" one way after a read that found every session alike, and the next read
+// lists it as before, which must then bring the listed item back.
+TEST(IndexReply, AnEntryChangedSinceTheLastReadIsReadAgainWhateverChangedIt) {
+    struct Index {
+        SessionMap<SessionItem> items;
+        HeldTracker tracker;
+        SessionMap<StatusEvent> statuses;
+
+        // What the read found new or changed (title and status, by session), then applied.
+        std::map<std::string, std::string> read(const std::vector<SessionItem>& replied) {
+            auto changes = compareIndex(reply(replied), tracker.handOut(items, home, statuses, {}));
+            std::map<std::string, std::string> fresh;
+            for (const auto& [k, item] : changes.fresh) fresh[k.id] = item.title + " " + item.status;
+            applyIndexChanges(items, changes, {}, {}, noAdjustment, &tracker);
+            return fresh;
+        }
+        // As the Store changes a held session in place (an event or a send), telling the tracker.
+        void change(const std::string& id, const std::string& title) {
+            auto at = items.find(key(id));
+            at->second.title = title;
+            tracker.changed(*at);
+        }
+        // As the Store changes a held session while a read runs: a new entry in the old one's place.
+        void put(const std::string& id, const std::string& title) {
+            tracker.removed(items.extract(items.find(key(id))));
+            tracker.added(*items.emplace(key(id), session(id, title)).first);
+        }
+    };
+    const std::vector<SessionItem> asListed = {session("a"), session("b"), session("c")};
+    auto withStatus = [](SessionItem item, const std::string& status, const std::string& at) {
+        item.status = status;
+        item.modified = at;
+        return item;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Index&)> between;
+        std::map<std::string, std::string> fresh;  // of the read after: title and status, by session
+        SessionItem after = session("a");          // what the index holds of "a" then
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Index&) {}, {}},
+        {"changed in place", [](Index& index) { index.change("a", "Renamed"); }, {{"a", "T completed"}}},
+        {"changed in place, then more changes than are kept one by one",
+         [](Index& index) {
+             index.change("a", "Renamed");
+             for (int at = 0; at < 5000; ++at) index.change("b", "T");
+         },
+         {{"a", "T completed"}}},
+        {"a read that failed half way, then changed in place",
+         [&](Index& index) {
+             // It marked the entries with the places it listed them at, in an order it never kept.
+             std::string text = R"({"id":1,"ok":[)" + encode(session("c")) + "," + encode(session("b")) +
+                                "," + encode(session("a")) + R"(,{"sessionId":"d"}]})";
+             EXPECT_THROW(compareIndex(frame(text), index.tracker.handOut(index.items, home, {}, {})),
+                          DecodeError);
+             index.change("a", "Renamed");
+         },
+         {{"a", "T completed"}}},
+        {"listed twice by a read, the later changed",
+         [&](Index& index) {
+             index.read({session("a"), session("b"), session("c"), session("a", "Twice")});
+             EXPECT_EQ(index.items.at(key("a")).title, "Twice");
+         },
+         {{"a", "T completed"}}},
+        {"put in its place", [](Index& index) { index.put("a", "Put"); }, {{"a", "T completed"}}},
+        {"listed twice by a read, then put in its place",
+         [&](Index& index) {
+             index.read({session("a"), session("b"), session("c"), session("a")});
+             index.put("a", "Put");
+         },
+         {{"a", "T completed"}}},
+        {"taken out",
+         [](Index& index) { index.tracker.removed(index.items.extract(index.items.find(key("a")))); },
+         {{"a", "T completed"}}},
+        {"another session came in",
+         [](Index& index) { index.tracker.added(*index.items.emplace(key("d"), session("d")).first); },
+         {}},
+        {"changed by a read",
+         [&](Index& index) {
+             index.read({session("a", "Changed"), session("b"), session("c")});
+             EXPECT_EQ(index.items.at(key("a")).title, "Changed");
+         },
+         {{"a", "T completed"}}},
+        {"a status heard since, newer than the entry",
+         [](Index& index) {
+             index.statuses.emplace(key("a"), StatusEvent{"a", "failed", "2026-01-01T11:00:00Z"});
+         },
+         {{"a", "T failed"}},
+         withStatus(session("a"), "failed", "2026-01-01T11:00:00Z")},
+        {"a status heard since, older than the entry",
+         [](Index& index) {
+             index.statuses.emplace(key("a"), StatusEvent{"a", "failed", "2026-01-01T09:00:00Z"});
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Index index;
+        index.read(asListed);  // the first index: the map changes hands
+        index.read(asListed);  // the lookup is made, and finds every session alike
+        c.between(index);
+        EXPECT_EQ(index.read(asListed), c.fresh);
+        EXPECT_EQ(index.items.at(key("a")), c.after);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <QSemaphore>
 
+#include "island/store/index_part.h"
 #include "island/store/store_fixture.h"
 
 using namespace std::chrono_literals;
@@ -159,6 +160,62 @@ TEST_F(StoreIndex, StatusEventsWinWhenNotOlderComparedAsInstants) {
         server.on("send_msg", Answer::ok(QJsonObject{}));
         ASSERT_TRUE(finish(store->send(key(id.toStdString()), "hi", {})).has_value());
         EXPECT_EQ(QString::fromStdString(store->items().at(key(id.toStdString())).status), c.expectedStatus);
+    }
+}
+
+// A re-read knows a listed session for unchanged from what the read before found alike with it, without
+// reading it: each way an event or a send changes a held session must count, so that the next read, listing
+// the session as before, brings back what the server lists.
+TEST_F(StoreIndex, AReadAfterAHeldSessionChangedBringsBackWhatTheServerLists) {
+    QJsonArray listed;
+    for (const char* id : {"s0", "s1", "s2", "s3", "s4"}) listed.append(item(id));
+    server.on("list_session_index_items", Answer::ok(listed));
+    server.on("send_msg", Answer::ok(QJsonObject{}));
+    startConnected();  // the first index
+    int unlisted = 0;
+    auto reread = [&] {
+        // A session heard of but not listed starts a re-read, once the wait after the last one has passed.
+        const auto reads = server.calls("list_session_index_items").size();
+        clock.advance(IndexPart::rereadGapMost);
+        deliver("session_status",
+                QJsonObject{{"sessionId", QString("unlisted%1").arg(unlisted++)}, {"status", "completed"}});
+        return server.calls("list_session_index_items").size() == reads + 1;
+    };
+    ASSERT_TRUE(reread());  // the lookup is made, and finds every session alike
+    struct Case {
+        const char* name;
+        std::string id;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a status without its time", "s0",
+         [&] {
+             deliver("session_status", QJsonObject{{"sessionId", "s0"}, {"status", "failed"}});
+         }},
+        {"a title", "s1",
+         [&] {
+             deliver("session_title", QJsonObject{{"sessionId", "s1"}, {"title", "Renamed"}});
+         }},
+        {"another agent", "s2",
+         [&] {
+             deliver("agent_event",
+                     event("e1", "s2", QJsonObject{{"type", "agent_switched"}, {"to", "codex"}}));
+         }},
+        {"the session as an event tells it", "s3",
+         [&] { deliver("session_changed", with(item("s3"), "title", "Changed")); }},
+        {"the session as a send answers it", "s4",
+         [&] {
+             server.on("get_session_by_id", Answer::ok(with(item("s4"), "model", "sonnet")));
+             EXPECT_TRUE(finish(store->send(key("s4"), "hi", {})).has_value());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SessionItem asListed = store->items().at(key(c.id));
+        c.change();
+        EXPECT_NE(store->items().at(key(c.id)), asListed);
+        ASSERT_TRUE(reread());
+        EXPECT_EQ(store->items().at(key(c.id)), asListed);
     }
 }
 
