@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "island/ui/symbol_ink.h"
+#include "island/ui/symbol_sketches.h"
 #include "island/ui/tree.h"
 #include "island/ui/view.h"
 
@@ -183,6 +185,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 double inkedAreaAtWeight(std::string_view name, QFont::Weight weight) {
     return inkedArea(render(name, {48, 48}, QRectF(0, 0, 48, 48), {.color = Qt::black, .weight = weight}));
+}
+
+TEST(SymbolsTest, EverySymbolInkedAtBuildIsWhatInkingGivesNow) {
+    // Every symbol at every weight text uses, each exactly as inking it now gives.
+    const auto built = inkedAtBuild();
+    ASSERT_EQ(built.size(), symbolSketches().size() * std::size(kInkedWeights));
+    std::size_t entry = 0;
+    for (const NamedSketch& named : symbolSketches()) {
+        for (QFont::Weight weight : kInkedWeights) {
+            const BuiltInk& ink = built[entry++];
+            ASSERT_EQ(ink.name, named.name);
+            ASSERT_EQ(ink.weight, int(weight));
+            const InkedSymbol now = inkSketch(named.sketch(), weight);
+            EXPECT_EQ(pathOf(ink.body), now.body) << named.name << " at " << int(weight);
+            EXPECT_EQ(pathOf(ink.mark), now.mark) << named.name << " at " << int(weight);
+            EXPECT_EQ(pathOf(ink.body).fillRule(), now.body.fillRule()) << named.name;
+        }
+    }
 }
 
 TEST(SymbolsTest, HeavierWeightsDrawThickerLines) {
