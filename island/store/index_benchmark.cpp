@@ -146,6 +146,31 @@ void BM_ReadSameIndexAgain(benchmark::State& state) {
     }
 }
 
+// The same, after events changed 50 held sessions in place and a session came into the index since the
+// last read (not listed: it goes): the reply lists the rest as before. Each read finds the sessions changed
+// before it still changed, as nothing applies what it found.
+void BM_ReadIndexAgainAfterEvents(benchmark::State& state) {
+    auto items = heldIndex(server);
+    auto& entries = items.make(server);
+    HeldTracker tracker;
+    compareIndex(replyBytes(), tracker.handOut(entries, server, {}, {}));
+    std::vector<SessionKey> keys;
+    for (const auto& [key, item] : entries) keys.push_back(key);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        for (int changed = 0; changed < 50; ++changed) {
+            auto entry = entries.find(keys[next++ * 997 % keys.size()]);
+            entry->second.title += " (renamed)";
+            tracker.changed(*entry);
+        }
+        SessionItem added = entries.begin()->second;
+        added.sessionId = "came-in-" + std::to_string(next);
+        tracker.added(*entries.emplace(SessionKey{server, added.sessionId}, std::move(added)).first);
+        const auto held = tracker.handOut(entries, server, {}, {});
+        measure(state, [&] { benchmark::DoNotOptimize(compareIndex(replyBytes(), held).fresh.size()); });
+    }
+}
+
 // History: the same, the lookup of the held sessions made afresh for each read.
 void BM_ReadSameIndexAgainMakingTheLookup(benchmark::State& state) {
     const auto items = heldIndex(server);
@@ -331,6 +356,7 @@ void BM_ApplySameIndexByCopy(benchmark::State& state) {
 
 BENCHMARK(BM_ReadFirstIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_ReadSameIndexAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ReadIndexAgainAfterEvents)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_ReadSameIndexAgainMakingTheLookup)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
