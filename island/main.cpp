@@ -13,7 +13,6 @@
 #include "island/app/platform_services.h"
 #include "island/app/store_wiring.h"
 #include "island/platform/local_server.h"
-#include "island/support/modules.h"
 #include "island/platform/motion_preference.h"
 #include "island/shell/display.h"
 #include "island/shell/hand_off.h"
@@ -23,6 +22,7 @@
 #include "island/shell/x11_display.h"
 #include "island/support/deferred.h"
 #include "island/support/leak_check.h"
+#include "island/support/modules.h"
 
 namespace {
 

@@ -34,8 +34,8 @@ class BotFacePicture {
 // The script is loaded once; a script that cannot load disables every face for good. Faces are cached by
 // the whole `Bot` value, so a bot whose record changes is drawn again; a bot the script gives no face is
 // remembered as faceless for the session, and without the faces module no bot has a face. Each run of the
-// script is bounded in time: a script that runs too long is interrupted and yields no face. An id longer than `longestId` bytes reaches the script as a
-// hash of the whole id.
+// script is bounded in time: a script that runs too long is interrupted and yields no face. An id longer
+// than `longestId` bytes reaches the script as a hash of the whole id.
 // Main thread only.
 class BotFaces {
   public:

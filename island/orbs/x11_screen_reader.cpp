@@ -76,7 +76,8 @@ class SharedStill {
             return nullptr;
         }
         auto still = std::shared_ptr<SharedStill>(new SharedStill(connection, id, address));
-        // The server attaches it before it reads the still into it: requests on one connection keep their order.
+        // The server attaches it before it reads the still into it: requests on one connection keep their
+        // order.
         xcb_shm_attach(connection, still->segment_, std::uint32_t(id), 0);
         return still;
     }
