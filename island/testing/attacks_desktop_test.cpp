@@ -290,6 +290,27 @@ TEST_F(Attacks, DistinctLargePicturesStayWithinTheBudget) {
     EXPECT_LT(figures.worstMs, 100) << "no block of the main thread past 100 ms";
 }
 
+// A table of 10,000 rows and a list of 10,000 items, each a message of its own: shown at its end, scrolled,
+// hidden, without a block of the main thread past 100 ms (the whole height is the views tests' to check).
+TEST_F(Attacks, ATableAndAListOfTenThousandRowsShowAtOnce) {
+    const long idle = idleKiB();
+    QString table = "| task | owner | state |\n|---|---|---|\n";
+    QString list;
+    for (int i = 0; i < 10'000; ++i) {
+        table += QString("| upload part %1 | **worker %2** | retried after a timeout |\n").arg(i).arg(i % 17);
+        list += QString("- item %1: the upload **retries** after a timeout\n").arg(i);
+    }
+    for (const auto& [name, text] :
+         {std::pair{"a table of 10,000 rows", table}, {"a list of 10,000 items", list}}) {
+        const Figures figures = messageAttack(text);
+        print(name, figures);
+        if (!assertingBounds()) continue;
+        EXPECT_LT(figures.openMs, 100) << name;
+        EXPECT_LT(figures.worstMs, 100) << name;
+        EXPECT_LE(figures.peakKiB, 2 * idle + budgetKiB) << name;
+    }
+}
+
 // The newest task's title is a megabyte of text, and changes once a second while the island shows it: the
 // island keeps answering and its memory stays bounded, as when the task list opens on it.
 TEST_F(Attacks, AMegabyteTitleChangingOnceASecondKeepsTheIslandAnswering) {

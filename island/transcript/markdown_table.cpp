@@ -17,8 +17,9 @@ const std::string& tableCell(const TableRows& rows, std::size_t row, std::size_t
     return column < rows[row].size() ? rows[row][column] : empty;
 }
 
-TableLayout TableLayout::of(const TableRows& rows, std::optional<double> width, double narrowest) {
-    TableLayout layout{0, std::min(rows.size(), mostRows), width, narrowest, {}};
+TableLayout TableLayout::of(const TableRows& rows, std::optional<double> width, double narrowest,
+                            std::size_t most) {
+    TableLayout layout{0, std::min(rows.size(), most), width, narrowest, {}};
     layout.lengths.reserve(layout.rows);
     for (std::size_t r = 0; r < layout.rows; ++r) {
         layout.lengths.push_back(std::min(rows[r].size(), mostColumns));

@@ -38,7 +38,8 @@ struct TableFrame {
 //
 // The work of a pass follows the cells that exist: a row shorter than the widest holds empty cells, all of
 // one size, which is asked of the row's first empty cell alone. A table made with `of` also shows no more
-// than `mostColumns` columns and `mostRows` rows, so a megabyte of bars costs what a screenful does.
+// than `mostColumns` columns and, unless told otherwise, `mostRows` rows, so a megabyte of bars costs what
+// a screenful does; a view that builds only the rows in view asks for them all.
 struct TableLayout {
     static constexpr std::size_t mostColumns = 64;
     static constexpr std::size_t mostRows = 1000;
@@ -50,8 +51,10 @@ struct TableLayout {
     // How many cells each row holds, the others of the row being empty; none given: every row is full.
     std::vector<std::size_t> lengths{};
 
-    // The layout of `rows` as far as it is shown, filling `width` when the proposal has none.
-    static TableLayout of(const TableRows& rows, std::optional<double> width, double narrowest = 72);
+    // The layout of `rows` as far as it is shown (its first `most` rows), filling `width` when the proposal
+    // has none.
+    static TableLayout of(const TableRows& rows, std::optional<double> width, double narrowest = 72,
+                          std::size_t most = mostRows);
 
     // The size a cell asks for, offered a width (none: its natural size).
     using CellSize =

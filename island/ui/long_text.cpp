@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextOption>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -46,6 +47,24 @@ class Advances {
 // The advances of a run's face: the text's font with the run's weight, slant and design.
 Advances& advancesFor(const Font& base, const TextRun& run) {
     static std::unordered_map<QString, std::unique_ptr<Advances>> known;
+    // The faces asked for last, as the many short texts of one table or list keep asking (a bold run in
+    // each row of regular ones, a semibold header).
+    struct Last {
+        Font base;
+        std::optional<Font::Weight> weight;
+        bool italic = false;
+        bool monospaced = false;
+        Advances* advances = nullptr;
+        bool operator==(const Last& other) const {
+            return base == other.base && weight == other.weight && italic == other.italic &&
+                   monospaced == other.monospaced;
+        }
+    };
+    static std::array<Last, 4> recent;
+    const Last asked{base, run.weight, run.italic, run.monospaced};
+    for (const Last& last : recent) {
+        if (last.advances && last == asked) return *last.advances;
+    }
     QFont font = base.qfont();
     if (run.weight) font.setWeight(qtWeight(*run.weight));
     if (run.italic) font.setItalic(true);
@@ -53,11 +72,79 @@ Advances& advancesFor(const Font& base, const TextRun& run) {
     const QString key = font.key();
     auto found = known.find(key);
     if (found == known.end()) found = known.emplace(key, std::make_unique<Advances>(font)).first;
+    std::rotate(recent.rbegin(), recent.rbegin() + 1, recent.rend());
+    recent.front() = asked;
+    recent.front().advances = found->second.get();
     return *found->second;
 }
 
 bool isSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2002 || c == 0x2003 || c == 0x2009;
+}
+
+// Breaks `text`'s lines after spaces, else anywhere, where the advances of the runs' faces reach `width`
+// (infinity: at line feeds alone), telling `endedLine` where each line's successor starts and how wide the
+// line is without its trailing spaces; the last line ends with the text (an empty one after a final line
+// feed, as a shaped layout has).
+template <class EndedLine>
+void breakByAdvances(const AttributedText& text, const Font& font, double width, EndedLine endedLine) {
+    const double limit = std::isinf(width) ? infinity : std::max(width, 1.0);
+    int lineStart = 0;
+    double x = 0;            // the line's width so far
+    double inked = 0;        // ... without its trailing spaces
+    int breakAt = -1;        // just after the last space of the line: where it may break
+    double beforeBreak = 0;  // the width up to there
+    auto endLine = [&](int next) {
+        endedLine(next, inked);
+        lineStart = next;
+    };
+    int at = 0;
+    for (const TextRun& run : text.runs) {
+        Advances& advances = advancesFor(font, run);
+        const QString& chars = run.text;
+        for (qsizetype i = 0; i < chars.size(); ++i, ++at) {
+            char32_t c = chars[i].unicode();
+            int size = 1;
+            if (chars[i].isHighSurrogate() && i + 1 < chars.size() && chars[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
+                size = 2;
+            }
+            if (c == '\n') {
+                endLine(at + 1);
+                x = inked = 0;
+                breakAt = -1;
+                continue;
+            }
+            const double advance = advances.of(c);
+            const bool space = isSpace(c);
+            // Spaces hang past the width at a line's end, as they do in a shaped layout.
+            if (!space && x + advance > limit && at > lineStart) {
+                if (breakAt > lineStart) {
+                    const double carried = x - beforeBreak;
+                    // The line ends before the spaces that end it.
+                    endLine(breakAt);
+                    x = inked = carried;
+                } else {
+                    endLine(at);
+                    x = inked = 0;
+                }
+                breakAt = -1;
+            }
+            x += advance;
+            if (space) {
+                breakAt = at + size;
+                beforeBreak = x;
+            } else {
+                inked = x;
+            }
+            if (size == 2) {
+                ++i;
+                ++at;
+            }
+        }
+    }
+    // The last line ends with the text (an empty one after a final line feed, as a shaped layout has).
+    endLine(at);
 }
 
 }  // namespace
@@ -86,64 +173,12 @@ TextPages::TextPages(const AttributedText& text, const TextRequest& request)
         pitch_ = line.height();
         ascent_ = line.ascent();
     }
-    const double limit = std::isinf(request.width) ? infinity : std::max(request.width, 1.0);
     starts_.push_back(0);
-    double x = 0;            // the line's width so far
-    double inked = 0;        // ... without its trailing spaces
-    int breakAt = -1;        // just after the last space of the line: where it may break
-    double beforeBreak = 0;  // the width up to there
-    auto endLine = [&](int next) {
+    breakByAdvances(text, request.font, request.width, [this](int next, double inked) {
         width_ = std::max(width_, inked);
         widths_.push_back(float(inked));
         starts_.push_back(next);
-    };
-    int at = 0;
-    for (const TextRun& run : text.runs) {
-        Advances& advances = advancesFor(request.font, run);
-        const QString& chars = run.text;
-        for (qsizetype i = 0; i < chars.size(); ++i, ++at) {
-            char32_t c = chars[i].unicode();
-            int size = 1;
-            if (chars[i].isHighSurrogate() && i + 1 < chars.size() && chars[i + 1].isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
-                size = 2;
-            }
-            if (c == '\n') {
-                endLine(at + 1);
-                x = inked = 0;
-                breakAt = -1;
-                continue;
-            }
-            const double advance = advances.of(c);
-            const bool space = isSpace(c);
-            // Spaces hang past the width at a line's end, as they do in a shaped layout.
-            if (!space && x + advance > limit && at > starts_.back()) {
-                if (breakAt > starts_.back()) {
-                    const double carried = x - beforeBreak;
-                    // The line ends before the spaces that end it.
-                    endLine(breakAt);
-                    x = inked = carried;
-                } else {
-                    endLine(at);
-                    x = inked = 0;
-                }
-                breakAt = -1;
-            }
-            x += advance;
-            if (space) {
-                breakAt = at + size;
-                beforeBreak = x;
-            } else {
-                inked = x;
-            }
-            if (size == 2) {
-                ++i;
-                ++at;
-            }
-        }
-    }
-    // The last line ends with the text (an empty one after a final line feed, as a shaped layout has).
-    endLine(int(text_.size()));
+    });
     alignWidth_ = std::isinf(request.width) ? std::ceil(width_) : std::min(std::ceil(width_), request.width);
 
     for (int line = 0; line < lineCount();) {
@@ -289,6 +324,15 @@ void clearLongTextLayouts() {
 
 long shapedLongTextLines() {
     return shapedLines;
+}
+
+TextExtent extentByAdvances(const AttributedText& text, const Font& font, double width) {
+    TextExtent extent;
+    breakByAdvances(text, font, width, [&extent](int, double inked) {
+        ++extent.lines;
+        extent.width = std::max(extent.width, inked);
+    });
+    return extent;
 }
 
 }  // namespace island::ui

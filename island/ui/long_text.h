@@ -62,6 +62,14 @@ class TextPages {
 std::shared_ptr<const TextLayout> layoutLongText(const AttributedText& text, const TextRequest& request);
 void clearLongTextLayouts();
 
+// A text's lines and widest line as a long text's are broken at `width` (infinity: at line feeds alone), by
+// the faces' advances alone: what a view of many texts (a table's cells) is sized by before any is shaped.
+struct TextExtent {
+    int lines = 0;
+    double width = 0;
+};
+TextExtent extentByAdvances(const AttributedText& text, const Font& font, double width);
+
 // How many lines of long texts have been shaped since the program started (tests count them).
 long shapedLongTextLines();
 

@@ -97,6 +97,7 @@ enum class NodeKind {
     transition,
     matchedGeometry,
     accessibility,
+    visibility,
 };
 
 using EnvironmentRef = std::shared_ptr<const Environment>;

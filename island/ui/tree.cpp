@@ -371,7 +371,70 @@ void Tree::markPath(Element& element) {
 }
 
 void Tree::update(const View& root, QSizeF size, const Environment& environment) {
+    pass(root, size, environment);
+    // Views that find they show other rows than they built make them before anything is drawn: a pass again
+    // (a few at most, should their new rows move what shows), its damage joined to this one's.
+    for (int round = 0; round < 3 && reportVisible(); ++round) {
+        const QRegion damage = damage_;
+        const QRegion changes = changes_;
+        const QRegion changed = changed_;
+        const std::unordered_map<uint64_t, QRect> scrolled = lastScrolled_;
+        const Environment same = *environment_;
+        pass(view_, size_, same);
+        damage_ |= damage;
+        changes_ |= changes;
+        changed_ |= changed;
+        for (const auto& [identity, area] : scrolled) lastScrolled_[identity] |= area;
+    }
+}
+
+void Tree::watchVisible(uint64_t identity, std::function<void(QRectF)> action) {
+    if (!action) {
+        watchers_.erase(identity);
+        return;
+    }
+    watchers_[identity].action = std::move(action);
+}
+
+std::optional<QRectF> Tree::visibleRect(const Element& element) const {
+    if (!element.placed) return std::nullopt;
+    const QTransform transform = transformOf(element);
+    if (!transform.isInvertible()) return QRectF();
+    QRectF shown = transform.mapRect(element.frame) & QRectF(QPointF(0, 0), size_);
+    for (const Element* above = element.parent; above && !shown.isEmpty(); above = above->parent) {
+        if (above->node->clipsToFrame()) shown &= transformOf(*above).mapRect(above->frame);
+    }
+    if (shown.isEmpty()) return QRectF();
+    return transform.inverted().mapRect(shown).translated(-element.frame.topLeft());
+}
+
+bool Tree::reportVisible() {
+    bool told = false;
+    for (auto it = watchers_.begin(); it != watchers_.end();) {
+        const Element* element = find(it->first);
+        if (!element) {
+            it = watchers_.erase(it);
+            continue;
+        }
+        const std::optional<QRectF> visible = visibleRect(*element);
+        if (visible && visible != it->second.reported) {
+            it->second.reported = visible;
+            // The action may watch or stop watching: call a copy.
+            const std::function<void(QRectF)> action = it->second.action;
+            ++it;
+            action(*visible);
+            told = true;
+            continue;
+        }
+        ++it;
+    }
+    return told && needsRefresh();
+}
+
+void Tree::pass(const View& root, QSizeF size, const Environment& environment) {
     ++stamp_;
+    // What scrolled since the last pass may show rows a lazy view has yet to make: they are made in this one.
+    if (geometryMoved_) reportVisible();
     bool sameRoot = root_ && root.node() == view_.node() && *environment_ == environment;
     if (!sameRoot || !environment_) environment_ = std::make_shared<const Environment>(environment);
     view_ = root;

@@ -121,6 +121,13 @@ class Tree {
     // The reader of an overlay made from anchors, with where each anchored view stood on screen: when a
     // scroll or an animation frame moves one of them, the next pass lays the reader out again.
     void followAnchors(uint64_t reader, std::vector<std::pair<uint64_t, QRectF>> anchors);
+    // Tells `action` where the element with `identity` shows after each pass and each scroll that moved it:
+    // the part of its frame inside the window and every scroll view around it, in its own coordinates (its
+    // top left at 0, 0; empty when none of it shows). A pass whose actions set state is followed at once by
+    // another, before anything is drawn. An empty action stops it; so does the element leaving the tree.
+    void watchVisible(uint64_t identity, std::function<void(QRectF)> action);
+    // The part of `element` that shows, as `watchVisible` tells it; none before it was placed.
+    std::optional<QRectF> visibleRect(const Element& element) const;
     // The button shown pressed, if any.
     void setPressed(std::optional<uint64_t> identity) { pressed_ = identity; }
     bool isPressed(uint64_t identity) const { return pressed_ == identity; }
@@ -152,6 +159,10 @@ class Tree {
                            const std::shared_ptr<const Node>& component, Element* host);
 
   private:
+    // One pass of `update`.
+    void pass(const View& root, QSizeF size, const Environment& environment);
+    // Tells each watcher whose visible part changed; answers whether that marked a body.
+    bool reportVisible();
     // Adds `rect` (root coordinates, device-aligned) to what the next pass draws again, and tells the owner.
     void askRedraw(const QRect& rect);
     void markStale(uint64_t identity);
@@ -215,6 +226,11 @@ class Tree {
     std::unordered_map<uint64_t, QPointF> scrolled_;  // scroll views whose content moved since the last pass
     std::optional<uint64_t> pressed_;
     std::unordered_map<uint64_t, std::vector<std::pair<uint64_t, QRectF>>> followers_;
+    struct Watch {
+        std::function<void(QRectF)> action;
+        std::optional<QRectF> reported;
+    };
+    std::unordered_map<uint64_t, Watch> watchers_;
     bool geometryMoved_ = false;  // a scroll or an animation frame since the last pass
     uint64_t stamp_ = 1;          // moves on with each pass, animation frame and redraw
     uint64_t redrawnAt_ = 0;      // the stamp of the last redraw of a rectangle

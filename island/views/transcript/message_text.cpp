@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "island/transcript/markdown.h"
 #include "island/transcript/markdown_inline.h"
 #include "island/ui/accessibility.h"
+#include "island/ui/lazy_rows.h"
 #include "island/ui/long_text.h"
 #include "island/ui/scroll.h"
 #include "island/ui/text_bounds.h"
@@ -62,11 +65,25 @@ struct MessageStyle {
     static constexpr double cellInsetX = 10;
     static constexpr double cellInsetY = 6;
     static constexpr double headerFillOpacity = 0.06;
+    // Lists and tables of more rows than this build only those near what shows.
+    static constexpr std::size_t lazyRows = 128;
+    // Room added to a column sized from the advances of its cells' characters, for what shaping adds.
+    static constexpr double cellSlack = 2;
 };
 
 const ui::Color messageColor = ui::Color::white(1, MessageStyle::textOpacity);
 ui::Font messageFont() {
     return ui::Font::system(MessageStyle::textSize);
+}
+
+// The height a line of `font` takes, as a short text's layout sets it.
+double linePitch(const ui::Font& font) {
+    static const ui::AttributedText sample(QStringLiteral("X"));
+    ui::TextRequest request;
+    request.text = &sample;
+    request.textHash = ui::hashText(sample);
+    request.font = font;
+    return ui::layoutText(request)->size.height();
 }
 
 // Content that scrolls sideways where it is wider than the message and otherwise stands still at the
@@ -132,6 +149,125 @@ ui::View tableCell(const std::string& text, bool header) {
                            : ui::View(ui::Color::clear()));
 }
 
+// The size each cell of a long table takes on one line by the advances of its characters (the header
+// semibold), row by row: a cell's text is rendered again only where its column is narrower than that.
+struct TableSizes {
+    model::TableLayout layout;
+    std::vector<model::TableSize> natural;
+    double regularPitch = 0;
+    double semiboldPitch = 0;
+
+    explicit TableSizes(const model::TableRows& rows)
+        : layout(model::TableLayout::of(rows, std::nullopt, model::TableLayout{}.narrowest, rows.size())),
+          regularPitch(linePitch(regular())),
+          semiboldPitch(linePitch(semibold())) {
+        natural.reserve(layout.rows * layout.columns);
+        for (std::size_t r = 0; r < layout.rows; ++r) {
+            for (std::size_t c = 0; c < layout.columns; ++c)
+                natural.push_back(size(rows, r, c, std::nullopt));
+        }
+    }
+    static ui::Font regular() { return messageFont(); }
+    static ui::Font semibold() { return messageFont().weight(ui::Font::Weight::semibold); }
+    // The size of a cell offered `width` (none: on one line), its insets included.
+    model::TableSize size(const model::TableRows& rows, std::size_t r, std::size_t c,
+                          std::optional<double> width) const {
+        const std::size_t at = r * layout.columns + c;
+        if (width && at < natural.size() && natural[at].width <= *width) return natural[at];
+        const double inner = width ? std::max(1.0, *width - 2 * MessageStyle::cellInsetX) : ui::infinity;
+        const ui::TextExtent extent = ui::extentByAdvances(inlineText(model::tableCell(rows, r, c)),
+                                                           r == 0 ? semibold() : regular(), inner);
+        return {extent.width + 2 * MessageStyle::cellInsetX + MessageStyle::cellSlack,
+                std::max(1, extent.lines) * (r == 0 ? semiboldPitch : regularPitch) +
+                    2 * MessageStyle::cellInsetY};
+    }
+};
+
+// The cell sizes of a long table, shared by the transcript's two columns of one message: the most recent
+// few, by the rows' content.
+std::shared_ptr<const TableSizes> tableSizes(const model::TableRows& rows) {
+    std::size_t hash = rows.size();
+    for (const auto& row : rows) {
+        for (const std::string& cell : row) hash = hash * 1099511628211u ^ std::hash<std::string>()(cell);
+        hash = hash * 1099511628211u ^ row.size();
+    }
+    static std::list<std::pair<std::size_t, std::shared_ptr<const TableSizes>>> recent;
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it->first != hash) continue;
+        recent.splice(recent.begin(), recent, it);
+        return recent.front().second;
+    }
+    recent.emplace_front(hash, std::make_shared<const TableSizes>(rows));
+    if (recent.size() > 2) recent.pop_back();
+    return recent.front().second;
+}
+
+ui::View longTableCell(const model::TableRows& rows, std::size_t r, std::size_t c, double width) {
+    const bool header = r == 0;
+    ui::View cell = InlineText(model::tableCell(rows, r, c));
+    if (header) cell = cell.font(messageFont().weight(ui::Font::Weight::semibold));
+    return cell.padding(ui::Edges::horizontal, MessageStyle::cellInsetX)
+        .padding(ui::Edges::vertical, MessageStyle::cellInsetY)
+        .frame({.width = width, .alignment = ui::Alignment::topLeading})
+        .accessibility({.role = header ? ui::AccessibleRole::columnHeader : ui::AccessibleRole::cell,
+                        .row = int(r),
+                        .column = int(c)})
+        .id(int(c));
+}
+
+// A table of many rows: its columns sized and its rows' heights known from the advances of every cell's
+// characters (no cell is shaped for it), its header built and the other rows only near what shows.
+ui::View longTable(const model::TableRows& table, std::optional<double> available) {
+    const std::shared_ptr<const TableSizes> sizes = tableSizes(table);
+    model::TableLayout layout = sizes->layout;
+    layout.width = available;
+    const model::TableLayout::Measure measured =
+        layout.measure(std::nullopt, layout.rows * layout.columns,
+                       [&](std::size_t r, std::size_t c, std::optional<double> width) {
+                           return sizes->size(table, r, c, width);
+                       });
+    if (measured.widths.empty()) return ui::View();
+    auto widths = std::make_shared<const std::vector<double>>(measured.widths);
+    auto rows = std::make_shared<const model::TableRows>(table);
+    auto row = [rows, widths](std::size_t r) {
+        std::vector<ui::View> cells;
+        cells.reserve(widths->size());
+        for (std::size_t c = 0; c < widths->size(); ++c)
+            cells.push_back(longTableCell(*rows, r, c, (*widths)[c]));
+        return ui::HStack({.alignment = ui::VerticalAlignment::top, .spacing = 0}, std::move(cells));
+    };
+    const std::vector<double> heights(measured.heights.begin() + 1, measured.heights.end());
+    ui::View body = ui::LazyRows(
+        {.spacing = 0}, int(heights.size()), [heights](std::optional<double>) { return heights; },
+        [row](int i) {
+            // Each row under a hairline.
+            return row(std::size_t(i) + 1)
+                .overlay(ui::View(lineColor).frame({.height = MessageStyle::tableLineWidth}),
+                         ui::Alignment::top);
+        });
+    // The hairlines between the columns, the table's height long.
+    std::vector<ui::View> columns;
+    for (std::size_t c = 0; c < widths->size(); ++c) {
+        ui::View line = c + 1 < widths->size() ? ui::View(lineColor) : ui::View(ui::Color::clear());
+        columns.push_back(
+            ui::View(ui::Color::clear())
+                .frame({.width = (*widths)[c], .maxHeight = ui::infinity})
+                .overlay(line.frame({.width = MessageStyle::tableLineWidth, .maxHeight = ui::infinity}),
+                         ui::Alignment::trailing));
+    }
+    const ui::RoundedRectangle border(MessageStyle::tableRadius, ui::Corners::continuous);
+    return ui::VStack(
+               {.alignment = ui::HorizontalAlignment::leading, .spacing = 0},
+               {row(0).background(ui::Color::primary().opacity(MessageStyle::headerFillOpacity)).id("header"),
+                std::move(body).id("rows")})
+        .frame({.width = std::accumulate(widths->begin(), widths->end(), 0.0),
+                .alignment = ui::Alignment::topLeading})
+        .overlay(ui::HStack({.spacing = 0}, std::move(columns)), ui::Alignment::topLeading)
+        .accessibility({.role = ui::AccessibleRole::table})
+        .clipShape(border)
+        .overlay(border.strokeBorder(lineColor, MessageStyle::tableLineWidth));
+}
+
 // ---- Blocks ----
 
 // A block's Markdown as the message draws it, made from the block when the message was not prepared ahead.
@@ -189,22 +325,50 @@ ui::View code(const std::string& code, const std::optional<ui::BoundedText>& pre
                         .fill(ui::Color::white(1, MessageStyle::codeFillOpacity)));
 }
 
+ui::View listItem(const model::ListItem& item) {
+    return ui::HStack({.alignment = ui::VerticalAlignment::firstTextBaseline,
+                       .spacing = MessageStyle::markerSpacing},
+                      {ui::Text(qstring(item.marker))
+                           .font(messageFont().monospacedDigit())
+                           .foregroundStyle(ui::Color::white(1, MessageStyle::markerOpacity)),
+                       InlineText(item.text)})
+        .padding(ui::Edges::leading, MessageStyle::listIndent * item.indent);
+}
+
+// The items' heights at `width`, from the advances of their characters: what a long list stands on before
+// its items are built.
+std::vector<double> listHeights(const std::vector<model::ListItem>& items, std::optional<double> width) {
+    const ui::Font font = messageFont();
+    const ui::Font markerFont = font.monospacedDigit();
+    const double pitch = linePitch(font);
+    // Before the width is known nothing is built: one line each.
+    if (!width) return std::vector<double>(items.size(), pitch);
+    std::vector<double> heights;
+    heights.reserve(items.size());
+    for (const model::ListItem& item : items) {
+        const double marker =
+            ui::extentByAdvances(ui::AttributedText(qstring(item.marker)), markerFont, ui::infinity).width;
+        const double room = std::max(
+            1.0, *width - MessageStyle::listIndent * item.indent - marker - MessageStyle::markerSpacing);
+        heights.push_back(std::max(1, ui::extentByAdvances(inlineText(item.text), font, room).lines) * pitch);
+    }
+    return heights;
+}
+
 ui::View list(const model::MarkdownBlock::List& list) {
+    const ui::VStackOptions options{.alignment = ui::HorizontalAlignment::leading,
+                                    .spacing = MessageStyle::listSpacing};
+    if (list.items.size() > MessageStyle::lazyRows) {
+        auto items = std::make_shared<const std::vector<model::ListItem>>(list.items);
+        return ui::LazyRows(
+            {.alignment = options.alignment, .spacing = MessageStyle::listSpacing}, int(items->size()),
+            [items](std::optional<double> width) { return listHeights(*items, width); },
+            [items](int i) { return listItem((*items)[std::size_t(i)]); });
+    }
     std::vector<ui::View> rows;
     rows.reserve(list.items.size());
-    for (std::size_t i = 0; i < list.items.size(); ++i) {
-        const model::ListItem& item = list.items[i];
-        rows.push_back(ui::HStack({.alignment = ui::VerticalAlignment::firstTextBaseline,
-                                   .spacing = MessageStyle::markerSpacing},
-                                  {ui::Text(qstring(item.marker))
-                                       .font(messageFont().monospacedDigit())
-                                       .foregroundStyle(ui::Color::white(1, MessageStyle::markerOpacity)),
-                                   InlineText(item.text)})
-                           .padding(ui::Edges::leading, MessageStyle::listIndent * item.indent)
-                           .id(int(i)));
-    }
-    return ui::VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = MessageStyle::listSpacing},
-                      std::move(rows));
+    for (std::size_t i = 0; i < list.items.size(); ++i) rows.push_back(listItem(list.items[i]).id(int(i)));
+    return ui::VStack(options, std::move(rows));
 }
 
 ui::View image(const std::string& url) {
@@ -368,6 +532,11 @@ ui::View MessageText(std::string_view text) {
 ui::View MarkdownTable(model::TableRows rows) {
     return ui::Component(std::move(rows), [](ui::Context& context, const model::TableRows& rows) {
         const ui::State<std::optional<double>> available = context.state(std::optional<double>());
+        if (rows.size() > MessageStyle::lazyRows) {
+            return sideways(longTable(rows, *available)).onSizeChange([available](QSizeF size) {
+                if (*available != size.width()) available.set(size.width());
+            });
+        }
         const model::TableLayout layout = model::TableLayout::of(rows, *available);
         std::vector<ui::View> subviews;
         subviews.reserve(layout.rows * layout.columns + layout.rows + layout.columns);

@@ -41,7 +41,17 @@ std::string repeated(std::size_t count, const std::string& line) {
 }
 
 // The messages, by the benchmark's argument.
-enum Message { ordinary, codeLines, quoteLines, quoteMarks, barLines, codeLine, barLine };
+enum Message {
+    ordinary,
+    codeLines,
+    quoteLines,
+    quoteMarks,
+    barLines,
+    codeLine,
+    barLine,
+    tableRows,
+    listItems
+};
 
 std::string message(Message kind, long size) {
     switch (kind) {
@@ -65,6 +75,19 @@ std::string message(Message kind, long size) {
             return "```\n" + std::string(std::size_t(size), 'x') + "\n```\n";
         case barLine:
             return std::string(std::size_t(size), '|');
+        case tableRows: {
+            std::string out = "| task | owner | state |\n|---|---|---|\n";
+            for (long i = 0; i < size; ++i)
+                out += "| upload part " + std::to_string(i) + " | **worker " + std::to_string(i % 17) +
+                       "** | retried after a timeout |\n";
+            return out;
+        }
+        case listItems: {
+            std::string out;
+            for (long i = 0; i < size; ++i)
+                out += "- item " + std::to_string(i) + ": the upload **retries** after a timeout\n";
+            return out;
+        }
     }
     return {};
 }
@@ -110,12 +133,14 @@ struct Shown {
         painter.scale(scale, scale);
         tree.draw(painter);
     }
-    // The pass, the drawing, and once what a worker prepared is back, the pass and the drawing again.
+    // The pass, the drawing, and each time what a worker prepared is back, the pass and the drawing again:
+    // the scrolling column starts its own worker once the plain one, grown, no longer fits.
     void show(const std::string& text) {
         step([&] { tree.update(panel(text), {width, tallest}); });
         step([&] { draw(); });
-        settle();
-        if (tree.needsRefresh()) {
+        for (int round = 0; round < 4; ++round) {
+            settle();
+            if (!tree.needsRefresh()) break;
             step([&] { tree.refresh(); });
             step([&] { draw(); });
         }
@@ -135,12 +160,15 @@ void BM_FirstShow(benchmark::State& state) {
     const std::string text = message(Message(state.range(0)), state.range(1));
     double longest = 0;
     double total = 0;
+    long shows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ui::clearTextLayouts();
         auto shown = std::make_unique<Shown>();
+        // A message of its own each time, so nothing made for the last one is found again.
+        const std::string unique = text + "\n\nshown " + std::to_string(++shows) + "\n";
         state.ResumeTiming();
-        shown->show(text);
+        shown->show(unique);
         state.PauseTiming();
         longest = std::max(longest, shown->longest);
         total += shown->total;
@@ -167,6 +195,30 @@ void BM_ScrollFrame(benchmark::State& state) {
     }
 }
 
+// Throws of a touchpad through the whole message, five panels' heights each, up to its top and back down to
+// its end, each with its pass and the drawing of what it changed: the rows of a long table or list that come
+// into view are built as it goes. `longest_main_ms` is the longest throw.
+void BM_ScrollThrough(benchmark::State& state) {
+    const std::string text = message(Message(state.range(0)), state.range(1));
+    Shown shown;
+    shown.show(text);
+    shown.longest = 0;
+    double direction = 1;
+    for (auto _ : state) {
+        bool moved = false;
+        shown.step([&] {
+            shown.pointer->wheel(
+                {width / 2, tallest / 2},
+                ui::WheelEvent{.pixelDelta = {0, 5 * tallest * direction}, .phase = Qt::NoScrollPhase});
+            shown.tree.refresh();
+            moved = !shown.tree.paintDamage(shown.image, scale).isEmpty();
+        });
+        // Turns at either end.
+        if (!moved) direction = -direction;
+    }
+    state.counters["longest_main_ms"] = shown.longest;
+}
+
 void attacks(benchmark::internal::Benchmark* b) {
     b->ArgNames({"message", "size"});
     b->Args({ordinary, 0});
@@ -177,10 +229,15 @@ void attacks(benchmark::internal::Benchmark* b) {
     b->Args({barLines, 1000});
     b->Args({codeLine, 8 << 20});
     b->Args({barLine, 1 << 20});
+    b->Args({tableRows, 100});
+    b->Args({tableRows, 10000});
+    b->Args({listItems, 100});
+    b->Args({listItems, 10000});
 }
 
 BENCHMARK(BM_FirstShow)->Apply(attacks)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ScrollFrame)->Apply(attacks)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ScrollThrough)->Apply(attacks)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace island::views::transcript

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "island/support/clock.h"
 #include "island/testing/settle.h"
 #include "island/transcript/tool_summary.h"
 #include "island/ui/inspect.h"
@@ -254,6 +255,87 @@ TEST(MessageText, AHugeCodeBlockShapesOnlyTheLinesInView) {
     EXPECT_GT(large.shaped, 0);
     EXPECT_LE(large.shaped, small.shaped + ui::pageLines);
     EXPECT_NEAR(large.height / small.height, 10, 0.01) << "every line is there to scroll to";
+}
+
+// A message of one long table or list in the transcript's bottom-anchored scroll view: what it built where
+// it opens (its end) and once scrolled to its top, and how tall it is.
+struct LongBlockShown {
+    std::size_t textsAtEnd = 0;
+    std::size_t textsAtTop = 0;
+    double height = 0;
+    bool lastAtEnd = false;
+    bool firstAtEnd = false;
+    bool firstAtTop = false;
+    bool lastAtTop = false;
+};
+
+LongBlockShown showLongBlock(const std::string& message, const QString& first, const QString& last) {
+    ui::Tree tree;
+    ManualClock clock;
+    tree.setClock(clock);
+    tree.update(ui::ScrollView({.showsIndicators = false, .anchor = ui::ScrollAnchor::bottom},
+                               MessageText(message).id("message"))
+                    .frame(488, 240),
+                {488, 240});
+    // A message of megabytes is split on a worker, and shows when that is back.
+    settle();
+    tree.refresh();
+    LongBlockShown shown;
+    {
+        ui::Inspection atEnd(tree);
+        shown.textsAtEnd = atEnd.findAll(ui::NodeKind::text).size();
+        shown.height = atEnd.findId("message")->layoutFrame().height();
+        shown.lastAtEnd = bool(atEnd.findText(last));
+        shown.firstAtEnd = bool(atEnd.findText(first));
+    }
+    // One throw of a touchpad to the top, and the pass after it: the rows there are built before drawing.
+    ui::PointerInput pointer(tree, clock);
+    pointer.wheel({244, 120}, ui::WheelEvent{.pixelDelta = {0, shown.height}, .phase = Qt::NoScrollPhase});
+    tree.refresh();
+    ui::Inspection atTop(tree);
+    shown.textsAtTop = atTop.findAll(ui::NodeKind::text).size();
+    shown.firstAtTop = bool(atTop.findText(first));
+    shown.lastAtTop = bool(atTop.findText(last));
+    return shown;
+}
+
+TEST(MessageText, ALongTableOrListBuildsTheRowsInViewAndIsAsTallAsAllOfThem) {
+    struct Case {
+        const char* name;
+        std::string (*message)(int rows);
+        QString (*row)(int index);
+    };
+    const Case cases[] = {
+        {"table",
+         [](int rows) {
+             std::string out = "| task | owner | state |\n|---|---|---|\n";
+             for (int i = 0; i < rows; ++i)
+                 out += "| upload part " + std::to_string(i) + " | **worker** | retried |\n";
+             return out;
+         },
+         [](int i) { return QStringLiteral("upload part %1").arg(i); }},
+        {"list",
+         [](int rows) {
+             std::string out;
+             for (int i = 0; i < rows; ++i) out += "- item " + std::to_string(i) + " retries **once**\n";
+             return out;
+         },
+         [](int i) { return QStringLiteral("item %1 retries once").arg(i); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LongBlockShown hundred = showLongBlock(c.message(100), c.row(0), c.row(99));
+        const LongBlockShown more = showLongBlock(c.message(101), c.row(0), c.row(100));
+        const LongBlockShown huge = showLongBlock(c.message(10000), c.row(0), c.row(9999));
+        EXPECT_TRUE(huge.lastAtEnd && !huge.firstAtEnd) << "it opens at its end";
+        EXPECT_TRUE(huge.firstAtTop && !huge.lastAtTop) << "its top is there to scroll to";
+        EXPECT_LE(huge.textsAtEnd, hundred.textsAtEnd) << "no more built at its end than of 100 rows";
+        EXPECT_LE(huge.textsAtTop, hundred.textsAtTop) << "nor at its top";
+        EXPECT_GT(huge.textsAtEnd, 0u);
+        const double row = more.height - hundred.height;
+        EXPECT_GT(row, 10);
+        EXPECT_NEAR(huge.height, hundred.height + 9900 * row, 1) << "every row is there, at its height";
+    }
 }
 
 TEST(MessageText, AnImageOpensTheViewerOnItAloneAndItsAltIsNotDrawn) {
