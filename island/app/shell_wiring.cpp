@@ -1,11 +1,14 @@
 #include "island/app/shell_wiring.h"
 
+#include <malloc.h>
+
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "island/app/composer_wiring.h"
 #include "island/app/view_wiring.h"
 #include "island/shell/composer_keys.h"
+#include "island/support/clock.h"
 #include "island/support/spawn.h"
 #include "island/ui/image_budget.h"
 
@@ -78,6 +81,13 @@ void showingHooks(ShellHooks& hooks, Composer& c, Store& store, orbs::X11ScreenG
         lensGrabber.dropStill();
         // Pictures are decoded again for the size they are drawn at when the island shows next.
         ui::ImageBudget::shared().releaseAll();
+        // What the hidden island freed (a long message's layouts, a large reply's parse) goes back to the
+        // system, once what hiding lets go of is gone: glibc keeps freed pages in its heaps, and after a large
+        // free it serves blocks of that size from the heap too rather than mapping them afresh.
+#ifdef __GLIBC__
+        static Timer trim;
+        trim = systemClock().after(std::chrono::seconds(1), [] { malloc_trim(0); });
+#endif
     };
     hooks.showing = [&shell, &lensGrabber] {
         const QRect frame = shell.islandPanel()->frame();

@@ -64,8 +64,9 @@ std::optional<Routing> read(ondemand::parser& parser, const simdjson::padded_str
 
 std::optional<Routing> readRouting(const QByteArray& frame) {
     // The main thread reads every frame; one parser serves them all, and its buffers stay for frames of
-    // ordinary size. A huge frame gets a parser of its own.
-    constexpr std::size_t keptCapacity = 8 << 20;
+    // ordinary size. A larger frame (a transcript page of megabytes) gets a parser of its own, whose buffers,
+    // several times the frame, go with it: the main thread never idles out to let them go.
+    constexpr std::size_t keptCapacity = 1 << 20;
     static ondemand::parser shared;
     std::unique_ptr<ondemand::parser> own;
     ondemand::parser* parser = &shared;

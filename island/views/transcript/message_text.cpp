@@ -1,6 +1,7 @@
 #include "island/views/transcript/message_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <list>
 #include <memory>
@@ -425,7 +426,10 @@ ui::View block(const PreparedBlock& prepared) {
 
 // Splits a message into blocks and renders their texts, with nothing of the main thread: a long message is
 // prepared on a worker.
+std::atomic<long> preparations{0};
+
 std::vector<PreparedBlock> prepare(std::string_view text) {
+    ++preparations;
     std::vector<model::MarkdownBlock> blocks = model::markdownBlocks(text);
     std::vector<PreparedBlock> prepared;
     prepared.reserve(blocks.size());
@@ -478,6 +482,44 @@ struct SharedText {
     }
 };
 
+using Blocks = std::shared_ptr<const std::vector<PreparedBlock>>;
+
+// The long messages shown lately, each held once, and the blocks prepared of each: the transcript's plain
+// and scrolling columns show the same message, and the second finds what the first made.
+struct LongMessage {
+    std::weak_ptr<const std::string> text;
+    std::weak_ptr<const std::vector<PreparedBlock>> blocks;
+};
+std::vector<LongMessage>& longMessages() {
+    static std::vector<LongMessage> recent;
+    std::erase_if(recent, [](const LongMessage& m) { return m.text.expired(); });
+    return recent;
+}
+
+std::shared_ptr<const std::string> sharedText(std::string_view text) {
+    if (text.size() > preparedAhead) {
+        for (const LongMessage& known : longMessages()) {
+            if (auto held = known.text.lock(); held && *held == text) return held;
+        }
+    }
+    auto made = std::make_shared<const std::string>(text);
+    if (text.size() > preparedAhead) longMessages().push_back({made, {}});
+    return made;
+}
+
+Blocks preparedBlocks(const std::shared_ptr<const std::string>& text) {
+    for (const LongMessage& known : longMessages()) {
+        if (known.text.lock() == text) return known.blocks.lock();
+    }
+    return nullptr;
+}
+
+void keepPreparedBlocks(const std::shared_ptr<const std::string>& text, const Blocks& blocks) {
+    for (LongMessage& known : longMessages()) {
+        if (known.text.lock() == text) known.blocks = blocks;
+    }
+}
+
 }  // namespace
 
 ui::AttributedText inlineText(std::string_view text) {
@@ -502,7 +544,7 @@ ui::View InlineText(std::string_view text) {
 }
 
 ui::View MessageText(std::string_view text) {
-    SharedText shared{std::make_shared<const std::string>(text)};
+    SharedText shared{sharedText(text)};
     return ui::Component(std::move(shared), [](ui::Context& context, const SharedText& message) {
         const std::string& text = *message.text;
         if (text.size() <= preparedAhead) {
@@ -512,21 +554,30 @@ ui::View MessageText(std::string_view text) {
             return blocksView(std::move(blocks));
         }
         // Megabytes of Markdown take longer to split and render than a frame: the last blocks made stay
-        // until the text's own are ready.
-        using Blocks = std::shared_ptr<const std::vector<PreparedBlock>>;
+        // until the text's own are ready, unless the other column made them already.
         const ui::State<Blocks> prepared = context.state(Blocks());
+        const std::shared_ptr<const std::string> source = message.text;
+        if (Blocks made = preparedBlocks(source)) return blocksView(*made);
         ui::View shown =
             *prepared ? blocksView(**prepared) : ui::View(ui::Color::clear()).frame({.height = 0});
-        const std::shared_ptr<const std::string> source = message.text;
-        return shown.task(ui::Identity(static_cast<long long>(std::hash<std::string>()(text))),
-                          [prepared, source](Cancellation cancel) -> QCoro::Task<> {
-                              Blocks blocks = co_await onWorkerThread([source] {
-                                  return std::make_shared<const std::vector<PreparedBlock>>(prepare(*source));
-                              });
-                              if (cancel.isCancelled()) co_return;
-                              prepared.set(std::move(blocks));
-                          });
+        return shown.task(
+            ui::Identity(static_cast<long long>(std::hash<std::string>()(text))),
+            [prepared, source](Cancellation cancel) -> QCoro::Task<> {
+                Blocks blocks = preparedBlocks(source);
+                if (!blocks) {
+                    blocks = co_await onWorkerThread([source] {
+                        return std::make_shared<const std::vector<PreparedBlock>>(prepare(*source));
+                    });
+                    if (cancel.isCancelled()) co_return;
+                    keepPreparedBlocks(source, blocks);
+                }
+                prepared.set(std::move(blocks));
+            });
     });
+}
+
+long preparedLongMessages() {
+    return preparations;
 }
 
 ui::View MarkdownTable(model::TableRows rows) {

@@ -23,6 +23,10 @@ ui::View InlineText(std::string_view text);
 // own content changed, so a message that grows at its end lays out its last block alone.
 ui::View MessageText(std::string_view text);
 
+// How many long messages have been split and rendered on a worker since the program started (tests count
+// them).
+long preparedLongMessages();
+
 // A Markdown table: a semibold, shaded header row, hairlines between rows and columns and a rounded border,
 // its columns sized by `TableLayout` to the width of the scroll view around it, which scrolls sideways when
 // the columns cannot fit.

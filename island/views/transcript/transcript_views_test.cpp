@@ -338,6 +338,36 @@ TEST(MessageText, ALongTableOrListBuildsTheRowsInViewAndIsAsTallAsAllOfThem) {
     }
 }
 
+TEST(MessageText, TheTranscriptsTwoColumnsShareALongMessagePreparedOnce) {
+    // The panel's plain column and, once that no longer fits, its scrolling one, as the transcript shows a
+    // message: the second takes the blocks the first had prepared, with no second round on a worker.
+    std::string message = "```\n";
+    for (int i = 0; i < 20000; ++i) message += "const value" + std::to_string(i) + " = compute(1);\n";
+    message += "```\n";
+    auto column = [&] {
+        return MessageText(message).frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading});
+    };
+    const long before = preparedLongMessages();
+    ui::Tree tree;
+    tree.update(ui::ViewThatFits(
+                    ui::Axis::vertical,
+                    {column(), ui::ScrollView({.showsIndicators = false, .anchor = ui::ScrollAnchor::bottom},
+                                              column())})
+                    .frame({.maxHeight = 240})
+                    .fixedSize(false, true),
+                {488, 240});
+    for (int round = 0; round < 3; ++round) {
+        settle();
+        tree.refresh();
+    }
+    ui::Inspection shown(tree);
+    const std::vector<ui::Inspected> scrolls = shown.findAll(ui::NodeKind::scrollView);
+    ASSERT_EQ(scrolls.size(), 1u) << "the scrolling column shows";
+    EXPECT_GT(scrolls.front().element().children.front()->frame.height(), 20000 * 10)
+        << "with the whole block";
+    EXPECT_EQ(preparedLongMessages() - before, 1) << "prepared once for both columns";
+}
+
 TEST(MessageText, AnImageOpensTheViewerOnItAloneAndItsAltIsNotDrawn) {
     std::vector<ImageRef> opened;
     int at = -1;
