@@ -154,10 +154,10 @@ class AsksOnTheDesktop : public ::testing::Test {
 // Nothing is waited for by time: the island answers over one link in order, so a second answer to the first
 // card would be logged before the answer to the next card, which the test waits for.
 TEST_F(AsksOnTheDesktop, TwoKeysAndAClickOnOneCardAnswerItOnce) {
-    serve(QJsonObject{{"hold", true}});
-    launch();
-    push(askEvent("ev-1", threeOptions("req-1")));
-    show();
+    ASSERT_NO_FATAL_FAILURE(serve(QJsonObject{{"hold", true}}));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(push(askEvent("ev-1", threeOptions("req-1"))));
+    ASSERT_NO_FATAL_FAILURE(show());
     const auto rows = settledRows(3);
     ASSERT_EQ(rows.size(), 3u) << "the card's three options";
     const int optionTwo = (rows[1].first + rows[1].second) / 2;
@@ -180,8 +180,8 @@ TEST_F(AsksOnTheDesktop, TwoKeysAndAClickOnOneCardAnswerItOnce) {
     ASSERT_TRUE(hidden()) << "the island hides after its last card";
 
     // A click alone answers the option under the pointer, on the next ask.
-    push(askEvent("ev-2", threeOptions("req-2")));
-    show();
+    ASSERT_NO_FATAL_FAILURE(push(askEvent("ev-2", threeOptions("req-2"))));
+    ASSERT_NO_FATAL_FAILURE(show());
     const auto next = settledRows(3);
     ASSERT_EQ(next.size(), 3u);
     if (qEnvironmentVariableIsSet("VORN_ASKS_SHOT")) screen().save(qEnvironmentVariable("VORN_ASKS_SHOT"));
@@ -200,10 +200,11 @@ TEST_F(AsksOnTheDesktop, TwoKeysAndAClickOnOneCardAnswerItOnce) {
 }
 
 TEST_F(AsksOnTheDesktop, ARefusedAnswerBringsTheCardBackWithItsReason) {
-    serve(QJsonArray{QJsonObject{{"err", "The agent has moved on"}}, QJsonObject{{"ok", QJsonValue()}}});
-    launch();
-    push(askEvent("ev-1", threeOptions("req-1")));
-    show();
+    ASSERT_NO_FATAL_FAILURE(
+        serve(QJsonArray{QJsonObject{{"err", "The agent has moved on"}}, QJsonObject{{"ok", QJsonValue()}}}));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(push(askEvent("ev-1", threeOptions("req-1"))));
+    ASSERT_NO_FATAL_FAILURE(show());
     const auto rows = settledRows(3);
     ASSERT_EQ(rows.size(), 3u);
     const int belowOptions = rows.back().second + 1;
@@ -222,11 +223,11 @@ TEST_F(AsksOnTheDesktop, ARefusedAnswerBringsTheCardBackWithItsReason) {
 }
 
 TEST_F(AsksOnTheDesktop, AnAskWithoutQuestionsKeepsTheIslandAliveAndReturnSendsAnEmptyAnswer) {
-    serve(QJsonObject{{"ok", QJsonValue()}});
-    launch();
-    push(
-        askEvent("ev-q", {{"type", "questions_asked"}, {"requestId", "req-q"}, {"questions", QJsonArray{}}}));
-    show();
+    ASSERT_NO_FATAL_FAILURE(serve(QJsonObject{{"ok", QJsonValue()}}));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(push(askEvent(
+        "ev-q", {{"type", "questions_asked"}, {"requestId", "req-q"}, {"questions", QJsonArray{}}})));
+    ASSERT_NO_FATAL_FAILURE(show());
     ASSERT_TRUE(primaryButtonSettled()) << "the card with its Send button alone";
     ASSERT_EQ(island.process().state(), QProcess::Running);
     runTool("xdotool", {"key", "Return"});

@@ -132,9 +132,9 @@ class CardOnTheDesktop : public ::testing::Test {
 
 TEST_F(CardOnTheDesktop, TypedTextIsSentToTheTargetTaskAndTheCardHangsDarkAtTheTopCentre) {
     const bool composited = compositorRuns();
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     const QImage before = screen();
-    show();
+    ASSERT_NO_FATAL_FAILURE(show());
 
     // The card grows out of the top edge: 520 points wide, centred on the 1920-pixel screen, dark.
     Found card = shownCard(before);
@@ -197,9 +197,9 @@ TEST_F(CardOnTheDesktop, TypedTextIsSentToTheTargetTaskAndTheCardHangsDarkAtTheT
 // A machine about to stop while the island is shown: the card grows by the boat line, whose countdown
 // ticks, and its Extend (the brightest text, at the line's end) sends one extension.
 TEST_F(CardOnTheDesktop, ABoatAlertWhileShownShowsItsTickingLineWhoseExtendSendsOneCall) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     const QImage before = screen();
-    show();
+    ASSERT_NO_FATAL_FAILURE(show());
     const Found card = shownCard(before);
     ASSERT_GE(card.left, 0) << "no card on the screen";
 
