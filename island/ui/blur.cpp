@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "island/ui/layer.h"
@@ -115,6 +116,114 @@ void boxColumns(const QImage& source, QImage& target, int radius, std::vector<ui
     }
 }
 
+void blurWhole(QImage& image, double sigma) {
+    LayerImage lent(image.size(), QImage::Format_Alpha8);
+    QImage& scratch = lent.image();
+    std::vector<uint32_t> sums;
+    for (int size : boxes(sigma)) {
+        int radius = (size - 1) / 2;
+        if (radius <= 0) continue;
+        boxRows(image, scratch, radius);
+        boxColumns(scratch, image, radius, sums);
+    }
+}
+
+// A run of equal lines (rows or columns): [first, first + length).
+struct Band {
+    int first = 0;
+    int length = 1;
+};
+
+// The longest run of lines each equal to the one before (`differs[i]` is zero where line i equals line i - 1).
+template <class Differs>
+Band longestBand(const Differs& differs, int count) {
+    Band best;
+    int first = 0;
+    for (int i = 1; i <= count; ++i) {
+        if (i < count && !differs[size_t(i)]) continue;
+        if (i - first > best.length) best = {first, i - first};
+        first = i;
+    }
+    return best;
+}
+
+// Where line `i` of the whole blurred image is found in the blur of the image with all but `kept` lines of
+// `band` taken out, `reach` being how far the blur reads: before the band's middle it is the same line, past
+// it the line as far back as lines were taken out, and in the middle (every line read there lies in the band)
+// the line `reach` into the band.
+int lineFrom(int i, const Band& band, int kept, int reach) {
+    const int removed = band.length - kept;
+    const int middle = band.first + kept - reach;
+    if (i < middle) return i;
+    if (i - removed >= middle) return i - removed;
+    return band.first + reach;
+}
+
+// Whether the image has a long run of equal rows and of equal columns (the straight sides of a card's fill),
+// and if so, blurs the image with the runs cut short and widens the blur again: every pixel the blur gives
+// in the middle of a run reads nothing but that run's lines, so it is the same along the run. Pixel for pixel
+// the blur of the whole image, for a fraction of the pixels. False when nothing is worth cutting.
+bool blurBanded(QImage& image, double sigma) {
+    const int width = image.width();
+    const int height = image.height();
+    const int reach = blurReach(sigma);
+    // The run keeps enough lines that its middle line reads none from outside it.
+    const int kept = 2 * reach + 1;
+    std::vector<uint8_t> rowDiffers(size_t(height), 1);
+    for (int y = 1; y < height; ++y)
+        rowDiffers[size_t(y)] =
+            std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), size_t(width)) != 0;
+    const Band rows = longestBand(rowDiffers, height);
+    std::vector<uint8_t> columnDiffers(size_t(width), 0);
+    columnDiffers[0] = 1;
+    for (int y = 0; y < height; ++y) {
+        // A row equal to the one before has the same differences along it.
+        if (y > 0 && !rowDiffers[size_t(y)]) continue;
+        const uchar* __restrict row = image.constScanLine(y);
+        uint8_t* __restrict differs = columnDiffers.data();
+        for (int x = 1; x < width; ++x) differs[x] |= uint8_t(row[x] ^ row[x - 1]);
+    }
+    const Band columns = longestBand(columnDiffers, width);
+    const Band rowBand = rows.length > kept ? rows : Band{0, kept};
+    const Band columnBand = columns.length > kept ? columns : Band{0, kept};
+    const int cutWidth = width - (columnBand.length - kept);
+    const int cutHeight = height - (rowBand.length - kept);
+    // Cutting and widening cost about two of the blur's passes: not worth it for a small cut.
+    if (qint64(cutWidth) * cutHeight * 4 > qint64(width) * height * 3) return false;
+    LayerImage lent(QSize(cutWidth, cutHeight), QImage::Format_Alpha8);
+    QImage& cut = lent.image();
+    // The cut image holds the lines of the whole one but those of the runs past their first `kept`.
+    // Uncut, the columns are copied whole: an image may be narrower than the run kept.
+    const int columnsRemoved = columnBand.length - kept;
+    const int columnsBefore = std::min(columnBand.first + kept, width);
+    for (int y = 0; y < cutHeight; ++y) {
+        const int from = y < rowBand.first + kept ? y : y + (rowBand.length - kept);
+        const uchar* in = image.constScanLine(from);
+        uchar* out = cut.scanLine(y);
+        std::memcpy(out, in, size_t(columnsBefore));
+        std::memcpy(out + columnsBefore, in + columnsBefore + columnsRemoved,
+                    size_t(cutWidth - columnsBefore));
+    }
+    blurWhole(cut, sigma);
+    // Each row of the result widens a row of the cut blur: the part before the run's middle, the middle (one
+    // value), the part after it.
+    const int middle = std::min(columnBand.first + kept - reach, width);
+    const uchar* previous = nullptr;
+    for (int y = 0; y < height; ++y) {
+        const uchar* in = cut.constScanLine(lineFrom(y, rowBand, kept, reach));
+        uchar* out = image.scanLine(y);
+        if (in == previous) {
+            std::memcpy(out, image.constScanLine(y - 1), size_t(width));
+            continue;
+        }
+        previous = in;
+        std::memcpy(out, in, size_t(middle));
+        std::memset(out + middle, in[columnBand.first + reach], size_t(columnsRemoved));
+        std::memcpy(out + middle + columnsRemoved, in + middle, size_t(width - middle - columnsRemoved));
+    }
+    return true;
+}
+
 }  // namespace
 
 int blurReach(double sigma) {
@@ -126,15 +235,7 @@ int blurReach(double sigma) {
 
 void blurAlpha(QImage& image, double sigma) {
     if (sigma < 0.2 || image.isNull()) return;
-    LayerImage lent(image.size(), QImage::Format_Alpha8);
-    QImage& scratch = lent.image();
-    std::vector<uint32_t> sums;
-    for (int size : boxes(sigma)) {
-        int radius = (size - 1) / 2;
-        if (radius <= 0) continue;
-        boxRows(image, scratch, radius);
-        boxColumns(scratch, image, radius, sums);
-    }
+    if (!blurBanded(image, sigma)) blurWhole(image, sigma);
 }
 
 }  // namespace island::ui
