@@ -99,7 +99,8 @@ View LazyRows(LazyRowsOptions options, int count, RowHeights heights, std::funct
                 if (*window != Window{}) window.set(Window{});
                 return;
             }
-            const Window now = *window;
+            // As the body builds them: a column that lost rows may hold a window past its end.
+            const Window now{std::min(window->first, count), std::min(window->end, count)};
             // Rows built half the reach past each edge of what shows: keep them.
             const bool covered =
                 now.first < now.end &&
@@ -107,7 +108,7 @@ View LazyRows(LazyRowsOptions options, int count, RowHeights heights, std::funct
                 (now.end >= count || at.tops[size_t(now.end)] >= visible.bottom() + reach / 2);
             if (covered) return;
             const Window wanted{at.rowAt(visible.top() - reach), at.rowAt(visible.bottom() + reach) + 1};
-            if (wanted != now) window.set(wanted);
+            if (wanted != *window) window.set(wanted);
         };
         return View(node);
     });

@@ -71,6 +71,17 @@ TEST(LazyRows, ABuiltRowTakesItsOwnHeight) {
     EXPECT_DOUBLE_EQ(shown.height(), lazyCount * lazyEstimate + 30) << "row 99 is 50 points, not 20";
 }
 
+TEST(LazyRows, AColumnThatLostRowsBuildsTheRowsItStillHas) {
+    LazyShown shown(lazyColumn(lazyCount));
+    shown.scroll(5000 * lazyEstimate);
+    ASSERT_TRUE(shown.shows(5002));
+    // The same column with 100 rows: the rows it had built lie past its end, and those it has now show.
+    shown.tree.update(ScrollView({.showsIndicators = false}, lazyColumn(100)).frame(300, 200), {300, 200});
+    EXPECT_FALSE(shown.shows(5002));
+    EXPECT_DOUBLE_EQ(shown.height(), 100 * lazyEstimate + 30);
+    EXPECT_TRUE(shown.shows(99));
+}
+
 TEST(LazyRows, BuildsNothingOutOfView) {
     const long before = builtLazyRows();
     LazyShown shown(
