@@ -50,15 +50,15 @@ TEST(LazyRows, BuildsTheRowsNearWhatShowsBeforeItIsDrawnAndStandsAsTallAsAllOfTh
     EXPECT_GE(first, 15);
     EXPECT_LE(first, 20);
     EXPECT_DOUBLE_EQ(shown.height(), lazyCount * lazyEstimate)
-        << "every row there, at its lazyEstimate until built";
+        << "every row there, at its estimate until built";
 
-    // Within half the reach nothing is built again; a throw far down builds the lazyCount there in the same pass.
+    // Within half the reach nothing is built again; a throw far down builds the rows there in the same pass.
     const long settled = builtLazyRows();
     shown.scroll(40);
     EXPECT_EQ(builtLazyRows(), settled);
     shown.scroll(5000 * lazyEstimate);
     EXPECT_TRUE(shown.shows(5002));
-    EXPECT_FALSE(shown.shows(0)) << "the lazyCount left behind are let go";
+    EXPECT_FALSE(shown.shows(0)) << "the rows left behind are let go";
     EXPECT_LE(builtLazyRows() - settled, 25);
 }
 
