@@ -40,7 +40,7 @@ std::shared_ptr<const TextLayout> TextNode::layout(Element& self, const Proposal
             request.textHash = singleLine->hash;
         }
     }
-    if (longText && request.maxLines == 0) return layoutLongText(text, request);
+    if (longText && request.maxLines == 0) return layoutLongText(text, request, onLinesReady);
     auto result = layoutText(request);
     // A height too small for every line keeps as many lines as fit (at least one) and truncates the rest.
     if (proposal.height && !std::isinf(*proposal.height) && result->size.height() > *proposal.height + 0.5 &&

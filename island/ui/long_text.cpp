@@ -1,11 +1,16 @@
 #include "island/ui/long_text.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QMetaObject>
 #include <QPainter>
 #include <QTextOption>
+#include <QThreadPool>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "island/ui/font.h"
@@ -16,6 +21,7 @@ namespace island::ui {
 namespace {
 
 long shapedLines = 0;
+long brokenCharacters = 0;
 // Pages kept shaped per text: what a tall window shows of it, and a page either side.
 constexpr size_t keptPages = 8;
 
@@ -44,7 +50,7 @@ class Advances {
     std::unordered_map<char32_t, float> high_;
 };
 
-// The advances of a run's face: the text's font with the run's weight, slant and design.
+// The advances of a run's face on the main thread: the text's font with the run's weight, slant and design.
 Advances& advancesFor(const Font& base, const TextRun& run) {
     static std::unordered_map<QString, std::unique_ptr<Advances>> known;
     // The faces asked for last, as the many short texts of one table or list keep asking (a bold run in
@@ -65,10 +71,7 @@ Advances& advancesFor(const Font& base, const TextRun& run) {
     for (const Last& last : recent) {
         if (last.advances && last == asked) return *last.advances;
     }
-    QFont font = base.qfont();
-    if (run.weight) font.setWeight(qtWeight(*run.weight));
-    if (run.italic) font.setItalic(true);
-    if (run.monospaced) font.setFamilies(withFallbacks(monospacedFamily()));
+    const QFont font = TextPages::faceOf(base, run);
     const QString key = font.key();
     auto found = known.find(key);
     if (found == known.end()) found = known.emplace(key, std::make_unique<Advances>(font)).first;
@@ -82,26 +85,66 @@ bool isSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2002 || c == 0x2003 || c == 0x2009;
 }
 
-// Breaks `text`'s lines after spaces, else anywhere, where the advances of the runs' faces reach `width`
-// (infinity: at line feeds alone), telling `endedLine` where each line's successor starts and how wide the
-// line is without its trailing spaces; the last line ends with the text (an empty one after a final line
-// feed, as a shaped layout has).
-template <class EndedLine>
-void breakByAdvances(const AttributedText& text, const Font& font, double width, EndedLine endedLine) {
+}  // namespace
+
+bool isPreparedText(const AttributedText& text) {
+    qsizetype count = 0;
+    for (const TextRun& run : text.runs) count += run.text.size();
+    return count > preparedTextCharacters;
+}
+
+bool isLongText(const AttributedText& text) {
+    qsizetype characters = 0;
+    qsizetype lines = 1;
+    for (const TextRun& run : text.runs) {
+        characters += run.text.size();
+        lines += run.text.count(QChar('\n'));
+    }
+    return characters > longTextCharacters || lines > longTextLines;
+}
+
+QFont TextPages::faceOf(const Font& base, const TextRun& run) {
+    QFont font = base.qfont();
+    if (run.weight) font.setWeight(qtWeight(*run.weight));
+    if (run.italic) font.setItalic(true);
+    if (run.monospaced) font.setFamilies(withFallbacks(monospacedFamily()));
+    return font;
+}
+
+TextPages::Pitch TextPages::pitchOf(const TextRequest& request) {
+    // The pitch a line of the text's font takes, as a short text's layout sets it.
+    TextRequest sampled = request;
+    sampled.text = nullptr;
+    auto sample = shapedLayout(QStringLiteral("X"), sampled, {});
+    sample->beginLayout();
+    QTextLine line = sample->createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1e7);
+    sample->endLayout();
+    return {line.height(), line.ascent()};
+}
+
+namespace {
+
+template <class AdvancesOfRun>
+TextPages::Lines breakWith(const AttributedText& text, double width, AdvancesOfRun advancesOfRun) {
+    TextPages::Lines lines;
+    std::vector<int>& starts = lines.starts;
     const double limit = std::isinf(width) ? infinity : std::max(width, 1.0);
-    int lineStart = 0;
+    starts.push_back(0);
     double x = 0;            // the line's width so far
     double inked = 0;        // ... without its trailing spaces
     int breakAt = -1;        // just after the last space of the line: where it may break
     double beforeBreak = 0;  // the width up to there
     auto endLine = [&](int next) {
-        endedLine(next, inked);
-        lineStart = next;
+        lines.width = std::max(lines.width, inked);
+        lines.widths.push_back(float(inked));
+        starts.push_back(next);
     };
     int at = 0;
-    for (const TextRun& run : text.runs) {
-        Advances& advances = advancesFor(font, run);
-        const QString& chars = run.text;
+    for (size_t r = 0; r < text.runs.size(); ++r) {
+        Advances& advances = advancesOfRun(r);
+        const QString& chars = text.runs[r].text;
         for (qsizetype i = 0; i < chars.size(); ++i, ++at) {
             char32_t c = chars[i].unicode();
             int size = 1;
@@ -118,8 +161,9 @@ void breakByAdvances(const AttributedText& text, const Font& font, double width,
             const double advance = advances.of(c);
             const bool space = isSpace(c);
             // Spaces hang past the width at a line's end, as they do in a shaped layout.
-            if (!space && x + advance > limit && at > lineStart) {
-                if (breakAt > lineStart) {
+            if (!space && x + advance > limit && at > starts.back()) {
+                lines.wrapped = true;
+                if (breakAt > starts.back()) {
                     const double carried = x - beforeBreak;
                     // The line ends before the spaces that end it.
                     endLine(breakAt);
@@ -145,42 +189,56 @@ void breakByAdvances(const AttributedText& text, const Font& font, double width,
     }
     // The last line ends with the text (an empty one after a final line feed, as a shaped layout has).
     endLine(at);
+    return lines;
 }
 
 }  // namespace
 
-bool isLongText(const AttributedText& text) {
-    qsizetype characters = 0;
-    qsizetype lines = 1;
-    for (const TextRun& run : text.runs) {
-        characters += run.text.size();
-        lines += run.text.count(QChar('\n'));
+TextPages::Lines TextPages::breakLines(const AttributedText& text, const std::vector<QFont>& faces,
+                                       double width) {
+    // Measured afresh here: the main thread's advances are its own.
+    std::unordered_map<QString, std::unique_ptr<Advances>> known;
+    std::vector<Advances*> ofRun;
+    ofRun.reserve(faces.size());
+    for (const QFont& face : faces) {
+        auto& advances = known[face.key()];
+        if (!advances) advances = std::make_unique<Advances>(face);
+        ofRun.push_back(advances.get());
     }
-    return characters > longTextCharacters || lines > longTextLines;
+    return breakWith(text, width, [&](size_t run) -> Advances& { return *ofRun[run]; });
 }
 
-TextPages::TextPages(const AttributedText& text, const TextRequest& request)
-    : text_(text.string()), ranges_(textFormats(text, request.font, request.scheme)), request_(request) {
-    request_.text = nullptr;
-    {
-        // The pitch a line of the text's font takes, as a short text's layout sets it.
-        auto sample = shapedLayout(QStringLiteral("X"), request_, {});
-        sample->beginLayout();
-        QTextLine line = sample->createLine();
-        line.setLeadingIncluded(true);
-        line.setLineWidth(1e7);
-        sample->endLayout();
-        pitch_ = line.height();
-        ascent_ = line.ascent();
-    }
-    starts_.push_back(0);
-    breakByAdvances(text, request.font, request.width, [this](int next, double inked) {
-        width_ = std::max(width_, inked);
-        widths_.push_back(float(inked));
-        starts_.push_back(next);
-    });
-    alignWidth_ = std::isinf(request.width) ? std::ceil(width_) : std::min(std::ceil(width_), request.width);
+namespace {
 
+TextPages::Lines brokenHere(const AttributedText& text, const TextRequest& request) {
+    for (const TextRun& run : text.runs) brokenCharacters += run.text.size();
+    return breakWith(text, request.width,
+                     [&](size_t run) -> Advances& { return advancesFor(request.font, text.runs[run]); });
+}
+
+}  // namespace
+
+TextPages::TextPages(const AttributedText& text, const TextRequest& request)
+    : TextPages(text.string(), textFormats(text, request.font, request.scheme), request, pitchOf(request),
+                brokenHere(text, request)) {}
+
+TextPages::TextPages(QString text, QList<QTextLayout::FormatRange> ranges, const TextRequest& request,
+                     Pitch pitch, Lines lines)
+    : text_(std::move(text)),
+      ranges_(std::move(ranges)),
+      request_(request),
+      pitch_(pitch.pitch),
+      ascent_(pitch.ascent),
+      width_(lines.width),
+      wrapped_(lines.wrapped),
+      starts_(std::move(lines.starts)),
+      widths_(std::move(lines.widths)) {
+    request_.text = nullptr;
+    alignWidth_ = std::isinf(request.width) ? std::ceil(width_) : std::min(std::ceil(width_), request.width);
+    paginate();
+}
+
+void TextPages::paginate() {
     for (int line = 0; line < lineCount();) {
         pageStarts_.push_back(line);
         const int first = starts_[size_t(line)];
@@ -256,11 +314,13 @@ namespace {
 
 // The long texts laid out most recently, newest first. A text is measured at a few widths in a pass, and the
 // transcript holds a message twice (its plain column and its scrolling one), so the same request comes
-// again; the entries keep their texts' characters, which are bounded in all beyond the newest two.
+// again; the entries share their texts' characters, which are bounded in all beyond the newest two texts.
 struct LongLayout {
     AttributedText text;
     TextRequest request;  // its text pointer is not kept
     std::shared_ptr<const TextLayout> layout;
+    // While its lines are broken on a worker: the layout stands in, and these hear when they are back.
+    std::shared_ptr<std::vector<std::function<void()>>> waiting;
 };
 constexpr size_t keptLayouts = 8;
 constexpr qsizetype keptCharacters = 8 << 20;
@@ -276,8 +336,25 @@ qsizetype characters(const AttributedText& text) {
     return count;
 }
 
-std::shared_ptr<const TextLayout> makeLongLayout(const AttributedText& text, const TextRequest& request) {
-    auto pages = std::make_shared<TextPages>(text, request);
+// Whether two texts hold the very same characters (one text laid out at two widths).
+bool sharesCharacters(const AttributedText& a, const AttributedText& b) {
+    if (a.runs.size() != b.runs.size()) return false;
+    for (size_t i = 0; i < a.runs.size(); ++i) {
+        if (!a.runs[i].text.isSharedWith(b.runs[i].text)) return false;
+    }
+    return true;
+}
+
+bool sameRequest(const LongLayout& entry, const AttributedText& text, const TextRequest& request,
+                 bool anyWidth) {
+    const TextRequest& r = entry.request;
+    return r.textHash == request.textHash && (anyWidth || r.width == request.width) &&
+           r.font == request.font && r.alignment == request.alignment && r.scheme == request.scheme &&
+           entry.text == text;
+}
+
+std::shared_ptr<const TextLayout> layoutOf(std::shared_ptr<const TextPages> pages, const TextRequest& request,
+                                           QString shown) {
     auto result = std::make_shared<TextLayout>();
     result->size = QSizeF(pages->width() > 0 ? std::ceil(pages->width() - 0.001) : 0,
                           pages->lineCount() * pages->pitch());
@@ -285,37 +362,125 @@ std::shared_ptr<const TextLayout> makeLongLayout(const AttributedText& text, con
         result->size.setWidth(std::min(result->size.width(), std::max(request.width, 0.0)));
     result->firstBaseline = pages->ascent();
     result->lastBaseline = (pages->lineCount() - 1) * pages->pitch() + pages->ascent();
-    result->shown = text.string();
+    result->shown = std::move(shown);
     result->pages = std::move(pages);
     return result;
 }
 
-}  // namespace
+std::shared_ptr<const TextLayout> makeLongLayout(const AttributedText& text, const TextRequest& request) {
+    auto pages = std::make_shared<const TextPages>(text, request);
+    return layoutOf(std::move(pages), request, text.string());
+}
 
-std::shared_ptr<const TextLayout> layoutLongText(const AttributedText& text, const TextRequest& request) {
-    auto& layouts = longLayouts();
-    for (auto it = layouts.begin(); it != layouts.end(); ++it) {
-        const TextRequest& r = it->request;
-        if (r.textHash != request.textHash || r.width != request.width || !(r.font == request.font) ||
-            r.alignment != request.alignment || r.scheme != request.scheme || !(it->text == text))
-            continue;
-        layouts.splice(layouts.begin(), layouts, it);
-        return layouts.front().layout;
+// The text's first characters, standing in while its lines are broken.
+AttributedText standIn(const AttributedText& text) {
+    AttributedText first;
+    qsizetype left = standInCharacters;
+    for (const TextRun& run : text.runs) {
+        if (left <= 0) break;
+        TextRun kept = run;
+        // A surrogate pair stays whole.
+        qsizetype count = std::min(left, run.text.size());
+        if (count < run.text.size() && count > 0 && run.text[count - 1].isHighSurrogate()) --count;
+        if (count < run.text.size()) kept.text = run.text.left(count);
+        left -= count;
+        first.runs.push_back(std::move(kept));
     }
-    LongLayout made{text, request, makeLongLayout(text, request)};
-    made.request.text = nullptr;
-    layouts.push_front(std::move(made));
+    return first;
+}
+
+void keepWithin(std::list<LongLayout>& layouts) {
     qsizetype held = 0;
+    std::vector<const AttributedText*> texts;  // the distinct texts kept so far, newest first
     size_t kept = 0;
     for (auto it = layouts.begin(); it != layouts.end(); ++kept) {
-        held += characters(it->text);
-        if (kept >= 2 && (kept >= keptLayouts || held > keptCharacters)) {
+        const bool counted = std::any_of(texts.begin(), texts.end(), [&](const AttributedText* text) {
+            return sharesCharacters(*text, it->text);
+        });
+        if (kept >= keptLayouts ||
+            (!counted && texts.size() >= 2 && held + characters(it->text) > keptCharacters)) {
             it = layouts.erase(it);
-        } else {
-            ++it;
+            continue;
         }
+        if (!counted) {
+            held += characters(it->text);
+            texts.push_back(&it->text);
+        }
+        ++it;
     }
-    return layouts.front().layout;
+}
+
+// Breaks the entry's lines on a worker; back on the main thread the entry (if still kept) takes them and
+// those waiting hear.
+void prepareOnWorker(LongLayout& entry) {
+    // A face for each run, made once for each style the runs have.
+    std::vector<QFont> faces;
+    faces.reserve(entry.text.runs.size());
+    std::map<std::tuple<std::optional<Font::Weight>, bool, bool>, QFont> styles;
+    for (const TextRun& run : entry.text.runs) {
+        auto [style, made] = styles.try_emplace({run.weight, run.italic, run.monospaced});
+        if (made) style->second = TextPages::faceOf(entry.request.font, run);
+        faces.push_back(style->second);
+    }
+    auto ranges = textFormats(entry.text, entry.request.font, entry.request.scheme);
+    const TextPages::Pitch pitch = TextPages::pitchOf(entry.request);
+    auto waiting = entry.waiting;
+    QThreadPool::globalInstance()->start([text = entry.text, request = entry.request,
+                                          faces = std::move(faces), ranges = std::move(ranges), pitch,
+                                          waiting]() mutable {
+        TextPages::Lines lines = TextPages::breakLines(text, faces, request.width);
+        QString all = text.string();
+        auto pages =
+            std::make_shared<const TextPages>(all, std::move(ranges), request, pitch, std::move(lines));
+        auto layout = layoutOf(std::move(pages), request, std::move(all));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [layout = std::move(layout), waiting = std::move(waiting)]() mutable {
+                for (LongLayout& entry : longLayouts()) {
+                    if (entry.waiting != waiting) continue;
+                    entry.layout = std::move(layout);
+                    entry.waiting.reset();
+                    break;
+                }
+                for (const auto& ready : *waiting) ready();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<const TextLayout> layoutLongText(const AttributedText& text, const TextRequest& request,
+                                                 const std::function<void()>& onReady) {
+    auto& layouts = longLayouts();
+    for (auto it = layouts.begin(); it != layouts.end(); ++it) {
+        if (!sameRequest(*it, text, request, false)) continue;
+        layouts.splice(layouts.begin(), layouts, it);
+        if (it->waiting && onReady) it->waiting->push_back(onReady);
+        return it->layout;
+    }
+    // A width no line of the text reaches breaks it as no width does: lines no width broke serve.
+    for (auto it = layouts.begin(); it != layouts.end(); ++it) {
+        if (it->waiting || !sameRequest(*it, text, request, true)) continue;
+        const std::shared_ptr<const TextLayout>& unbroken = it->layout;
+        if (!unbroken->pages || unbroken->pages->wrapped() ||
+            std::ceil(unbroken->pages->width()) > request.width)
+            continue;
+        LongLayout same{it->text, request, unbroken, nullptr};
+        same.request.text = nullptr;
+        layouts.push_front(std::move(same));
+        keepWithin(layouts);
+        return layouts.front().layout;
+    }
+    const bool prepared = onReady && isPreparedText(text);
+    LongLayout made{text, request, makeLongLayout(prepared ? standIn(text) : text, request), nullptr};
+    made.request.text = nullptr;
+    if (prepared) made.waiting = std::make_shared<std::vector<std::function<void()>>>(1, onReady);
+    layouts.push_front(std::move(made));
+    if (prepared) prepareOnWorker(layouts.front());
+    auto layout = layouts.front().layout;
+    keepWithin(layouts);
+    return layout;
 }
 
 void clearLongTextLayouts() {
@@ -326,13 +491,14 @@ long shapedLongTextLines() {
     return shapedLines;
 }
 
+long brokenLongTextCharacters() {
+    return brokenCharacters;
+}
+
 TextExtent extentByAdvances(const AttributedText& text, const Font& font, double width) {
-    TextExtent extent;
-    breakByAdvances(text, font, width, [&extent](int, double inked) {
-        ++extent.lines;
-        extent.width = std::max(extent.width, inked);
-    });
-    return extent;
+    const TextPages::Lines lines =
+        breakWith(text, width, [&](size_t run) -> Advances& { return advancesFor(font, text.runs[run]); });
+    return {int(lines.starts.size()) - 1, lines.width};
 }
 
 }  // namespace island::ui

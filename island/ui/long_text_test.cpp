@@ -7,7 +7,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
+#include <future>
 
+#include "island/testing/settle.h"
 #include "island/ui/inspect.h"
 #include "island/ui/scroll.h"
 #include "island/ui/tree.h"
@@ -54,6 +57,9 @@ EndOfText showEnd(int lines) {
                            Text(numberedLines(lines)).font(Font::system(11).monospaced()))
                     .frame(480, 240),
                 {480, 240});
+    // Its lines are broken on a worker; the pass that has them lays it out again.
+    settle();
+    if (tree.needsRefresh()) tree.refresh();
     const QImage image = tree.render(1);
     EndOfText shown;
     shown.shaped = shapedLongTextLines() - before;
@@ -108,6 +114,65 @@ TEST(LongText, LinesBreakAfterSpacesWithinTheWidthAsShaped) {
         if (end < int(all.size()) && !line.endsWith('|'))
             EXPECT_TRUE(all[end - 1].isSpace() || all[end - 1] == '\n') << line.toStdString();
     }
+}
+
+// A worker breaks a text's lines where the main thread would.
+TEST(LongText, AWorkerBreaksTheLinesAsTheMainThreadDoes) {
+    QString prose;
+    for (int i = 0; i < 2000; ++i) prose += (i % 5 == 0 ? "\n" : "") + QString("word%1 😀 and more, ").arg(i);
+    AttributedText text;
+    text.runs.push_back({.text = prose});
+    text.runs.push_back({.text = prose, .weight = Font::Weight::bold, .italic = true});
+    text.runs.push_back({.text = QString(3000, QChar('|')), .monospaced = true});
+    std::vector<QFont> faces;
+    for (const TextRun& run : text.runs) faces.push_back(TextPages::faceOf(Font::system(13), run));
+    for (const double width : {120.0, 300.0, infinity}) {
+        const TextPages here(text, requestFor(text, width));
+        const TextPages::Lines there =
+            std::async(std::launch::async, [&] { return TextPages::breakLines(text, faces, width); }).get();
+        ASSERT_EQ(int(there.starts.size()), here.lineCount() + 1) << width;
+        for (int i = 0; i < here.lineCount(); ++i) ASSERT_EQ(there.starts[size_t(i)], here.lineStart(i)) << i;
+        EXPECT_EQ(std::ceil(there.width), std::ceil(here.width())) << width;
+    }
+}
+
+// A text of megabytes is laid out in passes that break no more of it on the main thread than the start that
+// stands in for it; once its lines are back from the worker it is as tall as all of them, and laying it
+// out at widths its lines do not reach (a code block's frame) breaks nothing again.
+TEST(LongText, AHugeTextsLinesAreBrokenOnAWorkerWhileItsStartStandsIn) {
+    clearLongTextLayouts();
+    const int lines = 200000;
+    const View view = ScrollView({.anchor = ScrollAnchor::bottom},
+                                 Text(numberedLines(lines)).font(Font::system(11).monospaced()));
+    auto height = [](Tree& tree) {
+        const auto texts = Inspection(tree).findAll(NodeKind::text);
+        return texts.empty() ? 0.0 : texts.front().layoutFrame().height();
+    };
+    const AttributedText two("a\nb");
+    const double pitch =
+        layoutText(requestFor(two, infinity, Font::system(11).monospaced()))->size.height() / 2;
+
+    const long broken = brokenLongTextCharacters();
+    Tree tree;
+    tree.update(view.frame(480, 240), {480, 240});
+    EXPECT_FALSE(tree.render(1).isNull());
+    EXPECT_LE(brokenLongTextCharacters() - broken, 4 * standInCharacters);
+    EXPECT_GT(height(tree), 240) << "the start stands in";
+    EXPECT_LT(height(tree), standInCharacters * pitch);
+
+    settle();
+    ASSERT_TRUE(tree.needsRefresh()) << "the lines' arrival lays the text out again";
+    tree.refresh();
+    EXPECT_NEAR(height(tree), lines * pitch, 1);
+    // Other widths beyond its widest line, as a frame around it proposes, and back: the same lines serve.
+    for (int round = 0; round < 2; ++round) {
+        for (const double width : {700.0, 600.0, 520.0, 480.0}) {
+            tree.update(view.frame(width, 240), {width, 240});
+            EXPECT_FALSE(tree.needsRefresh());
+            EXPECT_NEAR(height(tree), lines * pitch, 1) << width;
+        }
+    }
+    EXPECT_LE(brokenLongTextCharacters() - broken, 4 * standInCharacters) << "none broken on the main thread";
 }
 
 TEST(LongText, OrdinaryTextsAreLaidOutWhole) {

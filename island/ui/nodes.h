@@ -35,6 +35,8 @@ struct TextNode final : Node {
     // A text of many lines or characters (`isLongText`) without a line limit is laid out as pages, shaped
     // only where drawn.
     bool longText = false;
+    // For a long text whose lines are broken on a worker: runs once they are back, to lay it out again.
+    std::function<void()> onLinesReady;
 
     NodeKind kind() const override { return NodeKind::text; }
     AccessiblePart accessiblePart() const override { return AccessiblePart::text; }

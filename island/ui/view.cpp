@@ -311,12 +311,25 @@ View ViewThatFits(Axis axis, std::vector<View> children) {
 View Text(AttributedText text) {
     return Text(boundText(std::move(text)));
 }
-View Text(BoundedText text) {
+namespace {
+
+View textNode(BoundedText text, std::function<void()> onLinesReady = {}) {
     auto node = makeNode<TextNode>();
     node->text = std::move(text.text);
     node->hash = text.hash;
     node->longText = text.longText;
+    node->onLinesReady = std::move(onLinesReady);
     return View(node);
+}
+
+}  // namespace
+
+View Text(BoundedText text) {
+    if (!text.longText || !isPreparedText(text.text)) return textNode(std::move(text));
+    // Its lines are broken on a worker; when they are back the text is made and measured again.
+    return Component(std::move(text), [](Context& context, const BoundedText& text) {
+        return textNode(text, context.invalidator());
+    });
 }
 View Text(const QString& text) {
     return Text(AttributedText(text));

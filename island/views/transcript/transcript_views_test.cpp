@@ -238,9 +238,13 @@ TEST(MessageText, AHugeCodeBlockShapesOnlyTheLinesInView) {
                                    MessageText(message))
                         .frame(488, 240),
                     {488, 240});
-        // A message of megabytes is split on a worker, and shows when that is back.
-        settle();
-        tree.refresh();
+        // A message of megabytes is split on a worker, and shows when that is back; then its block's lines
+        // are broken on a worker, and it is laid out again when they are back.
+        for (int pass = 0; pass < 4; ++pass) {
+            settle();
+            if (!tree.needsRefresh()) break;
+            tree.refresh();
+        }
         const QImage drawn = tree.render(1);
         EXPECT_FALSE(drawn.isNull());
         Shown shown;
