@@ -13,6 +13,7 @@
 #include "island/protocol/json.h"
 #include "island/protocol/pull_request_types.h"
 #include "island/protocol/reader.h"
+#include "island/protocol/shared_text.h"
 
 namespace island {
 
@@ -94,7 +95,7 @@ struct Payload {
         bool operator==(const UserMessage&) const = default;
     };
     struct AssistantText {
-        std::string text;
+        SharedText text;  // megabytes at times: the turns and views that show it share it
         bool operator==(const AssistantText&) const = default;
     };
     struct ToolStarted {

@@ -115,7 +115,8 @@ TEST(Transcript, PagesHandedOverGiveTheSameTranscriptAsPagesCopied) {
     auto texts = [](const Transcript& transcript) {
         std::vector<std::string> result;
         for (const auto& event : transcript.events) {
-            result.push_back(event.id + ": " + std::get<Payload::AssistantText>(event.payload.kind).text);
+            result.push_back(event.id + ": " +
+                             std::get<Payload::AssistantText>(event.payload.kind).text.str());
         }
         return result;
     };

@@ -349,6 +349,29 @@ TEST_F(Attacks, AMegabyteTitleChangingOnceASecondKeepsTheIslandAnswering) {
     EXPECT_LE(figures.afterKiB, 2 * idle + budgetKiB);
 }
 
+// Code blocks of megabytes in a message, one of 200,000 lines and one of a single 8 MiB line: the island
+// shows them and scrolls through them without a block of the main thread past 100 ms, as on a busy
+// machine, where the layout a worker prepares may come late.
+TEST_F(Attacks, HugeCodeBlocksShowAndScrollWithoutStalling) {
+    const long idle = idleKiB();
+    QString lines = "```\n";
+    for (int i = 0; i < 200'000; ++i) lines += QString("line %1 of the block\n").arg(i);
+    const struct {
+        const char* name;
+        QString text;
+    } attacks[] = {{"a 200,000-line code block", lines + "```\n"},
+                   {"an 8 MiB one-line code block", "```\n" + QString(8 << 20, 'x') + "\n```\n"}};
+    for (const auto& attack : attacks) {
+        const Figures figures = messageAttack(attack.text);
+        print(attack.name, figures);
+        if (!assertingBounds()) continue;
+        EXPECT_LT(figures.openMs, 100) << attack.name << ": no block of the main thread past 100 ms on show";
+        EXPECT_LT(figures.worstMs, 100) << attack.name << ": none while scrolling";
+        EXPECT_GT(figures.pongs, 10) << attack.name << ": the island answered throughout";
+        EXPECT_LE(figures.peakKiB, 2 * idle + budgetKiB) << attack.name;
+    }
+}
+
 // The rest of the table, at full size only: each message attack in a transcript, the title opened, asks.
 TEST_F(Attacks, Table) {
     if (!fullSize()) GTEST_SKIP() << "VORN_ATTACKS=full runs the whole table";

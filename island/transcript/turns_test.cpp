@@ -70,11 +70,11 @@ std::ostream& operator<<(std::ostream& out, const ToolCall& c) {
 
 void PrintTo(const Turn& turn, std::ostream* out) {
     *out << "\n turn " << turn.id << (turn.prompt ? " prompt" : "") << " completed=" << turn.completed
-         << " failure=" << turn.failure.value_or("-") << " final=" << turn.finalText.value_or("-")
+         << " failure=" << turn.failure.value_or("-") << " final=" << turn.finalText.value_or("-").str()
          << " lifted=" << turn.finalLifted;
     for (const Item& item : turn.work) {
         *out << "\n   ";
-        if (auto* t = item.as<TextItem>()) *out << "text " << t->id << " " << t->text;
+        if (auto* t = item.as<TextItem>()) *out << "text " << t->id << " " << t->text.str();
         if (auto* c = item.as<ToolCall>()) *out << *c;
         if (auto* g = item.as<GroupItem>()) {
             *out << "group " << g->id << " targets=" << g->targets << " target=" << g->target.value_or("-");
@@ -112,6 +112,21 @@ TEST(Turns, NothingToShow) {
     PermissionRequest ask;
     ask.requestId = "r";
     EXPECT_TRUE(fold(std::vector{said("a", " \n\t"), event("b", ask)}, false).empty());
+}
+
+// A message of megabytes is held once: the turns made from it share the event's text, as a live message
+// and as a turn's final text.
+TEST(Turns, AMessageIsSharedWithTheEventNotCopied) {
+    const std::vector events{user("u1", "go"), said("e1", std::string(1 << 20, 'x')), finished("d1")};
+    const SharedText& text = std::get<Payload::AssistantText>(events[1].payload.kind).text;
+    const auto live = fold({events[0], events[1]}, true);
+    ASSERT_EQ(live.size(), 1u);
+    ASSERT_EQ(live[0].work.size(), 1u);
+    EXPECT_TRUE(live[0].work[0].as<TextItem>()->text.sharesWith(text));
+    const auto settled = fold(events, false);
+    ASSERT_EQ(settled.size(), 1u);
+    ASSERT_TRUE(settled[0].finalText);
+    EXPECT_TRUE(settled[0].finalText->sharesWith(text));
 }
 
 TEST(Turns, UserMessagesOpenTurnsAndOtherWorkOpensHeadTurns) {

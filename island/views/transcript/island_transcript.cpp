@@ -188,11 +188,11 @@ SettledTurnModel settledTurnModel(const model::Turn& turn) {
         settled.summary = model::summaryLabel(folded);
         settled.images = model::foldedImages(folded);
     }
-    settled.finalText = owned(turn.finalText);
+    settled.finalText = turn.finalText;
     if (!settled.finalText) {
         for (auto item = folded.rbegin(); item != folded.rend(); ++item) {
             if (const auto* text = item->as<model::TextItem>()) {
-                settled.finalText = std::string(text->text);
+                settled.finalText = text->text;
                 break;
             }
         }

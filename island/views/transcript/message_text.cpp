@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <numeric>
@@ -474,50 +475,24 @@ ui::View blocksView(std::vector<PreparedBlock> blocks) {
 // A message longer than this is split and rendered on a worker; it shows once that is done.
 constexpr std::size_t preparedAhead = 256 * 1024;
 
-// A message's text, held once however many views and tasks share it, compared by value.
-struct SharedText {
-    std::shared_ptr<const std::string> text;
-    friend bool operator==(const SharedText& a, const SharedText& b) {
-        return a.text == b.text || *a.text == *b.text;
-    }
-};
+// A long message's blocks, with the text they were made from: held with them, its characters name the task
+// that makes them and are no other text's while it runs.
+using Prepared = std::pair<SharedText, std::vector<PreparedBlock>>;
+using Blocks = std::shared_ptr<const Prepared>;
 
-using Blocks = std::shared_ptr<const std::vector<PreparedBlock>>;
-
-// The long messages shown lately, each held once, and the blocks prepared of each: the transcript's plain
-// and scrolling columns show the same message, and the second finds what the first made.
-struct LongMessage {
-    std::weak_ptr<const std::string> text;
-    std::weak_ptr<const std::vector<PreparedBlock>> blocks;
-};
-std::vector<LongMessage>& longMessages() {
-    static std::vector<LongMessage> recent;
-    std::erase_if(recent, [](const LongMessage& m) { return m.text.expired(); });
+// The blocks prepared of the long messages shown lately: the transcript's plain and scrolling columns show
+// the same message, and the second finds what the first made.
+std::vector<std::weak_ptr<const Prepared>>& preparedLately() {
+    static std::vector<std::weak_ptr<const Prepared>> recent;
+    std::erase_if(recent, [](const std::weak_ptr<const Prepared>& blocks) { return blocks.expired(); });
     return recent;
 }
 
-std::shared_ptr<const std::string> sharedText(std::string_view text) {
-    if (text.size() > preparedAhead) {
-        for (const LongMessage& known : longMessages()) {
-            if (auto held = known.text.lock(); held && *held == text) return held;
-        }
-    }
-    auto made = std::make_shared<const std::string>(text);
-    if (text.size() > preparedAhead) longMessages().push_back({made, {}});
-    return made;
-}
-
-Blocks preparedBlocks(const std::shared_ptr<const std::string>& text) {
-    for (const LongMessage& known : longMessages()) {
-        if (known.text.lock() == text) return known.blocks.lock();
+Blocks preparedBlocks(const SharedText& text) {
+    for (const std::weak_ptr<const Prepared>& known : preparedLately()) {
+        if (Blocks blocks = known.lock(); blocks && blocks->first == text) return blocks;
     }
     return nullptr;
-}
-
-void keepPreparedBlocks(const std::shared_ptr<const std::string>& text, const Blocks& blocks) {
-    for (LongMessage& known : longMessages()) {
-        if (known.text.lock() == text) known.blocks = blocks;
-    }
 }
 
 }  // namespace
@@ -543,10 +518,9 @@ ui::View InlineText(std::string_view text) {
     return styledText(inlineText(text));
 }
 
-ui::View MessageText(std::string_view text) {
-    SharedText shared{sharedText(text)};
-    return ui::Component(std::move(shared), [](ui::Context& context, const SharedText& message) {
-        const std::string& text = *message.text;
+ui::View MessageText(SharedText message) {
+    return ui::Component(std::move(message), [](ui::Context& context, const SharedText& message) {
+        const std::string& text = message.str();
         if (text.size() <= preparedAhead) {
             std::vector<PreparedBlock> blocks;
             for (model::MarkdownBlock& block : model::markdownBlocks(text))
@@ -556,23 +530,20 @@ ui::View MessageText(std::string_view text) {
         // Megabytes of Markdown take longer to split and render than a frame: the last blocks made stay
         // until the text's own are ready, unless the other column made them already.
         const ui::State<Blocks> prepared = context.state(Blocks());
-        const std::shared_ptr<const std::string> source = message.text;
-        if (Blocks made = preparedBlocks(source)) return blocksView(*made);
+        if (Blocks made = preparedBlocks(message)) return blocksView(made->second);
         ui::View shown =
-            *prepared ? blocksView(**prepared) : ui::View(ui::Color::clear()).frame({.height = 0});
-        return shown.task(
-            ui::Identity(static_cast<long long>(std::hash<std::string>()(text))),
-            [prepared, source](Cancellation cancel) -> QCoro::Task<> {
-                Blocks blocks = preparedBlocks(source);
-                if (!blocks) {
-                    blocks = co_await onWorkerThread([source] {
-                        return std::make_shared<const std::vector<PreparedBlock>>(prepare(*source));
-                    });
-                    if (cancel.isCancelled()) co_return;
-                    keepPreparedBlocks(source, blocks);
-                }
-                prepared.set(std::move(blocks));
-            });
+            *prepared ? blocksView((*prepared)->second) : ui::View(ui::Color::clear()).frame({.height = 0});
+        const auto name = static_cast<long long>(reinterpret_cast<std::uintptr_t>(text.data()));
+        return shown.task(ui::Identity(name), [prepared, message](Cancellation cancel) -> QCoro::Task<> {
+            Blocks blocks = preparedBlocks(message);
+            if (!blocks) {
+                blocks = co_await onWorkerThread(
+                    [message] { return std::make_shared<const Prepared>(message, prepare(message.str())); });
+                if (cancel.isCancelled()) co_return;
+                preparedLately().push_back(blocks);
+            }
+            prepared.set(std::move(blocks));
+        });
     });
 }
 

@@ -71,7 +71,7 @@ LiveTurnModel liveTurnModel(const model::Turn& turn) {
     }
     for (auto item = turn.work.rbegin(); item != turn.work.rend(); ++item) {
         if (const auto* text = item->as<model::TextItem>()) {
-            live.latestText = std::string(text->text);
+            live.latestText = text->text;
             break;
         }
     }

@@ -30,8 +30,8 @@ CallLineModel callLineModel(const island::transcript::ToolCall& call);
 struct LiveTurnModel {
     std::optional<std::string> prompt;
     std::vector<ImageRef> promptImages;
-    std::optional<std::string> latestText;
-    std::optional<std::string> callId;  // the current call, whose change animates the activity line
+    std::optional<SharedText> latestText;  // the event's own, shared
+    std::optional<std::string> callId;     // the current call, whose change animates the activity line
     std::optional<CallLineModel> call;
     bool operator==(const LiveTurnModel&) const = default;
 };

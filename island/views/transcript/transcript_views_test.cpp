@@ -131,6 +131,18 @@ TEST(SettledTurn, SummaryImagesAndFinalTextComeFromTheWorkWithoutItsPrompts) {
     EXPECT_EQ(settledTurnModel(turn).finalText, "final");
 }
 
+// What the transcript's turns show holds the events' texts, not copies: a message of megabytes costs the
+// same to lay out again as a short one.
+TEST(SettledTurn, TheModelsShareTheMessagesText) {
+    const SharedText text(std::string(1 << 20, 'x'));
+    model::Turn turn;
+    turn.work.push_back({model::TextItem{"x", text}});
+    EXPECT_TRUE(liveTurnModel(turn).latestText->sharesWith(text));
+    EXPECT_TRUE(settledTurnModel(turn).finalText->sharesWith(text));
+    turn.finalText = text;
+    EXPECT_TRUE(settledTurnModel(turn).finalText->sharesWith(text));
+}
+
 TEST(QueuedLabel, TextElseTheNumberOfAttachments) {
     EXPECT_EQ(queuedLabel(Queued{"q", "hello", {"/a"}}), "hello");
     EXPECT_EQ(queuedLabel(Queued{"q", "", {"/a"}}), "1 attachment");
