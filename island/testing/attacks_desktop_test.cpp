@@ -182,6 +182,7 @@ class Attacks : public ::testing::Test {
         launch(scene());
         long peak = 0;
         const double shown = show(peak);
+        idleShowMs = shown;
         idle = hideAndSettle();
         std::fprintf(stderr, "idle island: %ld KiB, %.0f ms worst on its first show\n", idle, shown);
         return idle;
@@ -217,6 +218,9 @@ class Attacks : public ::testing::Test {
         std::fprintf(stderr, "| %s | %.0f ms on show, %.0f ms after | %.1f MiB peak, %s |\n", attack,
                      f.openMs, f.worstMs, f.peakKiB / 1024.0, qPrintable(after));
     }
+
+    // The longest block of an idle island's first show (fonts loaded, the card built), on this machine now.
+    static inline double idleShowMs = 0;
 
     StallProbe probe;
     QTemporaryDir files;
@@ -365,7 +369,9 @@ TEST_F(Attacks, HugeCodeBlocksShowAndScrollWithoutStalling) {
         const Figures figures = messageAttack(attack.text);
         print(attack.name, figures);
         if (!assertingBounds()) continue;
-        EXPECT_LT(figures.openMs, 100) << attack.name << ": no block of the main thread past 100 ms on show";
+        // A first show blocks on its own (faces loaded, the card built), longer on a busy machine.
+        EXPECT_LT(figures.openMs, 100 + idleShowMs)
+            << attack.name << ": no block past 100 ms on show beyond a plain island's first show";
         EXPECT_LT(figures.worstMs, 100) << attack.name << ": none while scrolling";
         EXPECT_GT(figures.pongs, 10) << attack.name << ": the island answered throughout";
         EXPECT_LE(figures.peakKiB, 2 * idle + budgetKiB) << attack.name;
