@@ -218,7 +218,9 @@ bool blurBanded(QImage& image, double sigma) {
         }
         previous = in;
         std::memcpy(out, in, size_t(middle));
-        std::memset(out + middle, in[columnBand.first + reach], size_t(columnsRemoved));
+        // With no columns cut, an image narrower than the blur's reach has no middle column to read.
+        if (columnsRemoved > 0)
+            std::memset(out + middle, in[columnBand.first + reach], size_t(columnsRemoved));
         std::memcpy(out + middle + columnsRemoved, in + middle, size_t(width - middle - columnsRemoved));
     }
     return true;

@@ -125,6 +125,7 @@ TEST(Blur, ImagesWithLongRunsOfEqualLinesBlurAsAWhole) {
         {"a long run of rows alone", noiseWithRuns({60, 400}, 0, 1, 20, 340, 7), 6},
         {"rows narrower than the blur reads", noiseWithRuns({20, 400}, 0, 1, 20, 340, 12), 6},
         {"columns shorter than the blur reads", noiseWithRuns({400, 20}, 20, 340, 0, 1, 13), 6},
+        {"rows cut, narrower than the reach", noiseWithRuns({10, 400}, 0, 1, 20, 340, 14), 6},
         {"a small blur", noiseWithRuns({200, 200}, 10, 170, 15, 160, 8), 0.7},
         {"the largest blur", noiseWithRuns({500, 300}, 40, 420, 60, 200, 9), 24},
         {"all one value", noiseWithRuns({200, 200}, 0, 200, 0, 200, 10), 6},
