@@ -82,8 +82,8 @@ void showingHooks(ShellHooks& hooks, Composer& c, Store& store, orbs::X11ScreenG
         // Pictures are decoded again for the size they are drawn at when the island shows next.
         ui::ImageBudget::shared().releaseAll();
         // What the hidden island freed (a long message's layouts, a large reply's parse) goes back to the
-        // system, once what hiding lets go of is gone: glibc keeps freed pages in its heaps, and after a large
-        // free it serves blocks of that size from the heap too rather than mapping them afresh.
+        // system, once what hiding lets go of is gone: glibc keeps freed pages in its heaps, and after a
+        // large free it serves blocks of that size from the heap too rather than mapping them afresh.
 #ifdef __GLIBC__
         static Timer trim;
         trim = systemClock().after(std::chrono::seconds(1), [] { malloc_trim(0); });

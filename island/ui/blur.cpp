@@ -134,7 +134,8 @@ struct Band {
     int length = 1;
 };
 
-// The longest run of lines each equal to the one before (`differs[i]` is zero where line i equals line i - 1).
+// The longest run of lines each equal to the one before (`differs[i]` is zero where line i equals line
+// i - 1).
 template <class Differs>
 Band longestBand(const Differs& differs, int count) {
     Band best;

@@ -77,7 +77,8 @@ TEST(Blur, EveryPassIsTheMeanOfItsWindow) {
     }
 }
 
-// Noise with a run of `columns` equal columns from column `atColumn` and of `rows` equal rows from row `atRow`.
+// Noise with a run of `columns` equal columns from column `atColumn` and of `rows` equal rows from row
+// `atRow`.
 QImage noiseWithRuns(QSize size, int atColumn, int columns, int atRow, int rows, unsigned seed) {
     const QImage base = noise(size, seed);
     QImage image(size, QImage::Format_Alpha8);
@@ -90,7 +91,8 @@ QImage noiseWithRuns(QSize size, int atColumn, int columns, int atRow, int rows,
     return image;
 }
 
-// The alpha of a filled rounded rectangle `margin` pixels in from the edges, antialiased at a fractional offset.
+// The alpha of a filled rounded rectangle `margin` pixels in from the edges, antialiased at a fractional
+// offset.
 QImage roundedCard(QSize size, double margin, double radius) {
     QImage argb(size, QImage::Format_ARGB32_Premultiplied);
     argb.fill(Qt::transparent);
