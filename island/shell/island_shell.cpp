@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QNativeGestureEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QThreadPool>
@@ -365,8 +366,10 @@ void IslandShell::open() {
     }
     askingApp_ = true;
     // The island opens on the session the desktop app shows.
-    spawn([this]() -> QCoro::Task<> {
+    // The program's last moments resume what is still waiting after the shell is gone.
+    spawn([this, alive = QPointer(this)]() -> QCoro::Task<> {
         co_await hooks_.adoptAppSelection();
+        if (!alive) co_return;
         askingApp_ = false;
         show();
         if (std::exchange(dictateOnOpen_, false) && hooks_.toggleDictation) hooks_.toggleDictation();
@@ -430,10 +433,11 @@ void IslandShell::sessionsDone() {
     }
     takingHandOff_ = true;
     HandOffFolder handOff = handOff_;
-    spawn([this, handOff]() -> QCoro::Task<> {
+    spawn([this, alive = QPointer(this), handOff]() -> QCoro::Task<> {
         Deferred<std::vector<FinishedSession>> taking =
             onWorkerThread([handOff] { return handOff.takeFinished(); });
         auto finished = co_await taking;
+        if (!alive) co_return;
         for (const auto& session : finished) {
             if (hooks_.finished) hooks_.finished(session);
         }

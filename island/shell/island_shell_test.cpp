@@ -153,6 +153,24 @@ TEST_F(IslandShellTest, TheDoneSignalHandsFinishedSessionsOver) {
     EXPECT_EQ(finished[0].note, "All done");
 }
 
+TEST_F(IslandShellTest, AHandOffTakenAfterTheShellWentCallsNothing) {
+    std::vector<FinishedSession> finished;
+    ShellHooks hooks;
+    hooks.finished = [&](const FinishedSession& session) { finished.push_back(session); };
+    shell->setHooks(hooks);
+    QThreadPool::globalInstance()->waitForDone();
+    QFile note(folder.path() + "/cache/done/S1.note");
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    shell->handle(AppSignal::done);
+    QCoreApplication::processEvents();  // the pass starts and waits for the folder's worker
+    QThreadPool::globalInstance()->waitForDone();
+    // As at the program's end: the shell goes (a quit signal), then what settled meanwhile is run.
+    shell.reset();
+    resumeSettled();
+    EXPECT_TRUE(finished.empty());
+}
+
 // The shell's side of the island's keys: the rules themselves are island_keys_test's.
 class ShellKeysTest : public IslandShellTest {
   protected:
