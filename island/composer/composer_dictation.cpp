@@ -112,7 +112,7 @@ bool Composer::place(const Outcome& outcome) {
         const auto* words = outcome.value ? outcome.value->ifString() : nullptr;
         if (words && !words->empty()) {
             auto rows = draftPart_.rows();
-            rows.push_back(Row::dictated(*words));
+            rows.push_back(Row::dictated(words->str()));
             setRows(std::move(rows));
             sounds_.play(Cue::stop);
         }
@@ -162,7 +162,7 @@ QCoro::Task<> Composer::placeCut(std::optional<std::string> audio, QUuid before)
             auto rows = draftPart_.rows();
             const auto at =
                 std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.id == before; });
-            rows.insert(at, Row::dictated(*words));
+            rows.insert(at, Row::dictated(words->str()));
             setRows(std::move(rows));
         }
         co_return;

@@ -48,7 +48,7 @@ std::optional<std::string> Outcome::text(const std::string& key) const {
     if (!object) return std::nullopt;
     const auto found = object->find(key);
     if (found == object->end()) return std::nullopt;
-    if (const auto* text = found->second.ifString()) return *text;
+    if (const auto* text = found->second.ifString()) return text->str();
     return std::nullopt;
 }
 

@@ -97,11 +97,11 @@ ImageLoader& ImageLoader::shared() {
 }
 
 std::optional<std::string> ImageLoader::key(const ImageRef& ref, const Connection* server) {
-    const std::optional<std::string>& address = ref.path ? ref.path : ref.url;
+    const std::optional<PooledText>& address = ref.path ? ref.path : ref.url;
     if (!address) return std::nullopt;
-    const std::string id =
+    std::string id =
         server ? server->serverId().toString(QUuid::WithoutBraces).toUpper().toStdString() : std::string();
-    return id + "|" + *address;
+    return id.append("|").append(*address);
 }
 
 std::optional<QSize> ImageLoader::known(const ImageRef& ref, const Connection* server) const {
@@ -138,7 +138,7 @@ std::optional<QNetworkRequest> ImageLoader::request(const ImageRef& ref, const C
     if (ref.path) {
         served = *ref.path;
     } else if (ref.url) {
-        const QUrl web(QString::fromStdString(*ref.url), QUrl::StrictMode);
+        const QUrl web(QString::fromUtf8(ref.url->data(), qsizetype(ref.url->size())), QUrl::StrictMode);
         const QString scheme = web.scheme();
         if (web.isValid() && (scheme == "http" || scheme == "https" || scheme == "data"))
             return plainGet(web);
@@ -227,9 +227,9 @@ QCoro::Task<std::optional<ImageCache::File>> ImageLoader::fetch(ImageRef ref, QP
 QCoro::Task<std::optional<QByteArray>> ImageLoader::readFile(ImageRef ref, QPointer<Connection> server,
                                                              ReadThrough read) {
     if (!server || !read) co_return std::nullopt;
-    const std::optional<std::string> named = ref.path ? ref.path : ref.url;
+    const std::optional<PooledText> named = ref.path ? ref.path : ref.url;
     if (!named) co_return std::nullopt;
-    const std::string path = withoutFileScheme(*named);
+    const std::string path = withoutFileScheme(named->str());
     if (!path.starts_with('/')) co_return std::nullopt;
     try {
         const std::optional<std::string> dataUrl = co_await read(path);

@@ -11,6 +11,7 @@
 #include "island/protocol/fields.h"
 #include "island/protocol/hashing.h"
 #include "island/protocol/json.h"
+#include "island/protocol/pooled_text.h"
 #include "island/protocol/pull_request_types.h"
 #include "island/protocol/reader.h"
 #include "island/protocol/shared_text.h"
@@ -19,9 +20,9 @@ namespace island {
 
 // An image held by a server or found on the web; any of the three may be missing.
 struct ImageRef {
-    std::optional<std::string> path;
-    std::optional<std::string> url;
-    std::optional<std::string> mimeType;
+    std::optional<PooledText> path;
+    std::optional<PooledText> url;
+    std::optional<PooledText> mimeType;
 
     static constexpr auto fields() {
         return std::tuple{field("path", &ImageRef::path), field("url", &ImageRef::url),
@@ -34,7 +35,7 @@ struct ImageRef {
 
 // The result of one tool call. `cut` tells that the server shortened the structured result.
 struct ToolResult {
-    std::string text;
+    PooledText text;
     bool isError = false;
     std::vector<ImageRef> images;
     bool cut = false;
@@ -46,10 +47,10 @@ struct ToolResult {
 
 // One file of what an agent learned.
 struct Lesson {
-    std::string path;
-    std::string kind;
-    std::string change;
-    std::string summary;
+    PooledText path;
+    PooledText kind;
+    PooledText change;
+    PooledText summary;
 
     static constexpr auto fields() {
         return std::tuple{field("path", &Lesson::path), field("kind", &Lesson::kind),
@@ -62,9 +63,9 @@ struct Lesson {
 
 // One running background task of a session.
 struct BackgroundTask {
-    std::string taskId;
-    std::optional<std::string> taskType;
-    std::optional<std::string> description;
+    PooledText taskId;
+    std::optional<PooledText> taskType;
+    std::optional<PooledText> description;
 
     static constexpr auto fields() {
         return std::tuple{field("taskId", &BackgroundTask::taskId),
@@ -81,17 +82,17 @@ struct BackgroundTask {
 struct Payload {
     struct TurnCompleted {
         bool failed = false;
-        std::optional<std::string> finalText;
+        std::optional<PooledText> finalText;
         bool operator==(const TurnCompleted&) const = default;
     };
     struct UserMessage {
-        std::string text;
-        std::optional<std::string> fromTitle;
-        std::optional<std::string> fromId;
+        PooledText text;
+        std::optional<PooledText> fromTitle;
+        std::optional<PooledText> fromId;
         bool queued = false;
         std::vector<ImageRef> images;
         bool kickoff = false;
-        std::optional<std::string> fromBot;
+        std::optional<PooledText> fromBot;
         bool operator==(const UserMessage&) const = default;
     };
     struct AssistantText {
@@ -99,20 +100,20 @@ struct Payload {
         bool operator==(const AssistantText&) const = default;
     };
     struct ToolStarted {
-        std::string callId;
-        std::string name;
-        std::string toolType;
+        PooledText callId;
+        PooledText name;
+        PooledText toolType;
         JSON input;
-        std::optional<std::string> title;
+        std::optional<PooledText> title;
         bool operator==(const ToolStarted&) const = default;
     };
     struct ToolCompleted {
-        std::string callId;
+        PooledText callId;
         ToolResult result;
         bool operator==(const ToolCompleted&) const = default;
     };
     struct PermissionDecided {
-        std::string requestId;
+        PooledText requestId;
         bool operator==(const PermissionDecided&) const = default;
     };
     struct BackgroundTasks {
@@ -120,57 +121,57 @@ struct Payload {
         bool operator==(const BackgroundTasks&) const = default;
     };
     struct SubagentStarted {
-        std::string agentId;
-        std::optional<std::string> label;
-        std::optional<std::string> description;
+        PooledText agentId;
+        std::optional<PooledText> label;
+        std::optional<PooledText> description;
         bool operator==(const SubagentStarted&) const = default;
     };
     struct SubagentProgress {
-        std::string agentId;
-        std::optional<std::string> description;
+        PooledText agentId;
+        std::optional<PooledText> description;
         bool operator==(const SubagentProgress&) const = default;
     };
     struct SubagentCompleted {
-        std::string agentId;
+        PooledText agentId;
         bool operator==(const SubagentCompleted&) const = default;
     };
     struct IssueApproved {
-        std::string cardId;
+        PooledText cardId;
         std::int64_t number = 0;
         bool operator==(const IssueApproved&) const = default;
     };
     struct TaskStarted {
-        std::string taskId;
-        std::optional<std::string> title;
+        PooledText taskId;
+        std::optional<PooledText> title;
         bool operator==(const TaskStarted&) const = default;
     };
     struct Learned {
-        std::string commit;
+        PooledText commit;
         std::vector<Lesson> files;
         bool operator==(const Learned&) const = default;
     };
     struct LearnedUndone {
-        std::string commit;
-        std::string path;
+        PooledText commit;
+        PooledText path;
         bool operator==(const LearnedUndone&) const = default;
     };
     struct Reaction {
-        std::string messageId;
-        std::string emoji;
+        PooledText messageId;
+        PooledText emoji;
         bool byUser = false;
         bool operator==(const Reaction&) const = default;
     };
     struct AgentSwitched {
-        std::string to;
+        PooledText to;
         bool operator==(const AgentSwitched&) const = default;
     };
     struct Error {
-        std::string message;
+        PooledText message;
         bool operator==(const Error&) const = default;
     };
     // An unknown kind, or a known one whose keys did not read; `type` is the payload's type text.
     struct Other {
-        std::string type;
+        PooledText type;
         bool operator==(const Other&) const = default;
     };
 
@@ -205,10 +206,10 @@ std::vector<ImageRef> decodeImages(const Reader& r);
 
 // One event of one session's transcript.
 struct AgentEvent {
-    std::string id;
-    std::string sessionId;
-    std::optional<std::string> ts;
-    std::optional<std::string> harness;
+    PooledText id;
+    PooledText sessionId;
+    std::optional<PooledText> ts;
+    std::optional<PooledText> harness;
     std::optional<JSON> subagent;
     Payload payload;
 

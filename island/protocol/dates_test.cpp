@@ -149,7 +149,7 @@ TEST(DatesTest, SentAtIsTheClocksTimeToTheSecond) {
     ManualClock clock(base + milliseconds(700));
     JSON sent = sentAt(clock);
     ASSERT_TRUE(sent.ifString());
-    const std::string& text = *sent.ifString();
+    const std::string text = sent.ifString()->str();
     EXPECT_TRUE(hasShape(text, "dddd-dd-ddTdd:dd:ddZ") || hasShape(text, "dddd-dd-ddTdd:dd:dd~dd:dd"))
         << text;
     EXPECT_EQ(parseDate(text), base);

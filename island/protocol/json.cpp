@@ -47,7 +47,7 @@ std::string JSON::write() const {
 }
 
 std::string JSON::message() const {
-    if (const std::string* text = ifString()) return *text;
+    if (const PooledText* text = ifString()) return text->str();
     try {
         return write();  // written text is valid UTF-8 already: the writer replaces invalid sequences
     } catch (const EncodeError&) {

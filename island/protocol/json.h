@@ -10,13 +10,16 @@
 #include <variant>
 #include <vector>
 
+#include "island/protocol/pooled_text.h"
+
 namespace island {
 
 // A dynamic JSON value: what call arguments are written in and what a server may send where no fixed type
 // applies (a tool's input, a server's "err"). A number is held as a 64-bit integer when it was made from an
 // integer or read from text without fraction or exponent that fits one, and as a double otherwise, so that
 // an integer read from the wire (a cursor such as 9007199254740993) is written back exactly. An object's
-// key order carries no meaning. Strings are UTF-8.
+// key order carries no meaning. Strings are UTF-8 `PooledText`s, so the strings of a decoded message share its
+// texts' blocks.
 //
 //     JSON args = JSON::Object{{"sessionId", id}, {"turns", 1}, {"fast", true}};
 //
@@ -44,9 +47,10 @@ class JSON {
         }
     }
     JSON(double value) : value_(value) {}
-    JSON(std::string value) : value_(std::move(value)) {}
-    JSON(std::string_view value) : value_(std::string(value)) {}
-    JSON(const char* value) : value_(std::string(value)) {}
+    JSON(PooledText value) : value_(std::move(value)) {}
+    JSON(const std::string& value) : value_(PooledText(value)) {}
+    JSON(std::string_view value) : value_(PooledText(value)) {}
+    JSON(const char* value) : value_(PooledText(value)) {}
     JSON(Array value) : value_(std::move(value)) {}
     JSON(Object value) : value_(std::move(value)) {}
 
@@ -59,7 +63,7 @@ class JSON {
     std::optional<double> ifNumber() const;
     // A number held as an integer.
     const std::int64_t* ifInteger() const { return std::get_if<std::int64_t>(&value_); }
-    const std::string* ifString() const { return std::get_if<std::string>(&value_); }
+    const PooledText* ifString() const { return std::get_if<PooledText>(&value_); }
     const Array* ifArray() const { return std::get_if<Array>(&value_); }
     const Object* ifObject() const { return std::get_if<Object>(&value_); }
 
@@ -76,7 +80,7 @@ class JSON {
 
   private:
     // The alternatives in the order of `Kind`, then the integral form of a number.
-    std::variant<std::nullptr_t, bool, double, std::string, Array, Object, std::int64_t> value_;
+    std::variant<std::nullptr_t, bool, double, PooledText, Array, Object, std::int64_t> value_;
     static constexpr std::size_t integerIndex = 6;
 };
 

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include "island/protocol/pooled_text.h"
+
 namespace island {
 
 static_assert(jsonPadding == simdjson::SIMDJSON_PADDING);
@@ -71,7 +73,7 @@ JSON toJSON(simdjson::dom::element element) {
         case element_type::DOUBLE:
             return JSON(element.get_double().value_unsafe());
         case element_type::STRING:
-            return JSON(element.get_string().value_unsafe());
+            return JSON(PooledText::pooled(element.get_string().value_unsafe()));
         case element_type::ARRAY: {
             auto array = element.get_array().value_unsafe();
             JSON::Array result;
@@ -391,13 +393,17 @@ namespace {
 // The buffers go when the thread does: the pool ends a worker that has been idle for 30 s. Only a few
 // threads keep buffers for a large message at once (each is about the size of the message); past that a
 // thread lets them go after its read, and so does the application's main thread, which never idles out.
+// While any thread keeps such buffers, the memory of a large message's texts is kept alike once they are let
+// go (`keepSpareBlocks`), for the same reason.
 class ThreadParser {
   public:
     static constexpr std::size_t keptFreelyUpTo = 1 << 20;
     static constexpr int largeKeptAtOnce = 2;
 
     ~ThreadParser() {
-        if (holdsLarge_) largeHeld().fetch_sub(1);
+        if (!holdsLarge_) return;
+        largeHeld().fetch_sub(1);
+        keepSpareBlocks(false);
     }
 
     simdjson::dom::parser& parser() { return parser_; }
@@ -408,6 +414,7 @@ class ThreadParser {
         if (!onMainThread()) {
             if (largeHeld().fetch_add(1) < largeKeptAtOnce) {
                 holdsLarge_ = true;
+                keepSpareBlocks(true);  // a large message's texts are kept alike
                 return;
             }
             largeHeld().fetch_sub(1);
@@ -463,6 +470,7 @@ void withParsed(const char* data, std::size_t size, bool padded, void* context,
     if (parsedFrom) *parsedFrom = QByteArray();
     repaired = std::string();
     if (busy.owner) sharedBusy = true;
+    TextPool texts(size);
     read(context, ValueAccess::make(root.value_unsafe()));
 }
 

@@ -42,8 +42,8 @@ namespace island {
 // - text is a JSON string only, a flag true/false only, an integer a number with a whole value, a double
 //   any number; keys not asked for are ignored.
 // Types readable as T: bool, double, integers, std::string, JSON, std::optional<T> (null gives nothing),
-// std::vector<T>, std::map<std::string, T> (an object), Lenient<T>, Reader and Value (views, valid only
-// during the read), and every type with `static T read(const Reader&)` or `static T read(const Value&)`.
+// std::vector<T>, std::map<std::string, T> (an object), Lenient<T>, Reader, Value and std::string_view (views,
+// valid only during the read), and every type with `static T read(const Reader&)` or `static T read(const Value&)`.
 //
 // Text with half a surrogate pair escaped (`"\ud83d"`, what a writer leaves when it cuts a string inside an
 // emoji) reads with U+FFFD in its place rather than failing the whole message.
@@ -219,6 +219,11 @@ requires(!std::same_as<T, bool>) struct ValueReader<T> {
 template <>
 struct ValueReader<std::string> {
     static std::string read(const Value& value) { return std::string(value.toStringView()); }
+};
+
+template <>
+struct ValueReader<std::string_view> {
+    static std::string_view read(const Value& value) { return value.toStringView(); }
 };
 
 template <>

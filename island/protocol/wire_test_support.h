@@ -15,6 +15,7 @@
 #include "island/protocol/hashing.h"
 #include "island/protocol/json.h"
 #include "island/protocol/optional_box.h"
+#include "island/protocol/pooled_text.h"
 #include "island/protocol/reader.h"
 #include "island/protocol/shared_text.h"
 #include "island/protocol/stamp.h"
@@ -83,6 +84,8 @@ void alter(T& value) {
         value += '~';
     } else if constexpr (std::same_as<T, SharedText>) {
         value = SharedText(value.str() + '~');
+    } else if constexpr (std::same_as<T, PooledText>) {
+        value = PooledText(value.str() + '~');
     } else if constexpr (std::same_as<T, Stamp>) {
         value = Stamp(value.time().value_or(WallTime()) + std::chrono::seconds(1));
     } else if constexpr (std::same_as<T, JSON>) {

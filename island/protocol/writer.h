@@ -103,6 +103,11 @@ struct ValueWriter<std::string> {
 };
 
 template <>
+struct ValueWriter<PooledText> {
+    static void write(std::string& out, const PooledText& value) { text::writeString(out, value.view()); }
+};
+
+template <>
 struct ValueWriter<JSON> {
     static void write(std::string& out, const JSON& value) { text::writeJSON(out, value); }
 };

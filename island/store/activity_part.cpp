@@ -75,7 +75,7 @@ void ActivityPart::heardLive(const QUuid& server, const LiveState& state) {
     edit(tasks_, StoreField::tasks, [&](auto& tasks) { return std::erase_if(tasks, ofServer) > 0; });
     for (const auto& event : state.asks) {
         edit(asks_, StoreField::asks, [&](auto& asks) {
-            const SessionKey key{server, event.sessionId};
+            const SessionKey key{server, event.sessionId.str()};
             asks[key].push_back(event);
             if (auto* id = askedRequest(event)) askIds_[key].insert(*id);
             return true;
@@ -85,7 +85,7 @@ void ActivityPart::heardLive(const QUuid& server, const LiveState& state) {
         auto* list = event.payload.as<Payload::BackgroundTasks>();
         if (!list) continue;
         edit(tasks_, StoreField::tasks, [&](auto& tasks) {
-            return put(tasks, SessionKey{server, event.sessionId}, list->tasks);
+            return put(tasks, SessionKey{server, event.sessionId.str()}, list->tasks);
         });
     }
     if (servers_.isHome(server) && state.boat) assign(boatAlerts_, *state.boat, StoreField::boatAlerts);
@@ -136,7 +136,7 @@ void ActivityPart::heard(const SessionKey& key, const AgentEvent& event) {
             });
         }
     } else if (auto* decided = payload.as<Payload::PermissionDecided>()) {
-        retire(key, decided->requestId);
+        retire(key, decided->requestId.str());
     } else if (auto* background = payload.as<Payload::BackgroundTasks>()) {
         edit(tasks_, StoreField::tasks, [&](auto& tasks) {
             const bool changed = put(tasks, key, background->tasks);

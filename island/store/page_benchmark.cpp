@@ -48,7 +48,7 @@ Transcript fromPage(const Snapshot& page) {
 void prepend(Transcript& transcript, const Snapshot& page) {
     std::vector<AgentEvent> front;
     for (const auto& event : page.events) {
-        if (transcript.ids.insert(event.id).second) front.push_back(event);
+        if (transcript.ids.insert(event.id.str()).second) front.push_back(event);
     }
     transcript.events.insert(transcript.events.begin(), std::make_move_iterator(front.begin()),
                              std::make_move_iterator(front.end()));
@@ -58,10 +58,10 @@ void prepend(Transcript& transcript, const Snapshot& page) {
 Transcript merged(const Transcript& self, const Snapshot& page,
                   const std::unordered_set<std::string>& before) {
     std::unordered_set<std::string> inPage;
-    for (const auto& event : page.events) inPage.insert(event.id);
+    for (const auto& event : page.events) inPage.insert(event.id.str());
 
     std::unordered_map<std::string, const AgentEvent*> held;
-    for (const auto& event : self.events) held.try_emplace(event.id, &event);
+    for (const auto& event : self.events) held.try_emplace(event.id.str(), &event);
 
     Transcript result;
     std::optional<std::size_t> joint;
@@ -77,11 +77,11 @@ Transcript merged(const Transcript& self, const Snapshot& page,
         result.olderBefore = page.olderBefore;
     }
     for (const auto& event : page.events) {
-        auto copy = held.find(event.id);
+        auto copy = held.find(event.id.str());
         result.append(copy != held.end() ? *copy->second : event);
     }
     for (const auto& event : self.events) {
-        if (!before.contains(event.id) && !inPage.contains(event.id)) result.append(event);
+        if (!before.contains(event.id.str()) && !inPage.contains(event.id.str())) result.append(event);
     }
     return result;
 }

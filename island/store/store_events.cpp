@@ -40,7 +40,8 @@ const std::vector<Store::EventHandler>& Store::eventHandlers() {
     static const std::vector<EventHandler> handlers = {
         {"agent_event",
          [](Store& store, const QUuid& server, const QByteArray& frame) {
-             if (auto event = payloadOf<AgentEvent>(frame)) store.heard({server, event->sessionId}, *event);
+             if (auto event = payloadOf<AgentEvent>(frame))
+                 store.heard({server, event->sessionId.str()}, *event);
          }},
         {"live_state",
          [](Store& store, const QUuid& server, const QByteArray& frame) {
@@ -119,7 +120,7 @@ void Store::heard(const SessionKey& key, const AgentEvent& event) {
     indexPart_.notice(key);
     activityPart_.heard(key, event);
     if (auto* switched = event.payload.as<Payload::AgentSwitched>())
-        indexPart_.heardSwitch(key, switched->to);
+        indexPart_.heardSwitch(key, switched->to.str());
     if (!event.payload.isTransient()) transcriptsPart_.heard(key, event);
 }
 

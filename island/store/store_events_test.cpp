@@ -315,7 +315,7 @@ TEST_F(StoreEvents, AgentEventsKeepAsksQueueTasksAndTranscripts) {
     deliver("agent_event", event("e7", "a", QJsonObject{{"type", "something_new"}}));
     deliver("agent_event", event("e7", "a", said("repeat of e7")));
     std::vector<std::string> ids;
-    for (const auto& held : store->transcripts().at(key("a")).events) ids.push_back(held.id);
+    for (const auto& held : store->transcripts().at(key("a")).events) ids.push_back(held.id.str());
     EXPECT_THAT(ids, ElementsAre("p1", "e1", "e1b", "e2", "e3", "e4", "e5", "e7"));
 }
 

@@ -11,7 +11,7 @@ using StoreTranscripts = StoreTest;
 
 std::vector<std::string> idsOf(const Transcript& transcript) {
     std::vector<std::string> ids;
-    for (const auto& event : transcript.events) ids.push_back(event.id);
+    for (const auto& event : transcript.events) ids.push_back(event.id.str());
     return ids;
 }
 

@@ -8,12 +8,12 @@
 namespace island {
 
 void Transcript::append(const AgentEvent& event) {
-    if (!ids.insert(event.id).second) return;
+    if (!ids.insert(event.id.str()).second) return;
     events.push_back(event);
 }
 
 void Transcript::append(AgentEvent&& event) {
-    if (!ids.insert(event.id).second) return;
+    if (!ids.insert(event.id.str()).second) return;
     events.push_back(std::move(event));
 }
 
@@ -28,7 +28,7 @@ Transcript Transcript::fromPage(Snapshot page) {
 void Transcript::prepend(Snapshot page) {
     std::vector<AgentEvent> front;
     for (auto& event : page.events) {
-        if (ids.insert(event.id).second) front.push_back(std::move(event));
+        if (ids.insert(event.id.str()).second) front.push_back(std::move(event));
     }
     events.insert(events.begin(), std::make_move_iterator(front.begin()),
                   std::make_move_iterator(front.end()));
@@ -54,8 +54,8 @@ Transcript mergedFrom(Held& self, Snapshot& page, const std::unordered_set<std::
         std::size_t at;
     };
     std::vector<Pick> picks;
-    auto pick = [&](const std::string& id, Pick source) {
-        if (result.ids.insert(id).second) picks.push_back(source);
+    auto pick = [&](std::string_view id, Pick source) {
+        if (result.ids.insert(std::string(id)).second) picks.push_back(source);
     };
     // Earlier pages stay only when the page starts at an event we hold; otherwise the page replaces them.
     std::optional<std::size_t> joint;
@@ -75,7 +75,7 @@ Transcript mergedFrom(Held& self, Snapshot& page, const std::unordered_set<std::
     }
     for (std::size_t i = 0; i < self.events.size(); ++i) {
         const auto& id = self.events[i].id;
-        if (!before.contains(id) && !inPage.contains(id)) pick(id, {false, i});
+        if (!inPage.contains(id) && !before.contains(id.str())) pick(id, {false, i});
     }
 
     result.events.reserve(picks.size());

@@ -26,13 +26,13 @@ Snapshot page(std::initializer_list<const char*> ids,
 
 std::vector<std::string> itemIds(const Transcript& transcript) {
     std::vector<std::string> ids;
-    for (const auto& event : transcript.events) ids.push_back(event.id);
+    for (const auto& event : transcript.events) ids.push_back(event.id.str());
     return ids;
 }
 
 void expectConsistent(const Transcript& transcript) {
     std::unordered_set<std::string> ids;
-    for (const auto& event : transcript.events) ids.insert(event.id);
+    for (const auto& event : transcript.events) ids.insert(event.id.str());
     EXPECT_EQ(ids, transcript.ids);
     EXPECT_EQ(ids.size(), transcript.events.size());
 }
@@ -115,7 +115,7 @@ TEST(Transcript, PagesHandedOverGiveTheSameTranscriptAsPagesCopied) {
     auto texts = [](const Transcript& transcript) {
         std::vector<std::string> result;
         for (const auto& event : transcript.events) {
-            result.push_back(event.id + ": " +
+            result.push_back(event.id.str() + ": " +
                              std::get<Payload::AssistantText>(event.payload.kind).text.str());
         }
         return result;

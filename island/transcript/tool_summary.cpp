@@ -79,18 +79,18 @@ const std::array<ToolVerbsRow, 30> rows{{
 }};
 
 // A member of an object input whose value is a non-empty string.
-const std::string* usable(const JSON& input, std::string_view key) {
+const PooledText* usable(const JSON& input, std::string_view key) {
     const JSON::Object* object = input.ifObject();
     if (!object) return nullptr;
     auto found = object->find(key);
     if (found == object->end()) return nullptr;
-    const std::string* text = found->second.ifString();
+    const PooledText* text = found->second.ifString();
     return text && !text->empty() ? text : nullptr;
 }
 
 std::optional<std::string> firstUsable(const JSON& input, std::initializer_list<std::string_view> keys) {
     for (std::string_view key : keys)
-        if (const std::string* text = usable(input, key)) return *text;
+        if (const PooledText* text = usable(input, key)) return text->str();
     return std::nullopt;
 }
 
@@ -232,7 +232,7 @@ std::optional<std::string> toolArgument(const JSON& input) {
 std::optional<std::string> toolSummary(std::string_view name, std::string_view toolType, const JSON& input) {
     if (name == "Skill") return firstUsable(input, {"skill"});
     if (name == "skill") {
-        const std::string* location = usable(input, "location");
+        const PooledText* location = usable(input, "location");
         if (!location) return std::nullopt;
         LastPieces last = lastPieces(*location);
         if (!last.count) return std::nullopt;
@@ -242,7 +242,7 @@ std::optional<std::string> toolSummary(std::string_view name, std::string_view t
 
     const JSON::Object* object = input.ifObject();
     if (!object) return std::nullopt;
-    if (const std::string* pattern = usable(input, "pattern")) return *pattern;
+    if (const PooledText* pattern = usable(input, "pattern")) return pattern->str();
     if (auto path = pathField(input)) return shortenPath(*path);
     if (auto request = object->find("request"); request != object->end() && request->second.ifObject())
         return firstUsable(request->second, {"task", "query"});

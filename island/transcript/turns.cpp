@@ -15,7 +15,7 @@ namespace {
 // (large values) several times over.
 constexpr std::size_t typicalWork = 8;
 
-std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
+std::optional<std::string_view> viewOf(const std::optional<PooledText>& text) {
     return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
@@ -186,11 +186,11 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
     if (event.subagent) return true;
     const Payload& payload = event.payload;
     if (const auto* message = payload.as<Payload::UserMessage>()) {
-        std::string_view text =
-            stripSender(message->text, message->fromTitle, message->fromId, message->fromBot.has_value());
+        std::string_view text = stripSender(message->text, viewOf(message->fromTitle),
+                                            viewOf(message->fromId), message->fromBot.has_value());
         if (message->queued && open_) {
             closeRun();
-            pushItem(Item{PromptItem{event.id, text, viewOf(message->fromTitle), message->images}});
+            pushItem(Item{PromptItem{event.id.str(), text, viewOf(message->fromTitle), message->images}});
             return true;
         }
         // The user started over: calls still without a result belong to the turns before and no longer run.
@@ -205,12 +205,12 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
             waiting_.clear();
         }
         close();
-        openTurn(Turn{event.id, Prompt{text, viewOf(message->fromTitle), message->images}});
+        openTurn(Turn{event.id.str(), Prompt{text, viewOf(message->fromTitle), message->images}});
     } else if (const auto* said = payload.as<Payload::AssistantText>()) {
         if (text::trimWhiteSpace(said->text).empty()) return true;
         openHead(event);
         closeRun();
-        pushItem(Item{TextItem{event.id, said->text}});
+        pushItem(Item{TextItem{event.id.str(), said->text}});
     } else if (const auto* started = payload.as<Payload::ToolStarted>()) {
         addCall(event, *started);
     } else if (const auto* completed = payload.as<Payload::ToolCompleted>()) {
@@ -226,7 +226,7 @@ bool TurnsBuilder::fold(const AgentEvent& event) {
     } else if (const auto* error = payload.as<Payload::Error>()) {
         openHead(event);
         closeRun();
-        pushItem(Item{FailureItem{event.id, error->message}});
+        pushItem(Item{FailureItem{event.id.str(), error->message}});
     }
     return true;
 }
@@ -240,7 +240,7 @@ Turn& TurnsBuilder::openTurn(Turn turn) {
 }
 
 Turn& TurnsBuilder::openHead(const AgentEvent& event) {
-    if (!open_) openTurn(Turn{"head-" + event.id});
+    if (!open_) openTurn(Turn{"head-" + event.id.str()});
     return turns_.back();
 }
 
@@ -311,7 +311,7 @@ void TurnsBuilder::close() {
 
 void TurnsBuilder::addCall(const AgentEvent& event, const Payload::ToolStarted& started) {
     Turn& turn = openHead(event);
-    ToolCall call{event.id, started.name, started.toolType, &started.input, viewOf(started.title)};
+    ToolCall call{event.id.str(), started.name, started.toolType, &started.input, viewOf(started.title)};
     call.callId = started.callId;
 
     CallEntry& entry = calls_[started.callId];
@@ -557,11 +557,11 @@ std::vector<ImageRef> foldedImages(std::span<const Item> items) {
     return images;
 }
 
-std::string_view stripSender(std::string_view text, const std::optional<std::string>& title,
-                             const std::optional<std::string>& id, bool bot) {
+std::string_view stripSender(std::string_view text, std::optional<std::string_view> title,
+                             std::optional<std::string_view> id, bool bot) {
     if (!title || !id) return text;
-    std::string sender =
-        std::string("the Vorn ") + (bot ? "bot" : "session") + " \"" + *title + "\" (" + *id + ")";
+    std::string sender = std::string("the Vorn ") + (bot ? "bot" : "session") + " \"";
+    sender.append(*title).append("\" (").append(*id).append(")");
     std::string_view rest = text;
     std::string message = "[message from " + sender;
     std::string reply = "[reply from " + sender;

@@ -231,7 +231,7 @@ std::vector<ImageRef> foldedImages(std::span<const Item> items);
 
 // The text of a message relayed from the session or bot named by `title` and `id`, without the header
 // that names its sender.
-std::string_view stripSender(std::string_view text, const std::optional<std::string>& title,
-                             const std::optional<std::string>& id, bool bot);
+std::string_view stripSender(std::string_view text, std::optional<std::string_view> title,
+                             std::optional<std::string_view> id, bool bot);
 
 }  // namespace island::transcript

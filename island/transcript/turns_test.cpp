@@ -366,11 +366,11 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
     std::vector<const AgentEvent*> events;
     for (const AgentEvent& e : all)
         if (!e.subagent) events.push_back(&e);
-    std::map<std::string, const ToolResult*> results;
+    std::map<PooledText, const ToolResult*> results;
     for (const AgentEvent* e : events)
         if (auto* c = e->payload.as<Payload::ToolCompleted>()) results[c->callId] = &c->result;
-    std::set<std::string> superseded;
-    std::vector<std::string> open;
+    std::set<PooledText> superseded;
+    std::vector<PooledText> open;
     for (const AgentEvent* e : events) {
         if (auto* s = e->payload.as<Payload::ToolStarted>(); s && !results.count(s->callId))
             open.push_back(s->callId);
@@ -386,7 +386,7 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
         auto b = s.find_first_not_of(" \t\n\r"), e = s.find_last_not_of(" \t\n\r");
         return b == std::string_view::npos ? std::string_view() : s.substr(b, e - b + 1);
     };
-    auto view = [](const std::optional<std::string>& s) {
+    auto view = [](const std::optional<PooledText>& s) {
         return s ? std::optional<std::string_view>(*s) : std::nullopt;
     };
     auto flush = [&] {
@@ -433,25 +433,26 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
         turns.push_back(std::move(t));
     };
     auto head = [&](const AgentEvent& e) {
-        if (!current) current = Turn{"head-" + e.id};
+        if (!current) current = Turn{"head-" + e.id.str()};
     };
     for (const AgentEvent* e : events) {
         if (auto* u = e->payload.as<Payload::UserMessage>()) {
             if (u->queued && current) {
                 flush();
-                current->work.push_back(Item{PromptItem{e->id, u->text, view(u->fromTitle), u->images}});
+                current->work.push_back(
+                    Item{PromptItem{e->id.str(), u->text, view(u->fromTitle), u->images}});
             } else {
                 close();
-                current = Turn{e->id, Prompt{u->text, view(u->fromTitle), u->images}};
+                current = Turn{e->id.str(), Prompt{u->text, view(u->fromTitle), u->images}};
             }
         } else if (auto* a = e->payload.as<Payload::AssistantText>()) {
             if (trim(a->text).empty()) continue;
             head(*e);
             flush();
-            current->work.push_back(Item{TextItem{e->id, a->text}});
+            current->work.push_back(Item{TextItem{e->id.str(), a->text}});
         } else if (auto* s = e->payload.as<Payload::ToolStarted>()) {
             head(*e);
-            ToolCall c{e->id, s->name, s->toolType, &s->input, view(s->title)};
+            ToolCall c{e->id.str(), s->name, s->toolType, &s->input, view(s->title)};
             c.callId = s->callId;
             if (auto r = results.find(s->callId); r != results.end()) {
                 c.output = r->second->text;
@@ -478,7 +479,7 @@ std::vector<Turn> referenceTurns(std::span<const AgentEvent> all, bool busy) {
         } else if (auto* x = e->payload.as<Payload::Error>()) {
             head(*e);
             flush();
-            current->work.push_back(Item{FailureItem{e->id, x->message}});
+            current->work.push_back(Item{FailureItem{e->id.str(), x->message}});
         }
     }
     close();

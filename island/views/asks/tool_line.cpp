@@ -12,9 +12,9 @@ std::optional<std::string> commandOf(const std::optional<JSON>& input) {
     if (!object) return std::nullopt;
     const auto member = object->find("command");
     if (member == object->end()) return std::nullopt;
-    const std::string* command = member->second.ifString();
+    const PooledText* command = member->second.ifString();
     if (!command || command->empty()) return std::nullopt;
-    return *command;
+    return command->str();
 }
 
 }  // namespace
