@@ -1,6 +1,7 @@
 // The lens's stills as the X server gives them, on a real display: what is under the island before it maps,
 // through the shared memory where the server offers it, and no segment left behind.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
+#include <cerrno>
+#include <cstring>
 
 #include "island/orbs/backdrop.h"
 #include "island/testing/pump.h"
@@ -109,6 +112,37 @@ TEST(LensStillOnTheDesktop, ShowsWhatWasUnderTheIslandBeforeItMappedOpaque) {
     EXPECT_TRUE(pumpUntil([&] { return segmentsOfOurs() == segmentsBefore; }, std::chrono::seconds(5)))
         << "a still's shared memory outlived it: " << segmentsOfOurs() << " segments, " << segmentsBefore
         << " before";
+}
+
+// Where the server offers MIT-SHM but cannot reach the island's memory (over ssh, or from a container with
+// its own IPC namespace, made here), the stills come through the socket instead. Last in this program: the
+// process keeps the namespace.
+TEST(LensStillOnTheDesktop, AServerThatCannotReachOurMemoryStillGivesStills) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect place(240, 50, 80, 60);
+    const QRgb blue = qRgb(30, 60, 200);
+    Swatch below(place, QColor(blue));
+    below.show();
+    ASSERT_TRUE(pumpUntil([&] { return below.isExposed() && below.painted; }));
+    ASSERT_TRUE(screenShows(*screen, QPoint(250, 60), blue));
+    if (unshare(CLONE_NEWIPC) != 0)
+        GTEST_SKIP() << "no IPC namespace of our own here: " << std::strerror(errno);
+    std::vector<QImage> stills;
+    for (int take = 0; take < 3; ++take) {
+        bool delivered = false;
+        x11ScreenReader().still(*screen, place, [&](QImage image) {
+            stills.push_back(std::move(image));
+            delivered = true;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return delivered; }));
+    }
+    // The first may come back empty, found refused only when the server answers; the later ones may not.
+    for (int take = 1; take < 3; ++take) {
+        ASSERT_FALSE(stills[take].isNull()) << "take " << take;
+        EXPECT_EQ(stills[take].pixel(10, 10) & 0xffffff, blue & 0xffffff) << "take " << take;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QScreen>
 #include <QThreadPool>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -63,9 +64,10 @@ QImage imageOf(const xcb_setup_t* setup, xcb_get_image_reply_t* reply, const QSi
 // square it cuts opaque.
 class SharedStill {
   public:
-    // A segment of `bytes` attached on both sides, or none where the server has no MIT-SHM (a remote display)
-    // or the system gives no segment.
+    // A segment of `bytes` attached on both sides, or none where the server has no MIT-SHM (a remote display),
+    // the system gives no segment, or the server refused one before.
     static std::shared_ptr<SharedStill> make(xcb_connection_t* connection, std::size_t bytes) {
+        if (refused) return nullptr;
         const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
         if (!shm || !shm->present) return nullptr;
         const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -78,8 +80,18 @@ class SharedStill {
         auto still = std::shared_ptr<SharedStill>(new SharedStill(connection, id, address));
         // The server attaches it before it reads the still into it: requests on one connection keep their
         // order.
-        xcb_shm_attach(connection, still->segment_, std::uint32_t(id), 0);
+        still->attached_ = xcb_shm_attach_checked(connection, still->segment_, std::uint32_t(id), 0);
         return still;
+    }
+
+    // Whether the server took the segment, waiting for its answer; once it refuses (a server that offers
+    // MIT-SHM but cannot reach our memory: over ssh, or from another IPC namespace), no later still asks it.
+    bool attachedOnServer() {
+        xcb_generic_error_t* error = xcb_request_check(connection_, attached_);
+        if (!error) return true;
+        std::free(error);
+        refused = true;
+        return false;
     }
 
     ~SharedStill() {
@@ -107,21 +119,27 @@ class SharedStill {
     SharedStill(xcb_connection_t* connection, int id, void* address)
         : connection_(connection), id_(id), address_(address), segment_(xcb_generate_id(connection)) {}
 
+    // The island has one connection to the display for its life.
+    static inline std::atomic<bool> refused = false;
+
     xcb_connection_t* connection_;
     int id_;
     void* address_;
     xcb_shm_seg_t segment_;
+    xcb_void_cookie_t attached_{};
 };
 
 // Reads the still the server wrote into `shared` once it says it has: a picture over the shared pixels that
 // keeps the segment while it lives, or a null image.
 QImage sharedImageOf(xcb_connection_t* connection, xcb_shm_get_image_cookie_t cookie,
                      std::shared_ptr<SharedStill> shared, const QSize& size) {
+    const bool attached = shared->attachedOnServer();
     xcb_generic_error_t* error = nullptr;
     std::unique_ptr<xcb_shm_get_image_reply_t, decltype(&std::free)> reply(
         xcb_shm_get_image_reply(connection, cookie, &error), &std::free);
     std::free(error);
     shared->forget();
+    if (!attached) return {};
     const std::size_t stride = std::size_t(size.width()) * 4;
     if (!reply || !fourBytePixels(xcb_get_setup(connection), reply->depth) ||
         std::size_t(reply->size) < stride * std::size_t(size.height()))
