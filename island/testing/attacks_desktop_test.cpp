@@ -325,17 +325,26 @@ TEST_F(Attacks, AMegabyteTitleChangingOnceASecondKeepsTheIslandAnswering) {
     Figures figures;
     figures.openMs = show(figures.peakKiB);
     const int seconds = fullSize() ? 60 : 10;
+    const QString typedMessage = "sent while the titles change";
     probe.restart();
     for (int n = 1; n <= seconds; ++n) {
         ASSERT_EQ(island->standIn().control(
                       {{"push", "session_title"},
                        {"payload", QJsonObject{{"sessionId", "s-fix-login"}, {"title", title(n)}}}}),
                   QString());
+        // Half way, the user types a message and sends it while the titles keep coming.
+        if (n == seconds / 2) {
+            runTool("xdotool", {"type", "--delay", "20", typedMessage});
+            keys({"Return"});
+        }
         watch(1s, figures.peakKiB);
     }
     StallProbe::Figures stalls = probe.figures();
     figures.worstMs = stalls.worstMs;
     figures.pongs = stalls.pongs;
+    const QList<QJsonObject> sends = island->logged("send_msg");
+    ASSERT_EQ(sends.size(), 1) << "the message typed meanwhile is sent once";
+    EXPECT_EQ(sends[0].value("args").toObject().value("prompt").toString(), typedMessage);
     // The task list, on the same titles.
     probe.restart();
     keys({"ctrl+f"});
