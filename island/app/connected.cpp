@@ -30,8 +30,9 @@ std::unique_ptr<Connected> connectLocal(const Desktop& desktop) {
     island->captureHandOff = makeCaptureHandOff(platform, composer, *island->capture, shell);
     joinCaptureAndComposer(composer, *island->captureHandOff, shell);
 
-    shell.setHooks(
-        shellHooks({composer, store, *island->captureHandOff, desktop.lensGrabber, desktop.quitting, shell}));
+    island->heapTrim = std::make_unique<HeapTrim>(platform.clock);
+    shell.setHooks(shellHooks({composer, store, *island->captureHandOff, desktop.lensGrabber,
+                               desktop.quitting, *island->heapTrim, shell}));
     guardQuitWithDictation(desktop.quitting, composer);
     shell.start();
     return island;

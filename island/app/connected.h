@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "island/app/heap_trim.h"
 #include "island/app/platform_services.h"
 #include "island/capture/screen_capture.h"
 #include "island/composer/composer.h"
@@ -30,6 +31,7 @@ struct Connected {
     std::unique_ptr<Composer> composer;
     std::unique_ptr<capture::ScreenCapture> capture;
     std::unique_ptr<CaptureHandOff> captureHandOff;
+    std::unique_ptr<HeapTrim> heapTrim;
 };
 
 // Makes the Store for the desktop app's server, the Composer over it and the capture, joins them to the shell

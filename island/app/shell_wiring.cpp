@@ -1,14 +1,11 @@
 #include "island/app/shell_wiring.h"
 
-#include <malloc.h>
-
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "island/app/composer_wiring.h"
 #include "island/app/view_wiring.h"
 #include "island/shell/composer_keys.h"
-#include "island/support/clock.h"
 #include "island/support/spawn.h"
 #include "island/ui/image_budget.h"
 
@@ -73,23 +70,18 @@ void doneHooks(ShellHooks& hooks, Composer& c) {
 
 // What the island lets go of once hidden, takes before it shows, and polls while shown.
 void showingHooks(ShellHooks& hooks, Composer& c, Store& store, orbs::X11ScreenGrabber& lensGrabber,
-                  IslandShell& shell) {
+                  HeapTrim& heapTrim, IslandShell& shell) {
     hooks.pollMarks = [&store] { spawn([&store] { return store.pollMarks(); }); };
-    hooks.settled = [&c, &store, &lensGrabber] {
+    hooks.settled = [&c, &store, &lensGrabber, &heapTrim] {
         // Only the targeted session's transcript stays loaded while the island is hidden.
         store.dropTranscripts(c.targetsPart().target() ? c.targetsPart().target()->session : std::nullopt);
         lensGrabber.dropStill();
         // Pictures are decoded again for the size they are drawn at when the island shows next.
         ui::ImageBudget::shared().releaseAll();
-        // What the hidden island freed (a long message's layouts, a large reply's parse) goes back to the
-        // system, once what hiding lets go of is gone: glibc keeps freed pages in its heaps, and after a
-        // large free it serves blocks of that size from the heap too rather than mapping them afresh.
-#ifdef __GLIBC__
-        static Timer trim;
-        trim = systemClock().after(std::chrono::seconds(1), [] { malloc_trim(0); });
-#endif
+        heapTrim.settledHidden();
     };
-    hooks.showing = [&shell, &lensGrabber] {
+    hooks.showing = [&shell, &lensGrabber, &heapTrim] {
+        heapTrim.showing();
         const QRect frame = shell.islandPanel()->frame();
         if (QScreen* screen = QGuiApplication::screenAt(frame.center())) {
             const QRect area = screen->geometry();
@@ -114,7 +106,7 @@ ShellHooks shellHooks(const HookSources& from) {
     keyHooks(hooks, from.composer);
     captureHooks(hooks, from.composer, from.captureHandOff);
     doneHooks(hooks, from.composer);
-    showingHooks(hooks, from.composer, from.store, from.lensGrabber, from.shell);
+    showingHooks(hooks, from.composer, from.store, from.lensGrabber, from.heapTrim, from.shell);
     viewHooks(hooks, from);
     return hooks;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "island/app/heap_trim.h"
 #include "island/composer/composer.h"
 #include "island/orbs/backdrop.h"
 #include "island/shell/capture_hand_off.h"
@@ -16,6 +17,7 @@ struct HookSources {
     CaptureHandOff& captureHandOff;
     orbs::X11ScreenGrabber& lensGrabber;
     QuitGuard& quitting;
+    HeapTrim& heapTrim;
     IslandShell& shell;
 };
 
