@@ -21,6 +21,7 @@
 #include "island/shell/usage.h"
 #include "island/shell/x11_display.h"
 #include "island/support/deferred.h"
+#include "island/support/heap_pages.h"
 #include "island/support/leak_check.h"
 #include "island/support/modules.h"
 
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
         if (std::fputs(leaving->text.constData(), stream) < 0 || std::fflush(stream) != 0) return 1;
         return leaving->status;
     }
+    // A first card touches a few MiB of fresh heap: in huge pages that faults once per 2 MiB instead of once
+    // per 4 KiB.
+    island::growHeapInHugePages(std::size_t{8} << 20);
     island::DisplayEnvironment display{qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
                                        qgetenv("QT_QPA_PLATFORM")};
     // Said in one line instead of Qt's platform-plugin abort.
