@@ -63,7 +63,7 @@ constexpr std::array<std::pair<std::string_view, KindReader>, 21> kindReaders{{
     {"turn_completed", readTurnCompleted},
     {"user_message", readUserMessage},
     {"assistant_text",
-     [](const Reader& r) -> Kind { return Payload::AssistantText{r.required<SharedText>("text")}; }},
+     [](const Reader& r) -> Kind { return Payload::AssistantText{r.required<PooledText>("text")}; }},
     {"tool_call_started",
      [](const Reader& r) -> Kind {
          return Payload::ToolStarted{

@@ -14,7 +14,6 @@
 #include "island/protocol/pooled_text.h"
 #include "island/protocol/pull_request_types.h"
 #include "island/protocol/reader.h"
-#include "island/protocol/shared_text.h"
 
 namespace island {
 
@@ -96,7 +95,7 @@ struct Payload {
         bool operator==(const UserMessage&) const = default;
     };
     struct AssistantText {
-        SharedText text;  // megabytes at times: the turns and views that show it share it
+        PooledText text;  // megabytes at times: the turns and views that show it share it
         bool operator==(const AssistantText&) const = default;
     };
     struct ToolStarted {

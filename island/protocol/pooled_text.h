@@ -57,7 +57,12 @@ class PooledText {
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
-    friend bool operator==(const PooledText& a, const PooledText& b) { return a.view() == b.view(); }
+    // Whether both are the one text in memory (then they are equal without comparing).
+    bool sharesWith(const PooledText& other) const { return data_ == other.data_ && size_ == other.size_; }
+
+    friend bool operator==(const PooledText& a, const PooledText& b) {
+        return a.sharesWith(b) || a.view() == b.view();
+    }
     template <typename T>
     requires(!std::same_as<T, PooledText> && std::convertible_to<const T&, std::string_view>) friend bool
     operator==(const PooledText& a, const T& b) {

@@ -94,8 +94,11 @@ TEST(PooledTextTest, ReadsAndComparesLikeAString) {
     EXPECT_TRUE(PooledText().empty());
     EXPECT_TRUE(decode<PooledText>(R"("")").empty());
     PooledText copy = read;
+    EXPECT_TRUE(copy.sharesWith(read));
+    EXPECT_FALSE(made.sharesWith(read));  // equal apart, not the one text
     PooledText moved = std::move(copy);
     EXPECT_EQ(moved, made);
+    EXPECT_TRUE(moved.sharesWith(read));
     EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from text is empty
 }
 

@@ -45,7 +45,7 @@ struct ToolCall {
 // A message of the agent.
 struct TextItem {
     std::string id{};
-    SharedText text{};  // the event's own, shared
+    PooledText text{};  // the event's own, shared
     bool operator==(const TextItem&) const = default;
 };
 
@@ -106,7 +106,7 @@ struct Turn {
     std::vector<Item> work{};
     bool completed = false;
     std::optional<std::string_view> failure{};
-    std::optional<SharedText> finalText{};
+    std::optional<PooledText> finalText{};
     bool finalLifted = false;  // `finalText` was the last item of the work and left it
 
     bool operator==(const Turn&) const = default;

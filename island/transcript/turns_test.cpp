@@ -118,7 +118,7 @@ TEST(Turns, NothingToShow) {
 // and as a turn's final text.
 TEST(Turns, AMessageIsSharedWithTheEventNotCopied) {
     const std::vector events{user("u1", "go"), said("e1", std::string(1 << 20, 'x')), finished("d1")};
-    const SharedText& text = std::get<Payload::AssistantText>(events[1].payload.kind).text;
+    const PooledText& text = std::get<Payload::AssistantText>(events[1].payload.kind).text;
     const auto live = fold({events[0], events[1]}, true);
     ASSERT_EQ(live.size(), 1u);
     ASSERT_EQ(live[0].work.size(), 1u);

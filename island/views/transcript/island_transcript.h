@@ -23,7 +23,7 @@ struct SettledTurnModel {
     std::vector<ImageRef> promptImages;
     std::optional<std::string> summary;   // the summary line; none when the work holds only the prompt
     std::vector<ImageRef> images;         // the tool calls' images
-    std::optional<SharedText> finalText;  // the event's own, shared
+    std::optional<PooledText> finalText;  // the event's own, shared
     std::optional<std::string> failure;
     bool operator==(const SettledTurnModel&) const = default;
 };

@@ -477,7 +477,7 @@ constexpr std::size_t preparedAhead = 256 * 1024;
 
 // A long message's blocks, with the text they were made from: held with them, its characters name the task
 // that makes them and are no other text's while it runs.
-using Prepared = std::pair<SharedText, std::vector<PreparedBlock>>;
+using Prepared = std::pair<PooledText, std::vector<PreparedBlock>>;
 using Blocks = std::shared_ptr<const Prepared>;
 
 // The blocks prepared of the long messages shown lately: the transcript's plain and scrolling columns show
@@ -488,7 +488,7 @@ std::vector<std::weak_ptr<const Prepared>>& preparedLately() {
     return recent;
 }
 
-Blocks preparedBlocks(const SharedText& text) {
+Blocks preparedBlocks(const PooledText& text) {
     for (const std::weak_ptr<const Prepared>& known : preparedLately()) {
         if (Blocks blocks = known.lock(); blocks && blocks->first == text) return blocks;
     }
@@ -518,9 +518,9 @@ ui::View InlineText(std::string_view text) {
     return styledText(inlineText(text));
 }
 
-ui::View MessageText(SharedText message) {
-    return ui::Component(std::move(message), [](ui::Context& context, const SharedText& message) {
-        const std::string& text = message.str();
+ui::View MessageText(PooledText message) {
+    return ui::Component(std::move(message), [](ui::Context& context, const PooledText& message) {
+        const std::string_view text = message;
         if (text.size() <= preparedAhead) {
             std::vector<PreparedBlock> blocks;
             for (model::MarkdownBlock& block : model::markdownBlocks(text))
@@ -538,7 +538,7 @@ ui::View MessageText(SharedText message) {
             Blocks blocks = preparedBlocks(message);
             if (!blocks) {
                 blocks = co_await onWorkerThread(
-                    [message] { return std::make_shared<const Prepared>(message, prepare(message.str())); });
+                    [message] { return std::make_shared<const Prepared>(message, prepare(message)); });
                 if (cancel.isCancelled()) co_return;
                 preparedLately().push_back(blocks);
             }

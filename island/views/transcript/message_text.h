@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "island/protocol/shared_text.h"
+#include "island/protocol/pooled_text.h"
 #include "island/transcript/markdown_table.h"
 #include "island/ui/view.h"
 
@@ -23,7 +23,7 @@ ui::View InlineText(std::string_view text);
 // The message, block by block. Each block keeps its identity by position and is drawn again only when its
 // own content changed, so a message that grows at its end lays out its last block alone. The text is shared,
 // never copied: a message of megabytes costs the same to show again as a short one.
-ui::View MessageText(SharedText text);
+ui::View MessageText(PooledText text);
 
 // How many long messages have been split and rendered on a worker since the program started (tests count
 // them).

@@ -30,7 +30,7 @@ CallLineModel callLineModel(const island::transcript::ToolCall& call);
 struct LiveTurnModel {
     std::optional<std::string> prompt;
     std::vector<ImageRef> promptImages;
-    std::optional<SharedText> latestText;  // the event's own, shared
+    std::optional<PooledText> latestText;  // the event's own, shared
     std::optional<std::string> callId;     // the current call, whose change animates the activity line
     std::optional<CallLineModel> call;
     bool operator==(const LiveTurnModel&) const = default;

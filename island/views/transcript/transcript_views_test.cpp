@@ -134,7 +134,7 @@ TEST(SettledTurn, SummaryImagesAndFinalTextComeFromTheWorkWithoutItsPrompts) {
 // What the transcript's turns show holds the events' texts, not copies: a message of megabytes costs the
 // same to lay out again as a short one.
 TEST(SettledTurn, TheModelsShareTheMessagesText) {
-    const SharedText text(std::string(1 << 20, 'x'));
+    const PooledText text(std::string(1 << 20, 'x'));
     model::Turn turn;
     turn.work.push_back({model::TextItem{"x", text}});
     EXPECT_TRUE(liveTurnModel(turn).latestText->sharesWith(text));
