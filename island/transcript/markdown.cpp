@@ -217,6 +217,7 @@ class Reader {
 
   private:
     std::size_t lineEnd(std::size_t start) const {
+        if (start >= text_.size()) return text_.size();  // an empty view may have no characters at all
         const void* found = std::memchr(text_.data() + start, '\n', text_.size() - start);
         return found ? std::size_t(static_cast<const char*>(found) - text_.data()) : text_.size();
     }

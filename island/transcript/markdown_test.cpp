@@ -67,6 +67,7 @@ TEST(Markdown, ParagraphsAndBlankLines) {
         {"| a | b |\r\n|---|---|\r\n| 1 | 2 |\r\n", "table[a|b/1|2]"},
         {"one\r\r\ntwo\r", "prose[one\r/two\r]"},
     });
+    EXPECT_TRUE(markdownBlocks(std::string_view()).empty());  // no characters at all, not even a zero
 }
 
 TEST(Markdown, Headings) {
