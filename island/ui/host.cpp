@@ -19,6 +19,7 @@
 #include "island/ui/accessible_host.h"
 #include "island/ui/layer.h"
 #include "island/ui/menu.h"
+#include "island/ui/untouched_rows.h"
 
 namespace island::ui {
 namespace {
@@ -31,23 +32,6 @@ bool unchanged(const QImage& image, const QRect& rect, const QImage& before) {
         if (std::memcmp(now, before.constScanLine(y), size_t(rowBytes)) != 0) return false;
     }
     return true;
-}
-
-// A transparent picture from zeroed memory (transparent in premultiplied ARGB): fresh pages come zeroed
-// from the system, so no pass writes the whole picture, and the pages the drawing never reaches (the clear
-// panel around a card) are never touched until they are read. A window's first picture is megabytes.
-QImage transparentImage(QSize pixels) {
-    if (pixels.isEmpty()) return QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
-    void* data = std::calloc(size_t(bytesPerLine) * size_t(pixels.height()), 1);
-    if (!data) {
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        return image;
-    }
-    return QImage(
-        static_cast<uchar*>(data), pixels.width(), pixels.height(), bytesPerLine,
-        QImage::Format_ARGB32_Premultiplied, [](void* bytes) { std::free(bytes); }, data);
 }
 
 }  // namespace
@@ -204,9 +188,22 @@ void Host::paint(const QRegion& damage) {
     update(damage);
 }
 
-void Host::paintEvent(QPaintEvent*) {
+void Host::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The rows of the picture no drawing reached are clear: filled as such rather than copied, since reading
+    // them would fault in each of their pages, and a card covers a fraction of its panel.
+    const double scale = frame_.devicePixelRatio();
+    QRegion clear;
+    for (const QRect& rows : untouchedRows(frame_)) {
+        // The rows of the window lying wholly within these rows of device pixels.
+        const int top = int(std::ceil(rows.top() / scale));
+        const int bottom = int(std::floor((rows.bottom() + 1) / scale));
+        if (bottom > top) clear |= QRect(0, top, width(), bottom - top);
+    }
+    clear &= event->region();
+    for (const QRect& rect : clear) painter.fillRect(rect, Qt::transparent);
+    painter.setClipRegion(event->region() - clear);
     painter.drawImage(QPointF(0, 0), frame_);
 }
 

@@ -151,6 +151,41 @@ TEST(Host, RedrawsOnlyTheDamagedRectangles) {
     EXPECT_TRUE(matchesAFullDrawing());
 }
 
+// The window shows its frame pixel for pixel: rows no drawing reached come out clear, though they are not
+// copied from the frame, both for a whole new picture and after a change drew rows that were clear before.
+TEST(Host, TheWindowShowsItsFrameWhereverTheDrawingReached) {
+    ManualClock clock;
+    std::function<void(double)> move;
+    Host host(
+        [&] {
+            return Component([&](Context& context) {
+                State<double> y = context.state(-700.0);
+                move = [y](double to) { y.set(to); };
+                return View(Color::red()).frame(40, 30).offset(0, *y);
+            });
+        },
+        clock);
+    // Tall enough that the clear rows above and below the drawing span many pages.
+    host.resize(400, 1600);
+    host.rebuild();
+    auto windowMatchesTheFrame = [&] {
+        QImage window(host.frameImage().size(), QImage::Format_ARGB32_Premultiplied);
+        window.fill(QColor(0, 255, 0));  // what a backing store may hold before the paint
+        window.setDevicePixelRatio(host.frameImage().devicePixelRatio());
+        host.render(&window, QPoint(), QRegion(), QWidget::DrawChildren);
+        QImage frame = host.frameImage();
+        window.setDevicePixelRatio(1);
+        frame.setDevicePixelRatio(1);
+        return window == frame;
+    };
+    EXPECT_TRUE(windowMatchesTheFrame());
+    for (double to : {700.0, 0.0, -700.0}) {
+        move(to);
+        clock.advance(Host::frameInterval);
+        EXPECT_TRUE(windowMatchesTheFrame()) << "drawn at " << to;
+    }
+}
+
 // A shown window's small change goes to the presenter as the device pixels it changed, drawn in the frame it
 // is given; a whole new picture and a hidden window's change go through Qt.
 TEST(Host, APresenterTakesTheChangesOfAShownWindow) {
