@@ -1,11 +1,13 @@
 // For startup_cpu.sh: watches the X server for top-level windows and prints, for each, the CPU its process
-// had used when the window was mapped and when its first pixels reached the screen. The second is where a
-// person sees something: a window can be mapped tens of milliseconds before its first frame is drawn.
+// had used when the window was mapped, when it was first drawn, and when a drawing first left something to
+// see in it. These differ: a window is mapped before its first frame is drawn, and a first frame may be clear
+// (a card that fades in draws nothing at first).
 //   island_startup_frames      prints "ready", then one line per event:
 //     <pid> mapped <cpu ms> <page faults>
 //     <pid> drawn <cpu ms> <page faults>
-// The CPU is the process's (all its threads, from schedstat) read as the event arrives; the process is
-// named by the window's _NET_WM_PID. Runs until killed.
+//     <pid> visible <cpu ms> <page faults>
+// "visible" is the first drawing after which the window holds a pixel that is neither clear nor black. The CPU is the process's (all its threads, from schedstat) read as the event
+// arrives; the process is named by the window's _NET_WM_PID. Runs until killed.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -73,7 +75,29 @@ struct Watched {
     std::uint32_t pid = 0;      // once mapped
     std::uint16_t armedAt = 0;  // the request that asked for changes after the map
     bool drawn = false;
+    bool visible = false;
 };
+
+// Whether `area` of `window` (its own coordinates) holds a pixel with some colour. Pixels of four bytes, blue, green, red and then
+// alpha or padding, as on every little-endian server of depth 24 or 32; any other answers true.
+bool showsSomething(xcb_connection_t* connection, xcb_window_t window, const xcb_rectangle_t& area) {
+    auto* image = xcb_get_image_reply(connection,
+                                      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, area.x,
+                                                    area.y, area.width, area.height, ~std::uint32_t(0)),
+                                      nullptr);
+    if (!image) return false;  // gone meanwhile
+    bool something = true;
+    const int length = xcb_get_image_data_length(image);
+    if ((image->depth == 24 || image->depth == 32) && length == int(area.width) * int(area.height) * 4 &&
+        xcb_get_setup(connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) {
+        const std::uint8_t* pixels = xcb_get_image_data(image);
+        something = false;
+        for (int at = 0; at < length && !something; at += 4)
+            something = pixels[at] != 0 || pixels[at + 1] != 0 || pixels[at + 2] != 0;
+    }
+    std::free(image);
+    return something;
+}
 
 void report(std::uint32_t pid, const char* what) {
     const Usage usage = usageOf(pid);
@@ -139,9 +163,22 @@ int main() {
                 // Before it was mapped: asked to report the next change.
                 xcb_damage_subtract(connection, found->second.damage, XCB_NONE, XCB_NONE);
                 xcb_flush(connection);
-            } else if (!found->second.drawn && std::int16_t(notify->sequence - found->second.armedAt) >= 0) {
-                found->second.drawn = true;
-                report(found->second.pid, "drawn");
+            } else if (!found->second.visible &&
+                       std::int16_t(notify->sequence - found->second.armedAt) >= 0) {
+                Watched& entry = found->second;
+                if (!entry.drawn) {
+                    entry.drawn = true;
+                    report(entry.pid, "drawn");
+                }
+                const xcb_rectangle_t whole{0, 0, notify->geometry.width, notify->geometry.height};
+                if (showsSomething(connection, notify->drawable, whole)) {
+                    entry.visible = true;
+                    report(entry.pid, "visible");
+                } else {
+                    // Told again at the next change.
+                    xcb_damage_subtract(connection, entry.damage, XCB_NONE, XCB_NONE);
+                    xcb_flush(connection);
+                }
             }
         } else if (type == XCB_DESTROY_NOTIFY) {
             watched.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
