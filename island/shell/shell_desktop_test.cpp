@@ -638,6 +638,36 @@ TEST(PanelOnTheDesktop, ShowsEachChangeAndKeepsItThroughAnExposure) {
     }
 }
 
+// A change across the panel's whole width (a card's, with its shadow's reach) reaches the screen as drawn.
+TEST(PanelOnTheDesktop, ShowsAChangeAcrossTheWholeWidth) {
+    const std::vector<ui::Color> colors{ui::Color(1, 0, 0), ui::Color(0, 1, 0), ui::Color(1, 0, 1)};
+    std::function<void()> next;
+    Panel panel(Panel::Focus::never, [&] {
+        return ui::Component([&](ui::Context& context) {
+            ui::State<int> shown = context.state(0);
+            next = [shown] { shown.set(*shown + 1); };
+            ui::View stripes = ui::VStack(
+                {.spacing = 0}, {ui::View(ui::Color(0, 0, 1)).frame(568, 30),
+                                 ui::View(colors[std::size_t(*shown) % colors.size()]).frame(568, 40)});
+            return ui::drawnArea(std::move(stripes), 0).frame(568, 680, ui::Alignment::topLeading);
+        });
+    });
+    panel.setFrame(QRect(100, 100, 568, 680));
+    panel.showFront();
+    const auto window = std::uint32_t(panel.widget()->winId());
+    const QRect changing(0, 30, 568, 40);
+    auto leftEnd = [&] {
+        return QColor(serverPixels(window, QRect(0, 50, 1, 1)).pixel(0, 0)).name().toStdString();
+    };
+    ASSERT_TRUE(pumpPolling([&] { return leftEnd() == "#ff0000"; })) << leftEnd();
+    for (std::string expected : {"#00ff00", "#ff00ff"}) {
+        next();
+        ASSERT_TRUE(pumpPolling([&] { return leftEnd() == expected; })) << leftEnd();
+        EXPECT_EQ(serverPixels(window, changing),
+                  panel.host().frameImage().copy(changing).convertToFormat(QImage::Format_RGB32));
+    }
+}
+
 TEST_F(ShellDesktopTest, TheIslandTellsWhenItIsSeenAndWhenItLosesAndRegainsTheKeyboard) {
     std::optional<bool> seen;
     int resigned = 0;

@@ -79,15 +79,22 @@ bool X11Presenter::present(QWidget& window, const QImage& frame, const QRegion& 
     for (const QRect& rect : pixels) {
         const QRect inside = rect & frame.rect();
         if (inside.isEmpty()) continue;
-        // The request carries the rectangle's rows alone, one after the other.
+        // The request carries the rectangle's rows alone, one after the other: as the frame holds them when
+        // they are whole rows (a card's change with its shadow's reach spans the panel), else copied.
         const std::size_t rowBytes = std::size_t(inside.width()) * 4;
-        rows_.resize(rowBytes * std::size_t(inside.height()));
-        for (int y = 0; y < inside.height(); ++y)
-            std::memcpy(rows_.data() + rowBytes * std::size_t(y),
-                        frame.constScanLine(inside.y() + y) + std::size_t(inside.x()) * 4, rowBytes);
+        const std::size_t bytes = rowBytes * std::size_t(inside.height());
+        const std::uint8_t* data = frame.constScanLine(inside.y());
+        if (inside.width() != frame.width() || std::size_t(frame.bytesPerLine()) != rowBytes) {
+            rows_.resize(bytes);
+            for (int y = 0; y < inside.height(); ++y)
+                std::memcpy(rows_.data() + rowBytes * std::size_t(y),
+                            frame.constScanLine(inside.y() + y) + std::size_t(inside.x()) * 4, rowBytes);
+            data = rows_.data();
+        }
+        // xcb has sent or copied the pixels when this returns.
         xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, id, gc_, std::uint16_t(inside.width()),
                       std::uint16_t(inside.height()), std::int16_t(inside.x()), std::int16_t(inside.y()), 0,
-                      depth_, std::uint32_t(rows_.size()), rows_.data());
+                      depth_, std::uint32_t(bytes), data);
     }
     xcb_flush(connection);
     return true;
