@@ -11,6 +11,7 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,7 @@ struct Watched {
 // Whether `area` of `window` (its own coordinates) holds a pixel with some colour. Pixels of four bytes, blue, green, red and then
 // alpha or padding, as on every little-endian server of depth 24 or 32; any other answers true.
 bool showsSomething(xcb_connection_t* connection, xcb_window_t window, const xcb_rectangle_t& area) {
+    if (area.width == 0 || area.height == 0) return false;
     auto* image = xcb_get_image_reply(connection,
                                       xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, area.x,
                                                     area.y, area.width, area.height, ~std::uint32_t(0)),
@@ -97,6 +99,22 @@ bool showsSomething(xcb_connection_t* connection, xcb_window_t window, const xcb
     }
     std::free(image);
     return something;
+}
+
+// The part of `window` (of size `geometry`) that lies on its screen, in its own coordinates: the X server
+// reads back no pixels beyond the screen's edges.
+xcb_rectangle_t onScreen(xcb_connection_t* connection, xcb_window_t window, const xcb_rectangle_t& geometry) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    auto* origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, screen->root, 0, 0), nullptr);
+    if (!origin) return {0, 0, 0, 0};
+    const int left = std::max(0, -int(origin->dst_x));
+    const int top = std::max(0, -int(origin->dst_y));
+    const int right = std::min(int(geometry.width), int(screen->width_in_pixels) - origin->dst_x);
+    const int bottom = std::min(int(geometry.height), int(screen->height_in_pixels) - origin->dst_y);
+    std::free(origin);
+    if (right <= left || bottom <= top) return {0, 0, 0, 0};
+    return {std::int16_t(left), std::int16_t(top), std::uint16_t(right - left), std::uint16_t(bottom - top)};
 }
 
 void report(std::uint32_t pid, const char* what) {
@@ -170,8 +188,8 @@ int main() {
                     entry.drawn = true;
                     report(entry.pid, "drawn");
                 }
-                const xcb_rectangle_t whole{0, 0, notify->geometry.width, notify->geometry.height};
-                if (showsSomething(connection, notify->drawable, whole)) {
+                if (showsSomething(connection, notify->drawable,
+                                   onScreen(connection, notify->drawable, notify->geometry))) {
                     entry.visible = true;
                     report(entry.pid, "visible");
                 } else {
