@@ -1,6 +1,7 @@
 #include "island/protocol/json.h"
 
 #include <QString>
+#include <algorithm>
 
 #include "island/protocol/hashing.h"
 #include "island/protocol/writer.h"
@@ -53,6 +54,35 @@ std::string JSON::message() const {
     } catch (const EncodeError&) {
         return {};
     }
+}
+
+void JSONObject::settle() {
+    const auto before = [](const value_type& a, const value_type& b) {
+        return std::string_view(a.first) < std::string_view(b.first);
+    };
+    if (entries_.size() <= 16) {
+        // A tool's input has a handful of keys: sorted in place, with no buffer (std::stable_sort takes one).
+        for (std::size_t i = 1; i < entries_.size(); ++i) {
+            if (!before(entries_[i], entries_[i - 1])) continue;
+            value_type entry = std::move(entries_[i]);
+            std::size_t j = i;
+            for (; j > 0 && before(entry, entries_[j - 1]); --j) entries_[j] = std::move(entries_[j - 1]);
+            entries_[j] = std::move(entry);
+        }
+    } else {
+        std::stable_sort(entries_.begin(), entries_.end(), before);
+    }
+    const auto sameKey = [](const value_type& a, const value_type& b) { return a.first == b.first; };
+    entries_.erase(std::unique(entries_.begin(), entries_.end(), sameKey), entries_.end());
+}
+
+std::size_t hashValue(const JSONObject& object) {
+    std::size_t seed = object.size();
+    for (const auto& [key, value] : object) {
+        seed = hashCombine(seed, detail::hashOne(key));
+        seed = hashCombine(seed, hashValue(value));
+    }
+    return seed;
 }
 
 std::size_t hashValue(const JSON& value) {

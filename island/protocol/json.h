@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -13,6 +16,65 @@
 #include "island/protocol/pooled_text.h"
 
 namespace island {
+
+class JSON;
+
+// The entries of a JSON object, sorted by key, each key once, side by side in one allocation: a large
+// message's tool inputs take one allocation an object rather than one an entry. Reads like a
+// `std::map<std::string, JSON>` with lookups by any text; inserting and erasing move the entries after.
+class JSONObject {
+  public:
+    using key_type = std::string;
+    using mapped_type = JSON;
+    using value_type = std::pair<std::string, JSON>;
+    using size_type = std::size_t;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    JSONObject() = default;
+    // A repeated key keeps its first value, as inserting one by one does.
+    JSONObject(std::initializer_list<value_type> entries);
+    explicit JSONObject(std::vector<value_type> entries);
+
+    iterator begin();
+    iterator end();
+    const_iterator begin() const;
+    const_iterator end() const;
+    bool empty() const;
+    size_type size() const;
+
+    iterator find(std::string_view key);
+    const_iterator find(std::string_view key) const;
+    bool contains(std::string_view key) const;
+    size_type count(std::string_view key) const;
+    // Throws std::out_of_range when the key is missing.
+    JSON& at(std::string_view key);
+    const JSON& at(std::string_view key) const;
+    // The value under `key`, null when it was missing.
+    JSON& operator[](std::string_view key);
+
+    // Each puts the entry in unless the key is there already, and says where it is and whether it went in.
+    std::pair<iterator, bool> insert(value_type entry);
+    template <typename... Args>
+    std::pair<iterator, bool> emplace(Args&&... args);
+    template <typename... Args>
+    std::pair<iterator, bool> try_emplace(std::string_view key, Args&&... args);
+    // Puts the value under `key`, replacing one that was there.
+    template <typename V>
+    std::pair<iterator, bool> insert_or_assign(std::string_view key, V&& value);
+    size_type erase(std::string_view key);
+    iterator erase(const_iterator at);
+    void clear();
+
+    friend bool operator==(const JSONObject& a, const JSONObject& b);
+    friend std::size_t hashValue(const JSONObject& object);
+
+  private:
+    iterator lowerBound(std::string_view key);
+    // Sorts entries given in any order, keeping the first of a repeated key.
+    void settle();
+    std::vector<value_type> entries_;
+};
 
 // A dynamic JSON value: what call arguments are written in and what a server may send where no fixed type
 // applies (a tool's input, a server's "err"). A number is held as a 64-bit integer when it was made from an
@@ -29,7 +91,7 @@ namespace island {
 class JSON {
   public:
     using Array = std::vector<JSON>;
-    using Object = std::map<std::string, JSON, std::less<>>;
+    using Object = JSONObject;
 
     enum class Kind { null, boolean, number, string, array, object };
 
@@ -85,6 +147,103 @@ class JSON {
 };
 
 std::size_t hashValue(const JSON& value);
+
+inline JSONObject::JSONObject(std::initializer_list<value_type> entries) : entries_(entries) {
+    settle();
+}
+inline JSONObject::JSONObject(std::vector<value_type> entries) : entries_(std::move(entries)) {
+    settle();
+}
+inline JSONObject::iterator JSONObject::begin() {
+    return entries_.begin();
+}
+inline JSONObject::iterator JSONObject::end() {
+    return entries_.end();
+}
+inline JSONObject::const_iterator JSONObject::begin() const {
+    return entries_.begin();
+}
+inline JSONObject::const_iterator JSONObject::end() const {
+    return entries_.end();
+}
+inline bool JSONObject::empty() const {
+    return entries_.empty();
+}
+inline JSONObject::size_type JSONObject::size() const {
+    return entries_.size();
+}
+inline JSONObject::iterator JSONObject::lowerBound(std::string_view key) {
+    return std::partition_point(entries_.begin(), entries_.end(), [key](const value_type& entry) {
+        return std::string_view(entry.first) < key;
+    });
+}
+inline JSONObject::iterator JSONObject::find(std::string_view key) {
+    const iterator at = lowerBound(key);
+    return at != entries_.end() && at->first == key ? at : entries_.end();
+}
+inline JSONObject::const_iterator JSONObject::find(std::string_view key) const {
+    return const_cast<JSONObject*>(this)->find(key);
+}
+inline bool JSONObject::contains(std::string_view key) const {
+    return find(key) != end();
+}
+inline JSONObject::size_type JSONObject::count(std::string_view key) const {
+    return contains(key) ? 1 : 0;
+}
+inline const JSON& JSONObject::at(std::string_view key) const {
+    const const_iterator found = find(key);
+    if (found == end()) throw std::out_of_range("no such key in the JSON object");
+    return found->second;
+}
+inline JSON& JSONObject::at(std::string_view key) {
+    return const_cast<JSON&>(std::as_const(*this).at(key));
+}
+inline JSON& JSONObject::operator[](std::string_view key) {
+    return try_emplace(key).first->second;
+}
+inline std::pair<JSONObject::iterator, bool> JSONObject::insert(value_type entry) {
+    const iterator at = lowerBound(entry.first);
+    if (at != entries_.end() && at->first == entry.first) return {at, false};
+    return {entries_.insert(at, std::move(entry)), true};
+}
+template <typename... Args>
+std::pair<JSONObject::iterator, bool> JSONObject::emplace(Args&&... args) {
+    return insert(value_type(std::forward<Args>(args)...));
+}
+template <typename... Args>
+std::pair<JSONObject::iterator, bool> JSONObject::try_emplace(std::string_view key, Args&&... args) {
+    const iterator at = lowerBound(key);
+    if (at != entries_.end() && at->first == key) return {at, false};
+    return {entries_.emplace(at, std::piecewise_construct, std::forward_as_tuple(key),
+                             std::forward_as_tuple(std::forward<Args>(args)...)),
+            true};
+}
+template <typename V>
+std::pair<JSONObject::iterator, bool> JSONObject::insert_or_assign(std::string_view key, V&& value) {
+    const iterator at = lowerBound(key);
+    if (at != entries_.end() && at->first == key) {
+        at->second = JSON(std::forward<V>(value));
+        return {at, false};
+    }
+    return {entries_.emplace(at, std::piecewise_construct, std::forward_as_tuple(key),
+                             std::forward_as_tuple(std::forward<V>(value))),
+            true};
+}
+inline JSONObject::size_type JSONObject::erase(std::string_view key) {
+    const iterator found = find(key);
+    if (found == entries_.end()) return 0;
+    entries_.erase(found);
+    return 1;
+}
+inline JSONObject::iterator JSONObject::erase(const_iterator at) {
+    return entries_.erase(at);
+}
+inline void JSONObject::clear() {
+    entries_.clear();
+}
+inline bool operator==(const JSONObject& a, const JSONObject& b) {
+    return a.entries_ == b.entries_;
+}
 
 }  // namespace island
 

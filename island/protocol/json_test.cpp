@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 #include <unordered_set>
 
 #include "island/protocol/reader.h"
@@ -149,6 +152,75 @@ TEST(JSONTest, MessageIsTheTextItselfOrCompactJson) {
     EXPECT_EQ(JSON().message(), "null");
     EXPECT_EQ(JSON(JSON::Object{{"code", 5}}).message(), R"({"code":5})");
     EXPECT_EQ(JSON(JSON::Array{"a", true}).message(), R"(["a",true])");
+}
+
+// Objects read in any key order, with keys repeated, hold each key once with its first value, in key order
+// (short objects are sorted one way, long ones another).
+TEST(JSONObjectTest, ReadObjectsKeepEachKeyOnceInKeyOrder) {
+    std::string longObject = "{";
+    std::string longSorted = "{";
+    for (char key = 't'; key >= 'a'; --key)
+        longObject += std::string("\"") + key + "\":" + std::to_string(key) + ',';
+    longObject += R"("j":0,"a":1})";
+    for (char key = 'a'; key <= 't'; ++key) {
+        longSorted += std::string(key == 'a' ? "" : ",") + '"' + key + "\":" + std::to_string(key);
+    }
+    longSorted += '}';
+    const struct {
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {R"({"b":1,"a":2,"b":3})", R"({"a":2,"b":1})"},
+        {R"({"new_string":"x","file_path":"/a","old_string":"y"})",
+         R"({"file_path":"/a","new_string":"x","old_string":"y"})"},
+        {R"({"a":1,"a":2,"a":3})", R"({"a":1})"},
+        {R"({"ab":1,"a":2,"":3})", R"({"":3,"a":2,"ab":1})"},
+        {R"({"o":{"z":1,"y":{"x":2,"w":3}}})", R"({"o":{"y":{"w":3,"x":2},"z":1}})"},
+        {longObject, longSorted},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode<JSON>(c.text).write(), c.written) << c.text;
+    EXPECT_EQ(JSON(JSON::Object{{"k", 1}, {"j", 2}, {"k", 3}}).write(), R"({"j":2,"k":1})");
+}
+
+// Every edit leaves the object as a std::map given the same edits would be.
+TEST(JSONObjectTest, EditsAgreeWithAMap) {
+    std::mt19937 random(7);
+    JSON::Object object;
+    std::map<std::string, JSON, std::less<>> model;
+    auto pick = [&](int below) { return int(random() % unsigned(below)); };
+    for (int step = 0; step < 2000; ++step) {
+        const std::string key(std::size_t(pick(3)), char('a' + pick(6)));
+        const JSON value = pick(2) ? JSON(step) : JSON(std::to_string(step));
+        switch (pick(6)) {
+            case 0:
+                EXPECT_EQ(object.insert({key, value}).second, model.insert({key, value}).second);
+                break;
+            case 1:
+                EXPECT_EQ(object.try_emplace(key, value).second, model.try_emplace(key, value).second);
+                break;
+            case 2:
+                EXPECT_EQ(object.insert_or_assign(key, value).second,
+                          model.insert_or_assign(key, value).second);
+                break;
+            case 3:
+                EXPECT_EQ(object.erase(key), model.erase(key));
+                break;
+            case 4:
+                object[key] = value;
+                model[key] = value;
+                break;
+            default:
+                EXPECT_EQ(object.contains(key), model.contains(key));
+                if (model.contains(key)) EXPECT_EQ(object.at(key), model.at(key));
+                if (!model.contains(key)) EXPECT_THROW(object.at(key), std::out_of_range);
+                break;
+        }
+        const auto same = [](const auto& a, const auto& b) {
+            return a.first == b.first && a.second == b.second;
+        };
+        ASSERT_TRUE(std::equal(object.begin(), object.end(), model.begin(), model.end(), same))
+            << "step " << step;
+    }
 }
 
 }  // namespace

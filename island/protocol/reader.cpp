@@ -82,13 +82,12 @@ JSON toJSON(simdjson::dom::element element) {
             return JSON(std::move(result));
         }
         case element_type::OBJECT: {
-            JSON::Object result;
             // A repeated key keeps its first value, as lookups by key do.
             simdjson::dom::object object = element.get_object().value_unsafe();
-            for (auto field : object) {
-                result.try_emplace(std::string(field.key), toJSON(field.value));
-            }
-            return JSON(std::move(result));
+            std::vector<JSON::Object::value_type> entries;
+            entries.reserve(object.size());
+            for (auto field : object) entries.emplace_back(std::string(field.key), toJSON(field.value));
+            return JSON(JSON::Object(std::move(entries)));
         }
     }
     return JSON();

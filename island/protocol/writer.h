@@ -112,6 +112,16 @@ struct ValueWriter<JSON> {
     static void write(std::string& out, const JSON& value) { text::writeJSON(out, value); }
 };
 
+template <>
+struct ValueWriter<JSONObject> {
+    static void write(std::string& out, const JSONObject& entries) {
+        out += '{';
+        Writer writer(out);
+        for (const auto& [key, value] : entries) writer.field(key, value);
+        out += '}';
+    }
+};
+
 template <typename T>
 struct ValueWriter<std::vector<T>> {
     static void write(std::string& out, const std::vector<T>& values) {
