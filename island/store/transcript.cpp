@@ -17,17 +17,35 @@ void Transcript::append(AgentEvent&& event) {
     events.push_back(std::move(event));
 }
 
+namespace {
+
+// An event's id lies among the texts of its message, away from the event and from the id before it, so
+// reading the ids of a page in turn waits on memory for each. Asking for the id some events ahead lets
+// those waits overlap.
+constexpr std::size_t idsAhead = 8;
+
+void readSoon(const std::vector<AgentEvent>& events, std::size_t at) {
+    if (at + idsAhead < events.size()) __builtin_prefetch(events[at + idsAhead].id.data());
+}
+
+}  // namespace
+
 Transcript Transcript::fromPage(Snapshot page) {
     Transcript result;
     result.events.reserve(page.events.size());
-    for (auto& event : page.events) result.append(std::move(event));
+    for (std::size_t i = 0; i < page.events.size(); ++i) {
+        readSoon(page.events, i);
+        result.append(std::move(page.events[i]));
+    }
     result.olderBefore = page.olderBefore;
     return result;
 }
 
 void Transcript::prepend(Snapshot page) {
     std::vector<AgentEvent> front;
-    for (auto& event : page.events) {
+    for (std::size_t i = 0; i < page.events.size(); ++i) {
+        readSoon(page.events, i);
+        AgentEvent& event = page.events[i];
         if (ids.insert(event.id.str()).second) front.push_back(std::move(event));
     }
     events.insert(events.begin(), std::make_move_iterator(front.begin()),
