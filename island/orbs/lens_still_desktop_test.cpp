@@ -75,6 +75,12 @@ bool screenShows(QScreen& screen, QPoint point, QRgb colour) {
         [&] { return screen.grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixel(0, 0) == colour; });
 }
 
+// Shows `window` and waits until it is on the screen and has painted.
+bool shownAndPainted(Swatch& window) {
+    window.show();
+    return pumpUntil([&] { return window.isExposed() && window.painted; });
+}
+
 TEST(LensStillOnTheDesktop, ShowsWhatWasUnderTheIslandBeforeItMappedOpaque) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -82,12 +88,10 @@ TEST(LensStillOnTheDesktop, ShowsWhatWasUnderTheIslandBeforeItMappedOpaque) {
     const QRect place(40, 50, 160, 120);
     const QRgb red = qRgb(200, 30, 40);
     Swatch below(place, QColor(red));
-    below.show();
-    ASSERT_TRUE(pumpUntil([&] { return below.isExposed() && below.painted; }));
+    ASSERT_TRUE(shownAndPainted(below));
     Swatch island(place, QColor(20, 160, 60));
     // Qt's own picture of the window lives in shared memory too: made before the count.
-    island.show();
-    ASSERT_TRUE(pumpUntil([&] { return island.isExposed() && island.painted; }));
+    ASSERT_TRUE(shownAndPainted(island));
     island.hide();
     island.painted = false;
     // Where the island was, the window below draws itself again.
@@ -124,8 +128,7 @@ TEST(LensStillOnTheDesktop, AServerThatCannotReachOurMemoryStillGivesStills) {
     const QRect place(240, 50, 80, 60);
     const QRgb blue = qRgb(30, 60, 200);
     Swatch below(place, QColor(blue));
-    below.show();
-    ASSERT_TRUE(pumpUntil([&] { return below.isExposed() && below.painted; }));
+    ASSERT_TRUE(shownAndPainted(below));
     ASSERT_TRUE(screenShows(*screen, QPoint(250, 60), blue));
     if (unshare(CLONE_NEWIPC) != 0)
         GTEST_SKIP() << "no IPC namespace of our own here: " << std::strerror(errno);

@@ -6,8 +6,9 @@
 //     <pid> mapped <cpu ms> <page faults>
 //     <pid> drawn <cpu ms> <page faults>
 //     <pid> visible <cpu ms> <page faults>
-// "visible" is the first drawing after which the window holds a pixel that is neither clear nor black. The CPU is the process's (all its threads, from schedstat) read as the event
-// arrives; the process is named by the window's _NET_WM_PID. Runs until killed.
+// "visible" is the first drawing after which the window holds a pixel that is neither clear nor black. The
+// CPU is the process's (all its threads, from schedstat) read as the event arrives; the process is named by
+// the window's _NET_WM_PID. Runs until killed.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -79,8 +80,9 @@ struct Watched {
     bool visible = false;
 };
 
-// Whether `area` of `window` (its own coordinates) holds a pixel with some colour. Pixels of four bytes, blue, green, red and then
-// alpha or padding, as on every little-endian server of depth 24 or 32; any other answers true.
+// Whether `area` of `window` (its own coordinates) holds a pixel with some colour. Pixels of four bytes,
+// blue, green, red and then alpha or padding, as on every little-endian server of depth 24 or 32; any other
+// answers true.
 bool showsSomething(xcb_connection_t* connection, xcb_window_t window, const xcb_rectangle_t& area) {
     if (area.width == 0 || area.height == 0) return false;
     auto* image = xcb_get_image_reply(connection,
@@ -177,6 +179,7 @@ int main() {
             const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
             auto found = watched.find(notify->drawable);
             if (found == watched.end()) {
+                // Not a window of the measure.
             } else if (found->second.pid == 0) {
                 // Before it was mapped: asked to report the next change.
                 xcb_damage_subtract(connection, found->second.damage, XCB_NONE, XCB_NONE);
